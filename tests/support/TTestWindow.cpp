@@ -1,0 +1,45 @@
+#include "tests/support/TTestWindow.h"
+
+#include <QApplication>
+#include <QTest>
+
+TTestWindow::TTestWindow(QSize Size)
+{
+    resize(Size);
+    move(0, 0);
+}
+
+bool TTestWindow::ShowActive()
+{
+    show();
+    activateWindow();
+    if (!QTest::qWaitForWindowExposed(this, 5000))
+        return false;
+    if (!QTest::qWaitForWindowActive(this, 5000))
+        return false;
+    Pump();
+    return true;
+}
+
+bool TTestWindow::Focus(QWidget* Widget)
+{
+    Widget->setFocus(Qt::OtherFocusReason);
+    return QTest::qWaitFor([Widget] { return Widget->hasFocus(); }, 5000);
+}
+
+void TTestWindow::Pump()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+QImage TTestWindow::Grab(QWidget* Widget)
+{
+    QImage image(Widget->size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    Widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}

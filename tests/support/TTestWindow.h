@@ -1,0 +1,18 @@
+#pragma once
+// A shown, active top-level window for widget tests on the offscreen platform.
+// Put the widget under test on it, call ShowActive(), then drive it with QTest.
+#include <QImage>
+#include <QWidget>
+
+class TTestWindow : public QWidget {
+public:
+    explicit TTestWindow(QSize Size = QSize(400, 300));
+    // Shows the window and waits until it is exposed and active. False on time-out.
+    bool ShowActive();
+    // Gives a widget the keyboard focus and waits until it has it.
+    static bool Focus(QWidget* Widget);
+    // Runs pending events, posted events and deferred deletes.
+    static void Pump();
+    // What the widget paints, as a 32-bit RGB image of its size.
+    static QImage Grab(QWidget* Widget);
+};
