@@ -1,5 +1,7 @@
 #include "platform/TDrawGrid.h"
 
+#include "platform/TKeyAdapter.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -616,62 +618,15 @@ void TDrawGrid::resizeEvent(QResizeEvent* event)
     UpdateScrollBars();
 }
 
-uint16_t TDrawGrid::VirtualKey(const QKeyEvent* Event)
-{
-    const int k = Event->key();
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return uint16_t('A' + (k - Qt::Key_A));
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return uint16_t('0' + (k - Qt::Key_0));
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return uint16_t(0x70 + (k - Qt::Key_F1));
-    switch (k) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: return 0;
-    }
-}
-
-TDrawGrid::TShiftState TDrawGrid::ShiftOf(Qt::KeyboardModifiers Modifiers)
-{
-    TShiftState s = 0;
-    if (Modifiers & Qt::ShiftModifier)
-        s |= ssShift;
-    if (Modifiers & Qt::AltModifier)
-        s |= ssAlt;
-    if (Modifiers & Qt::ControlModifier)
-        s |= ssCtrl;
-    return s;
-}
-
 void TDrawGrid::keyPressEvent(QKeyEvent* event)
 {
-    uint16_t key = VirtualKey(event);
-    if (key == VK_TAB) {
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    if (key)
-        KeyDown(key, ShiftOf(event->modifiers()));
-    // The character step follows whatever the key-down step did with the key.
-    const QString text = event->text();
-    if (!text.isEmpty() && text[0] != QChar(0x7F)) {
-        QChar ch = text[0];
-        KeyPress(ch);
-    }
+    TKeyAdapter::Dispatch(
+        *event, [this](uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); },
+        [this](QChar& Key) { KeyPress(Key); });
     event->accept();
 }
 
@@ -776,7 +731,7 @@ void TDrawGrid::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    DoMouseWheel(ShiftOf(event->modifiers()), delta, event->position().toPoint());
+    DoMouseWheel(TKeyAdapter::ShiftState(event->modifiers(), event->buttons()), delta, event->position().toPoint());
     event->accept();
 }
 

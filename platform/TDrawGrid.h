@@ -2,6 +2,8 @@
 // Our own drawn grid: the platform grid the station's grid derives from. It keeps no
 // cell texts; it lays out columns and rows, tracks the current cell and the top-left
 // scrolling cell, handles keys, mouse and wheel, and asks DrawCell for every visible cell.
+#include "platform/Events.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QPoint>
@@ -36,27 +38,12 @@ public:
     };
     using TGridOptions = unsigned;
 
-    // Shift state bits as the key and wheel events report them.
-    enum TShiftItem : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
-    using TShiftState = unsigned;
-
-    using TNotifyEvent = std::function<void(QObject* Sender)>;
     using TDrawCellEvent = std::function<void(QObject* Sender, int ACol, int ARow, QRect Rect, TGridDrawState State)>;
     using TSelectCellEvent = std::function<void(QObject* Sender, int ACol, int ARow, bool& CanSelect)>;
-    using TKeyEvent = std::function<void(QObject* Sender, uint16_t& Key, TShiftState Shift)>;
-    using TKeyPressEvent = std::function<void(QObject* Sender, QChar& Key)>;
     using TMouseWheelEvent =
         std::function<void(QObject* Sender, TShiftState Shift, int WheelDelta, QPoint MousePos, bool& Handled)>;
     using TMouseWheelUpDownEvent =
         std::function<void(QObject* Sender, TShiftState Shift, QPoint MousePos, bool& Handled)>;
-
-    // Virtual key codes the grid reacts to (the values the key events carry).
-    enum : uint16_t {
-        VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
-        VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
-        VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-        VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F2 = 0x71,
-    };
 
     explicit TDrawGrid(QWidget* parent = nullptr);
     ~TDrawGrid() override;
@@ -133,9 +120,6 @@ public:
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
 
-    // Runs the key-down and then the key-press steps for a Qt key event (also used by tests).
-    static uint16_t VirtualKey(const QKeyEvent* Event);
-    static TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers);
 
 protected:
     virtual void Paint();

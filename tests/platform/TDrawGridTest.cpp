@@ -1,4 +1,7 @@
 #include "platform/TDrawGrid.h"
+#include "platform/TKeyAdapter.h"
+
+#include "tests/support/TTestWindow.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,7 +14,8 @@ namespace {
 // A shown grid of 10 columns 40 wide and 20 data rows 20 high with one fixed row and
 // column: the viewport shows exactly 5 data rows.
 struct ShownGrid {
-    std::unique_ptr<TDrawGrid> g = std::make_unique<TDrawGrid>();
+    TTestWindow w;
+    TDrawGrid* g = new TDrawGrid(&w);
     ShownGrid()
     {
         g->setFrameShape(QFrame::NoFrame);
@@ -21,11 +25,9 @@ struct ShownGrid {
         g->SetRowCount(21);
         g->SetDefaultColWidth(40);
         g->SetDefaultRowHeight(20);
-        g->resize(41 * 4, 21 * 6);
-        g->show();
-        g->activateWindow();
-        g->setFocus();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(g.get()));
+        g->setGeometry(0, 0, 41 * 4, 21 * 6);
+        EXPECT_TRUE(w.ShowActive());
+        EXPECT_TRUE(TTestWindow::Focus(g));
     }
     QPoint CellCentre(int c, int r) const { return g->CellRect(c, r).center(); }
 };
@@ -66,7 +68,7 @@ TEST(TDrawGrid, KeysMoveTheCurrentCellAndKeepItInView)
         {Qt::Key_Left, Qt::NoModifier, 1, 1, 1},
     };
     for (const Case& c : cases) {
-        QTest::keyClick(s.g.get(), c.key, c.mods);
+        QTest::keyClick(s.g, c.key, c.mods);
         EXPECT_EQ(s.g->Col(), c.col) << c.key;
         EXPECT_EQ(s.g->Row(), c.row) << c.key;
         EXPECT_EQ(s.g->TopRow(), c.top) << c.key;
@@ -77,11 +79,11 @@ TEST(TDrawGrid, RowSelectModeMovesRowsWithEveryArrow)
 {
     ShownGrid s;
     s.g->SetOptions(TDrawGrid::goRowSelect);
-    QTest::keyClick(s.g.get(), Qt::Key_Right);
+    QTest::keyClick(s.g, Qt::Key_Right);
     EXPECT_EQ(s.g->Row(), 2);
-    QTest::keyClick(s.g.get(), Qt::Key_End);
+    QTest::keyClick(s.g, Qt::Key_End);
     EXPECT_EQ(s.g->Row(), 20);
-    QTest::keyClick(s.g.get(), Qt::Key_Home);
+    QTest::keyClick(s.g, Qt::Key_Home);
     EXPECT_EQ(s.g->Row(), 1);
     EXPECT_EQ(s.g->Col(), 1);
 }
@@ -94,19 +96,19 @@ TEST(TDrawGrid, SelectVetoKeepsTheCellAndKeyDownHandlerCanSwallow)
         asked.push_back({c, r});
         can = r != 3;
     };
-    QTest::keyClick(s.g.get(), Qt::Key_Down);
-    QTest::keyClick(s.g.get(), Qt::Key_Down);
+    QTest::keyClick(s.g, Qt::Key_Down);
+    QTest::keyClick(s.g, Qt::Key_Down);
     EXPECT_EQ(s.g->Row(), 2);
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 2}, {1, 3}}));
     QChar pressed;
-    s.g->OnKeyDown = [](QObject*, uint16_t& key, TDrawGrid::TShiftState) {
-        if (key == TDrawGrid::VK_DOWN)
+    s.g->OnKeyDown = [](QObject*, uint16_t& key, TShiftState) {
+        if (key == VK_DOWN)
             key = 0;
     };
     s.g->OnKeyPress = [&](QObject*, QChar& ch) { pressed = ch; };
-    QTest::keyClick(s.g.get(), Qt::Key_Down);
+    QTest::keyClick(s.g, Qt::Key_Down);
     EXPECT_EQ(s.g->Row(), 2);
-    QTest::keyClick(s.g.get(), Qt::Key_A);
+    QTest::keyClick(s.g, Qt::Key_A);
     EXPECT_EQ(pressed, QChar('a'));
 }
 
@@ -141,7 +143,7 @@ TEST(TDrawGrid, WheelMovesTheRowUnlessAHandlerTakesIt)
     wheel(60);
     EXPECT_EQ(s.g->Row(), 2);
     int downs = 0;
-    s.g->OnMouseWheelDown = [&](QObject*, TDrawGrid::TShiftState, QPoint, bool& handled) {
+    s.g->OnMouseWheelDown = [&](QObject*, TShiftState, QPoint, bool& handled) {
         ++downs;
         handled = true;
     };
