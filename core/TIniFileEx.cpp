@@ -2,7 +2,7 @@
 
 #include "core/Ansi.h"
 #include "core/TWexoMemoryStream.h"
-#include "core/tarnStream.h"
+#include "core/tarnBaseStream.h"
 
 void TIniFileEx::WriteHex(const QString& Section, const QString& Name, const QString& Value)
 {
@@ -17,7 +17,7 @@ QString TIniFileEx::ReadHex(const QString& Section, const QString& Name, const Q
     TWexoMemoryStream stream;
     if (ReadBinaryStream(Section, Name, stream) < 1)
         return Default;
-    const QString hex = tarnStream::ConvertToUnicode(stream.data());
+    const QString hex = tarnBaseStream::ConvertToUnicode(stream.Bytes(), 0);
     // Pairs that are not hex give byte 0; an odd last digit is read alone.
     TBytes bytes;
     for (qsizetype i = 0; i < hex.size(); i += 2) {

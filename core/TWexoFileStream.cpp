@@ -1,7 +1,7 @@
 #include "core/TWexoFileStream.h"
 
 #include "core/Exception.h"
-#include "core/tarnStream.h"
+#include "core/tarnBaseStream.h"
 
 TWexoFileStream::TWexoFileStream(const QString& FileName, QIODevice::OpenMode Mode)
     : QFile(FileName)
@@ -16,20 +16,10 @@ TWexoFileStream::TWexoFileStream(const QString& FileName, QIODevice::OpenMode Mo
 
 void TWexoFileStream::Clear()
 {
-    tarnStream::Clear(*this);
+    tarnBaseStream::Clear(*this);
 }
 
 QString TWexoFileStream::Copy(int64_t Start_Pos, int64_t Count)
 {
-    const qint64 size = this->size();
-    if (Start_Pos < 0 || Start_Pos >= size)
-        return {};
-    if (Count < 1)
-        Count = size - Start_Pos;
-    const qint64 saved = pos();
-    QByteArray buf(qsizetype(Count), '\0');
-    seek(Start_Pos);
-    read(buf.data(), Count);
-    seek(saved);
-    return tarnStream::ConvertToUnicode(buf);
+    return tarnBaseStream::Copy(*this, Start_Pos, Count);
 }

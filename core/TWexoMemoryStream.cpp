@@ -1,6 +1,6 @@
 #include "core/TWexoMemoryStream.h"
 
-#include "core/Ansi.h"
+#include "core/tarnBaseStream.h"
 #include "core/tarnStream.h"
 
 TWexoMemoryStream::TWexoMemoryStream()
@@ -26,16 +26,12 @@ int64_t TWexoMemoryStream::Pos(const QString& Sub_Str, int64_t Start_Pos) const
 
 int TWexoMemoryStream::WriteString(const QString& S)
 {
-    const QByteArray bytes = Ansi::EncodeQ(S);
-    return int(write(bytes));
+    return tarnBaseStream::WriteString(*this, S);
 }
 
 int TWexoMemoryStream::ReadString(QString& S, int Count)
 {
-    QByteArray buf(qMax(Count, 0), '\0');
-    read(buf.data(), buf.size());
-    S = tarnStream::ConvertToUnicode(buf);
-    return int(S.size());
+    return tarnBaseStream::ReadString(*this, S, Count);
 }
 
 void TWexoMemoryStream::SetSize(int64_t NewSize)

@@ -73,4 +73,8 @@ public:
     // Throws EConvertError when the bytes are not hex digits.
     static int32_t HexToInt(const TBytes& Bytes);
     static TBytes BinaryToBytes(const QString& Bin);
+
+    // The keyless group-order scrambler, in place; returns the same array (tarnCrypto.cpp).
+    static TBytes& Sifrele(TBytes& B);
+    static TBytes& Sifre_Coz(TBytes& B);
 };

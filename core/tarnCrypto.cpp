@@ -1,6 +1,7 @@
 #include "core/tarnCrypto.h"
 
 #include "core/Exception.h"
+#include "core/tarnBytes.h"
 
 // Disjoint pairs covering all 128 bit positions; each swap is its own inverse.
 const std::array<std::array<uint8_t, 2>, 64> tarnCrypto::BlockTable = {{
@@ -166,4 +167,18 @@ QString tarnCrypto::Convert_UInt64_To_ASCII(uint64_t Value)
             s += QChar(char16_t(b));
     }
     return s;
+}
+
+TBytes& tarnBytes::Sifrele(TBytes& B)
+{
+    for (auto& b : B)
+        b = tarnCrypto::Sifrele_Byte(b);
+    return B;
+}
+
+TBytes& tarnBytes::Sifre_Coz(TBytes& B)
+{
+    for (auto& b : B)
+        b = tarnCrypto::Sifre_Coz_Byte(b);
+    return B;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Ansi.h"
 #include "core/Exception.h"
+#include "core/tarnBaseStream.h"
 #include "core/TWexoFileStream.h"
 
 #include <QFile>
@@ -314,8 +315,7 @@ bool tarnStream::SetSize(QIODevice& Stream, int64_t NewSize)
 
 void tarnStream::Clear(QIODevice& Stream)
 {
-    Stream.seek(0);
-    SetSize(Stream, 0);
+    tarnBaseStream::Clear(Stream);
 }
 
 char tarnStream::Get_Char(QIODevice& Stream, int64_t Index)
@@ -356,33 +356,4 @@ void tarnStream::Delete(QIODevice& Stream, int64_t Index, int64_t Count)
     Stream.write(tail);
     SetSize(Stream, size - Count);
     Stream.seek(saved);
-}
-
-QString tarnStream::ConvertToUnicode(const QByteArray& Buffer)
-{
-    auto startsWith = [&](std::initializer_list<uint8_t> mark) {
-        if (Buffer.size() < qsizetype(mark.size()))
-            return false;
-        qsizetype i = 0;
-        for (uint8_t m : mark)
-            if (uint8_t(Buffer[i++]) != m)
-                return false;
-        return true;
-    };
-    const QChar bom(char16_t(0xFEFF));
-    if (startsWith({0xEF, 0xBB, 0xBF}))
-        return bom + QString::fromUtf8(Buffer.mid(3));
-    auto utf16 = [&](bool little) {
-        QString s(bom);
-        for (qsizetype i = 2; i + 1 < Buffer.size(); i += 2) {
-            uint8_t a = uint8_t(Buffer[i]), b = uint8_t(Buffer[i + 1]);
-            s += QChar(char16_t(little ? (a | (b << 8)) : ((a << 8) | b)));
-        }
-        return s;
-    };
-    if (startsWith({0xFF, 0xFE}))
-        return utf16(true);
-    if (startsWith({0xFE, 0xFF}))
-        return utf16(false);
-    return Ansi::Decode(Buffer);
 }

@@ -41,6 +41,4 @@ public:
 
     // Size change of a memory or file stream; False for other devices.
     static bool SetSize(QIODevice& Stream, int64_t NewSize);
-    // Bytes to text: UTF-8 or UTF-16 by a leading byte-order mark (kept as U+FEFF), else ANSI.
-    static QString ConvertToUnicode(const QByteArray& Buffer);
 };

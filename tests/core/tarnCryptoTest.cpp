@@ -1,5 +1,6 @@
 #include "core/tarnCrypto.h"
 #include "core/Exception.h"
+#include "core/tarnBytes.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -69,8 +70,15 @@ TEST(tarnCrypto, GroupOrderFixedVectorsAndRoundTrip)
         EXPECT_EQ(tarnCrypto::Sifrele_Byte(in), out) << int(in);
         EXPECT_EQ(tarnCrypto::Sifre_Coz_Byte(out), in) << int(in);
     }
-    for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(tarnCrypto::Sifre_Coz_Byte(tarnCrypto::Sifrele_Byte(uint8_t(b))), b);
+    TBytes all(256);
+    std::iota(all.begin(), all.end(), 0);
+    TBytes b = all;
+    EXPECT_EQ(&tarnBytes::Sifrele(b), &b);
+    EXPECT_EQ(b[0x41], 0x14);
+    EXPECT_EQ(b[0xFF], 0xFF);
+    EXPECT_EQ(tarnBytes::Sifre_Coz(b), all);
+    TBytes empty;
+    EXPECT_TRUE(tarnBytes::Sifrele(empty).empty());
 }
 
 TEST(tarnCrypto, ChecksumDoesNotWrapPerByte)
