@@ -19,8 +19,9 @@ constexpr int64_t kMSecsPerDay = 86400000;
 constexpr int64_t kSecsPerDay = 86400;
 constexpr int64_t kDaysPer400Years = 146097;
 
-const QString kDateEncodeError = QStringLiteral("Invalid argument to date encode");
-const QString kTimeEncodeError = QStringLiteral("Invalid argument to time encode");
+// The platform's texts for an impossible date or time.
+QString dateEncodeError() { return QStringLiteral("Invalid argument to date encode"); }
+QString timeEncodeError() { return QStringLiteral("Invalid argument to time encode"); }
 
 struct Clock
 {
@@ -42,7 +43,7 @@ TEvent& processWaitEvent()
 }
 
 // Days from 1 Jan of year 0 to 1 Jan of Year.
-int64_t daysBeforeYear(int64_t Year)
+constexpr int64_t daysBeforeYear(int64_t Year)
 {
     return 365 * Year + (Year + 3) / 4 - (Year + 99) / 100 + (Year + 399) / 400;
 }
@@ -55,7 +56,10 @@ int64_t daysFromYear0(int64_t Year, unsigned Month, unsigned Day)
     return days;
 }
 
-const int64_t kDay0Offset = daysFromYear0(1899, 12, 30);
+// 30 Dec 1899 counted from 1 Jan of year 0; a constant so that other units may encode
+// dates while they are initialised.
+constexpr int64_t kDay0Offset = daysBeforeYear(1899) + 334 + 29;
+static_assert(kDay0Offset == 693959);
 
 // The original's combination of a day number and a time of day.
 TDateTime combine(double Date, double Time) { return Date < 0 ? Date - Time : Date + Time; }
@@ -171,9 +175,9 @@ TDateTime tarnZaman::EncodeDateTime(int Year, int Month, int Day, int Hour, int 
     TDateTime r = 0;
     TDateTime probe = 0;
     if (!TryEncodeDateTime(Year, Month, Day, 0, 0, 0, 0, probe))
-        throw EConvertError(kDateEncodeError);
+        throw EConvertError(dateEncodeError());
     if (!TryEncodeDateTime(Year, Month, Day, Hour, Min, Sec, MSec, r))
-        throw EConvertError(kTimeEncodeError);
+        throw EConvertError(timeEncodeError());
     return r;
 }
 
@@ -253,7 +257,7 @@ int64_t tarnZaman::DateTimeToNanoSecond(TDateTime ADateTime, bool Use_ShortCentu
 TDateTime tarnZaman::SecondToDateTime(int64_t Sec, bool Use_ShortCentury)
 {
     if (Sec < 0)
-        throw EConvertError(kDateEncodeError);
+        throw EConvertError(dateEncodeError());
     const int second = int(Sec % 60);
     const int minute = int(Sec / 60 % 60);
     const int hour = int(Sec / 3600 % 24);
@@ -274,7 +278,7 @@ TDateTime tarnZaman::SecondToDateTime(int64_t Sec, bool Use_ShortCentury)
     }
     const int64_t year = Use_ShortCentury ? 2000 + years % 100 : years;
     if (year > 9999)
-        throw EConvertError(kDateEncodeError);
+        throw EConvertError(dateEncodeError());
     return EncodeDateTime(int(year), int(month), int(days + 1), hour, minute, second, 0);
 }
 
@@ -286,7 +290,7 @@ TDateTime tarnZaman::MinToDateTime(int64_t Min, bool Use_ShortCentury)
 TDateTime tarnZaman::SecondToTime(int64_t Sec)
 {
     if (Sec < 0)
-        throw EConvertError(kTimeEncodeError);
+        throw EConvertError(timeEncodeError());
     return EncodeDateTime(1, 1, 1, int(Sec / 3600 % 24), int(Sec % 3600 / 60), int(Sec % 60), 0);
 }
 
