@@ -1,0 +1,3 @@
+#pragma once
+// Horizontal alignment of a control's caption.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
