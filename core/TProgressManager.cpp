@@ -1,6 +1,6 @@
 #include "core/TProgressManager.h"
 
-#include <QCoreApplication>
+#include "core/tarnZaman.h"
 
 TProgressManager::TProgressManager(QProgressBar* AProgressBar, int64_t ATotal, QWidget* ALabel,
                                    TProgressBarStyle AStyle)
@@ -35,5 +35,5 @@ void TProgressManager::Step(int64_t ACount)
         // A total of 0 leaves the bar at 0 instead of dividing by zero.
         FBar->setValue(Total > 0 ? int(double(Done) / double(Total) * 100) : 0);
     }
-    QCoreApplication::processEvents();
+    tarnZaman::Zaman_Ver(1, 0);
 }

@@ -1,7 +1,9 @@
 #include "core/tarnCrypto.h"
 
 #include "core/Exception.h"
+#include "core/Ansi.h"
 #include "core/tarnBytes.h"
+#include "core/tarnStr.h"
 
 // Disjoint pairs covering all 128 bit positions; each swap is its own inverse.
 const std::array<std::array<uint8_t, 2>, 64> tarnCrypto::BlockTable = {{
@@ -181,4 +183,30 @@ TBytes& tarnBytes::Sifre_Coz(TBytes& B)
     for (auto& b : B)
         b = tarnCrypto::Sifre_Coz_Byte(b);
     return B;
+}
+
+QByteArray tarnStr::Sifrele(const QByteArray& S)
+{
+    QByteArray r(S);
+    for (char& c : r)
+        c = char(tarnCrypto::Sifrele_Byte(uint8_t(c)));
+    return r;
+}
+
+QString tarnStr::Sifre_Coz(const QByteArray& S)
+{
+    QByteArray r(S);
+    for (char& c : r)
+        c = char(tarnCrypto::Sifre_Coz_Byte(uint8_t(c)));
+    return Ansi::Decode(r);
+}
+
+QString tarnStr::Sifreli_Yazi(const QString& S)
+{
+    return StringToHex(Sifrele(Ansi::EncodeQ(S)));
+}
+
+QString tarnStr::Sifresini_Coz(const QString& S)
+{
+    return Sifre_Coz(Ansi::EncodeQ(HexToString(S)));
 }

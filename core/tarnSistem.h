@@ -4,10 +4,28 @@
 // reaches the caller: the result is then false, the variable null all the same.
 
 #include <QPointer>
+#include <QString>
+#include <QThread>
 #include <QWidget>
 
 #include <concepts>
 #include <memory>
+
+// Memory status, all amounts in bytes.
+struct TBellekDurumu
+{
+    double Kapasite = 0;   // total physical memory
+    double Kullanilan = 0; // Kapasite - Bos
+    double Bos = 0;        // available physical memory
+    QString Kapasite_Str, Kullanilan_Str, Bos_Str;
+    double Length = 0;               // size of the system's status record
+    double Toplam_Sayfa_Dosyasi = 0; // physical memory plus swap
+    double Bos_Sayfa_Dosyasi = 0;    // available memory plus free swap
+    double Toplam_Sanal_Bellek = 0;  // address space the process may use
+    double Bos_Sanal_Bellek = 0;     // of that, not yet used
+};
+
+enum TSystemName { wnUnknown, wnWin95, wnWin98, wnWin98SE, wnWinME, wnWinNT, wnWin2000, wnWinXP, wnVista, wnWin7, wnWin8, wnWin10 };
 
 class tarnSistem
 {
@@ -43,6 +61,27 @@ public:
         AForm.clear();
         return deleteSafe(p);
     }
+
+    // Asks the thread to stop (does not wait) and lets pending events run once.
+    static void Thread_Safe_Terminate(QThread* AThread);
+    // Focuses the control only when it can take the focus now.
+    static void SetFocus(QWidget* AWinControl);
+    static TBellekDurumu Bellek_Durumu();
+    // Amount in bytes as its size text: "8 GB", "3 MB", "2 KB", "1024 Byte(s)".
+    static QString Boyut_Str(double V);
+    static QString Bilgisayar_Adi();
+    static bool Dizin_Olustur(const QString& Dizin);
+    // Numbered names (Name_0, Name_1, ...) never name an existing file; none is created.
+    static QString Dosya_Adi_Ayarla(const QString& Dosya, QString Ext, bool Numaralandir);
+    static QString ExtractFilePath(const QString& FileName);
+    static QString ExtractFileNameNoExt(const QString& FileName);
+    // Opens the address with the desktop's handler; above 32 means success.
+    static intptr_t GetWebLink(QWidget* AHandle, const QString& AURL, int ShowCmd);
+    static bool Sistem_Temp_Klasoru(QString& TempDir);
+    static QString Sistem_Temp_Klasoru();
+    static TSystemName SystemName(QString& Build);
+    static TSystemName Sistem_Tipi();
+    static QString GetOSName();
 
 private:
     template <class T>

@@ -81,4 +81,10 @@ public:
     static QString URLEncode(const QString& Str, const TSysCharSet& NoConversion, bool InQueryString);
     static QString URLEncode(const QString& Str, bool InQueryString);
     static TSysCharSet URLEncodeKeptChars();
+
+    // Keyless group-order scrambler over byte strings and its hex text form (tarnCrypto.cpp).
+    static QByteArray Sifrele(const QByteArray& S);
+    static QString Sifre_Coz(const QByteArray& S);
+    static QString Sifreli_Yazi(const QString& S);
+    static QString Sifresini_Coz(const QString& S);
 };

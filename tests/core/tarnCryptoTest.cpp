@@ -1,7 +1,9 @@
 #include "core/tarnCrypto.h"
 #include "core/Exception.h"
 #include "core/tarnBytes.h"
+#include "core/tarnStr.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <set>
@@ -79,6 +81,21 @@ TEST(tarnCrypto, GroupOrderFixedVectorsAndRoundTrip)
     EXPECT_EQ(tarnBytes::Sifre_Coz(b), all);
     TBytes empty;
     EXPECT_TRUE(tarnBytes::Sifrele(empty).empty());
+}
+
+TEST(tarnCrypto, ScrambledHexText)
+{
+    EXPECT_EQ(tarnStr::Sifreli_Yazi("AB"), "1424");
+    EXPECT_EQ(tarnStr::Sifreli_Yazi(""), "");
+    for (const QString s : {"AB", "Şifre: İğüöçı ĞÜÖÇ 123 ~", "x"}) {
+        const QString hidden = tarnStr::Sifreli_Yazi(s);
+        EXPECT_EQ(hidden.size(), 2 * s.size());
+        EXPECT_TRUE(QRegularExpression("^[0-9A-F]*$").match(hidden).hasMatch());
+        EXPECT_EQ(tarnStr::Sifresini_Coz(hidden), s);
+    }
+    EXPECT_EQ(tarnStr::Sifre_Coz(tarnStr::Sifrele("Ab\xFF")), QString("Ab") + QChar(0xFF)); // read back as ANSI
+    // Pairs that are not hex give byte 0 before unscrambling.
+    EXPECT_EQ(tarnStr::Sifresini_Coz("14ZZ"), QString("A") + QChar(0));
 }
 
 TEST(tarnCrypto, ChecksumDoesNotWrapPerByte)

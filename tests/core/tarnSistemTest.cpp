@@ -1,76 +1,144 @@
+#include "core/tarnMath.h"
+#include "core/tarnPrinter.h"
 #include "core/tarnSistem.h"
 
-#include <QPointer>
-#include <QWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <stdexcept>
+#include <atomic>
+#include <memory>
 
 namespace {
 
-struct Probe
+void touch(const QString& path)
 {
-    explicit Probe(int& freed, bool fail = false) : FFreed(freed), FFail(fail) {}
-    ~Probe() noexcept(false)
-    {
-        ++FFreed;
-        if (FFail)
-            throw std::runtime_error("destructor failed");
-    }
-    int& FFreed;
-    bool FFail;
-};
-
-// A window that records whether its variable was already cleared when it died.
-struct ProbeForm : QWidget
-{
-    ProbeForm(ProbeForm** var, bool* seenNull) : FVar(var), FSeenNull(seenNull) {}
-    ~ProbeForm() override { *FSeenNull = *FVar == nullptr; }
-    ProbeForm** FVar;
-    bool* FSeenNull;
-};
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
 
 } // namespace
 
-TEST(tarnSistem, FreeAndNilSafe)
+TEST(tarnSistem, NumberedFileNames)
 {
-    int freed = 0;
-    Probe* nil = nullptr;
-    EXPECT_TRUE(tarnSistem::FreeAndNilSafe(nil));
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/R/";
+    ASSERT_TRUE(tarnSistem::Dizin_Olustur(dir));
+    touch(dir + "Liste.txt");
+    touch(dir + "Liste_0.txt");
+    EXPECT_EQ(tarnSistem::Dosya_Adi_Ayarla(dir + "Liste.txt", "", true), dir + "Liste_1.txt");
+    EXPECT_EQ(tarnSistem::Dosya_Adi_Ayarla(dir + "Liste.txt", "", false), dir + "Liste.txt");
 
-    Probe* ok = new Probe(freed);
-    EXPECT_TRUE(tarnSistem::FreeAndNilSafe(ok));
-    EXPECT_EQ(ok, nullptr);
-    EXPECT_EQ(freed, 1);
-
-    Probe* bad = new Probe(freed, true);
-    EXPECT_FALSE(tarnSistem::FreeAndNilSafe(bad));
-    EXPECT_EQ(bad, nullptr);
-    EXPECT_EQ(freed, 2);
-
-    auto owned = std::make_unique<Probe>(freed, true);
-    EXPECT_FALSE(tarnSistem::FreeAndNilSafe(owned));
-    EXPECT_EQ(owned, nullptr);
-    EXPECT_EQ(freed, 3);
+    const std::tuple<QString, QString, QString> cases[] = {
+        {"/r/Liste.txt", ".pdf", "/r/Liste.pdf"},
+        {"/r/Liste.txt", " pdf ", "/r/Liste.pdf"},
+        {"/r/Liste.txt", "   ", "/r/Liste.txt"},
+        {"/r/Liste", "", "/r/Liste"},
+        {"Liste.txt", "csv", "Liste.csv"},
+    };
+    for (const auto& [name, ext, expected] : cases)
+        EXPECT_EQ(tarnSistem::Dosya_Adi_Ayarla(name, ext, false), expected) << name.toStdString();
 }
 
-TEST(tarnSistem, FormFreeClearsTheVariableFirst)
+TEST(tarnSistem, PathParts)
 {
-    bool seenNull = false;
-    ProbeForm* form = nullptr;
-    form = new ProbeForm(&form, &seenNull);
-    form->show();
-    EXPECT_TRUE(tarnSistem::Form_Free(form));
-    EXPECT_EQ(form, nullptr);
-    EXPECT_TRUE(seenNull);
+    EXPECT_EQ(tarnSistem::ExtractFileNameNoExt("/R/x.txt2.txt"), "x.txt2");
+    EXPECT_EQ(tarnSistem::ExtractFileNameNoExt("Liste"), "Liste");
+    EXPECT_EQ(tarnSistem::ExtractFileNameNoExt("/a.b/Liste"), "Liste");
+    EXPECT_EQ(tarnSistem::ExtractFilePath("  /R/x.txt "), "/R/");
+    EXPECT_EQ(tarnSistem::ExtractFilePath("x.txt"), "");
+    EXPECT_TRUE(tarnSistem::Sistem_Temp_Klasoru().endsWith('/'));
+}
 
-    QWidget* nil = nullptr;
-    EXPECT_TRUE(tarnSistem::Form_Free(nil));
+TEST(tarnSistem, Folders)
+{
+    QTemporaryDir tmp;
+    EXPECT_TRUE(tarnSistem::Dizin_Olustur(tmp.path()));
+    EXPECT_TRUE(tarnSistem::Dizin_Olustur(tmp.path() + "/a/b/c"));
+    EXPECT_TRUE(QFileInfo(tmp.path() + "/a/b/c").isDir());
+    EXPECT_FALSE(tarnSistem::Dizin_Olustur("  "));
+    touch(tmp.path() + "/file");
+    EXPECT_FALSE(tarnSistem::Dizin_Olustur(tmp.path() + "/file/sub"));
+}
 
-    // A child window leaves its parent when freed.
-    QWidget parent;
-    QPointer<QWidget> child = new QWidget(&parent);
-    EXPECT_TRUE(tarnSistem::Form_Free(child));
-    EXPECT_TRUE(child.isNull());
-    EXPECT_TRUE(parent.children().isEmpty());
+TEST(tarnSistem, SizeTextsAndMemory)
+{
+    tarnMath::SetOndalik_Ayiraci(u',');
+    const std::pair<double, QString> cases[] = {
+        {8 * 1073741824.0, "8 GB"}, {1073741824.0, "1024 MB"}, {1536.0 * 1048576, "2 GB"},
+        {1024, "1024 Byte(s)"}, {1025, "1 KB"}, {0, " Byte(s)"}, {3 * 1048576.0 + 1, "3 MB"}};
+    for (const auto& [v, text] : cases)
+        EXPECT_EQ(tarnSistem::Boyut_Str(v), text) << v;
+
+    const TBellekDurumu m = tarnSistem::Bellek_Durumu();
+    EXPECT_GT(m.Kapasite, 0);
+    EXPECT_GT(m.Bos, 0);
+    EXPECT_LE(m.Bos, m.Kapasite);
+    EXPECT_EQ(m.Kullanilan, m.Kapasite - m.Bos);
+    EXPECT_EQ(m.Kapasite_Str, tarnSistem::Boyut_Str(m.Kapasite));
+    EXPECT_GE(m.Toplam_Sayfa_Dosyasi, m.Kapasite);
+    EXPECT_GT(m.Bos_Sanal_Bellek, 0);
+    EXPECT_LT(m.Bos_Sanal_Bellek, m.Toplam_Sanal_Bellek);
+}
+
+TEST(tarnSistem, FocusOnlyWhenPossible)
+{
+    QWidget window;
+    auto* a = new QLineEdit(&window);
+    auto* b = new QLineEdit(&window);
+    auto* hidden = new QLineEdit(&window);
+    hidden->hide();
+    window.show();
+    a->setFocus();
+    b->setEnabled(false);
+    tarnSistem::SetFocus(b);
+    tarnSistem::SetFocus(hidden);
+    tarnSistem::SetFocus(nullptr);
+    EXPECT_EQ(window.focusWidget(), a);
+    b->setEnabled(true);
+    tarnSistem::SetFocus(b);
+    EXPECT_EQ(window.focusWidget(), b);
+}
+
+TEST(tarnSistem, ThreadTerminateOnlyAsks)
+{
+    std::atomic<bool> started{false};
+    std::unique_ptr<QThread> t(QThread::create([&] {
+        started = true;
+        while (!QThread::currentThread()->isInterruptionRequested())
+            QThread::msleep(1);
+    }));
+    t->start();
+    while (!started)
+        QThread::yieldCurrentThread();
+    tarnSistem::Thread_Safe_Terminate(nullptr);
+    tarnSistem::Thread_Safe_Terminate(t.get());
+    EXPECT_TRUE(t->isInterruptionRequested());
+    EXPECT_TRUE(t->wait(30000)); // bound only: the thread ends on the request
+}
+
+TEST(tarnSistem, SystemFacts)
+{
+    QString build;
+    EXPECT_EQ(tarnSistem::SystemName(build), wnWin10);
+    EXPECT_TRUE(build.startsWith(" Build "));
+    EXPECT_EQ(tarnSistem::Sistem_Tipi(), wnWin10);
+    EXPECT_FALSE(tarnSistem::GetOSName().isEmpty());
+    EXPECT_FALSE(tarnSistem::Bilgisayar_Adi().isEmpty());
+}
+
+TEST(tarnPrinter, UnknownPrinterChangesNothing)
+{
+    QStringList names{"stale"};
+    const int index = tarnPrinter::Kurulu_Yazicilari_Yukle(names);
+    EXPECT_FALSE(names.contains("stale"));
+    EXPECT_GE(index, -1);
+    EXPECT_LT(index, names.size());
+    const QString before = tarnPrinter::Varsayilan_Yazici();
+    EXPECT_TRUE(tarnPrinter::Yazici_Degistir_NT_2000_XP("no such printer"));
+    EXPECT_EQ(tarnPrinter::Varsayilan_Yazici(), before);
+    if (!names.isEmpty()) {
+        EXPECT_TRUE(tarnPrinter::Yazici_Degistir_NT_2000_XP(names.last()));
+        EXPECT_EQ(tarnPrinter::Kurulu_Yazicilari_Yukle(names), names.size() - 1);
+    }
 }

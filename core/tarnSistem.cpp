@@ -1,0 +1,206 @@
+#include "core/tarnSistem.h"
+
+#include "core/tarnMath.h"
+#include "core/tarnStr.h"
+#include "core/tarnZaman.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QUrl>
+
+#include <sys/resource.h>
+
+namespace {
+
+// "Key:   123 kB" lines of /proc/meminfo and /proc/self/status, in bytes; -1 when absent.
+double procValue(const QByteArray& text, const char* key)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith(key) || line.size() <= qsizetype(strlen(key)) || line[qsizetype(strlen(key))] != ':')
+            continue;
+        const QList<QByteArray> parts = line.mid(qsizetype(strlen(key)) + 1).simplified().split(' ');
+        bool ok = false;
+        const double v = parts.value(0).toDouble(&ok);
+        if (!ok)
+            return -1;
+        return parts.value(1) == "kB" ? v * 1024 : v;
+    }
+    return -1;
+}
+
+QByteArray readProc(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); // proc files report size 0
+}
+
+} // namespace
+
+void tarnSistem::Thread_Safe_Terminate(QThread* AThread)
+{
+    if (!AThread)
+        return;
+    try {
+        AThread->requestInterruption();
+        tarnZaman::Zaman_Ver(1000, 0);
+    } catch (...) {
+    }
+}
+
+void tarnSistem::SetFocus(QWidget* AWinControl)
+{
+    // isVisible and isEnabled already account for every parent and the shown window.
+    if (AWinControl && AWinControl->isVisible() && AWinControl->isEnabled()
+        && AWinControl->focusPolicy() != Qt::NoFocus)
+        AWinControl->setFocus(Qt::OtherFocusReason);
+}
+
+QString tarnSistem::Boyut_Str(double V)
+{
+    auto text = [](double v, const char* unit) {
+        return tarnMath::Str_Float(tarnMath::RoundTo(v, 0), QString()) + QLatin1String(unit);
+    };
+    if (V / 1073741824.0 > 1)
+        return text(V / 1073741824.0, " GB");
+    if (V / 1048576.0 > 1)
+        return text(V / 1048576.0, " MB");
+    if (V / 1024.0 > 1)
+        return text(V / 1024.0, " KB");
+    return text(V, " Byte(s)");
+}
+
+TBellekDurumu tarnSistem::Bellek_Durumu()
+{
+    TBellekDurumu r;
+    const QByteArray mem = readProc(QStringLiteral("/proc/meminfo"));
+    r.Kapasite = std::max(0.0, procValue(mem, "MemTotal"));
+    double avail = procValue(mem, "MemAvailable");
+    if (avail < 0) // kernels before 3.14
+        avail = std::max(0.0, procValue(mem, "MemFree")) + std::max(0.0, procValue(mem, "Buffers"))
+                + std::max(0.0, procValue(mem, "Cached"));
+    r.Bos = avail;
+    r.Kullanilan = r.Kapasite - r.Bos;
+    r.Kapasite_Str = Boyut_Str(r.Kapasite);
+    r.Kullanilan_Str = Boyut_Str(r.Kullanilan);
+    r.Bos_Str = Boyut_Str(r.Bos);
+    r.Length = 64; // the size of the Windows status record, kept for callers that show it
+    r.Toplam_Sayfa_Dosyasi = r.Kapasite + std::max(0.0, procValue(mem, "SwapTotal"));
+    r.Bos_Sayfa_Dosyasi = r.Bos + std::max(0.0, procValue(mem, "SwapFree"));
+
+    // The process's address space: its limit when one is set, else the 47-bit user space.
+    rlimit lim{};
+    double total = 140737488355328.0;
+    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+        total = double(lim.rlim_cur);
+    r.Toplam_Sanal_Bellek = total;
+    r.Bos_Sanal_Bellek = total - std::max(0.0, procValue(readProc(QStringLiteral("/proc/self/status")), "VmSize"));
+    return r;
+}
+
+QString tarnSistem::Bilgisayar_Adi()
+{
+    return QSysInfo::machineHostName().trimmed();
+}
+
+bool tarnSistem::Dizin_Olustur(const QString& Dizin)
+{
+    if (Dizin.trimmed().isEmpty())
+        return false;
+    if (QFileInfo(Dizin).isDir())
+        return true;
+    return QDir().mkpath(Dizin);
+}
+
+QString tarnSistem::ExtractFilePath(const QString& FileName)
+{
+    const QString name = FileName.trimmed();
+    const qsizetype slash = name.lastIndexOf(u'/');
+    return slash < 0 ? QString() : tarnStr::Slash_Ekle(name.left(slash + 1));
+}
+
+namespace {
+
+QString fileNamePart(const QString& FileName)
+{
+    return FileName.mid(FileName.lastIndexOf(u'/') + 1);
+}
+
+// From the last dot of the name part, dot included; empty without one.
+QString extensionOf(const QString& FileName)
+{
+    const QString name = fileNamePart(FileName);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+} // namespace
+
+QString tarnSistem::ExtractFileNameNoExt(const QString& FileName)
+{
+    QString name = fileNamePart(FileName);
+    QString ext = extensionOf(name).trimmed();
+    if (!ext.isEmpty() && !ext.startsWith(u'.'))
+        ext.prepend(u'.');
+    if (!ext.isEmpty())
+        name.chop(ext.size());
+    return name;
+}
+
+QString tarnSistem::Dosya_Adi_Ayarla(const QString& Dosya, QString Ext, bool Numaralandir)
+{
+    const QString folder = ExtractFilePath(Dosya);
+    const QString name = ExtractFileNameNoExt(Dosya);
+    if (Ext.trimmed().isEmpty())
+        Ext = extensionOf(Dosya);
+    Ext = Ext.trimmed();
+    if (Ext.startsWith(u'.'))
+        Ext.remove(0, 1);
+    const QString dot = Ext.trimmed().isEmpty() ? QString() : QStringLiteral(".");
+    QString result = folder + name + dot + Ext;
+    if (Numaralandir)
+        for (int n = 0; QFileInfo::exists(result); ++n)
+            result = folder + name + u'_' + QString::number(n) + dot + Ext;
+    return result;
+}
+
+intptr_t tarnSistem::GetWebLink(QWidget* AHandle, const QString& AURL, int ShowCmd)
+{
+    tarnZaman::Zaman_Ver(1, 0);
+    // 33 stands for the shell's success codes, 2 (file not found) for a failure.
+    return QDesktopServices::openUrl(QUrl::fromUserInput(AURL)) ? 33 : 2;
+}
+
+bool tarnSistem::Sistem_Temp_Klasoru(QString& TempDir)
+{
+    TempDir = QDir::tempPath().trimmed();
+    return !TempDir.isEmpty();
+}
+
+QString tarnSistem::Sistem_Temp_Klasoru()
+{
+    QString dir;
+    return Sistem_Temp_Klasoru(dir) ? tarnStr::Slash_Ekle(dir) : QString();
+}
+
+TSystemName tarnSistem::SystemName(QString& Build)
+{
+    // No service pack on Linux; the kernel release stands in for the build number.
+    Build = QStringLiteral(" Build ") + QSysInfo::kernelVersion();
+    // A current desktop: callers that size controls by the system pick the newest look.
+    return wnWin10;
+}
+
+TSystemName tarnSistem::Sistem_Tipi()
+{
+    QString build;
+    return SystemName(build);
+}
+
+QString tarnSistem::GetOSName()
+{
+    // PRETTY_NAME of os-release, e.g. "Debian GNU/Linux 12 (bookworm)".
+    return QSysInfo::prettyProductName().trimmed();
+}
