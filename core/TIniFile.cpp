@@ -1,27 +1,18 @@
 #include "core/TIniFile.h"
 
 #include "core/Ansi.h"
+#include "core/tarnBytes.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <cctype>
 
 namespace {
 
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -168,17 +159,14 @@ void TIniFile::WriteBool(const QString& Section, const QString& Ident, bool Valu
 int TIniFile::ReadBinaryStream(const QString& Section, const QString& Name, QIODevice& Value) const
 {
     const QString text = ReadString(Section, Name, QString());
-    QByteArray bytes;
-    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        bytes.append(char(hi * 16 + lo));
-    }
-    if (bytes.isEmpty())
+    qsizetype n = 0;
+    while (n < text.size() && std::isxdigit(static_cast<unsigned char>(text[n].toLatin1())))
+        ++n;
+    const TBytes bytes = tarnBytes::HexToBytes(text.left(n - n % 2));
+    if (bytes.empty())
         return 0;
     const qint64 saved = Value.pos();
-    Value.write(bytes);
+    Value.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
     Value.seek(saved);
     return int(bytes.size());
 }

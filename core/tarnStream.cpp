@@ -143,26 +143,34 @@ bool tarnStream::Diziyi_Akintiya_Cevir(const QString& Kaynak, std::unique_ptr<TW
     return Diziyi_Akintiya_Cevir(Ansi::Encode(Kaynak), Hedef);
 }
 
-bool tarnStream::Veriyi_Kompres_Yap(QIODevice* Kaynak, std::unique_ptr<TWexoMemoryStream>& Hedef)
+namespace {
+
+// Count bytes from the source's position through the compressor.
+void deflateFrom(QIODevice& source, Deflater& z, qint64 count, std::vector<char>& buf)
+{
+    while (count > 0) {
+        qint64 n = source.read(buf.data(), std::min(count, qint64(buf.size())));
+        if (n <= 0)
+            throw EStreamError(QStringLiteral("Stream read error"));
+        z.Write(buf.data(), n);
+        count -= n;
+    }
+}
+
+// A new memory stream in Hedef filled by Body from the start of Kaynak; Hedef ends at
+// position 0 and keeps what Body wrote, also when it failed.
+template <class F>
+bool intoNewStream(QIODevice* Kaynak, std::unique_ptr<TWexoMemoryStream>& Hedef, F Body)
 {
     Hedef.reset();
     if (!Kaynak)
         return false;
     Hedef = std::make_unique<TWexoMemoryStream>();
-    bool ok = true;
+    bool ok;
     try {
-        Deflater z(*Hedef);
         if (!Kaynak->seek(0))
             throw EStreamError(QStringLiteral("Stream read error"));
-        std::vector<char> buf(kCopyBuffer);
-        for (qint64 left = Kaynak->size(); left > 0;) {
-            qint64 n = Kaynak->read(buf.data(), std::min(left, kCopyBuffer));
-            if (n <= 0)
-                throw EStreamError(QStringLiteral("Stream read error"));
-            z.Write(buf.data(), n);
-            left -= n;
-        }
-        z.Finish();
+        ok = Body(*Kaynak, *Hedef);
     } catch (const std::exception&) {
         ok = false;
     }
@@ -170,32 +178,34 @@ bool tarnStream::Veriyi_Kompres_Yap(QIODevice* Kaynak, std::unique_ptr<TWexoMemo
     return ok;
 }
 
+} // namespace
+
+bool tarnStream::Veriyi_Kompres_Yap(QIODevice* Kaynak, std::unique_ptr<TWexoMemoryStream>& Hedef)
+{
+    return intoNewStream(Kaynak, Hedef, [](QIODevice& in, TWexoMemoryStream& out) {
+        Deflater z(out);
+        std::vector<char> buf(kCopyBuffer);
+        deflateFrom(in, z, in.size(), buf);
+        z.Finish();
+        return true;
+    });
+}
+
 bool tarnStream::Kompres_Veriyi_Ac(QIODevice* Kaynak, std::unique_ptr<TWexoMemoryStream>& Hedef)
 {
-    Hedef.reset();
-    if (!Kaynak)
-        return false;
-    Hedef = std::make_unique<TWexoMemoryStream>();
-    bool ok = true;
-    try {
-        Inflater z(*Kaynak);
-        if (!Kaynak->seek(0))
-            throw EStreamError(QStringLiteral("Stream read error"));
-        if (Kaynak->size() > 0) {
-            char buf[kInflateRead];
-            qint64 n;
-            do {
-                n = z.Read(buf, kInflateRead);
-                writeAll(*Hedef, buf, n);
-            } while (n == kInflateRead);
-            // A damaged or cut-short stream is an error; what was inflated before it stays.
-            ok = !z.Failed();
-        }
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    Hedef->seek(0);
-    return ok;
+    return intoNewStream(Kaynak, Hedef, [](QIODevice& in, TWexoMemoryStream& out) {
+        if (in.size() == 0)
+            return true;
+        Inflater z(in);
+        char buf[kInflateRead];
+        qint64 n;
+        do {
+            n = z.Read(buf, kInflateRead);
+            writeAll(out, buf, n);
+        } while (n == kInflateRead);
+        // A damaged or cut-short stream is an error; what was inflated before it stays.
+        return !z.Failed();
+    });
 }
 
 bool tarnStream::Dosya_Sıkıştır(const QString& Kaynak_Dosya, const QString& Hedef_Dosya,
@@ -209,15 +219,7 @@ bool tarnStream::Dosya_Sıkıştır(const QString& Kaynak_Dosya, const QString& 
     try {
         Deflater z(target);
         std::vector<char> buf(kCopyBuffer);
-        auto copy = [&](qint64 count) {
-            while (count > 0) {
-                qint64 n = source.read(buf.data(), std::min(count, kCopyBuffer));
-                if (n <= 0)
-                    throw EStreamError(QStringLiteral("Stream read error"));
-                z.Write(buf.data(), n);
-                count -= n;
-            }
-        };
+        auto copy = [&](qint64 count) { deflateFrom(source, z, count, buf); };
         if (OnCompres) {
             // The steps only pace the events: the target is one zlib stream of the whole source.
             do {

@@ -110,4 +110,10 @@ TEST(TIniFile, BinaryStreamsFromThePosition)
     EXPECT_EQ(in.pos(), 1);
     EXPECT_EQ(in.Bytes(), (TBytes{9, 0x1F, 0xAB, 0xFF}));
     EXPECT_EQ(ini.ReadBinaryStream("B", "none", in), 0);
+
+    // Decoding stops at the first pair that is not hex.
+    ini.WriteString("B", "w", "1Fz0AB");
+    TWexoMemoryStream part;
+    EXPECT_EQ(ini.ReadBinaryStream("B", "w", part), 1);
+    EXPECT_EQ(part.Bytes(), TBytes{0x1F});
 }

@@ -90,7 +90,7 @@ TEST(tarnStream, StreamCompressionRoundTripsAndIsStandardZlib)
     EXPECT_EQ(out->data(), "hello zlib");
 }
 
-TEST(tarnStream, NullSourceGivesNoStream)
+TEST(tarnStream, NullOrEmptySource)
 {
     auto dest = std::make_unique<TWexoMemoryStream>();
     EXPECT_FALSE(tarnStream::Veriyi_Kompres_Yap(nullptr, dest));
@@ -98,6 +98,11 @@ TEST(tarnStream, NullSourceGivesNoStream)
     dest = std::make_unique<TWexoMemoryStream>();
     EXPECT_FALSE(tarnStream::Kompres_Veriyi_Ac(nullptr, dest));
     EXPECT_EQ(dest, nullptr);
+    // An empty source inflates to an empty stream.
+    TWexoMemoryStream empty;
+    EXPECT_TRUE(tarnStream::Kompres_Veriyi_Ac(&empty, dest));
+    ASSERT_NE(dest, nullptr);
+    EXPECT_EQ(dest->size(), 0);
 }
 
 TEST(tarnStream, DamagedStreamFailsButKeepsWhatWasInflated)
