@@ -93,7 +93,13 @@ QString TIniFile::ReadString(const QString& Section, const QString& Ident, const
 {
     const TContent c = Load();
     const TLine* l = FindEntry(c, Section, Ident);
-    return l ? l->Value : Default;
+    if (!l)
+        return Default;
+    // Matching quotes around a value are not part of it (they stay in the file).
+    const QString& v = l->Value;
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        return v.mid(1, v.size() - 2);
+    return v;
 }
 
 void TIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)

@@ -62,7 +62,8 @@ public:
         return deleteSafe(p);
     }
 
-    // Asks the thread to stop (does not wait) and lets pending events run once.
+    // Asks the thread to stop through QThread's interruption request, which the station's
+    // workers poll; does not wait, and lets pending events run once.
     static void Thread_Safe_Terminate(QThread* AThread);
     // Focuses the control only when it can take the focus now.
     static void SetFocus(QWidget* AWinControl);

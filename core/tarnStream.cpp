@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <zlib.h>
 
 #include <vector>
@@ -145,6 +146,16 @@ bool tarnStream::Diziyi_Akintiya_Cevir(const QString& Kaynak, std::unique_ptr<TW
 
 namespace {
 
+// Creating the target must never empty the source it is read from (the same file
+// under another name): that is refused as a failed create.
+TWexoFileStream createTarget(const QString& source, const QString& target)
+{
+    const QFileInfo s(source), t(target);
+    if (t.exists() && s.canonicalFilePath() == t.canonicalFilePath())
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\". The file is the source.").arg(target));
+    return TWexoFileStream(target, QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
 // Count bytes from the source's position through the compressor.
 void deflateFrom(QIODevice& source, Deflater& z, qint64 count, std::vector<char>& buf)
 {
@@ -214,7 +225,7 @@ bool tarnStream::Dosya_Sıkıştır(const QString& Kaynak_Dosya, const QString& 
     if (!QFile::exists(Kaynak_Dosya))
         return false;
     TWexoFileStream source(Kaynak_Dosya, QIODevice::ReadOnly);
-    TWexoFileStream target(Hedef_Dosya, QIODevice::WriteOnly | QIODevice::Truncate);
+    TWexoFileStream target = createTarget(Kaynak_Dosya, Hedef_Dosya);
     const qint64 size = source.size();
     try {
         Deflater z(target);
@@ -250,7 +261,7 @@ bool tarnStream::Dosya_Aç(const QString& Kaynak_Dosya, const QString& Hedef_Dos
     if (!QFile::exists(Kaynak_Dosya))
         return false;
     TWexoFileStream source(Kaynak_Dosya, QIODevice::ReadOnly);
-    TWexoFileStream target(Hedef_Dosya, QIODevice::WriteOnly | QIODevice::Truncate);
+    TWexoFileStream target = createTarget(Kaynak_Dosya, Hedef_Dosya);
     int64_t total = 0;
     try {
         Inflater z(source);

@@ -58,7 +58,10 @@ TEST(TIniFile, WritesKeepFileOrderBooleansAndForeignLines)
 
     EXPECT_FALSE(ini.ReadBool("Settings", "prm2", true));
     EXPECT_TRUE(ini.ReadBool("Settings", "missing", true));
-    writeRaw(path, "[S]\r\na=7\r\nb=x\r\nc=0x1F\r\nd= 12 \r\n");
+    writeRaw(path, "[S]\r\na=7\r\nb=x\r\nc=0x1F\r\nd= 12 \r\ne=\"q\"\r\n");
+    EXPECT_EQ(ini.ReadString("S", "e", ""), "q");
+    ini.WriteString("S", "a", "8");
+    EXPECT_TRUE(readAll(path).endsWith("e=\"q\"\r\n"));
     EXPECT_TRUE(ini.ReadBool("S", "a", false));
     EXPECT_TRUE(ini.ReadBool("S", "b", true));   // not a number: the default
     EXPECT_FALSE(ini.ReadBool("S", "b", false));
@@ -66,7 +69,7 @@ TEST(TIniFile, WritesKeepFileOrderBooleansAndForeignLines)
     EXPECT_EQ(ini.ReadInteger("S", "d", 0), 12);
 
     EXPECT_EQ(ini.ReadSections(), QStringList{"S"});
-    EXPECT_EQ(ini.ReadSection("s"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(ini.ReadSection("s"), (QStringList{"a", "b", "c", "d", "e"}));
     EXPECT_TRUE(ini.SectionExists("S"));
     ini.DeleteKey("S", "b");
     ini.WriteString("T", "x", "1");

@@ -178,8 +178,13 @@ TEST(tarnStream, FileEdgeSizes)
     EXPECT_FALSE(QFile::exists(dir.filePath("t1")));
     EXPECT_FALSE(QFile::exists(dir.filePath("t2")));
 
-    // A target that cannot be created raises.
+    // A target that cannot be created raises; the source itself is never the target.
     EXPECT_THROW(tarnStream::Dosya_Sıkıştır(src, dir.filePath("no/such/dir/x")), EStreamError);
+    writeFile(src, "keep me");
+    ASSERT_TRUE(QFile::link(src, dir.filePath("alias")));
+    EXPECT_THROW(tarnStream::Dosya_Sıkıştır(src, dir.filePath("alias")), EStreamError);
+    EXPECT_THROW(tarnStream::Dosya_Aç(src, src, 0), EStreamError);
+    EXPECT_EQ(readFile(src), "keep me");
 }
 
 TEST(tarnStream, FileDecompressionErrors)
