@@ -1,0 +1,225 @@
+#include "core/TGraphic.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtEndian>
+
+namespace {
+QByteArray ToQ(const TBytes& b)
+{
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+
+TBytes FromQ(const QByteArray& b)
+{
+    return TBytes(b.begin(), b.end());
+}
+
+uint32_t Le32(const TBytes& d, size_t at)
+{
+    return qFromLittleEndian<uint32_t>(d.data() + at);
+}
+
+int16_t Le16s(const TBytes& d, size_t at)
+{
+    return qFromLittleEndian<int16_t>(d.data() + at);
+}
+}
+
+void TGraphic::SetImage(const QImage& Image)
+{
+    FImage = Image;
+    FOriginal.clear();
+}
+
+void TGraphic::Assign(const TGraphic& Source)
+{
+    if (Source.Kind() == Kind()) {
+        FImage = Source.FImage;
+        FOriginal = Source.FOriginal;
+        return;
+    }
+    if (Source.Kind() == gtMetaFile)
+        throw EInvalidGraphic("Metafile cannot be converted");
+    SetImage(Source.Image());
+}
+
+void TGraphic::Draw(QPainter& Canvas, const QRect& Rect) const
+{
+    if (!FImage.isNull())
+        Canvas.drawImage(Rect, FImage);
+}
+
+void TGraphic::LoadWith(const TBytes& Data, const char* Format)
+{
+    QByteArray bytes = ToQ(Data);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, Format);
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EInvalidGraphic(QStringLiteral("Invalid %1 image").arg(QString::fromLatin1(Format)));
+    FImage = image;
+    FOriginal.clear();
+}
+
+TBytes TGraphic::SaveWith(const char* Format, int Quality) const
+{
+    if (FImage.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, Format);
+    if (Quality >= 0)
+        writer.setQuality(Quality);
+    if (!writer.write(FImage))
+        throw EInvalidGraphic(writer.errorString());
+    return FromQ(bytes);
+}
+
+void TBitmap::SetSize(int AWidth, int AHeight)
+{
+    AWidth = std::max(AWidth, 0);
+    AHeight = std::max(AHeight, 0);
+    if (FImage.width() == AWidth && FImage.height() == AHeight)
+        return;
+    QImage next;
+    if (AWidth > 0 && AHeight > 0) {
+        next = QImage(AWidth, AHeight, QImage::Format_RGB32);
+        next.fill(Qt::white);
+        if (!FImage.isNull()) {
+            QPainter p(&next);
+            p.drawImage(0, 0, FImage);
+        }
+    }
+    SetImage(next);
+}
+
+void TBitmap::Draw(QPainter& Canvas, const QRect& Rect) const
+{
+    if (FImage.isNull())
+        return;
+    if (!Transparent) {
+        Canvas.drawImage(Rect, FImage);
+        return;
+    }
+    // the transparent colour: fixed, or the bottom-left pixel
+    const QRgb key = (TransparentMode == tmFixed ? TransparentColor : FImage.pixel(0, FImage.height() - 1)) & 0xFFFFFF;
+    QImage masked = FImage.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < masked.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+        for (int x = 0; x < masked.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key)
+                line[x] = 0;
+    }
+    Canvas.drawImage(Rect, masked);
+}
+
+void TMetafile::SetImage(const QImage&)
+{
+    throw EInvalidGraphic("Metafiles cannot be recorded on this platform");
+}
+
+void TMetafile::Assign(const TGraphic& Source)
+{
+    if (Source.Kind() != gtMetaFile)
+        throw EInvalidGraphic("Metafiles cannot be recorded on this platform");
+    *this = static_cast<const TMetafile&>(Source);
+}
+
+void TMetafile::LoadFromBytes(const TBytes& Data)
+{
+    // enhanced metafile: header record type 1 with " EMF" at offset 40
+    if (Data.size() >= 88 && Le32(Data, 0) == 1 && Le32(Data, 40) == 0x464D4520) {
+        const int l = int(Le32(Data, 8)), t = int(Le32(Data, 12)), r = int(Le32(Data, 16)), b = int(Le32(Data, 20));
+        FWidth = r - l + 1;
+        FHeight = b - t + 1;
+    } else if (Data.size() >= 22 && Le32(Data, 0) == 0x9AC6CDD7) {
+        // placeable metafile: bounds in logical units at 'inch' units per inch
+        const int l = Le16s(Data, 6), t = Le16s(Data, 8), r = Le16s(Data, 10), b = Le16s(Data, 12);
+        const int inch = qFromLittleEndian<uint16_t>(Data.data() + 14);
+        const int div = inch > 0 ? inch : 1440;
+        FWidth = (r - l) * 96 / div;
+        FHeight = (b - t) * 96 / div;
+    } else {
+        throw EInvalidGraphic("Invalid metafile");
+    }
+    FImage = QImage();
+    FOriginal = Data;
+}
+
+void TGIFImage::LoadFromBytes(const TBytes& Data)
+{
+    LoadWith(Data, "GIF");
+    FOriginal = Data;
+}
+
+void TJPEGImage::LoadFromBytes(const TBytes& Data)
+{
+    LoadWith(Data, "JPEG");
+    FOriginal = Data;
+    FGrayscale = FImage.isGrayscale();
+    FPixelFormat = FGrayscale ? jf8Bit : jf24Bit;
+}
+
+void TJPEGImage::SetImage(const QImage& Image)
+{
+    TGraphic::SetImage(Image);
+}
+
+void TJPEGImage::SetPixelFormat(TJPEGPixelFormat Value)
+{
+    if (FPixelFormat != Value) {
+        FPixelFormat = Value;
+        FOriginal.clear();
+    }
+}
+
+void TJPEGImage::SetGrayscale(bool Value)
+{
+    if (FGrayscale != Value) {
+        FGrayscale = Value;
+        FOriginal.clear();
+    }
+}
+
+void TJPEGImage::SetCompressionQuality(int Value)
+{
+    Value = std::clamp(Value, 1, 100);
+    if (FQuality != Value) {
+        FQuality = Value;
+        FOriginal.clear();
+    }
+}
+
+TBytes TJPEGImage::SaveToBytes() const
+{
+    if (!FOriginal.empty())
+        return FOriginal;
+    if (FImage.isNull())
+        return {};
+    TJPEGImage copy(*this);
+    copy.FImage = FGrayscale || FPixelFormat == jf8Bit ? FImage.convertToFormat(QImage::Format_Grayscale8)
+                                                       : FImage.convertToFormat(QImage::Format_RGB32);
+    return copy.SaveWith("JPEG", FQuality);
+}
+
+int TImageList::Add(const QImage& Image)
+{
+    QImage part(Width, Height, QImage::Format_ARGB32);
+    part.fill(Qt::transparent);
+    QPainter p(&part);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, Image, 0, 0, Width, Height);
+    p.end();
+    FImages.push_back(part);
+    return Count() - 1;
+}
+
+void TImageList::Draw(QPainter& Canvas, int X, int Y, int Index) const
+{
+    if (Index >= 0 && Index < Count())
+        Canvas.drawImage(X, Y, FImages[size_t(Index)]);
+}
