@@ -359,10 +359,15 @@ void TGradPanel::mouseMoveEvent(QMouseEvent* e)
 
 void TGradPanel::keyPressEvent(QKeyEvent* e)
 {
+    bool clicked = false;
     const auto r = TKeyAdapter::Dispatch(
-        *e, [this](uint16_t& k, TShiftState s) { KeyDown(k, s); }, [this](QChar& c) { KeyPress(c); });
-    (void)r;
-    e->accept();
+        *e, [this](uint16_t& k, TShiftState s) { KeyDown(k, s); },
+        [this, &clicked](QChar& c) {
+            KeyPress(c);
+            clicked = c.unicode() == 13;
+        });
+    // keys the panel does nothing with go on to the window (Esc closes a dialog)
+    e->setAccepted(clicked || r.KeyDownHandled || r.KeyPressHandled);
 }
 
 void TGradPanel::keyReleaseEvent(QKeyEvent* e)

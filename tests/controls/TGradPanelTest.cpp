@@ -290,3 +290,26 @@ TEST_F(GradPanelWindow, PresetsApplyOnlyWhileDesigning)
     EXPECT_EQ(p.GradientStyle(), gsElliptic);
     EXPECT_EQ(p.TextStyle(), tsNormal);
 }
+
+namespace {
+class KeyCatcher : public QWidget {
+public:
+    std::vector<int> Keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { Keys.push_back(e->key()); }
+};
+}
+
+TEST_F(GradPanelWindow, KeysThePanelDoesNotUseGoOnToItsParent)
+{
+    auto* parent = new KeyCatcher;
+    parent->setParent(&Window);
+    parent->resize(200, 100);
+    TGradPanel* p = WhitePanel(parent, "x");
+    ASSERT_TRUE(Window.ShowActive());
+    ASSERT_TRUE(TTestWindow::Focus(p));
+    QTest::keyClick(p, Qt::Key_Escape);
+    QTest::keyClick(p, Qt::Key_Return);
+    EXPECT_EQ(parent->Keys, std::vector<int>{Qt::Key_Escape});
+}
