@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
+#include <unordered_map>
 
 namespace {
 QByteArray ToQ(const TBytes& b)
@@ -154,6 +155,106 @@ void TGIFImage::LoadFromBytes(const TBytes& Data)
 {
     LoadWith(Data, "GIF");
     FOriginal = Data;
+}
+
+TBytes TGIFImage::SaveToBytes() const
+{
+    if (!FOriginal.empty() || FImage.isNull())
+        return FOriginal;
+    return Encode(FImage);
+}
+
+TBytes TGIFImage::Encode(const QImage& Image)
+{
+    const QImage img = Image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    QList<QRgb> colors = img.colorTable();
+    int bits = 1;
+    while ((1 << bits) < colors.size())
+        ++bits;
+    colors.resize(1 << bits, qRgb(0, 0, 0));
+    const int w = img.width(), h = img.height();
+    TBytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&out](int v) {
+        out.push_back(uint8_t(v & 0xFF));
+        out.push_back(uint8_t((v >> 8) & 0xFF));
+    };
+    put16(w);
+    put16(h);
+    out.push_back(uint8_t(0x80 | ((bits - 1) << 4) | (bits - 1)));  // global colour table
+    out.push_back(0);
+    out.push_back(0);
+    for (QRgb c : colors) {
+        out.push_back(uint8_t(qRed(c)));
+        out.push_back(uint8_t(qGreen(c)));
+        out.push_back(uint8_t(qBlue(c)));
+    }
+    out.push_back(0x2C);
+    put16(0);
+    put16(0);
+    put16(w);
+    put16(h);
+    out.push_back(0);
+
+    // LZW, codes packed from the lowest bit up
+    const int minCode = std::max(2, bits);
+    const int clearCode = 1 << minCode, eoiCode = clearCode + 1;
+    TBytes data;
+    uint32_t acc = 0;
+    int nbits = 0, size = minCode + 1, maxCode = eoiCode;
+    std::unordered_map<uint32_t, int> dict;
+    auto putCode = [&](int code) {
+        acc |= uint32_t(code) << nbits;
+        nbits += size;
+        while (nbits >= 8) {
+            data.push_back(uint8_t(acc & 0xFF));
+            acc >>= 8;
+            nbits -= 8;
+        }
+    };
+    putCode(clearCode);
+    int prefix = -1;
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = img.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int k = line[x];
+            if (prefix < 0) {
+                prefix = k;
+                continue;
+            }
+            const uint32_t key = (uint32_t(prefix) << 8) | uint32_t(k);
+            const auto it = dict.find(key);
+            if (it != dict.end()) {
+                prefix = it->second;
+                continue;
+            }
+            putCode(prefix);
+            dict[key] = ++maxCode;
+            if (maxCode >= (1 << size) && size < 12)
+                ++size;
+            if (maxCode == 4095) {
+                putCode(clearCode);
+                dict.clear();
+                size = minCode + 1;
+                maxCode = eoiCode;
+            }
+            prefix = k;
+        }
+    }
+    if (prefix >= 0)
+        putCode(prefix);
+    putCode(eoiCode);
+    if (nbits > 0)
+        data.push_back(uint8_t(acc & 0xFF));
+
+    out.push_back(uint8_t(minCode));
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
+    }
+    out.push_back(0);
+    out.push_back(0x3B);
+    return out;
 }
 
 void TJPEGImage::LoadFromBytes(const TBytes& Data)

@@ -97,14 +97,17 @@ public:
     TBytes SaveToBytes() const override { return SaveWith("PNG"); }
 };
 
-// Qt reads GIF files but cannot write them: a GIF saves the bytes it was loaded from,
-// and one made from other pixels saves nothing.
+// Qt reads GIF files but cannot write them: a GIF saves the bytes it was loaded from
+// (animation included); one made from other pixels is written by our own encoder as a
+// single frame of at most 256 colours.
 class TGIFImage : public TGraphic {
 public:
     TGoruntuTipi Kind() const override { return gtGif; }
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TGIFImage>(*this); }
     void LoadFromBytes(const TBytes& Data) override;
-    TBytes SaveToBytes() const override { return FOriginal; }
+    TBytes SaveToBytes() const override;
+    // The pixels as a GIF file (colours reduced to a palette of at most 256).
+    static TBytes Encode(const QImage& Image);
 };
 
 enum TJPEGPixelFormat { jf24Bit, jf8Bit };

@@ -53,8 +53,9 @@ TEST(TextPainter, StartPointsFollowTheNineAlignments)
         EXPECT_EQ(lines[0].X, c.X);
         EXPECT_EQ(lines[0].Y, c.Y);
         EXPECT_EQ(lines[0].Anchor, c.Anchor);
-        if (lines.size() > 1)
+        if (lines.size() > 1) {
             EXPECT_EQ(lines[1].Y, c.Y + lh);
+        }
     }
     // bottom alignments: one more line is tried on the bottom edge (clipped away), then no more
     const auto bottom = tarnGoruntu::TextAlignLines(fm, talBottomRight, r, m, three, false, false, false, ' ');

@@ -176,13 +176,37 @@ TEST(Pictures, ConversionsFollowTheTargetKind)
     EXPECT_FALSE(tarnGoruntu::BytesToGraph(Stored(gtMetaFile, TinyEmf()), &bmp));
     EXPECT_TRUE(tarnGoruntu::BytesToGraph(Stored(gtMetaFile, TinyEmf()), &meta));
 
-    // a GIF made from other pixels cannot be written
+    // a GIF made from other pixels is written by our own encoder
     TGIFImage gif;
     ASSERT_TRUE(tarnGoruntu::BytesToGraph(stored, &gif));
     EXPECT_EQ(gif.Width(), 40);
-    TBytes gifStored{1};
-    EXPECT_EQ(tarnGoruntu::GraphToBytes(&gif, gifStored), gtYok);
-    EXPECT_TRUE(gifStored.empty());
+    TBytes gifStored;
+    ASSERT_EQ(tarnGoruntu::GraphToBytes(&gif, gifStored), gtGif);
+    TBitmap fromGif;
+    ASSERT_TRUE(tarnGoruntu::BytesToGraph(gifStored, &fromGif));
+    EXPECT_EQ(fromGif.Image().size(), QSize(40, 30));
+}
+
+TEST(Pictures, GifEncoderWritesWhatQtReadsBack)
+{
+    // few colours come back exactly; many colours are reduced to a palette first, and a
+    // large picture runs the code table full and clears it
+    QImage few(37, 11, QImage::Format_RGB32);
+    for (int y = 0; y < few.height(); ++y)
+        for (int x = 0; x < few.width(); ++x)
+            few.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 ? qRgb(255, 0, 0) : (x + y) % 3 ? qRgb(0, 0, 0) : qRgb(1, 2, 3));
+    QImage many = Pattern(300, 200);
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(qRgb(9, 8, 7));
+    for (const QImage& img : {few, many, one}) {
+        SCOPED_TRACE(img.width());
+        const TBytes file = TGIFImage::Encode(img);
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(file.data(), int(file.size()), "GIF"));
+        const QImage expected =
+            img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), expected);
+    }
 }
 
 TEST(Pictures, ReductionMapMergesEveryPthLine)
