@@ -313,3 +313,27 @@ TEST_F(GradPanelWindow, KeysThePanelDoesNotUseGoOnToItsParent)
     QTest::keyClick(p, Qt::Key_Return);
     EXPECT_EQ(parent->Keys, std::vector<int>{Qt::Key_Escape});
 }
+
+TEST_F(GradPanelWindow, FocusRectangleOnlyWithShowFocusAndTheFocus)
+{
+    TGradPanel* p = WhitePanel(&Window, "");
+    auto* other = WhitePanel(&Window, "");
+    other->move(0, 50);
+    ASSERT_TRUE(Window.ShowActive());
+    auto ringInk = [p] {
+        const QImage img = TTestWindow::Grab(p);
+        int n = 0;
+        for (int x = 2; x < p->width() - 2; ++x)
+            n += img.pixel(x, 2) != White;
+        return n;
+    };
+    ASSERT_TRUE(TTestWindow::Focus(p));
+    EXPECT_EQ(ringInk(), 0);  // ShowFocus is off
+    p->SetShowFocus(true);
+    EXPECT_GT(ringInk(), 0);
+    ASSERT_TRUE(TTestWindow::Focus(other));
+    EXPECT_EQ(ringInk(), 0);
+    ASSERT_TRUE(TTestWindow::Focus(p));
+    p->SetDesigning(true);
+    EXPECT_EQ(ringInk(), 0);
+}
