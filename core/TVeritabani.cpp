@@ -1,0 +1,662 @@
+#include "core/TVeritabani.h"
+
+#include "core/Exception.h"
+#include "core/TGlobals.h"
+#include "core/tarnDB.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One thread's connection. Ops on it are guarded by gHolderMutex.
+struct TThreadConnection
+{
+    QString Name;
+    QSqlDatabase Db;
+    bool Removed = false;
+};
+
+std::mutex gHolderMutex;
+std::atomic<int> gPoolCounter{0};
+
+// Closes and forgets a connection; only on the thread that opened it.
+void releaseHolder(const std::shared_ptr<TThreadConnection>& h)
+{
+    std::lock_guard<std::mutex> lock(gHolderMutex);
+    if (h->Removed)
+        return;
+    h->Db.close();
+    h->Db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(h->Name);
+    h->Removed = true;
+}
+
+} // namespace
+
+struct TConnectionPool
+{
+    std::mutex Mutex;
+    QString Prefix;
+    int Counter = 0;
+    TVeritabani::TDBInfo Info;
+    bool Allowed = false; // set by a successful Connect, cleared while everything is closed
+    std::map<std::thread::id, std::shared_ptr<TThreadConnection>> Items;
+
+    std::shared_ptr<TThreadConnection> Current()
+    {
+        std::lock_guard<std::mutex> lock(Mutex);
+        const auto it = Items.find(std::this_thread::get_id());
+        return it == Items.end() ? nullptr : it->second;
+    }
+};
+
+namespace {
+
+// Closes this thread's connections when the thread ends (QtSql forbids using a
+// connection from another thread, and a dead thread's connection would linger).
+struct TThreadExitHook
+{
+    std::vector<std::pair<std::weak_ptr<TConnectionPool>, std::shared_ptr<TThreadConnection>>> Items;
+
+    bool Hooked = false;
+
+    ~TThreadExitHook() { ReleaseAll(); }
+
+    void ReleaseAll()
+    {
+        auto items = std::move(Items);
+        Items.clear();
+        for (auto& [weakPool, holder] : items) {
+            if (auto pool = weakPool.lock()) {
+                std::lock_guard<std::mutex> lock(pool->Mutex);
+                auto it = pool->Items.find(std::this_thread::get_id());
+                if (it != pool->Items.end() && it->second == holder)
+                    pool->Items.erase(it);
+            }
+            releaseHolder(holder);
+        }
+    }
+};
+
+thread_local TThreadExitHook tExitHook;
+
+const QStringList kSslModes{"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+
+void splitServer(const QString& server, QString& host, int& port)
+{
+    QString s = server.trimmed();
+    const int slash = int(s.indexOf('\\'));
+    if (slash >= 0)
+        s = s.left(slash); // an instance name has no meaning here
+    port = 5432;
+    const int colon = int(s.lastIndexOf(':'));
+    if (colon > 0 && !s.contains(']')) {
+        bool ok = false;
+        const int p = s.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            port = p;
+            s = s.left(colon);
+        }
+    }
+    host = s;
+}
+
+bool isDefaultSQLiteFile(const QString& file)
+{
+    return QFileInfo(file.trimmed()).absoluteFilePath() ==
+           QFileInfo(TGlobals::DataFolder() + QStringLiteral("DB.sqlite")).absoluteFilePath();
+}
+
+} // namespace
+
+TVeritabani::TVeritabani() : FPool(std::make_shared<TConnectionPool>())
+{
+    FPool->Prefix = QStringLiteral("portavo_db_%1").arg(++gPoolCounter);
+    LoadSettings();
+    Connect();
+}
+
+TVeritabani::TVeritabani(const TDBInfo& info) : DBInfo(info), FPool(std::make_shared<TConnectionPool>())
+{
+    FPool->Prefix = QStringLiteral("portavo_db_%1").arg(++gPoolCounter);
+    Connect();
+}
+
+TVeritabani::~TVeritabani()
+{
+    try {
+        CloseAllConnections();
+    } catch (...) {
+    }
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void TVeritabani::ApplyDefaults(TDBInfo& info)
+{
+    if (info.Server_Name.trimmed().isEmpty())
+        info.Server_Name = QStringLiteral("localhost");
+    if (info.Database_Name.trimmed().isEmpty())
+        info.Database_Name = QStringLiteral("Portavo");
+    if (info.Table_Name.trimmed().isEmpty())
+        info.Table_Name = QStringLiteral("Logs");
+    if (info.Access_File.trimmed().isEmpty())
+        info.Access_File = TGlobals::DataFolder() + QStringLiteral("DB.sqlite");
+    if (!kSslModes.contains(info.SSL_Mode.trimmed()))
+        info.SSL_Mode = QStringLiteral("prefer");
+}
+
+TDBDialect TVeritabani::Dialect() const
+{
+    std::lock_guard<std::mutex> lock(FPool->Mutex);
+    return TDBDialect(FPool->Info.DB_Type == 0 ? TDBDialect::dePostgreSQL : TDBDialect::deSQLite);
+}
+
+QSqlDatabase TVeritabani::OpenThreadConnection(bool mayCreate)
+{
+    TDBInfo info;
+    QString name;
+    {
+        std::lock_guard<std::mutex> lock(FPool->Mutex);
+        if (!FPool->Allowed && !mayCreate)
+            throw EDatabaseError(QStringLiteral("Database is not connected"));
+        info = FPool->Info;
+        name = FPool->Prefix + QStringLiteral("_%1").arg(++FPool->Counter);
+    }
+    if (info.DB_Type > 1)
+        throw EDatabaseError(QStringLiteral("Unknown database type %1").arg(info.DB_Type));
+    const TDBDialect dialect(info.DB_Type == 0 ? TDBDialect::dePostgreSQL : TDBDialect::deSQLite);
+
+    bool created = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect.DriverName(), name);
+        if (dialect.Engine() == TDBDialect::dePostgreSQL) {
+            QString host;
+            int port;
+            splitServer(info.Server_Name, host, port);
+            const QString ssl = info.SSL_Mode.trimmed();
+            if (!kSslModes.contains(ssl)) {
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                throw EDatabaseError(QStringLiteral("Unknown SSL mode '%1'").arg(ssl));
+            }
+            // Every value through its own setter: no value can add connection attributes.
+            if (!host.isEmpty())
+                db.setHostName(host);
+            db.setPort(port);
+            db.setDatabaseName(info.Database_Name.trimmed());
+            if (info.SQL_Authentication) {
+                db.setUserName(info.User_Name);
+                db.setPassword(info.Password);
+            }
+            db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10").arg(ssl));
+        } else {
+            const QString file = QFileInfo(info.Access_File.trimmed()).absoluteFilePath();
+            if (!QFileInfo::exists(file)) {
+                // Only the default file of a first run is made; a configured file that
+                // is missing must not silently become a new empty database.
+                if (!(mayCreate && isDefaultSQLiteFile(file))) {
+                    db = QSqlDatabase();
+                    QSqlDatabase::removeDatabase(name);
+                    throw EDatabaseError(QStringLiteral("Database file '%1' not found").arg(file));
+                }
+                QDir().mkpath(QFileInfo(file).absolutePath());
+                created = true;
+            }
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        }
+        if (!db.open()) {
+            const QString message = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw EDatabaseError(message);
+        }
+        if (dialect.Engine() == TDBDialect::deSQLite) {
+            const QVariant handle = db.driver()->handle();
+            void* raw = handle.isValid() ? *static_cast<void* const*>(handle.constData()) : nullptr;
+            if (!TDBDialect::RegisterSQLiteFunctions(raw)) {
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                throw EDatabaseError(QStringLiteral("SQLite functions could not be registered"));
+            }
+        }
+        for (const QString& s : dialect.ConnectionSetup()) {
+            QSqlQuery q(db);
+            if (!q.exec(s)) {
+                const QString message = q.lastError().text();
+                q = QSqlQuery();
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                throw EDatabaseError(message);
+            }
+        }
+    }
+
+    auto holder = std::make_shared<TThreadConnection>();
+    holder->Name = name;
+    holder->Db = QSqlDatabase::database(name, false);
+    std::shared_ptr<TThreadConnection> previous;
+    {
+        std::lock_guard<std::mutex> lock(FPool->Mutex);
+        auto& slot = FPool->Items[std::this_thread::get_id()];
+        previous = slot;
+        slot = holder;
+    }
+    if (previous)
+        releaseHolder(previous);
+    tExitHook.Items.emplace_back(FPool, holder);
+    // A worker's connection goes when its thread finishes, before anyone waiting on the
+    // thread wakes up; threads Qt did not start rely on the thread-exit hook alone.
+    QThread* thread = QThread::currentThread();
+    if (!tExitHook.Hooked && QCoreApplication::instance() && thread != QCoreApplication::instance()->thread()) {
+        tExitHook.Hooked = true;
+        QObject::connect(thread, &QThread::finished, thread, [] { tExitHook.ReleaseAll(); }, Qt::DirectConnection);
+    }
+    if (created && OnDatabaseCreated)
+        OnDatabaseCreated();
+    return holder->Db;
+}
+
+QSqlDatabase TVeritabani::Connection()
+{
+    if (auto h = FPool->Current()) {
+        std::lock_guard<std::mutex> lock(gHolderMutex);
+        if (!h->Removed && h->Db.isOpen())
+            return h->Db;
+    }
+    return OpenThreadConnection(false);
+}
+
+bool TVeritabani::Connected() const
+{
+    auto h = FPool->Current();
+    if (!h)
+        return false;
+    std::lock_guard<std::mutex> lock(gHolderMutex);
+    return !h->Removed && h->Db.isOpen();
+}
+
+void TVeritabani::CloseAllConnections()
+{
+    std::vector<std::shared_ptr<TThreadConnection>> others;
+    std::shared_ptr<TThreadConnection> own;
+    {
+        std::lock_guard<std::mutex> lock(FPool->Mutex);
+        FPool->Allowed = false;
+        for (auto& [id, h] : FPool->Items) {
+            if (id == std::this_thread::get_id())
+                own = h;
+            else
+                others.push_back(h);
+        }
+        FPool->Items.clear();
+    }
+    if (own)
+        releaseHolder(own);
+    // Another thread's connection is only closed here; that thread removes it when it ends.
+    std::lock_guard<std::mutex> lock(gHolderMutex);
+    for (auto& h : others)
+        if (!h->Removed)
+            h->Db.close();
+}
+
+bool TVeritabani::Reopen()
+{
+    try {
+        {
+            std::lock_guard<std::mutex> lock(FPool->Mutex);
+            FPool->Allowed = true;
+        }
+        OpenThreadConnection(false);
+        return true;
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(FPool->Mutex);
+        FPool->Allowed = false;
+        return false;
+    }
+}
+
+void TVeritabani::Connect()
+{
+    try {
+        CloseAllConnections();
+        {
+            std::lock_guard<std::mutex> lock(FPool->Mutex);
+            FPool->Info = DBInfo;
+        }
+        if (BuildConnectionString(DBInfo.DB_Type, QString()).isEmpty())
+            return;
+        OpenThreadConnection(true);
+        {
+            std::lock_guard<std::mutex> lock(FPool->Mutex);
+            FPool->Allowed = true;
+        }
+        UpgradeDatabase();
+    } catch (...) {
+        // reported through Connected()
+    }
+}
+
+QString TVeritabani::BuildConnectionString(uint8_t DBType, const QString& DatabaseOverride) const
+{
+    const QString& S = DBInfo.Server_Name;
+    const QString& U = DBInfo.User_Name;
+    const QString& P = DBInfo.Password;
+    if (DBType == 0) {
+        const QString D = DatabaseOverride.trimmed().isEmpty() ? DBInfo.Database_Name : DatabaseOverride;
+        if (DBInfo.SQL_Authentication)
+            return "Provider=SQLOLEDB;Persist Security Info=False;Server=" + S + ";Database=" + D + ";" +
+                   "User ID=" + U + ";Password=" + P + ";";
+        return "Provider=SQLOLEDB;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=" + D +
+               ";Data Source=" + S + ";" + "Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;" +
+               "Workstation ID=" + S + ";" + "Use Encryption for Data=False;" +
+               "Tag with column collation when possible=False;";
+    }
+    if (DBType == 1) {
+        const QString F = DatabaseOverride.trimmed().isEmpty() ? DBInfo.Access_File : DatabaseOverride;
+        return AccessConnectionString(F, DBInfo.Access_Password);
+    }
+    return QString();
+}
+
+QString TVeritabani::AccessConnectionString(const QString& FileName, const QString& Password)
+{
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + FileName + ";Jet OLEDB:Database Password=\"" +
+           Password + "\";";
+}
+
+namespace {
+template <class Q>
+std::unique_ptr<Q> makeQuery(TVeritabani* db, const QString& sql, bool active, TCursorType cursor)
+{
+    auto q = std::make_unique<Q>(db);
+    q->CursorType = cursor;
+    q->SQL.SetText(sql);
+    if (active)
+        q->Open();
+    return q;
+}
+} // namespace
+
+std::unique_ptr<TADOQuery> TVeritabani::CreateQuery(const QString& SQL, bool Active, TCursorType CursorType)
+{
+    return makeQuery<TADOQuery>(this, SQL, Active, CursorType);
+}
+
+std::unique_ptr<TADOQuery> TVeritabani::CreateQuery(TCursorType CursorType)
+{
+    return makeQuery<TADOQuery>(this, QString(), false, CursorType);
+}
+
+std::unique_ptr<TADOQueryRS> TVeritabani::CreateQueryRS(const QString& SQL, bool Active, TCursorType CursorType)
+{
+    return makeQuery<TADOQueryRS>(this, SQL, Active, CursorType);
+}
+
+std::unique_ptr<TADOQueryRS> TVeritabani::CreateQueryRS(TCursorType CursorType)
+{
+    return makeQuery<TADOQueryRS>(this, QString(), false, CursorType);
+}
+
+int64_t TVeritabani::NewCode(const QString& Table, bool Hundredths, const QString& FieldName)
+{
+    // Names go into the text: only plain identifiers are accepted.
+    if (!TDBDialect::IsIdentifier(Table) || !TDBDialect::IsIdentifier(FieldName))
+        throw EDatabaseError(QStringLiteral("Invalid table or field name"));
+    auto q = CreateQuery("SELECT COUNT(" + FieldName + ") AS NewCodeCount FROM " + Table + " WHERE " + FieldName +
+                             " = :" + FieldName + ";",
+                         false, ctDynamic);
+    int64_t value;
+    for (;;) {
+        const QDateTime now = Clock();
+        const int64_t days = QDate(2000, 1, 1).daysTo(now.date());
+        const int64_t ms = now.time().msecsSinceStartOfDay();
+        value = Hundredths ? days * 8640000 + ms / 10 : days * 86400000 + ms;
+        q->Close();
+        tarnDB::AddParam(q, FieldName, qlonglong(value), true);
+        q->Open();
+        if (q->FieldByName(QStringLiteral("NewCodeCount")).AsLargeInt() == 0)
+            break;
+    }
+    tarnDB::DestroyDataSet(q);
+    return value;
+}
+
+int64_t TVeritabani::IdOfCode(const QString& Table, int64_t Code)
+{
+    if (!TDBDialect::IsIdentifier(Table))
+        throw EDatabaseError(QStringLiteral("Invalid table name"));
+    auto q = CreateQuery("SELECT Id FROM " + Table + " WHERE Code = :Code;", false, ctDynamic);
+    tarnDB::AddParam(q, QStringLiteral("Code"), qlonglong(Code), true);
+    q->Open();
+    const int64_t result = q->Eof() ? -1 : q->FieldByName(QStringLiteral("Id")).AsLargeInt();
+    tarnDB::DestroyDataSet(q);
+    return result;
+}
+
+bool TVeritabani::MaintainDatabase()
+{
+    try {
+        switch (DBInfo.DB_Type) {
+        case 0:
+            CloseAllConnections();
+            return Reopen();
+        case 1:
+            return CompactDatabase();
+        default:
+            return true;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TVeritabani::CompactDatabase()
+{
+    bool result = false;
+    CloseAllConnections();
+    const QString file = QFileInfo(DBInfo.Access_File.trimmed()).absoluteFilePath();
+    const QString temp = QFileInfo(file).absolutePath() + QStringLiteral("/DB_Bakim.sqlite");
+    const QString name = FPool->Prefix + QStringLiteral("_compact");
+    try {
+        // Our connections are closed; a shared-memory file left means another program
+        // still has the database open.
+        if (!QFileInfo::exists(file) || QFileInfo::exists(file + "-shm") || QFileInfo::exists(file + "-wal"))
+            throw EDatabaseError(QStringLiteral("Database file is in use"));
+        QFile::remove(temp);
+        auto run = [&](const QString& path, const std::function<void(QSqlDatabase&)>& work) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                bool ok = db.open();
+                if (ok) {
+                    const QVariant handle = db.driver()->handle();
+                    TDBDialect::RegisterSQLiteFunctions(*static_cast<void* const*>(handle.constData()));
+                    try {
+                        work(db);
+                    } catch (...) {
+                        db.close();
+                        db = QSqlDatabase();
+                        QSqlDatabase::removeDatabase(name);
+                        throw;
+                    }
+                    db.close();
+                }
+                const QString message = ok ? QString() : db.lastError().text();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                if (!ok)
+                    throw EDatabaseError(message);
+            }
+        };
+        run(file, [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("VACUUM INTO ?"));
+            q.bindValue(0, temp);
+            if (!q.exec())
+                throw EDatabaseError(q.lastError().text());
+        });
+        // The copy replaces the live file only when it reads back whole.
+        run(temp, [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
+                q.value(0).toString() != QStringLiteral("ok"))
+                throw EDatabaseError(QStringLiteral("Compacted copy failed its check"));
+        });
+        result = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) == 0;
+        if (!result)
+            QFile::remove(temp);
+    } catch (...) {
+        QFile::remove(temp);
+        result = false;
+    }
+    Reopen();
+    return result;
+}
+
+QStringList TVeritabani::GetFieldNames(const QString& Table)
+{
+    QSqlDatabase db = Connection();
+    // PostgreSQL keeps unquoted names in lower case and looks them up as given.
+    const QSqlRecord r = db.record(Dialect().Engine() == TDBDialect::dePostgreSQL ? Table.toLower() : Table);
+    QStringList out;
+    for (int i = 0; i < r.count(); ++i)
+        out << r.fieldName(i);
+    return out;
+}
+
+void TVeritabani::ExecAll(const QStringList& statements)
+{
+    auto q = CreateQuery(ctOpenForwardOnly);
+    for (const QString& s : statements) {
+        q->SQL.SetText(s);
+        q->ExecSQL();
+    }
+    tarnDB::DestroyDataSet(q);
+}
+
+namespace {
+// Runs work in one transaction of the connection; rolls back and rethrows on failure.
+void inTransaction(QSqlDatabase& db, const std::function<void()>& work)
+{
+    if (!db.transaction())
+        throw EDatabaseError(db.lastError().text());
+    try {
+        work();
+        if (!db.commit())
+            throw EDatabaseError(db.lastError().text());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+} // namespace
+
+void TVeritabani::CreateMissingTables()
+{
+    const TDBDialect dialect = Dialect();
+    QSqlDatabase db = Connection();
+    inTransaction(db, [&] {
+        ExecAll(dialect.SchemaPrelude());
+        for (const TDBDialect::TTable& t : TDBDialect::Tables())
+            if (!tarnDB::ExistsTable(db, t.Name))
+                ExecAll(dialect.CreateTable(t));
+    });
+}
+
+bool TVeritabani::EnsureVersionTable()
+{
+    QSqlDatabase db = Connection();
+    if (tarnDB::ExistsTable(db, QStringLiteral("DB_Info")))
+        return true;
+    try {
+        inTransaction(db, [&] {
+            ExecAll(Dialect().CreateVersionTable());
+            auto q = CreateQuery(QStringLiteral("INSERT INTO DB_Info\n(Version) VALUES (:Version);"), false,
+                                 ctOpenForwardOnly);
+            tarnDB::AddParam(q, QStringLiteral("Version"), qlonglong(TDBDialect::BaseVersion), true);
+            q->ExecSQL();
+            tarnDB::DestroyDataSet(q);
+        });
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TVeritabani::RunUpgradeStep(const TDBDialect::TUpgradeStep& step)
+{
+    const TDBDialect dialect = Dialect();
+    QSqlDatabase db = Connection();
+    // One transaction per step: the version is stamped only when every statement held.
+    try {
+        inTransaction(db, [&] {
+            for (const TDBDialect::TUpgradePart& part : step.Parts) {
+                const QStringList columns = GetFieldNames(part.Table);
+                if (columns.isEmpty())
+                    throw EDatabaseError(QStringLiteral("Table %1 not found").arg(part.Table));
+                if (columns.contains(part.TestColumn, Qt::CaseInsensitive))
+                    continue;
+                ExecAll(dialect.AddColumns(part.Table, part.AddColumns));
+                ExecAll(part.After);
+            }
+            ExecAll({QStringLiteral("UPDATE DB_Info SET Version = %1").arg(step.ToVersion)});
+        });
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TVeritabani::UpgradeDatabase()
+{
+    QSqlDatabase db = Connection();
+    // A database without its version table is new or older than versions: make the
+    // tables it lacks first, at the base version.
+    if (!tarnDB::ExistsTable(db, QStringLiteral("DB_Info")))
+        CreateMissingTables();
+    if (!EnsureVersionTable())
+        return;
+    auto q = CreateQuery(QStringLiteral("SELECT * FROM DB_Info"), true, ctKeyset);
+    if (q->Eof()) {
+        tarnDB::DestroyDataSet(q);
+        return;
+    }
+    const int64_t version = q->FieldByName(QStringLiteral("Version")).AsLargeInt();
+    tarnDB::DestroyDataSet(q);
+    const auto& steps = TDBDialect::UpgradeSteps();
+    size_t i = 0;
+    while (i < steps.size() && steps[i].FromVersion != version)
+        ++i;
+    for (; i < steps.size(); ++i)
+        if (!RunUpgradeStep(steps[i]))
+            break;
+}
+
+void TVeritabani::LoadSettings()
+{
+    // The settings file is read by the settings part; until then the defaults stand.
+    ApplyDefaults(DBInfo);
+}
+
+void TVeritabani::SaveSettings()
+{
+}

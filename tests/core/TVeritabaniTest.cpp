@@ -1,0 +1,386 @@
+#include "core/Exception.h"
+#include "core/TVeritabani.h"
+#include "core/tarnDB.h"
+#include "tests/support/DbFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlRecord>
+#include <QThread>
+#include <limits>
+
+namespace {
+
+int64_t scalar(TVeritabani& db, const QString& sql)
+{
+    auto q = db.CreateQuery(sql, true, ctOpenForwardOnly);
+    return q->Eof() ? -1 : q->FieldValue(q->FieldNames().first()).toLongLong();
+}
+
+int64_t version(TVeritabani& db)
+{
+    return scalar(db, "SELECT Version FROM DB_Info");
+}
+
+bool hasColumn(TVeritabani& db, const QString& table, const QString& column)
+{
+    return db.GetFieldNames(table).contains(column, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+class DatabaseTest : public DbFixture
+{
+};
+
+TEST_P(DatabaseTest, NewDatabaseGetsEveryTableAndColumnAtTheCurrentVersion)
+{
+    TVeritabani& db = DB();
+    EXPECT_EQ(version(db), TDBDialect::CurrentVersion);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM DB_Info"), 1);
+    for (const auto& t : TDBDialect::Tables())
+        for (const auto& c : t.Columns)
+            EXPECT_TRUE(hasColumn(db, t.Name, c.Name)) << t.Name.toStdString() << "." << c.Name.toStdString();
+    for (const auto& step : TDBDialect::UpgradeSteps())
+        for (const auto& part : step.Parts)
+            for (const auto& c : part.AddColumns)
+                EXPECT_TRUE(hasColumn(db, part.Table, c.Name)) << c.Name.toStdString();
+}
+
+TEST_P(DatabaseTest, EveryCodeColumnIsUnique)
+{
+    TVeritabani& db = DB();
+    for (const auto& t : TDBDialect::Tables()) {
+        if (std::none_of(t.Columns.begin(), t.Columns.end(), [](auto& c) { return c.Name == "Code"; }))
+            continue;
+        auto q = db.CreateQuery("INSERT INTO " + t.Name + " (Code) VALUES (:Code)", false, ctOpenForwardOnly);
+        tarnDB::AddParam(q, "Code", qlonglong(77), true);
+        q->ExecSQL();
+        EXPECT_THROW(q->ExecSQL(), EDatabaseError) << t.Name.toStdString();
+    }
+}
+
+TEST_P(DatabaseTest, TextLookupsIgnoreCaseAndTrailingBlanks)
+{
+    TVeritabani& db = DB();
+    auto ins = db.CreateQuery("INSERT INTO Ozel_Gruplar (Code, Grup_Adi, Grup_Turu) VALUES (:Code, :Grup_Adi, 0)",
+                              false, ctOpenForwardOnly);
+    const QStringList names{"Şube Müdürlüğü   ", "Ali'; DROP TABLE Persons; --", "abc"};
+    for (int i = 0; i < names.size(); ++i) {
+        tarnDB::AddParam(ins, "Code", qlonglong(i + 1), true);
+        tarnDB::AddParam(ins, "Grup_Adi", names[i], false);
+        ins->ExecSQL();
+    }
+    struct Case
+    {
+        QString Sql;
+        QString Value;
+        int64_t Code;
+    } cases[] = {
+        {"Grup_Adi = :V", "şube müdürlüğü", 1},
+        {"Grup_Adi = :V", "ŞUBE MÜDÜRLÜĞÜ ", 1},
+        {"Grup_Adi LIKE :V", "%MÜDÜR%", 1},
+        {"Grup_Adi = :V", "ali'; drop table persons; --", 2},
+        {"Grup_Adi = :V", "ab", -1},
+        {"Grup_Adi = :V", " abc", -1},
+    };
+    for (const Case& c : cases) {
+        auto q = db.CreateQuery("SELECT Code FROM Ozel_Gruplar WHERE " + c.Sql, false, ctOpenForwardOnly);
+        tarnDB::AddParam(q, "V", c.Value, true);
+        q->Open();
+        EXPECT_EQ(q->Eof() ? -1 : q->FieldByName("Code").AsLargeInt(), c.Code) << c.Value.toStdString();
+    }
+    EXPECT_TRUE(tarnDB::ExistsTable(db, "Persons"));
+}
+
+TEST_P(DatabaseTest, SixtyFourBitValuesBindAndCompareWithoutNarrowing)
+{
+    TVeritabani& db = DB();
+    const qlonglong card = std::numeric_limits<qlonglong>::max() - 5;
+    auto ins = db.CreateQuery("INSERT INTO Persons (Code, Group_Type, Kart_No1, Sicil_No, Kayit_Tarihi) "
+                              "VALUES (:Code, :Group_Type, :Kart_No1, :Sicil_No, :Kayit_Tarihi)",
+                              false, ctOpenForwardOnly);
+    tarnDB::AddParam(ins, "Code", qlonglong(5000000000LL), true);
+    tarnDB::AddParam(ins, "Group_Type", 2, false);
+    tarnDB::AddParam(ins, "Kart_No1", card, false);
+    tarnDB::AddParam(ins, "Sicil_No", qlonglong(0), false);
+    tarnDB::AddParam(ins, "Kayit_Tarihi", 36526.5, false);
+    EXPECT_EQ(ins->ExecSQL(), 1);
+
+    // The log writer's lookup: each marker bound once, in marker order, with the
+    // numbers compared against the literal 0 (which alone would type them 32-bit).
+    auto q = db.CreateQueryRS("SELECT * FROM Persons WHERE (:Sicil_No > 0 AND Sicil_No = :Sicil_No) OR "
+                              "(:Kart_No1 > 0 AND Kart_No1 = :Kart_No1)",
+                              false, ctOpenForwardOnly);
+    for (int i = 0; i < 2; ++i)
+        tarnDB::AddParam(q, "Sicil_No", qlonglong(0), i == 0);
+    for (int i = 0; i < 2; ++i)
+        tarnDB::AddParam(q, "Kart_No1", card, false);
+    q->Open();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName("Code").AsLargeInt(), 5000000000LL);
+    EXPECT_EQ(q->FieldByName("Kart_No1").AsLargeInt(), card);
+    EXPECT_DOUBLE_EQ(q->FieldByName("Kayit_Tarihi").AsDateTime(), 36526.5);
+    EXPECT_EQ(q->FieldByName("Kart_No1").AsInteger(), 0); // out of 32-bit range
+
+    // A marker that stands twice may also be given once by name.
+    auto byName = db.CreateQuery("SELECT Code FROM Persons WHERE :K > 0 AND Kart_No1 = :K", false, ctOpenForwardOnly);
+    tarnDB::AddParam(byName, "K", card, true);
+    byName->Open();
+    EXPECT_FALSE(byName->Eof());
+    EXPECT_EQ(db.IdOfCode("Persons", 5000000000LL), scalar(db, "SELECT Id FROM Persons"));
+}
+
+TEST_P(DatabaseTest, MarkersInQuotedTextAreLiteral)
+{
+    TVeritabani& db = DB();
+    auto q = db.CreateQuery("SELECT ':Not' AS A, :B AS B", false, ctOpenForwardOnly);
+    tarnDB::AddParam(q, "B", "x:y", true);
+    q->Open();
+    EXPECT_EQ(q->FieldByName("A").AsString(), ":Not");
+    EXPECT_EQ(q->FieldByName("b").AsString(), "x:y");
+    auto missing = db.CreateQuery("SELECT :A AS A, :B AS B", false, ctOpenForwardOnly);
+    tarnDB::AddParam(missing, "A", 1, true);
+    EXPECT_THROW(missing->Open(), EDatabaseError);
+}
+
+TEST_P(DatabaseTest, NewCodeSkipsTakenValuesAndIdOfCodeFindsRows)
+{
+    TVeritabani& db = DB();
+    QDateTime t(QDate(2000, 1, 2), QTime(0, 0, 1, 500));
+    db.Clock = [&] { return t; };
+    const int64_t first = db.NewCode("Ozel_Gruplar", false, "Code");
+    EXPECT_EQ(first, 86400000 + 1500);
+    EXPECT_EQ(db.NewCode("Persons", true, "Sicil_No"), 8640000 + 150);
+
+    auto ins = db.CreateQuery("INSERT INTO Ozel_Gruplar (Code) VALUES (:Code)", false, ctOpenForwardOnly);
+    tarnDB::AddParam(ins, "Code", qlonglong(first), true);
+    ins->ExecSQL();
+    int calls = 0;
+    db.Clock = [&] { return t.addMSecs(calls++ < 3 ? 0 : 7); };
+    EXPECT_EQ(db.NewCode("Ozel_Gruplar", false, "Code"), first + 7);
+    EXPECT_GT(db.IdOfCode("Ozel_Gruplar", first), 0);
+    EXPECT_EQ(db.IdOfCode("Ozel_Gruplar", first + 1), -1);
+    EXPECT_THROW(db.NewCode("Ozel_Gruplar; DROP TABLE Logs", false, "Code"), EDatabaseError);
+}
+
+TEST_P(DatabaseTest, EachThreadGetsItsOwnConnectionClosedWhenItEnds)
+{
+    TVeritabani& db = DB();
+    const QString mainName = db.Connection().connectionName();
+    QString workerName;
+    std::atomic<int> inserted{0};
+    std::vector<QThread*> threads;
+    for (int w = 0; w < 4; ++w) {
+        threads.push_back(QThread::create([&, w] {
+            auto q = db.CreateQuery("INSERT INTO Logs (Code_Devices, Indeks) VALUES (:D, :I)", false,
+                                    ctOpenForwardOnly);
+            for (int i = 0; i < 25; ++i) {
+                tarnDB::AddParam(q, "D", w, true);
+                tarnDB::AddParam(q, "I", qlonglong(i), false);
+                inserted += q->ExecSQL();
+            }
+            if (w == 0)
+                workerName = db.Connection().connectionName();
+        }));
+        threads.back()->start();
+    }
+    for (QThread* t : threads) {
+        ASSERT_TRUE(t->wait(60000));
+        delete t;
+    }
+    EXPECT_EQ(inserted.load(), 100);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Logs"), 100);
+    EXPECT_NE(workerName, mainName);
+    EXPECT_FALSE(QSqlDatabase::contains(workerName));
+    EXPECT_TRUE(QSqlDatabase::contains(mainName));
+}
+
+TEST_P(DatabaseTest, MaintenanceKeepsTheDataAndReopens)
+{
+    TVeritabani& db = DB();
+    auto ins = db.CreateQuery("INSERT INTO Users (Code, User_Name) VALUES (:Code, :N)", false, ctOpenForwardOnly);
+    tarnDB::AddParam(ins, "Code", 1, true);
+    tarnDB::AddParam(ins, "N", "yönetici", false);
+    ins->ExecSQL();
+    tarnDB::DestroyDataSet(ins);
+    EXPECT_TRUE(db.MaintainDatabase());
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Users"), 1);
+    if (!IsPostgres()) {
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(db.DBInfo.Access_File).absolutePath() + "/DB_Bakim.sqlite"));
+    }
+}
+
+PORTAVO_DB_TEST_SUITE(DatabaseTest);
+
+class UpgradeTest : public DbFixture
+{
+};
+
+TEST_P(UpgradeTest, OldDatabaseWithoutVersionTableIsBroughtUpKeepingExistingColumns)
+{
+    ASSERT_TRUE(Test->RawBaseSchema());
+    const TDBDialect d(GetParam());
+    ASSERT_TRUE(Test->Raw(d.AddColumns("Cars", {{"Resim_Big", TDBDialect::ctBinary}})));
+    TVeritabani& db = DB();
+    EXPECT_EQ(version(db), 10400);
+    EXPECT_TRUE(hasColumn(db, "Person_Images", "Person_Big_Picture"));
+    EXPECT_TRUE(hasColumn(db, "Doors", "Door_Info"));
+}
+
+TEST_P(UpgradeTest, StepThatFailsIsNotStampedAndLeavesNothingHalfDone)
+{
+    ASSERT_TRUE(Test->RawBaseSchema());
+    const TDBDialect d(GetParam());
+    QStringList prep = d.CreateVersionTable();
+    prep << "INSERT INTO DB_Info (Version) VALUES (10100)"
+         << "INSERT INTO Access_Groups (Code, Group_Type) VALUES (1, 3)"
+         << "INSERT INTO Access_Groups (Code, Group_Type) VALUES (2, 2)"
+         // takes the name of step B's first index, so that step fails
+         << "CREATE INDEX Index_Code_Ozel_Grup1 ON Persons (Code_Parent)";
+    ASSERT_TRUE(Test->Raw(prep));
+    {
+        TVeritabani& db = DB();
+        EXPECT_TRUE(db.Connected());
+        EXPECT_EQ(version(db), 10100);
+        EXPECT_FALSE(hasColumn(db, "Logs", "Code_Ozel_Grup1"));
+        EXPECT_FALSE(hasColumn(db, "Access_Groups", "Access_Days"));
+        CloseDB();
+    }
+    ASSERT_TRUE(Test->Raw({"DROP INDEX Index_Code_Ozel_Grup1"}));
+    TVeritabani& db = DB();
+    EXPECT_EQ(version(db), 10400);
+    EXPECT_TRUE(hasColumn(db, "Logs", "Ozel_Grup4_Text"));
+    EXPECT_EQ(scalar(db, "SELECT Access_Days FROM Access_Groups WHERE Code = 1"), 255);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Access_Groups WHERE Code = 2 AND Access_Days IS NULL"), 1);
+}
+
+TEST_P(UpgradeTest, UnknownVersionsAndEmptyVersionTableAreLeftAlone)
+{
+    ASSERT_TRUE(Test->RawBaseSchema());
+    const TDBDialect d(GetParam());
+    for (const QString& rows : {QString("INSERT INTO DB_Info (Version) VALUES (10050)"), QString()}) {
+        QStringList prep{"DROP TABLE IF EXISTS DB_Info"};
+        prep << d.CreateVersionTable();
+        if (!rows.isEmpty())
+            prep << rows;
+        ASSERT_TRUE(Test->Raw(prep));
+        TVeritabani& db = DB();
+        EXPECT_TRUE(db.Connected());
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM DB_Info"), rows.isEmpty() ? 0 : 1);
+        if (!rows.isEmpty()) {
+            EXPECT_EQ(version(db), 10050);
+        }
+        EXPECT_FALSE(hasColumn(db, "Doors", "Door_Info"));
+        CloseDB();
+    }
+}
+
+TEST_P(UpgradeTest, EveryVersionRowIsStamped)
+{
+    ASSERT_TRUE(Test->RawBaseSchema());
+    const TDBDialect d(GetParam());
+    QStringList prep = d.CreateVersionTable();
+    prep << "INSERT INTO DB_Info (Version) VALUES (10300)"
+         << "INSERT INTO DB_Info (Version) VALUES (10000)";
+    ASSERT_TRUE(Test->Raw(prep));
+    TVeritabani& db = DB();
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM DB_Info WHERE Version = 10400"), 2);
+    EXPECT_TRUE(hasColumn(db, "Doors", "Door_Info"));
+    EXPECT_FALSE(hasColumn(db, "Logs", "Code_Ozel_Grup1")); // the first row decided: only step D ran
+}
+
+PORTAVO_DB_TEST_SUITE(UpgradeTest);
+
+class ConnectionTest : public DbFixture
+{
+};
+
+TEST_P(ConnectionTest, MissingConfiguredFileOrUnknownKindDoesNotConnect)
+{
+    TVeritabani::TDBInfo info = Test->Info;
+    info.DB_Type = 2;
+    EXPECT_FALSE(TVeritabani(info).Connected());
+    if (IsPostgres()) {
+        info = Test->Info;
+        info.Password += "x";
+        EXPECT_FALSE(TVeritabani(info).Connected());
+        return;
+    }
+    info = Test->Info;
+    info.Access_File = Test->StationFolder() + "/elsewhere/DB.sqlite";
+    EXPECT_FALSE(TVeritabani(info).Connected());
+    EXPECT_FALSE(QFileInfo::exists(info.Access_File));
+}
+
+TEST_P(ConnectionTest, CompactionLeavesAFileOpenElsewhereAlone)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "the server database has no file";
+    TVeritabani& db = DB();
+    const QString name = "holder";
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(db.DBInfo.Access_File);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM sqlite_master"));
+        q.finish();
+        QFile f(db.DBInfo.Access_File);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        EXPECT_FALSE(db.MaintainDatabase());
+        EXPECT_TRUE(db.Connected());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+TEST_P(ConnectionTest, ValuesWithSeparatorsCannotAddConnectionAttributes)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "the file database has no login";
+    const QString password = "p;w' dbname=postgres sslmode=bogus";
+    QString quoted = password;
+    quoted.replace("'", "''");
+    const QString role = "portavo_sep_" + Test->Info.Database_Name.right(8);
+    DB(); // the schema, made by the owner
+    ASSERT_TRUE(Test->Raw({"CREATE ROLE " + role + " LOGIN PASSWORD '" + quoted + "'",
+                           "GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + role}));
+    TVeritabani::TDBInfo info = Test->Info;
+    info.User_Name = role;
+    info.Password = password;
+    TVeritabani db(info);
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM DB_Info"), 1) << "connected to the configured database";
+    db.CloseAllConnections();
+    Test->Raw({"DROP OWNED BY " + info.User_Name, "DROP ROLE " + info.User_Name});
+}
+
+PORTAVO_DB_TEST_SUITE(ConnectionTest);
+
+TEST(ConnectionString, TextsAsTheSettingsDialogShowsThem)
+{
+    TVeritabani::TDBInfo info;
+    info.DB_Type = 2; // no connection attempt
+    TVeritabani db(info);
+    db.DBInfo.SQL_Authentication = true;
+    db.DBInfo.Server_Name = "MYPC\\SQLEXPRESS";
+    db.DBInfo.Database_Name = "Portavo";
+    db.DBInfo.User_Name = "sa";
+    EXPECT_EQ(db.BuildConnectionString(0, ""),
+              "Provider=SQLOLEDB;Persist Security Info=False;Server=MYPC\\SQLEXPRESS;Database=Portavo;User "
+              "ID=sa;Password=;");
+    EXPECT_TRUE(db.BuildConnectionString(0, "Other").contains("Database=Other;"));
+    db.DBInfo.SQL_Authentication = false;
+    EXPECT_TRUE(db.BuildConnectionString(0, "").contains("Workstation ID=MYPC\\SQLEXPRESS;"));
+    db.DBInfo.Access_File = "/d/DB.sqlite";
+    EXPECT_EQ(db.BuildConnectionString(1, " "),
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/DB.sqlite;Jet OLEDB:Database Password=\"\";");
+    EXPECT_EQ(db.BuildConnectionString(2, ""), "");
+    EXPECT_FALSE(db.Connected());
+}
