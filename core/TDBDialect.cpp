@@ -1,5 +1,7 @@
 #include "core/TDBDialect.h"
 
+#include "core/tarnZaman.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -345,9 +347,7 @@ QVariant TDBDialect::BindValue(const QVariant& value)
         return value.toDouble();
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
-        const QDateTime dt = value.toDateTime();
-        const QDate base(1899, 12, 30);
-        return double(base.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+        return tarnZaman::FromQDateTime(value.toDateTime());
     }
     default:
         return value;

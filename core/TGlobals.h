@@ -1,6 +1,7 @@
 #pragma once
 // Where the station lives: the program folder (read-only resources next to the
-// executable) and the station folder (settings, macros, report layouts, data).
+// executable) and the station folder (settings, macros, report layouts, data); a
+// normalised text comparison, the dotted version text, and the seam to the report engine.
 
 #include <QString>
 #include <cstdint>
@@ -9,6 +10,8 @@
 class TGlobals
 {
 public:
+    TGlobals() = default;
+
     // Folder of the running program, ending in "/".
     static QString ProgramFolder();
     // $PORTAVO_HOME when set, else ~/.local/share/Portavo; ends in "/".
@@ -16,5 +19,25 @@ public:
     static QString DataFolder();
     static QString SettingsFileName();
     static QString MacroFileName();
+    // The compiled report layout file.
     static QString ReportsFileName();
+
+    // Equal after removing every character up to the blank and lower-casing by the
+    // English rules.
+    static bool SameTextNormalized(const QString& A, const QString& B);
+    // 1002 with Groups 2 gives "10.0.2".
+    static QString VersionText(int Groups, int64_t Value);
+
+    // The report engine plugs in here: Compile writes the layout file from the report
+    // design form. Without it a missing layout file cannot be built.
+    static std::function<void(const QString& FileName)>& ReportCompiler();
+    // Builds the layout file when it is missing; errors of the compiler pass on.
+    static void CompileReportsIfMissing();
+    // Empties the control's filled lines and loads the layout file into its models.
+    template <class TReportControl>
+    static void LoadReports(TReportControl& ReportControl)
+    {
+        ReportControl.Lines.Clear();
+        ReportControl.LoadModelsFromFile(ReportsFileName());
+    }
 };

@@ -2,6 +2,9 @@
 
 #include "core/Exception.h"
 #include "core/TGlobals.h"
+#include "core/TIniFileEx.h"
+#include "core/tarnMath.h"
+#include "core/tarnZaman.h"
 #include "core/tarnDB.h"
 
 #include <QCoreApplication>
@@ -426,10 +429,8 @@ int64_t TVeritabani::NewCode(const QString& Table, bool Hundredths, const QStrin
                          false, ctDynamic);
     int64_t value;
     for (;;) {
-        const QDateTime now = Clock();
-        const int64_t days = QDate(2000, 1, 1).daysTo(now.date());
-        const int64_t ms = now.time().msecsSinceStartOfDay();
-        value = Hundredths ? days * 8640000 + ms / 10 : days * 86400000 + ms;
+        const TDateTime now = tarnZaman::Now();
+        value = Hundredths ? tarnZaman::DateTimeToNanoSecond(now, true) : tarnZaman::DateTimeToMilliSecond(now, true);
         q->Close();
         tarnDB::AddParam(q, FieldName, qlonglong(value), true);
         q->Open();
@@ -651,12 +652,78 @@ void TVeritabani::UpgradeDatabase()
             break;
 }
 
+namespace {
+const QString kSection = QStringLiteral("Settings");
+
+QString key(int n)
+{
+    return QStringLiteral("prm%1").arg(n);
+}
+} // namespace
+
 void TVeritabani::LoadSettings()
 {
-    // The settings file is read by the settings part; until then the defaults stand.
-    ApplyDefaults(DBInfo);
+    const TIniFileEx ini(TGlobals::SettingsFileName());
+    TDBInfo& d = DBInfo;
+    const auto text = [&](int n) { return ini.ReadHex(kSection, key(n), QString()); };
+    const auto byte = [&](int n) { return uint8_t(tarnMath::Str_Int(text(n), 0) & 0xFF); };
+    const auto flag = [&](int n) { return ini.ReadBool(kSection, key(n), true); };
+    d.DB_Type = byte(1);
+    d.SQL_Authentication = flag(2);
+    d.Server_Name = text(3);
+    d.Database_Name = text(4);
+    d.User_Name = text(5);
+    d.Password = text(6);
+    d.Table_Name = text(7);
+    d.Prm8_Text = text(8);
+    d.Prm9_Text = text(9);
+    d.Prm10_Number = byte(10);
+    d.Access_File = text(11);
+    d.Access_Password = text(12);
+    d.Report_Folder = text(13);
+    d.Report_File = text(14);
+    d.Report_File_Dated = flag(15);
+    d.SQL_Export = flag(16);
+    d.Reporting = flag(17);
+    d.Access_Export = flag(18);
+    d.Text_Export = flag(19);
+    d.Text_Folder = text(20);
+    d.Text_File = text(21);
+    d.Text_File_Dated = flag(22);
+    d.Backup_Folder = text(23);
+    d.SSL_Mode = ini.ReadHex(kSection, QStringLiteral("SSL_Mode"), QString());
+    ApplyDefaults(d);
 }
 
 void TVeritabani::SaveSettings()
 {
+    QDir().mkpath(TGlobals::SettingsFolder());
+    TIniFileEx ini(TGlobals::SettingsFileName());
+    const TDBInfo& d = DBInfo;
+    const auto text = [&](int n, const QString& v) { ini.WriteHex(kSection, key(n), v); };
+    const auto flag = [&](int n, bool v) { ini.WriteBool(kSection, key(n), v); };
+    text(1, QString::number(d.DB_Type));
+    flag(2, d.SQL_Authentication);
+    text(3, d.Server_Name);
+    text(4, d.Database_Name);
+    text(5, d.User_Name);
+    text(6, d.Password);
+    text(7, d.Table_Name);
+    text(8, d.Prm8_Text);
+    text(9, d.Prm9_Text);
+    text(10, QString::number(d.Prm10_Number));
+    text(11, d.Access_File);
+    text(12, d.Access_Password);
+    text(13, d.Report_Folder);
+    text(14, d.Report_File);
+    flag(15, d.Report_File_Dated);
+    flag(16, d.SQL_Export);
+    flag(17, d.Reporting);
+    flag(18, d.Access_Export);
+    flag(19, d.Text_Export);
+    text(20, d.Text_Folder);
+    text(21, d.Text_File);
+    flag(22, d.Text_File_Dated);
+    text(23, d.Backup_Folder);
+    ini.WriteHex(kSection, QStringLiteral("SSL_Mode"), d.SSL_Mode);
 }

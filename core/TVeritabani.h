@@ -60,9 +60,6 @@ public:
     TVeritabani& operator=(const TVeritabani&) = delete;
 
     TDBInfo DBInfo;
-    // The clock of record codes; tests pin it.
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
-
     // Fills empty texts with their defaults, as a load does.
     static void ApplyDefaults(TDBInfo& info);
     void LoadSettings();

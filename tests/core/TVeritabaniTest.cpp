@@ -1,9 +1,13 @@
 #include "core/Exception.h"
+#include "core/TGlobals.h"
+#include "core/TIniFileEx.h"
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
+#include "core/tarnZaman.h"
 #include "tests/support/DbFixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <QThread>
@@ -147,8 +151,9 @@ TEST_P(DatabaseTest, MarkersInQuotedTextAreLiteral)
 TEST_P(DatabaseTest, NewCodeSkipsTakenValuesAndIdOfCodeFindsRows)
 {
     TVeritabani& db = DB();
-    QDateTime t(QDate(2000, 1, 2), QTime(0, 0, 1, 500));
-    db.Clock = [&] { return t; };
+    const TDateTime t = tarnZaman::FromQDateTime(QDateTime(QDate(2000, 1, 2), QTime(0, 0, 1, 500)));
+    int calls = 0;
+    tarnZaman::SetClock([&] { return t; }, nullptr);
     const int64_t first = db.NewCode("Ozel_Gruplar", false, "Code");
     EXPECT_EQ(first, 86400000 + 1500);
     EXPECT_EQ(db.NewCode("Persons", true, "Sicil_No"), 8640000 + 150);
@@ -156,9 +161,10 @@ TEST_P(DatabaseTest, NewCodeSkipsTakenValuesAndIdOfCodeFindsRows)
     auto ins = db.CreateQuery("INSERT INTO Ozel_Gruplar (Code) VALUES (:Code)", false, ctOpenForwardOnly);
     tarnDB::AddParam(ins, "Code", qlonglong(first), true);
     ins->ExecSQL();
-    int calls = 0;
-    db.Clock = [&] { return t.addMSecs(calls++ < 3 ? 0 : 7); };
+    // taken: retried at once with the then-current time
+    tarnZaman::SetClock([&] { return t + (calls++ < 3 ? 0 : 7.0 / 86400000); }, nullptr);
     EXPECT_EQ(db.NewCode("Ozel_Gruplar", false, "Code"), first + 7);
+    tarnZaman::SetClock(nullptr, nullptr);
     EXPECT_GT(db.IdOfCode("Ozel_Gruplar", first), 0);
     EXPECT_EQ(db.IdOfCode("Ozel_Gruplar", first + 1), -1);
     EXPECT_THROW(db.NewCode("Ozel_Gruplar; DROP TABLE Logs", false, "Code"), EDatabaseError);
@@ -383,4 +389,74 @@ TEST(ConnectionString, TextsAsTheSettingsDialogShowsThem)
               "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/DB.sqlite;Jet OLEDB:Database Password=\"\";");
     EXPECT_EQ(db.BuildConnectionString(2, ""), "");
     EXPECT_FALSE(db.Connected());
+}
+
+TEST(DatabaseSettings, MissingKeysGiveDefaultsAndSaveLoadRoundTrips)
+{
+    QTemporaryDir home;
+    qputenv("PORTAVO_HOME", home.path().toUtf8());
+    {
+        TIniFileEx ini(TGlobals::SettingsFileName());
+        ini.WriteHex("SettingsPrg", "x", "y");
+        ini.WriteHex("Settings", "prm7", "   ");
+        ini.WriteHex("Settings", "prm4", " x ");
+        ini.WriteString("Settings", "prm1", "zz");
+    }
+    TVeritabani::TDBInfo none;
+    none.DB_Type = 2;
+    TVeritabani db(none);
+    db.LoadSettings();
+    const TVeritabani::TDBInfo& d = db.DBInfo;
+    EXPECT_EQ(d.DB_Type, 0);
+    EXPECT_EQ(d.Database_Name, " x ");
+    EXPECT_EQ(d.Table_Name, "Logs");
+    EXPECT_EQ(d.Access_File, TGlobals::DataFolder() + "DB.sqlite");
+    EXPECT_TRUE(d.SQL_Authentication && d.Report_File_Dated && d.SQL_Export && d.Reporting && d.Access_Export &&
+                d.Text_Export && d.Text_File_Dated);
+
+    db.DBInfo.DB_Type = 1;
+    db.DBInfo.Password = "şifre;x=1";
+    db.DBInfo.Reporting = false;
+    db.DBInfo.Prm10_Number = 200;
+    db.DBInfo.Backup_Folder = "/yedek/";
+    const TVeritabani::TDBInfo saved = db.DBInfo;
+    db.SaveSettings();
+    EXPECT_EQ(QFile::permissions(TGlobals::SettingsFileName()) & 0077, 0);
+    db.DBInfo = TVeritabani::TDBInfo();
+    db.LoadSettings();
+    EXPECT_EQ(db.DBInfo, saved);
+    EXPECT_EQ(TIniFileEx(TGlobals::SettingsFileName()).ReadString("Settings", "prm17", ""), "0");
+}
+
+TEST(Globals, VersionTextAndNormalisedComparison)
+{
+    struct Case
+    {
+        int Groups;
+        int64_t Value;
+        QString Text;
+    } cases[] = {{2, 1002, "10.0.2"}, {2, 790, "7.9.0"}, {2, 5, "5"}, {2, 0, "0"}, {2, 10, "1.0"}, {0, 12, "1.2"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TGlobals::VersionText(c.Groups, c.Value), c.Text) << c.Value;
+    EXPECT_TRUE(TGlobals::SameTextNormalized("Kapı 1", "kapı1"));
+    EXPECT_TRUE(TGlobals::SameTextNormalized("\tIstanbul ", "istanbul"));
+    EXPECT_FALSE(TGlobals::SameTextNormalized("Kapı 1", "Kapı 2"));
+}
+
+TEST(Globals, MissingReportLayoutIsCompiledThroughTheReportEngine)
+{
+    QTemporaryDir home;
+    qputenv("PORTAVO_HOME", home.path().toUtf8());
+    int compiled = 0;
+    TGlobals::ReportCompiler() = [&](const QString& file) {
+        ++compiled;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    TGlobals::CompileReportsIfMissing();
+    TGlobals::CompileReportsIfMissing();
+    EXPECT_EQ(compiled, 1);
+    TGlobals::ReportCompiler() = nullptr;
+    QFile::remove(TGlobals::ReportsFileName());
+    EXPECT_THROW(TGlobals::CompileReportsIfMissing(), Exception);
 }
