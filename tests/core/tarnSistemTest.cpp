@@ -103,18 +103,22 @@ TEST(tarnSistem, FocusOnlyWhenPossible)
 TEST(tarnSistem, ThreadTerminateOnlyAsks)
 {
     std::atomic<bool> started{false};
+    std::atomic<bool> endedOnRequest{false};
     std::unique_ptr<QThread> t(QThread::create([&] {
         started = true;
         while (!QThread::currentThread()->isInterruptionRequested())
             QThread::msleep(1);
+        endedOnRequest = true;
     }));
     t->start();
     while (!started)
         QThread::yieldCurrentThread();
     tarnSistem::Thread_Safe_Terminate(nullptr);
     tarnSistem::Thread_Safe_Terminate(t.get());
-    EXPECT_TRUE(t->isInterruptionRequested());
-    EXPECT_TRUE(t->wait(30000)); // bound only: the thread ends on the request
+    // The thread may already have ended (Qt then reports no pending request), so judge
+    // by how it ended: on its own, after seeing the request, not killed.
+    EXPECT_TRUE(t->wait(30000)); // bound only
+    EXPECT_TRUE(endedOnRequest);
 }
 
 TEST(tarnSistem, SystemFacts)
