@@ -1,0 +1,309 @@
+#include "panel/TPDeviceLib.h"
+
+#include "core/Ansi.h"
+#include "panel/PDevice_Const.h"
+#include "panel/PanelProtocol.h"
+#include "panel/TPHaberlesme.h"
+#include "panel/TWexoICMPClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cmath>
+
+namespace {
+
+void pumpWait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    } while (t.elapsed() < ms);
+}
+
+uint64_t readBE(const TBytes& in, size_t pos, size_t size)
+{
+    uint64_t v = 0;
+    for (size_t k = 0; k < size && pos + k < in.size(); ++k)
+        v = (v << 8) | in[pos + k];
+    return v;
+}
+
+uint32_t timeToMin(TDateTime t)
+{
+    const double frac = t - std::floor(t);
+    return uint32_t(std::llround(frac * 1440.0)) % 1440;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- records
+
+void TPDeviceLib::TDeviceOptions::Clear() { *this = TDeviceOptions(); }
+
+uint32_t TPDeviceLib::TDeviceOptions::Encode() const
+{
+    uint32_t w = 0;
+    if (Daylight_Saving_Time) w |= 1u << 1;
+    if (TimeSync_Mode) w |= 1u << 2;
+    if (Web_Request) w |= 1u << 5;
+    w |= (timeToMin(Restart_Time) & 0x7FFu) << 6;
+    if (Access_Control) w |= 1u << 17;
+    if (Crypto_Web_Request) w |= 1u << 18;
+    if (Crypto_Comm) w |= 1u << 19;
+    if (Card_Data_Read_Enable) w |= 1u << 20;
+    return w;
+}
+
+void TPDeviceLib::TDeviceOptions::Decode(uint32_t Word)
+{
+    Daylight_Saving_Time = Word & (1u << 1);
+    TimeSync_Mode = Word & (1u << 2);
+    Web_Request = Word & (1u << 5);
+    Restart_Time = double((Word >> 6) & 0x7FFu) / 1440.0;
+    Access_Control = Word & (1u << 17);
+    Crypto_Web_Request = Word & (1u << 18);
+    Crypto_Comm = Word & (1u << 19);
+    Card_Data_Read_Enable = Word & (1u << 20);
+}
+
+void TPDeviceLib::TReadDeviceCapacity::Clear() { *this = TReadDeviceCapacity(); }
+
+// ---------------------------------------------------------------- library
+
+TPDeviceLib::TPDeviceLib() : FHaberlesme(std::make_shared<TPHaberlesme>())
+{
+    OnPing = [](const QString& host, uint16_t timeout) {
+        TWexoICMPClient icmp;
+        icmp.SetHost(host);
+        icmp.SetReceiveTimeout(timeout);
+        return icmp.Ping(QString()) && icmp.ICMPReply().Status == 0;
+    };
+}
+
+TPDeviceLib::~TPDeviceLib() = default;
+
+std::shared_ptr<TPHaberlesme> TPDeviceLib::Haberlesme() const
+{
+    std::lock_guard g(FLinkLock);
+    return FHaberlesme;
+}
+
+void TPDeviceLib::Replace_Link()
+{
+    auto fresh = std::make_shared<TPHaberlesme>();
+    std::shared_ptr<TPHaberlesme> old;
+    {
+        std::lock_guard g(FLinkLock);
+        old = std::exchange(FHaberlesme, fresh);
+    }
+    // an exchange still waiting on the old link holds its own reference
+}
+
+QString TPDeviceLib::Password() const
+{
+    const uint64_t v = Haberlesme()->Options.Password;
+    QString s;
+    for (int k = 7; k >= 0; --k) {
+        const uint8_t b = uint8_t(v >> (8 * k));
+        if (b > 32)
+            s.append(QChar(Ansi::ToChar(b)));
+    }
+    return s;
+}
+
+void TPDeviceLib::SetPassword(const QString& Value)
+{
+    QString t = Value;
+    while (!t.isEmpty() && t.front().unicode() <= 32)
+        t.remove(0, 1);
+    while (!t.isEmpty() && t.back().unicode() <= 32)
+        t.chop(1);
+    const TBytes b = Ansi::Encode(t.left(8));
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i)
+        v = (v << 8) | (i < b.size() ? b[i] : 0);
+    Haberlesme()->Options.Password = v;
+}
+
+bool TPDeviceLib::IsBusy() const { return Haberlesme()->Mesgul; }
+
+bool TPDeviceLib::Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
+                             const TBytes& Veri, uint32_t TimeOut, bool Veri_Al)
+{
+    auto link = Haberlesme();
+    link->Mesgul = true;
+    bool ok = false;
+    try {
+        ok = link->Gonder(Ansi::Decode(Ansi::Encode(Source)), Port, Device_Num, Komut, Veri, TimeOut, Veri_Al);
+    } catch (...) {
+        ok = false;
+    }
+    link->Mesgul = false;
+    return ok;
+}
+
+bool TPDeviceLib::Send_Bytes_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                              uint8_t Komut, const TBytes& Veri, uint32_t TimeOut, bool Veri_Al)
+{
+    auto link = Haberlesme();
+    link->Dur = true;
+    link->Mesgul = true;
+    QCoreApplication::processEvents();
+    bool ok = false;
+    try {
+        ok = link->Gonder_For_Stop_Process(Ansi::Decode(Ansi::Encode(Source)), Port, Device_Num, Komut, Veri,
+                                           TimeOut, Veri_Al);
+    } catch (...) {
+        ok = false;
+    }
+    link->Mesgul = false;
+    return ok;
+}
+
+uint8_t TPDeviceLib::ResponseCmd() const { return Haberlesme()->FYanit_Komutu; }
+TBytes TPDeviceLib::ResponseData() const { return Haberlesme()->FYanit_Verisi; }
+uint32_t TPDeviceLib::ResponseSize() const { return uint32_t(Haberlesme()->FYanit_Verisi.size()); }
+
+void TPDeviceLib::Stop_Received() { Haberlesme()->Dur = true; }
+
+TPDeviceLib::TDeviceThread::TDeviceThread(TPDeviceLib* d) : Device(d), FLink(d->Haberlesme())
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TPDeviceLib::TDeviceThread::run()
+{
+    FLink->Dur = true;
+    Device->FThreadTerminated = false;
+    if (FLink->Dongu_Icinde) {
+        QElapsedTimer t;
+        t.start();
+        // the wait loop clears Dur as it ends
+        while (FLink->Dur && t.elapsed() < 8000)
+            QThread::msleep(1);
+    }
+    Device->FThreadTerminated = true;
+}
+
+bool TPDeviceLib::StopProcess(bool DoFree)
+{
+    auto link = Haberlesme();
+    if (DoFree) {
+        link->Dur = true;
+        pumpWait(10);
+        Replace_Link();
+        return true;
+    }
+    if (link->Dongu_Icinde) {
+        link->Mesgul = true;
+        QCoreApplication::processEvents();
+        link->Dur = true;
+        pumpWait(10);
+        FThreadTerminated = false;
+        auto* t = new TDeviceThread(this);
+        t->start();
+        while (!FThreadTerminated) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        link->Mesgul = false;
+    }
+    return true;
+}
+
+bool TPDeviceLib::Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num)
+{
+    const bool r = StopProcess(true);
+    QString trimmed;
+    for (QChar c : Source)
+        if (c.unicode() > 32)
+            trimmed.append(c);
+    if (!trimmed.isEmpty() && Port > 0 && Device_Num > 0)
+        Send_Bytes_For_Stop_Process(Source, Port, Device_Num, PanelProtocol::Cmd_Stop,
+                                    Ansi::Encode(QString::fromLatin1(PanelProtocol::Stop_Text)),
+                                    PDevice_Const::Command_TimeOut, true);
+    return r;
+}
+
+bool TPDeviceLib::Read_Device_Capacity(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                       PReadDeviceCapacity Device_Rec)
+{
+    TReadDeviceCapacity own;
+    return Read_Device_Capacity(Source, Port, Device_Num, Device_Rec ? *Device_Rec : own);
+}
+
+bool TPDeviceLib::Read_Device_Capacity(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                       TReadDeviceCapacity& R)
+{
+    R.Clear();
+    if (IsBusy())
+        return false;
+    if (!Send_Bytes(Source, Port, Device_Num, PanelProtocol::Cmd_Read_Device_Capacity, TBytes(),
+                    PDevice_Const::Command_TimeOut, true) ||
+        ResponseCmd() != PanelProtocol::Reply_Ok)
+        return false;
+    const TBytes d = ResponseData();
+    const size_t n = d.size();
+    // a field is read only when the block reaches past its offset; a field the
+    // block cuts short is taken from the bytes that are there
+    auto field = [&](size_t offset, size_t size) -> uint64_t { return n > offset ? readBE(d, offset, size) : 0; };
+    R.Device_Id = uint32_t(field(0, 4));
+    R.Device_Version = uint32_t(field(4, 4));
+    R.Adding_User_Count = uint32_t(field(8, 4));
+    R.User_Size = uint32_t(field(12, 4));
+    R.SizeOf_TUser = uint32_t(field(16, 4));
+    R.Log_Size = uint32_t(field(20, 4));
+    R.Reader_Count = uint32_t(field(24, 4));
+    const uint32_t props = uint32_t(field(28, 4));
+    for (uint32_t bit = 0; bit < 5; ++bit)
+        if (props & (1u << bit))
+            R.System_Properties.Include(TSystemProperty(1u << bit));
+    R.Memory_Size = field(32, 8);
+    R.SizeOf_TReader = uint32_t(field(40, 4));
+    R.SizeOf_TUserReader = uint32_t(field(44, 4));
+    R.UserReader_Size = uint32_t(field(48, 4));
+    R.Group_Access_Zones_Count = uint32_t(field(52, 4));
+    R.Group_Access_Zone_Size = uint32_t(field(56, 4));
+    R.Group_Access_Zones_Size = uint32_t(field(60, 4));
+    R.Device_Model = uint32_t(field(64, 4));
+    R.TimeCode_Item_Size = uint32_t(field(68, 4));
+    if (n > 72) {
+        R.Device_Options.Decode(uint32_t(field(72, 4)));
+        Haberlesme()->Options.Crypto_Enabled = R.Device_Options.Crypto_Comm;
+    }
+    R.UserReaders_Size = R.UserReader_Size * R.Reader_Count;
+    R.TimeCode_Record_Size = R.TimeCode_Item_Size * 5;
+    return true;
+}
+
+bool TPDeviceLib::Device_Check(const QString& Source, uint32_t Port, uint32_t Device_Num)
+{
+    TReadDeviceCapacity own;
+    return Read_Device_Capacity(Source, Port, Device_Num, own) &&
+           Send_Bytes(Source, Port, Device_Num, PanelProtocol::Cmd_Device_Check, TBytes(),
+                      PDevice_Const::Command_TimeOut, true) &&
+           ResponseCmd() == PanelProtocol::Reply_Ok;
+}
+
+bool TPDeviceLib::Device_Control(const QString& Source, uint32_t Port, uint32_t Device_Num, int PingTimeOut,
+                                 bool TryDeviceControl)
+{
+    if (PingTimeOut >= 1 && !(OnPing && OnPing(Source, uint16_t(PingTimeOut))))
+        return false;
+    if (!IsBusy()) {
+        if (Device_Check(Source, Port, Device_Num))
+            return true;
+        if (!TryDeviceControl)
+            return false;
+        Replace_Link();
+        return Device_Check(Source, Port, Device_Num);
+    }
+    if (!TryDeviceControl)
+        return false;
+    Stop_Process(Source, Port, Device_Num);
+    Replace_Link();
+    return Device_Check(Source, Port, Device_Num);
+}

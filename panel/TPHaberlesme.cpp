@@ -1,0 +1,523 @@
+#include "panel/TPHaberlesme.h"
+
+#include "core/Ansi.h"
+#include "panel/PDevice_Const.h"
+#include "panel/PanelProtocol.h"
+#include "panel/TMyTCPClient.h"
+#include "panel/TNetworkServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QThread>
+#include <QTime>
+
+#include <array>
+#include <mutex>
+
+namespace {
+
+// Replies beyond this size are not waited for: a panel announcing a huge length
+// and streaming bytes must not grow the buffer without end.
+constexpr size_t Max_Reply_Size = 64u << 20;
+
+bool onMainThread()
+{
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Waits ms; the main thread keeps its events running meanwhile.
+void pumpWait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    const bool main = onMainThread();
+    while (t.elapsed() < ms) {
+        if (main)
+            QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+}
+
+void appendBE(TBytes& out, uint64_t value, int size)
+{
+    for (int k = size - 1; k >= 0; --k)
+        out.push_back(uint8_t(value >> (8 * k)));
+}
+
+uint64_t readBE(const TBytes& in, size_t pos, size_t size)
+{
+    uint64_t v = 0;
+    for (size_t k = 0; k < size && pos + k < in.size(); ++k)
+        v = (v << 8) | in[pos + k];
+    return v;
+}
+
+uint32_t sum32(const uint8_t* b, size_t n)
+{
+    uint32_t s = 0;
+    for (size_t i = 0; i < n; ++i)
+        s += b[i];
+    return s;
+}
+
+uint8_t keyByte(uint64_t key, size_t i) { return uint8_t(key >> (8 * (i % 8))); }
+
+bool containsStopText(const TBytes& b)
+{
+    static constexpr char text[] = "stopped_process";
+    const size_t n = sizeof text - 1;
+    for (size_t i = 0; i + n <= b.size(); ++i) {
+        size_t k = 0;
+        while (k < n) {
+            uint8_t c = b[i + k];
+            if (c >= 'A' && c <= 'Z')
+                c = uint8_t(c + 32);
+            if (c != uint8_t(text[k]))
+                break;
+            ++k;
+        }
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+std::mutex comDevicesLock;
+std::array<QString, 16> comDevices;
+
+} // namespace
+
+// ---------------------------------------------------------------- buffer rules
+
+int TPHaberlesme::TAkis::Baslangic_Kodu_Poz(const TBytes& B)
+{
+    for (size_t p = 0; p + 2 <= B.size(); ++p)
+        if (B[p] == (PanelProtocol::Start_Code >> 8) && B[p + 1] == (PanelProtocol::Start_Code & 0xFF))
+            return int(p);
+    return -1;
+}
+
+void TPHaberlesme::TAkis::En_Bastaki_Gecersiz_Baytlari_Sil(TBytes& Akis)
+{
+    if (Akis.empty())
+        return;
+    const int p = Baslangic_Kodu_Poz(Akis);
+    if (p < 0)
+        Akis.clear();
+    else if (p > 0)
+        Akis.erase(Akis.begin(), Akis.begin() + p);
+}
+
+uint32_t TPHaberlesme::TAkis::Gelecek_Miktar(const TBytes& Akis) { return uint32_t(readBE(Akis, 2, 4)); }
+
+bool TPHaberlesme::TAkis::Tum_Veriler_Geldi(const TBytes& Akis)
+{
+    if (Akis.size() < 6)
+        return false;
+    const uint32_t n = Gelecek_Miktar(Akis);
+    return n > 0 && n <= Akis.size();
+}
+
+// ---------------------------------------------------------------- frame
+
+TPHaberlesme::TPHaberlesme()
+    : Broadcast(std::make_unique<TBroadcast>(this)),
+      FNetwork(std::make_unique<TMyTCPClient>()),
+      FTCPServer(std::make_unique<TNetworkServer>())
+{
+    Set_Port(QStringLiteral("COM1"), 115200);
+}
+
+TPHaberlesme::~TPHaberlesme()
+{
+    Broadcast.reset();
+    Com_Port_Kapat();
+    if (FComPort && FComPort->thread() != QThread::currentThread() && !FComPort->thread()->isFinished())
+        FComPort.release()->deleteLater();
+    FComPort.reset();
+    FNetwork.reset();
+    FTCPServer.reset();
+}
+
+uint8_t TPHaberlesme::Checksum_Hesapla(const TBytes& Veri, int Uzunluk)
+{
+    if (Uzunluk < 1)
+        return 0;
+    unsigned s = 0;
+    const size_t n = std::min(size_t(Uzunluk), Veri.size());
+    for (size_t i = 0; i < n; ++i)
+        s += Veri[i];
+    return uint8_t(s);
+}
+
+bool TPHaberlesme::Checksum_Dogru() const
+{
+    if (FYanit.empty())
+        return false;
+    return Checksum_Hesapla(FYanit, int(FYanit.size() - 1)) == FYanit.back();
+}
+
+TBytes TPHaberlesme::Paket_Hazirla(uint32_t Device_Num, uint8_t Komut, const TBytes& Veri)
+{
+    TBytes payload = Veri;
+    if (Options.Crypto_Enabled)
+        Encrypt_Payload(payload, Options.Password);
+    TBytes f;
+    f.reserve(payload.size() + PanelProtocol::Frame_Overhead);
+    appendBE(f, PanelProtocol::Start_Code, 2);
+    appendBE(f, payload.size() + PanelProtocol::Frame_Overhead, 4);
+    appendBE(f, PDevice_Const::Reserved_Frame_Word, 2);
+    appendBE(f, Device_Num, 2);
+    f.push_back(Komut);
+    f.insert(f.end(), payload.begin(), payload.end());
+    f.push_back(Checksum_Hesapla(f, int(f.size())));
+    return f;
+}
+
+void TPHaberlesme::Yanit_Islemleri(uint8_t Komut, bool Sure_Doldu, bool Veri_Al)
+{
+    FYanit_Verisi.clear();
+    FYanit_Komutu = Sure_Doldu ? Status_TimedOut : Status_NoReply;
+    if (FYanit.size() < size_t(PanelProtocol::Frame_Overhead))
+        return;
+    // the whole buffer is summed, bytes after a complete frame included
+    if (!Checksum_Dogru()) {
+        FYanit_Komutu = Status_BadReply;
+        return;
+    }
+    FYanit_Komutu = FYanit[10];
+    if (Veri_Al && FYanit.size() > size_t(PanelProtocol::Frame_Overhead)) {
+        FYanit_Verisi.assign(FYanit.begin() + PanelProtocol::Header_Size, FYanit.end() - 1);
+        if (Options.Crypto_Enabled && Komut != PanelProtocol::Cmd_Read_Device_Capacity &&
+            !Decrypt_Payload(FYanit_Verisi, Options.Password))
+            FYanit_Komutu = Status_BadReply;
+    }
+}
+
+// ---------------------------------------------------------------- cipher
+
+bool TPHaberlesme::Encrypt_Payload(TBytes& Bytes, uint64_t Key)
+{
+    return Encrypt_Payload(Bytes, Key, QTime::currentTime().msec());
+}
+
+bool TPHaberlesme::Encrypt_Payload(TBytes& B, uint64_t Key, int Millisecond)
+{
+    try {
+        appendBE(B, PanelProtocol::Cipher_Marker, 4);
+        for (size_t i = 0; i + 1 < B.size(); ++i)
+            B[i] ^= B[i + 1];
+        const uint8_t s = uint8_t((Millisecond & 0xFF) | PanelProtocol::Salt_Mask);
+        for (auto& b : B)
+            b ^= s;
+        B.push_back(s);
+        appendBE(B, sum32(B.data(), B.size()), 4);
+        for (size_t i = 0; i < B.size(); ++i)
+            B[i] = uint8_t(~PanelProtocol::Permute(uint8_t(B[i] ^ keyByte(Key, i)), PanelProtocol::Request_Bit_Order));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TPHaberlesme::Decrypt_Payload(TBytes& D, uint64_t Key)
+{
+    const size_t m = D.size();
+    if (m < size_t(PanelProtocol::Reply_Trailer_Size))
+        return false;
+    for (size_t i = 0; i < m; ++i)
+        D[i] = uint8_t(~PanelProtocol::Permute(D[i], PanelProtocol::Reply_Bit_Order)) ^ keyByte(Key, i);
+    for (size_t i = m - 1; i >= 1; --i)
+        D[i] ^= D[i - 1];
+    const size_t n = m - PanelProtocol::Reply_Trailer_Size;
+    const uint32_t sum = uint32_t(readBE(D, n + 4, 4));
+    const uint8_t salt = D[n + 8];
+    D.resize(n);
+    for (auto& b : D)
+        b ^= salt;
+    return sum32(D.data(), D.size()) == sum;
+}
+
+// ---------------------------------------------------------------- serial line
+
+bool TPHaberlesme::COM_Port_mu(const QString& Kaynak)
+{
+    const QString u = Kaynak.toUpper();
+    return u.contains(QStringLiteral("COM")) && !u.contains(QLatin1Char('.'));
+}
+
+int TPHaberlesme::To_Baudrate(int Baud_Rate)
+{
+    switch (Baud_Rate) {
+    case 110: case 300: case 600: case 1200: case 2400: case 4800: case 9600: case 14400: case 19200:
+    case 38400: case 56000: case 57600: case 115200: case 128000: case 256000:
+        return Baud_Rate;
+    default:
+        return 115200;
+    }
+}
+
+void TPHaberlesme::Set_Com_Port_Device(int n, const QString& path)
+{
+    if (n < 1 || n > 16)
+        return;
+    std::lock_guard g(comDevicesLock);
+    comDevices[size_t(n - 1)] = path;
+}
+
+QString TPHaberlesme::Com_Port_Device(int n)
+{
+    if (n < 1 || n > 16)
+        n = 1;
+    std::lock_guard g(comDevicesLock);
+    const QString& p = comDevices[size_t(n - 1)];
+    return p.isEmpty() ? QStringLiteral("/dev/ttyS%1").arg(n - 1) : p;
+}
+
+bool TPHaberlesme::Set_Port(const QString& Port_Name, int Baud)
+{
+    try {
+        QString rest = Port_Name;
+        if (rest.left(3).compare(QStringLiteral("COM"), Qt::CaseInsensitive) == 0)
+            rest = rest.mid(3);
+        bool ok = false;
+        int n = rest.toInt(&ok, 10);
+        if (!ok || n < 1 || n > 16)
+            n = 1;
+        FPortName = QStringLiteral("COM%1").arg(n);
+        FBaud = To_Baudrate(Baud);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TPHaberlesme::EnsureSerial()
+{
+    if (FComPort && FComPort->thread() == QThread::currentThread())
+        return;
+    if (FComPort && !FComPort->thread()->isFinished())
+        FComPort.release()->deleteLater();
+    FComPort = std::make_unique<QSerialPort>();
+}
+
+bool TPHaberlesme::Com_Port_Ac()
+{
+    EnsureSerial();
+    FComPort->close();
+    FComPort->setPortName(Com_Port_Device(FPortName.mid(3).toInt()));
+    FComPort->setBaudRate(FBaud);
+    FComPort->setDataBits(QSerialPort::Data8);
+    FComPort->setParity(QSerialPort::NoParity);
+    FComPort->setStopBits(QSerialPort::OneStop);
+    FComPort->setFlowControl(QSerialPort::NoFlowControl);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0)
+            pumpWait(200);
+        if (FComPort->open(QIODevice::ReadWrite)) {
+            FComPort->clear(QSerialPort::AllDirections);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPHaberlesme::Com_Port_Kapat()
+{
+    if (FComPort && FComPort->thread() == QThread::currentThread() && FComPort->isOpen())
+        FComPort->close();
+}
+
+// ---------------------------------------------------------------- exchanges
+
+bool TPHaberlesme::Gonder(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
+                          const TBytes& Veri, uint32_t TimeOut, bool Veri_Al)
+{
+    Mesgul = true;
+    bool ok = false;
+    try {
+        const TBytes paket = Paket_Hazirla(Device_Num, Komut, Veri);
+        if (COM_Port_mu(Source))
+            ok = Gonder_Comport(Source, Port, Komut, paket, TimeOut, Veri_Al, false);
+        else
+            ok = Gonder_Network(Source, Port, Komut, paket, TimeOut, Veri_Al);
+    } catch (...) {
+        ok = false;
+    }
+    Mesgul = false;
+    return ok;
+}
+
+bool TPHaberlesme::Gonder_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                           uint8_t Komut, const TBytes& Veri, uint32_t TimeOut, bool Veri_Al)
+{
+    try {
+        const TBytes paket = Paket_Hazirla(Device_Num, Komut, Veri);
+        if (COM_Port_mu(Source))
+            return Gonder_Comport(Source, Port, Komut, paket, TimeOut, Veri_Al, true);
+        return Gonder_Network_For_Stop_Process(Source, Port, Komut, paket, TimeOut, Veri_Al);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TPHaberlesme::Gonder_Comport(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket,
+                                  uint32_t TimeOut, bool Veri_Al, bool Stop)
+{
+    bool mark = false;
+    bool ok = false;
+    try {
+        FYanit.clear();
+        Set_Port(Source, int(Port));
+        bool sent = Com_Port_Ac();
+        if (sent) {
+            const qint64 n = FComPort->write(reinterpret_cast<const char*>(Paket.data()), qint64(Paket.size()));
+            while (FComPort->bytesToWrite() > 0 && FComPort->waitForBytesWritten(int(PDevice_Const::Command_TimeOut)))
+                ;
+            sent = n == qint64(Paket.size()) && FComPort->bytesToWrite() == 0;
+        }
+        if (!sent) {
+            FYanit_Verisi.clear();
+            FYanit_Komutu = Status_NotSent;
+            ok = false;
+        } else if (TimeOut == 0) {
+            ok = true;
+        } else {
+            ok = Bekle_Yanit(false, Source, Port, Komut, TimeOut, Veri_Al, Stop, mark);
+        }
+    } catch (...) {
+        ok = false;
+    }
+    Com_Port_Kapat();
+    return mark ? false : ok;
+}
+
+bool TPHaberlesme::Network_Attempt(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket,
+                                   uint32_t TimeOut, bool Veri_Al, bool Stop, bool& Stop_Mark)
+{
+    try {
+        Stop_Mark = false;
+        FYanit.clear();
+        FNetwork->Connect(false, Source, int(Port), int(PDevice_Const::Command_TimeOut), false, QString(), 0);
+        bool sent = FNetwork->Connected();
+        if (sent) {
+            FNetwork->Drain();
+            sent = FNetwork->Send(Paket) >= int(Paket.size());
+        }
+        if (!sent) {
+            FYanit_Verisi.clear();
+            FYanit_Komutu = Status_NotSent;
+            return false;
+        }
+        if (TimeOut == 0)
+            return true;
+        return Bekle_Yanit(true, Source, Port, Komut, TimeOut, Veri_Al, Stop, Stop_Mark);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TPHaberlesme::Gonder_Network(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket,
+                                  uint32_t TimeOut, bool Veri_Al)
+{
+    try {
+        FNetwork->Clear();
+        bool mark = false;
+        bool ok = Network_Attempt(Source, Port, Komut, Paket, TimeOut, Veri_Al, false, mark);
+        if (!ok && !mark) {
+            // only a failed connect or write gets here: try once more on a fresh connection
+            FNetwork->Disconnect();
+            ok = Network_Attempt(Source, Port, Komut, Paket, TimeOut, Veri_Al, false, mark);
+            if (!ok)
+                FNetwork->Disconnect();
+        }
+        return mark ? false : ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TPHaberlesme::Gonder_Network_For_Stop_Process(const QString& Source, uint32_t Port, uint8_t Komut,
+                                                   const TBytes& Paket, uint32_t TimeOut, bool Veri_Al)
+{
+    try {
+        FNetwork->Clear();
+        bool mark = false;
+        bool ok = Network_Attempt(Source, Port, Komut, Paket, TimeOut, Veri_Al, true, mark);
+        FNetwork->Disconnect();
+        if (!ok && !mark) {
+            ok = Network_Attempt(Source, Port, Komut, Paket, TimeOut, Veri_Al, true, mark);
+            FNetwork->Disconnect();
+        }
+        return mark ? false : ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, uint8_t Komut, uint32_t TimeOut,
+                               bool Veri_Al, bool Stop, bool& Stop_Mark)
+{
+    QElapsedTimer timer;
+    timer.start();
+    bool ranOut = false;
+    bool ok = false;
+    Dur = Stop;
+    const bool main = onMainThread();
+    for (;;) {
+        if (timer.elapsed() >= qint64(TimeOut)) {
+            ranOut = true;
+            break;
+        }
+        if (!Stop && Dur)
+            break;
+        if (!Stop)
+            Dongu_Icinde = true;
+        if (main)
+            QCoreApplication::processEvents();
+        // sleep until bytes arrive, at most 1 ms, so a stop is seen at once
+        if (Tcp) {
+            FNetwork->WaitReadable(1);
+            if (FNetwork->Receive_Count() > 0) {
+                timer.restart();
+                FNetwork->ReadBuffer(FYanit);
+            }
+            if (Stop)
+                TAkis::En_Bastaki_Gecersiz_Baytlari_Sil(FYanit);
+        } else {
+            if (FComPort->bytesAvailable() == 0)
+                FComPort->waitForReadyRead(1);
+            if (FComPort->bytesAvailable() > 0) {
+                timer.restart();
+                const QByteArray b = FComPort->readAll();
+                FYanit.insert(FYanit.end(), b.begin(), b.end());
+            }
+        }
+        if (Stop && (!Tcp || !FYanit.empty()) && containsStopText(FYanit)) {
+            ok = true;
+            break;
+        }
+        if (TAkis::Tum_Veriler_Geldi(FYanit)) {
+            ok = true;
+            break;
+        }
+        if (FYanit.size() > Max_Reply_Size)
+            break;
+        if (Tcp && !FNetwork->Connected()) {
+            FNetwork->Connect(false, Source, int(Port), int(PDevice_Const::Command_TimeOut), false, QString(), 0);
+            if (!FNetwork->Connected())
+                break;
+        }
+    }
+    if (Stop) {
+        Stop_Mark = ranOut;
+    } else {
+        Stop_Mark = Dur || ranOut;
+        Dongu_Icinde = false;
+        Dur = false;
+    }
+    Yanit_Islemleri(Komut, ranOut, Veri_Al);
+    return ok;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The link to one panel: builds request frames, sends them over TCP or a serial
+// port, waits for the reply and judges it into a status byte and a data block.
+#include "core/Types.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QSerialPort;
+class TMyTCPClient;
+class TNetworkServer;
+
+class TPHaberlesme
+{
+public:
+    struct TOptions
+    {
+        bool Crypto_Enabled = false;
+        uint64_t Password = 0;
+    };
+
+    class TBroadcast
+    {
+    public:
+        struct TCihaz
+        {
+            TBytes Cihaz_Id;
+            TBytes Cihaz_No;
+        };
+        explicit TBroadcast(TPHaberlesme* h) : Haberlesme(h) {}
+        std::vector<TCihaz> Cihazlar;
+        TPHaberlesme* Haberlesme;
+    };
+
+    // Operations on a receive buffer.
+    class TAkis
+    {
+    public:
+        static int Baslangic_Kodu_Poz(const TBytes& B);
+        static void En_Bastaki_Gecersiz_Baytlari_Sil(TBytes& Akis);
+        static uint32_t Gelecek_Miktar(const TBytes& Akis);
+        static bool Tum_Veriler_Geldi(const TBytes& Akis);
+    };
+
+    // Link status values of our own (the rest of the byte is the panel's reply code).
+    static constexpr uint8_t Status_TimedOut = 3;
+    static constexpr uint8_t Status_NotSent = 5;
+    static constexpr uint8_t Status_BadReply = 6;
+    static constexpr uint8_t Status_NoReply = 8;
+
+    TPHaberlesme();
+    ~TPHaberlesme();
+    TPHaberlesme(const TPHaberlesme&) = delete;
+    TPHaberlesme& operator=(const TPHaberlesme&) = delete;
+
+    // frame and reply
+    TBytes Paket_Hazirla(uint32_t Device_Num, uint8_t Komut, const TBytes& Veri);
+    static uint8_t Checksum_Hesapla(const TBytes& Veri, int Uzunluk);
+    bool Checksum_Dogru() const;
+    void Yanit_Islemleri(uint8_t Komut, bool Sure_Doldu, bool Veri_Al);
+
+    // payload cipher
+    static bool Encrypt_Payload(TBytes& Bytes, uint64_t Key);
+    static bool Encrypt_Payload(TBytes& Bytes, uint64_t Key, int Millisecond);
+    static bool Decrypt_Payload(TBytes& Bytes, uint64_t Key);
+
+    // transports
+    static bool COM_Port_mu(const QString& Kaynak);
+    bool Set_Port(const QString& Port_Name, int Baud);
+    static int To_Baudrate(int Baud_Rate);
+    bool Com_Port_Ac();
+    // COMn opens the device path set here (default /dev/ttyS(n-1)).
+    static void Set_Com_Port_Device(int n, const QString& path);
+    static QString Com_Port_Device(int n);
+    QString PortName() const { return FPortName; }
+    int BaudRate() const { return FBaud; }
+
+    bool Gonder(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
+                uint32_t TimeOut, bool Veri_Al);
+    bool Gonder_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
+                                 const TBytes& Veri, uint32_t TimeOut, bool Veri_Al);
+
+    TMyTCPClient* Network() { return FNetwork.get(); }
+    const TBytes& Yanit() const { return FYanit; }
+
+    TBytes FYanit;
+    uint8_t FYanit_Komutu = Status_NoReply;
+    TBytes FYanit_Verisi;
+    std::unique_ptr<TBroadcast> Broadcast;
+    std::atomic<bool> Dur{false};
+    std::atomic<bool> Dongu_Icinde{false};
+    std::atomic<bool> Mesgul{false};
+    TOptions Options;
+
+private:
+    bool Gonder_Comport(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket, uint32_t TimeOut,
+                        bool Veri_Al, bool Stop);
+    bool Gonder_Network(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket, uint32_t TimeOut,
+                        bool Veri_Al);
+    bool Gonder_Network_For_Stop_Process(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket,
+                                         uint32_t TimeOut, bool Veri_Al);
+    bool Network_Attempt(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket, uint32_t TimeOut,
+                         bool Veri_Al, bool Stop, bool& Stop_Mark);
+    // The wait loop; Stop selects the loop of the stop exchange.
+    bool Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, uint8_t Komut, uint32_t TimeOut, bool Veri_Al,
+                     bool Stop, bool& Stop_Mark);
+    void Com_Port_Kapat();
+    void EnsureSerial();
+
+    std::unique_ptr<QSerialPort> FComPort;
+    std::unique_ptr<TMyTCPClient> FNetwork;
+    std::unique_ptr<TNetworkServer> FTCPServer;
+    QString FPortName;
+    int FBaud = 115200;
+};

@@ -1,0 +1,605 @@
+#include "tools/panel-sim/PanelSim.h"
+
+#include "panel/PanelProtocol.h"
+#include "tools/panel-sim/PanelSimCodec.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <future>
+#include <map>
+#include <thread>
+
+// ---------------------------------------------------------------- facts
+
+uint32_t PanelSimFacts::OptionsWord() const
+{
+    uint32_t w = 0;
+    if (Daylight_Saving_Time) w |= 1u << 1;
+    if (TimeSync_Mode) w |= 1u << 2;
+    if (Web_Request) w |= 1u << 5;
+    w |= (Restart_Minute & 0x7FF) << 6;
+    if (Access_Control) w |= 1u << 17;
+    if (Crypto_Web_Request) w |= 1u << 18;
+    if (Crypto_Comm) w |= 1u << 19;
+    if (Card_Data_Read_Enable) w |= 1u << 20;
+    return w;
+}
+
+QByteArray PanelSimFacts::Encode() const
+{
+    QByteArray b;
+    auto p = [&](uint64_t v, int n) { PanelSimCodec::PutBE(b, v, n); };
+    p(Device_Id, 4);
+    p(Device_Version, 4);
+    p(Adding_User_Count, 4);
+    p(User_Size, 4);
+    p(SizeOf_TUser, 4);
+    p(Log_Size, 4);
+    p(Reader_Count, 4);
+    p(System_Properties, 4);
+    p(Memory_Size, 8);
+    p(SizeOf_TReader, 4);
+    p(SizeOf_TUserReader, 4);
+    p(UserReader_Size, 4);
+    p(Group_Access_Zones_Count, 4);
+    p(Group_Access_Zone_Size, 4);
+    p(Group_Access_Zones_Size, 4);
+    p(Device_Model, 4);
+    p(TimeCode_Item_Size, 4);
+    p(OptionsWord(), 4);
+    return b; // 76 bytes
+}
+
+PanelSimFacts PanelSimFacts::Profile(uint32_t version)
+{
+    PanelSimFacts f;
+    f.Device_Version = version;
+    f.Memory_Size = 8ull << 20;
+    f.Group_Access_Zones_Count = 16;
+    f.Group_Access_Zone_Size = 8;
+    f.Group_Access_Zones_Size = 16 * 8;
+    if (version >= 1002) {
+        f.Device_Model = 4;
+        f.Adding_User_Count = 20;
+        f.User_Size = 96;
+        f.SizeOf_TUser = 96;
+        f.Log_Size = 24;
+        f.Reader_Count = 16;
+        f.System_Properties = 0x1F;
+        f.SizeOf_TReader = 34;
+        f.SizeOf_TUserReader = 43;
+        f.UserReader_Size = 43;
+        f.TimeCode_Item_Size = 36;
+        f.Memory_Size = 32ull << 20;
+    } else if (version >= 990) {
+        f.Device_Model = 3;
+        f.Adding_User_Count = 16;
+        f.User_Size = 80;
+        f.SizeOf_TUser = 80;
+        f.Log_Size = 20;
+        f.Reader_Count = 8;
+        f.System_Properties = 0x0B;
+        f.SizeOf_TReader = 34;
+        f.SizeOf_TUserReader = 43;
+        f.UserReader_Size = 43;
+        f.TimeCode_Item_Size = 32;
+        f.Memory_Size = 16ull << 20;
+    } else if (version >= 900) {
+        f.Device_Model = 2;
+        f.Adding_User_Count = 10;
+        f.User_Size = 48;
+        f.SizeOf_TUser = 48;
+        f.Log_Size = 16;
+        f.Reader_Count = 4;
+        f.System_Properties = 0x03;
+        f.SizeOf_TReader = 11;
+        f.SizeOf_TUserReader = 11;
+        f.UserReader_Size = 11;
+        f.TimeCode_Item_Size = 24;
+    } else {
+        f.Device_Model = 1;
+        f.Adding_User_Count = 8;
+        f.User_Size = 32;
+        f.SizeOf_TUser = 32;
+        f.Log_Size = 16;
+        f.Reader_Count = 2;
+        f.SizeOf_TReader = 8;
+        f.SizeOf_TUserReader = 8;
+        f.UserReader_Size = 8;
+        f.TimeCode_Item_Size = 24;
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------- TCP side
+
+namespace {
+
+class TcpThread : public QThread
+{
+public:
+    TcpThread(PanelSim* sim, QHostAddress address, uint16_t port) : FSim(sim), FAddress(address), FPort(port) {}
+
+    std::promise<uint16_t> Ready;
+    std::atomic<int> Accepted{0};
+    std::atomic<int> Open{0};
+    QPointer<QTcpServer> Server;
+
+    void DropAll()
+    {
+        if (Server)
+            QMetaObject::invokeMethod(Server, [this] {
+                for (auto* s : Server->findChildren<QTcpSocket*>())
+                    s->abort();
+            }, Qt::BlockingQueuedConnection);
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        Server = &server;
+        if (!server.listen(FAddress, FPort)) {
+            Ready.set_value(0);
+            return;
+        }
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                s->setParent(&server);
+                s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                const int id = ++Accepted;
+                ++Open;
+                auto buf = std::make_shared<QByteArray>();
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, id, buf] {
+                    buf->append(s->readAll());
+                    for (const QByteArray& f : PanelSim::TakeFrames(*buf))
+                        Execute(s, FSim->Handle(f, id, 0));
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
+                    --Open;
+                    s->deleteLater();
+                });
+            }
+        });
+        Ready.set_value(server.serverPort());
+        exec();
+        Server = nullptr;
+    }
+
+private:
+    void Finish(QPointer<QTcpSocket> s, bool drop)
+    {
+        if (!s)
+            return;
+        s->flush();
+        FSim->NoteReplySent();
+        if (drop)
+            s->abort();
+    }
+
+    void Write(QPointer<QTcpSocket> s, const QByteArray& bytes)
+    {
+        if (s && s->state() == QAbstractSocket::ConnectedState && !bytes.isEmpty()) {
+            s->write(bytes);
+            s->flush();
+        }
+    }
+
+    void Execute(QTcpSocket* sock, const PanelSim::Plan& plan)
+    {
+        QPointer<QTcpSocket> s(sock);
+        if (plan.Silent)
+            return;
+        auto send = [this, s, plan] {
+            if (!s)
+                return;
+            QByteArray bytes = plan.Drop ? plan.Bytes.left(plan.DropAfter) : plan.Bytes;
+            if (plan.OneByteAtATime && bytes.size() > 1) {
+                auto rest = std::make_shared<QByteArray>(bytes);
+                auto step = std::make_shared<std::function<void()>>();
+                *step = [this, s, rest, step, plan] {
+                    if (!s)
+                        return;
+                    Write(s, rest->left(1));
+                    rest->remove(0, 1);
+                    if (rest->isEmpty())
+                        Finish(s, plan.Drop);
+                    else
+                        QTimer::singleShot(plan.ByteGapMs, s, *step);
+                };
+                (*step)();
+            } else if (plan.SplitAt > 0 && plan.SplitAt < bytes.size()) {
+                Write(s, bytes.left(plan.SplitAt));
+                QByteArray rest = bytes.mid(plan.SplitAt);
+                QTimer::singleShot(plan.SplitPauseMs, s, [this, s, rest, plan] {
+                    Write(s, rest);
+                    Finish(s, plan.Drop);
+                });
+            } else {
+                Write(s, bytes);
+                Finish(s, plan.Drop);
+            }
+        };
+        if (plan.DelayMs > 0)
+            QTimer::singleShot(plan.DelayMs, sock, send);
+        else
+            send();
+    }
+
+    PanelSim* FSim;
+    QHostAddress FAddress;
+    uint16_t FPort;
+};
+
+int speedToBaud(speed_t s)
+{
+    switch (s) {
+    case B110: return 110;
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    case B460800: return 460800;
+    default: return int(s);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- serial side
+
+struct PanelSim::Impl
+{
+    mutable std::mutex Lock;
+    PanelSimFacts Facts;
+    uint64_t Key = 0;
+    PanelSimFaults Faults;
+    QList<PanelSimRequest> Requests;
+    std::atomic<int> RequestCount{0};
+    std::atomic<int> Replies{0};
+    uint32_t Unchecked = 0x13572468;
+
+    std::unique_ptr<TcpThread> Tcp;
+    uint16_t Port = 0;
+
+    int Master = -1;
+    int SlaveKeep = -1;
+    QString SlavePath;
+    std::thread Serial;
+    std::atomic<bool> SerialStop{false};
+
+    void SerialLoop(PanelSim* sim)
+    {
+        QByteArray buf;
+        char chunk[4096];
+        auto sleepMs = [this](int ms) {
+            for (int i = 0; i < ms && !SerialStop; ++i)
+                usleep(1000);
+        };
+        auto writeAll = [this](const QByteArray& b) {
+            int off = 0;
+            while (off < b.size() && !SerialStop) {
+                ssize_t n = ::write(Master, b.constData() + off, size_t(b.size() - off));
+                if (n > 0)
+                    off += int(n);
+                else
+                    usleep(1000);
+            }
+        };
+        while (!SerialStop) {
+            pollfd p{Master, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
+                continue;
+            ssize_t n = ::read(Master, chunk, sizeof chunk);
+            if (n <= 0) {
+                usleep(2000);
+                continue;
+            }
+            buf.append(chunk, int(n));
+            termios t{};
+            int baud = tcgetattr(Master, &t) == 0 ? speedToBaud(cfgetospeed(&t)) : 0;
+            for (const QByteArray& f : TakeFrames(buf)) {
+                Plan plan = sim->Handle(f, 0, baud);
+                if (plan.Silent)
+                    continue;
+                sleepMs(plan.DelayMs);
+                QByteArray bytes = plan.Drop ? plan.Bytes.left(plan.DropAfter) : plan.Bytes;
+                if (plan.OneByteAtATime) {
+                    for (char c : bytes) {
+                        writeAll(QByteArray(1, c));
+                        sleepMs(plan.ByteGapMs);
+                    }
+                } else if (plan.SplitAt > 0 && plan.SplitAt < bytes.size()) {
+                    writeAll(bytes.left(plan.SplitAt));
+                    sleepMs(plan.SplitPauseMs);
+                    writeAll(bytes.mid(plan.SplitAt));
+                } else {
+                    writeAll(bytes);
+                }
+                sim->NoteReplySent();
+            }
+        }
+    }
+};
+
+PanelSim::PanelSim(uint32_t version) : d(std::make_unique<Impl>())
+{
+    d->Facts = PanelSimFacts::Profile(version);
+}
+
+PanelSim::~PanelSim() { Close(); }
+
+bool PanelSim::ListenTcp(uint16_t port, const QString& address)
+{
+    if (d->Tcp)
+        return true;
+    const QHostAddress at = address == QLatin1String("any") ? QHostAddress(QHostAddress::Any) : QHostAddress(address);
+    d->Tcp = std::make_unique<TcpThread>(this, at, port);
+    auto ready = d->Tcp->Ready.get_future();
+    d->Tcp->start();
+    d->Port = ready.get();
+    if (d->Port == 0) {
+        d->Tcp->wait();
+        d->Tcp.reset();
+        return false;
+    }
+    return true;
+}
+
+uint16_t PanelSim::TcpPort() const { return d->Port; }
+
+bool PanelSim::OpenSerial()
+{
+    if (d->Master >= 0)
+        return true;
+    int master = -1, slave = -1;
+    char name[256] = {};
+    termios raw{};
+    cfmakeraw(&raw);
+    cfsetispeed(&raw, B115200);
+    cfsetospeed(&raw, B115200);
+    if (openpty(&master, &slave, name, &raw, nullptr) != 0)
+        return false;
+    // our own slave descriptor keeps the line up while the station has it closed
+    d->Master = master;
+    d->SlaveKeep = slave;
+    d->SlavePath = QString::fromLocal8Bit(name);
+    d->SerialStop = false;
+    d->Serial = std::thread([this] { d->SerialLoop(this); });
+    return true;
+}
+
+QString PanelSim::SerialPath() const { return d->SlavePath; }
+
+void PanelSim::Close()
+{
+    if (d->Tcp) {
+        d->Tcp->quit();
+        d->Tcp->wait();
+        d->Tcp.reset();
+        d->Port = 0;
+    }
+    if (d->Master >= 0) {
+        d->SerialStop = true;
+        if (d->Serial.joinable())
+            d->Serial.join();
+        ::close(d->Master);
+        ::close(d->SlaveKeep);
+        d->Master = d->SlaveKeep = -1;
+    }
+}
+
+void PanelSim::SetVersion(uint32_t version)
+{
+    std::lock_guard g(d->Lock);
+    const bool crypto = d->Facts.Crypto_Comm;
+    d->Facts = PanelSimFacts::Profile(version);
+    d->Facts.Crypto_Comm = crypto;
+}
+
+void PanelSim::SetFacts(const PanelSimFacts& facts)
+{
+    std::lock_guard g(d->Lock);
+    d->Facts = facts;
+}
+
+PanelSimFacts PanelSim::Facts() const
+{
+    std::lock_guard g(d->Lock);
+    return d->Facts;
+}
+
+void PanelSim::SetCipher(bool on)
+{
+    std::lock_guard g(d->Lock);
+    d->Facts.Crypto_Comm = on;
+}
+
+void PanelSim::SetKey(uint64_t key)
+{
+    std::lock_guard g(d->Lock);
+    d->Key = key;
+}
+
+void PanelSim::SetPassword(const QString& text) { SetKey(PanelSimCodec::KeyFromText(text)); }
+
+void PanelSim::SetFaults(const PanelSimFaults& faults)
+{
+    std::lock_guard g(d->Lock);
+    d->Faults = faults;
+}
+
+PanelSimFaults PanelSim::Faults() const
+{
+    std::lock_guard g(d->Lock);
+    return d->Faults;
+}
+
+QList<PanelSimRequest> PanelSim::Requests() const
+{
+    std::lock_guard g(d->Lock);
+    return d->Requests;
+}
+
+int PanelSim::RequestCount() const { return d->RequestCount; }
+
+void PanelSim::ClearRequests()
+{
+    std::lock_guard g(d->Lock);
+    d->Requests.clear();
+    d->RequestCount = 0;
+    d->Replies = 0;
+}
+
+int PanelSim::RepliesSent() const { return d->Replies; }
+void PanelSim::NoteReplySent() { ++d->Replies; }
+int PanelSim::ConnectionsAccepted() const { return d->Tcp ? d->Tcp->Accepted.load() : 0; }
+int PanelSim::OpenConnections() const { return d->Tcp ? d->Tcp->Open.load() : 0; }
+
+void PanelSim::DropConnections()
+{
+    if (d->Tcp)
+        d->Tcp->DropAll();
+}
+
+static bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+bool PanelSim::WaitForRequests(int n, int timeoutMs) const
+{
+    return waitUntil([&] { return d->RequestCount >= n; }, timeoutMs);
+}
+
+bool PanelSim::WaitForReplies(int n, int timeoutMs) const
+{
+    return waitUntil([&] { return d->Replies >= n; }, timeoutMs);
+}
+
+QList<QByteArray> PanelSim::TakeFrames(QByteArray& buf)
+{
+    QList<QByteArray> frames;
+    for (;;) {
+        int at = -1;
+        for (int i = 0; i + 1 < buf.size(); ++i)
+            if (uint8_t(buf[i]) == 0x05 && uint8_t(buf[i + 1]) == 0xAD) {
+                at = i;
+                break;
+            }
+        if (at < 0) {
+            // keep a lone first half of a start code
+            if (!buf.isEmpty() && uint8_t(buf.back()) == 0x05)
+                buf = buf.right(1);
+            else
+                buf.clear();
+            break;
+        }
+        buf.remove(0, at);
+        if (buf.size() < 6)
+            break;
+        const uint32_t len = uint32_t(PanelSimCodec::GetBE(buf, 2, 4));
+        if (len < uint32_t(PanelProtocol::Frame_Overhead) || len > PanelProtocol::Max_Frame_Length) {
+            buf.remove(0, 1);
+            continue;
+        }
+        if (uint32_t(buf.size()) < len)
+            break;
+        frames.append(buf.left(int(len)));
+        buf.remove(0, int(len));
+    }
+    return frames;
+}
+
+PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int baud)
+{
+    std::lock_guard g(d->Lock);
+    PanelSimRequest r;
+    r.Connection = connection;
+    r.Raw = frame;
+    r.Baud = baud;
+    r.Reserved = uint16_t(PanelSimCodec::GetBE(frame, 6, 2));
+    r.Device_Num = uint16_t(PanelSimCodec::GetBE(frame, 8, 2));
+    r.Command = uint8_t(frame[10]);
+    r.ChecksumOk = PanelSimCodec::Sum8(frame, int(frame.size()) - 1) == uint8_t(frame.back());
+    r.Payload = frame.mid(PanelProtocol::Header_Size, frame.size() - PanelProtocol::Frame_Overhead);
+    QByteArray plain;
+    if (PanelSimCodec::OpenRequest(r.Payload, d->Key, plain)) {
+        r.Enciphered = true;
+        r.Payload = plain;
+    }
+
+    uint8_t code = PanelProtocol::Reply_Ok;
+    QByteArray data;
+    bool seal = r.Enciphered;
+    if (!r.ChecksumOk) {
+        code = PanelProtocol::Reply_Bad_Checksum;
+        seal = false;
+    } else if (r.Command == PanelProtocol::Cmd_Read_Device_Capacity) {
+        data = d->Facts.Encode();
+        if (d->Faults.FactsLength >= 0)
+            data = data.left(d->Faults.FactsLength);
+        seal = false; // the station always takes this one as plain
+    } else if (r.Command == PanelProtocol::Cmd_Stop) {
+        data = QByteArray(PanelProtocol::Stop_Text, PanelProtocol::Stop_Text_Length);
+        seal = false;
+    } else if (d->Facts.Crypto_Comm && !r.Enciphered) {
+        code = PanelProtocol::Reply_Cipher_Required;
+    } else if (r.Command == PanelProtocol::Cmd_Device_Check) {
+        code = PanelProtocol::Reply_Ok;
+    } else {
+        code = PanelProtocol::Reply_Unknown_Command;
+    }
+    if (seal) {
+        const uint8_t salt = uint8_t((QTime::currentTime().msec() & 0xFF) | 0x40);
+        data = PanelSimCodec::SealReply(data, d->Key, salt, d->Unchecked++);
+    }
+
+    QByteArray reply = PanelSimCodec::Frame(code, r.Device_Num, data);
+    const PanelSimFaults& f = d->Faults;
+    if (f.BadChecksum)
+        reply.back() = char(uint8_t(reply.back()) ^ 0x5A);
+    Plan plan;
+    plan.Bytes = f.StrayBefore + reply + f.StrayAfter;
+    plan.Silent = f.Silent;
+    plan.DelayMs = f.DelayMs;
+    plan.OneByteAtATime = f.OneByteAtATime;
+    plan.ByteGapMs = f.ByteGapMs;
+    plan.SplitAt = f.SplitAt;
+    plan.SplitPauseMs = f.SplitPauseMs;
+    plan.Drop = f.DropConnection && connection > 0;
+    plan.DropAfter = f.DropAfter;
+    d->Requests.append(r);
+    ++d->RequestCount;
+    return plan;
+}

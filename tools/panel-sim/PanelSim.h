@@ -1,0 +1,140 @@
+#pragma once
+// A stand-in door-controller panel: answers request frames over TCP (several
+// connections) and over a pseudo-terminal that looks like a serial port. It
+// speaks the wire protocol with codecs of its own, never with the station's
+// classes, so that a shared mistake cannot cancel out.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+// What a panel reports about itself in its answer to command 70.
+struct PanelSimFacts
+{
+    uint32_t Device_Id = 0x00A1B2C3;
+    uint32_t Device_Version = 1002;
+    uint32_t Adding_User_Count = 0;
+    uint32_t User_Size = 0;
+    uint32_t SizeOf_TUser = 0;
+    uint32_t Log_Size = 0;
+    uint32_t Reader_Count = 0;
+    uint32_t System_Properties = 0;
+    uint64_t Memory_Size = 0;
+    uint32_t SizeOf_TReader = 0;
+    uint32_t SizeOf_TUserReader = 0;
+    uint32_t UserReader_Size = 0;
+    uint32_t Group_Access_Zones_Count = 0;
+    uint32_t Group_Access_Zone_Size = 0;
+    uint32_t Group_Access_Zones_Size = 0;
+    uint32_t Device_Model = 0;
+    uint32_t TimeCode_Item_Size = 0;
+    // device options word
+    bool Daylight_Saving_Time = false;
+    bool TimeSync_Mode = false;
+    bool Web_Request = false;
+    uint32_t Restart_Minute = 0;
+    bool Access_Control = false;
+    bool Crypto_Web_Request = false;
+    bool Crypto_Comm = false;
+    bool Card_Data_Read_Enable = false;
+
+    uint32_t OptionsWord() const;
+    QByteArray Encode() const;                 // the 76-byte block
+    static PanelSimFacts Profile(uint32_t version); // 790, 900, 990, 1002 (others: nearest below)
+};
+
+// Ways to misbehave, applied to every reply until changed.
+struct PanelSimFaults
+{
+    bool Silent = false;        // take requests, never answer
+    int DelayMs = 0;            // wait before answering
+    bool OneByteAtATime = false;
+    int ByteGapMs = 2;          // pause between single bytes
+    bool BadChecksum = false;   // last byte of the reply wrong
+    QByteArray StrayBefore;     // sent in front of the reply frame
+    QByteArray StrayAfter;      // sent behind it
+    int SplitAt = 0;            // send the reply in two parts, cut here
+    int SplitPauseMs = 50;
+    bool DropConnection = false; // TCP: close after sending DropAfter bytes of the reply
+    int DropAfter = 0;
+    int FactsLength = -1;       // cut the command-70 data block to this length
+};
+
+struct PanelSimRequest
+{
+    int Connection = 0;    // TCP connections count from 1; the serial line is 0
+    uint8_t Command = 0;
+    uint16_t Device_Num = 0;
+    uint16_t Reserved = 0;
+    QByteArray Payload;    // plain, after the cipher when it was enciphered
+    bool Enciphered = false;
+    bool ChecksumOk = true;
+    QByteArray Raw;        // the frame as received
+    int Baud = 0;          // serial only: line speed when the frame arrived
+};
+
+class PanelSim
+{
+public:
+    explicit PanelSim(uint32_t version = 1002);
+    ~PanelSim();
+    PanelSim(const PanelSim&) = delete;
+    PanelSim& operator=(const PanelSim&) = delete;
+
+    // Listens on 127.0.0.1, or on every address for "any" (port 0 picks a
+    // free one); false when it cannot.
+    bool ListenTcp(uint16_t port = 0, const QString& address = QStringLiteral("127.0.0.1"));
+    uint16_t TcpPort() const;
+    // Opens a pseudo-terminal and serves its master side; SerialPath() is the
+    // device the station opens.
+    bool OpenSerial();
+    QString SerialPath() const;
+    void Close();
+
+    void SetVersion(uint32_t version); // loads the version's profile
+    void SetFacts(const PanelSimFacts& facts);
+    PanelSimFacts Facts() const;
+    void SetCipher(bool on);            // the Crypto_Comm option
+    void SetKey(uint64_t key);
+    void SetPassword(const QString& text); // the key as the station derives it from text
+    void SetFaults(const PanelSimFaults& faults);
+    PanelSimFaults Faults() const;
+
+    QList<PanelSimRequest> Requests() const;
+    int RequestCount() const;
+    void ClearRequests();
+    int RepliesSent() const;
+    int ConnectionsAccepted() const;
+    int OpenConnections() const;
+    void DropConnections();
+    // Waits (letting the calling thread's events run) until at least n requests
+    // were taken, or n replies fully written; false after timeoutMs.
+    bool WaitForRequests(int n, int timeoutMs = 5000) const;
+    bool WaitForReplies(int n, int timeoutMs = 5000) const;
+
+    // The frame layer, callable without any transport (tests, the program).
+    struct Plan
+    {
+        QByteArray Bytes;      // everything to send, stray bytes included
+        bool Silent = false;
+        int DelayMs = 0;
+        bool OneByteAtATime = false;
+        int ByteGapMs = 0;
+        int SplitAt = 0;
+        int SplitPauseMs = 0;
+        bool Drop = false;
+        int DropAfter = 0;
+    };
+    Plan Handle(const QByteArray& frame, int connection, int baud);
+    // Cuts complete frames off the front of buf, dropping noise before a start code.
+    static QList<QByteArray> TakeFrames(QByteArray& buf);
+
+    void NoteReplySent();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,111 @@
+// panel-sim: a stand-in door-controller panel for trying the station without hardware.
+#include "tools/panel-sim/PanelSim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("panel-sim");
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        "Stand-in door-controller panel. Listens on TCP and/or serves a pseudo-terminal\n"
+        "as a serial port, and answers the station's request frames (commands 0, 41, 70).\n"
+        "Every request is printed on standard output, one line each.");
+    p.addHelpOption();
+    QCommandLineOption tcp({"t", "tcp"}, "Listen on TCP port <port> (0 picks a free one).", "port");
+    QCommandLineOption bind("bind", "Address to listen on, or any (default 127.0.0.1).", "address", "127.0.0.1");
+    QCommandLineOption serial({"s", "serial"}, "Open a pseudo-terminal and print its device path.");
+    QCommandLineOption version({"V", "firmware"}, "Firmware version profile: 790, 900, 990 or 1002 (default 1002).", "version", "1002");
+    QCommandLineOption id("device-id", "Panel identity number.", "id");
+    QCommandLineOption cipher("cipher", "Require the payload cipher (option Crypto_Comm).");
+    QCommandLineOption password("password", "Cipher key as text (up to 8 characters).", "text");
+    QCommandLineOption silent("silent", "Take requests but never answer.");
+    QCommandLineOption delay("delay", "Wait <ms> before each answer.", "ms");
+    QCommandLineOption oneByte("one-byte", "Send answers one byte at a time, <ms> apart.", "ms");
+    QCommandLineOption badSum("bad-checksum", "Send answers with a wrong byte sum.");
+    QCommandLineOption before("stray-before", "Send these hex bytes in front of each answer.", "hex");
+    QCommandLineOption after("stray-after", "Send these hex bytes behind each answer.", "hex");
+    QCommandLineOption split("split", "Send answers in two parts cut at byte <n>, 50 ms apart.", "n");
+    QCommandLineOption drop("drop", "TCP: close the connection after <n> bytes of each answer.", "n");
+    QCommandLineOption factsLen("facts-length", "Cut the command-70 data block to <n> bytes.", "n");
+    p.addOptions({tcp, bind, serial, version, id, cipher, password, silent, delay, oneByte, badSum,
+                  before, after, split, drop, factsLen});
+    p.process(app);
+
+    QTextStream out(stdout);
+    if (!p.isSet(tcp) && !p.isSet(serial)) {
+        QTextStream(stderr) << "panel-sim: give --tcp <port> and/or --serial (see --help)\n";
+        return 2;
+    }
+
+    PanelSim sim(p.value(version).toUInt());
+    PanelSimFacts facts = sim.Facts();
+    if (p.isSet(id))
+        facts.Device_Id = p.value(id).toUInt();
+    facts.Crypto_Comm = p.isSet(cipher);
+    sim.SetFacts(facts);
+    if (p.isSet(password))
+        sim.SetPassword(p.value(password));
+
+    PanelSimFaults f;
+    f.Silent = p.isSet(silent);
+    f.DelayMs = p.value(delay).toInt();
+    if (p.isSet(oneByte)) {
+        f.OneByteAtATime = true;
+        f.ByteGapMs = p.value(oneByte).toInt();
+    }
+    f.BadChecksum = p.isSet(badSum);
+    f.StrayBefore = QByteArray::fromHex(p.value(before).toLatin1());
+    f.StrayAfter = QByteArray::fromHex(p.value(after).toLatin1());
+    f.SplitAt = p.value(split).toInt();
+    if (p.isSet(drop)) {
+        f.DropConnection = true;
+        f.DropAfter = p.value(drop).toInt();
+    }
+    if (p.isSet(factsLen))
+        f.FactsLength = p.value(factsLen).toInt();
+    sim.SetFaults(f);
+
+    if (p.isSet(tcp)) {
+        if (!sim.ListenTcp(uint16_t(p.value(tcp).toUInt()), p.value(bind))) {
+            QTextStream(stderr) << "panel-sim: cannot listen on " << p.value(bind) << ":" << p.value(tcp) << "\n";
+            return 1;
+        }
+        out << "tcp " << p.value(bind) << " " << sim.TcpPort() << Qt::endl;
+    }
+    if (p.isSet(serial)) {
+        if (!sim.OpenSerial()) {
+            QTextStream(stderr) << "panel-sim: cannot open a pseudo-terminal\n";
+            return 1;
+        }
+        out << "serial " << sim.SerialPath() << Qt::endl;
+    }
+
+    static volatile std::sig_atomic_t stop = 0;
+    std::signal(SIGINT, [](int) { stop = 1; });
+    std::signal(SIGTERM, [](int) { stop = 1; });
+
+    int shown = 0;
+    QTimer log;
+    QObject::connect(&log, &QTimer::timeout, [&] {
+        if (stop)
+            QCoreApplication::quit();
+        const auto reqs = sim.Requests();
+        for (; shown < reqs.size(); ++shown) {
+            const auto& r = reqs[shown];
+            out << "request conn=" << r.Connection << " device=" << r.Device_Num << " command=" << r.Command
+                << (r.Enciphered ? " enciphered" : "") << (r.ChecksumOk ? "" : " bad-checksum")
+                << " payload=" << r.Payload.toHex() << Qt::endl;
+        }
+    });
+    log.start(50);
+    const int rc = app.exec();
+    sim.Close();
+    return rc;
+}
