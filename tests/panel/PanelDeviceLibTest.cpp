@@ -3,6 +3,7 @@
 #include "panel/TDeviceDrivers.h"
 #include "panel/TPDeviceLib.h"
 #include "panel/TPHaberlesme.h"
+#include "tests/panel/PanelTestSupport.h"
 #include "tools/panel-sim/PanelSim.h"
 
 #include <QCoreApplication>
@@ -238,7 +239,7 @@ TEST(DeviceLib, LinkReplacedInsideAWaitStaysAliveUntilTheWaitReturns)
     sim.SetFaults(silent);
     TPDeviceLib lib;
     auto first = lib.Haberlesme().get();
-    QTimer::singleShot(30, [&] { lib.StopProcess(true); });
+    WhenWaiting(*lib.Haberlesme(), [&] { lib.StopProcess(true); });
     EXPECT_FALSE(lib.Send_Bytes(Local, sim.TcpPort(), 1, 41, {}, 10000, true));
     EXPECT_NE(lib.Haberlesme().get(), first);
 }
@@ -261,7 +262,8 @@ TEST(DeviceLib, WorkerExchangeAndStopFromTheInterfaceThread)
         status = lib.ResponseCmd();
     });
     worker->start();
-    ASSERT_TRUE(waitFor([&] { return lib.Haberlesme()->Dongu_Icinde.load(); }));
+    // the second request is waiting once the panel has it and the loop runs
+    ASSERT_TRUE(waitFor([&] { return sim.RequestCount() >= 2 && lib.Haberlesme()->Dongu_Icinde.load(); }));
     EXPECT_TRUE(lib.StopProcess(false));
     ASSERT_TRUE(worker->wait(10000));
     delete worker;

@@ -3,6 +3,7 @@
 #include "panel/PanelProtocol.h"
 #include "panel/TMyTCPClient.h"
 #include "panel/TPHaberlesme.h"
+#include "tests/panel/PanelTestSupport.h"
 #include "tools/panel-sim/PanelSim.h"
 
 #include <QTimer>
@@ -77,8 +78,8 @@ TEST_F(TcpLink, FaultKnobs)
     const Case cases[] = {
         {"silent", f([](auto& x) { x.Silent = true; }), 100, false, 3},
         {"delay", f([](auto& x) { x.DelayMs = 50; }), 2000, true, 0},
-        // 12 bytes 30 ms apart outlast a 100 ms time-out: every arrival restarts it
-        {"one byte at a time", f([](auto& x) { x.OneByteAtATime = true; x.ByteGapMs = 30; }), 100, true, 0},
+        // 12 bytes 60 ms apart outlast a 250 ms time-out: every arrival restarts it
+        {"one byte at a time", f([](auto& x) { x.OneByteAtATime = true; x.ByteGapMs = 60; }), 250, true, 0},
         {"bad checksum", f([](auto& x) { x.BadChecksum = true; }), 2000, true, 6},
         {"stray before", f([](auto& x) { x.StrayBefore = "\xFF\xEE"; }), 200, false, 6},
         {"stray after", f([](auto& x) { x.StrayAfter = QByteArray(1, '\x01'); }), 2000, true, 6},
@@ -133,7 +134,7 @@ TEST_F(TcpLink, FailedAttemptIsRetriedOnceWithTheFrameSentAgain)
 TEST_F(TcpLink, LateReplyIsNeverTakenForTheNextOne)
 {
     PanelSimFaults slow;
-    slow.DelayMs = 200;
+    slow.DelayMs = 500;
     sim.SetFaults(slow);
     EXPECT_FALSE(Send(70, 50));
     EXPECT_EQ(link.FYanit_Komutu, 3);
@@ -150,13 +151,8 @@ TEST_F(TcpLink, StopEndsTheWait)
     PanelSimFaults silent;
     silent.Silent = true;
     sim.SetFaults(silent);
-    bool sawLoop = false;
-    QTimer::singleShot(30, [&] {
-        sawLoop = link.Dongu_Icinde;
-        link.Dur = true;
-    });
+    WhenWaiting(link, [&] { link.Dur = true; });
     EXPECT_FALSE(Send(41, 10000));
-    EXPECT_TRUE(sawLoop);
     EXPECT_EQ(link.FYanit_Komutu, 8); // stopped, not timed out
     EXPECT_FALSE(link.Dur);
     EXPECT_FALSE(link.Dongu_Icinde);
@@ -265,12 +261,14 @@ TEST_F(SerialLink, ExchangesAtTheMappedRate)
 
 TEST_F(SerialLink, FaultKnobs)
 {
+    // 12 bytes 60 ms apart outlast a 250 ms time-out: every arrival restarts it
     PanelSimFaults f;
     f.OneByteAtATime = true;
-    f.ByteGapMs = 30;
+    f.ByteGapMs = 60;
     sim.SetFaults(f);
-    EXPECT_TRUE(link.Gonder("COM9", 115200, 1, 41, {}, 100, true));
+    EXPECT_TRUE(link.Gonder("COM9", 115200, 1, 41, {}, 250, true));
     EXPECT_EQ(link.FYanit_Komutu, 0);
+    ASSERT_TRUE(sim.WaitForReplies(1));
 
     f = PanelSimFaults();
     f.BadChecksum = true;

@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
 #include <map>
 #include <thread>
@@ -295,7 +296,8 @@ struct PanelSim::Impl
         QByteArray buf;
         char chunk[4096];
         auto sleepMs = [this](int ms) {
-            for (int i = 0; i < ms && !SerialStop; ++i)
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (!SerialStop && std::chrono::steady_clock::now() < end)
                 usleep(1000);
         };
         auto writeAll = [this](const QByteArray& b) {
