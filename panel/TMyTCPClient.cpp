@@ -1,5 +1,6 @@
 #include "panel/TMyTCPClient.h"
 
+#include "core/TMainThread.h"
 #include "panel/TWexoThread.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,6 @@ QString withoutControls(const QString& s)
     return r;
 }
 
-bool onMainThread()
-{
-    auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 } // namespace
 
@@ -131,7 +127,7 @@ bool TMyTCPClient::DoConnect(bool WorkModeDLL, int Timeout, bool UseThread)
     FTCP->connectToHost(FHost, quint16(FPort));
     QElapsedTimer t;
     t.start();
-    const bool main = onMainThread();
+    const bool main = TMainThread::IsCurrent();
     while (FTCP->state() != QAbstractSocket::ConnectedState && FTCP->state() != QAbstractSocket::UnconnectedState) {
         const qint64 left = Timeout - t.elapsed();
         if (left <= 0)

@@ -1,6 +1,9 @@
 #include "panel/TPDeviceLib.h"
 
 #include "core/Ansi.h"
+#include "core/tarnBytes.h"
+#include "core/tarnCrypto.h"
+#include "core/tarnZaman.h"
 #include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
 #include "panel/TPHaberlesme.h"
@@ -11,37 +14,13 @@
 
 #include <cmath>
 
-namespace {
-
-void pumpWait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    } while (t.elapsed() < ms);
-}
-
-uint64_t readBE(const TBytes& in, size_t pos, size_t size)
-{
-    uint64_t v = 0;
-    for (size_t k = 0; k < size && pos + k < in.size(); ++k)
-        v = (v << 8) | in[pos + k];
-    return v;
-}
-
-uint32_t timeToMin(TDateTime t)
-{
-    const double frac = t - std::floor(t);
-    return uint32_t(std::llround(frac * 1440.0)) % 1440;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- records
 
-void TPDeviceLib::TDeviceOptions::Clear() { *this = TDeviceOptions(); }
+void TPDeviceLib::TDeviceOptions::Clear()
+{
+    *this = TDeviceOptions();
+    Restart_Time = tarnZaman::ConvertToTime(QStringLiteral("00:00"));
+}
 
 uint32_t TPDeviceLib::TDeviceOptions::Encode() const
 {
@@ -49,7 +28,7 @@ uint32_t TPDeviceLib::TDeviceOptions::Encode() const
     if (Daylight_Saving_Time) w |= 1u << 1;
     if (TimeSync_Mode) w |= 1u << 2;
     if (Web_Request) w |= 1u << 5;
-    w |= (timeToMin(Restart_Time) & 0x7FFu) << 6;
+    w |= (uint32_t(tarnZaman::TimeToMin(Restart_Time)) & 0x7FFu) << 6;
     if (Access_Control) w |= 1u << 17;
     if (Crypto_Web_Request) w |= 1u << 18;
     if (Crypto_Comm) w |= 1u << 19;
@@ -62,14 +41,18 @@ void TPDeviceLib::TDeviceOptions::Decode(uint32_t Word)
     Daylight_Saving_Time = Word & (1u << 1);
     TimeSync_Mode = Word & (1u << 2);
     Web_Request = Word & (1u << 5);
-    Restart_Time = double((Word >> 6) & 0x7FFu) / 1440.0;
+    Restart_Time = tarnZaman::MinToTime((Word >> 6) & 0x7FFu);
     Access_Control = Word & (1u << 17);
     Crypto_Web_Request = Word & (1u << 18);
     Crypto_Comm = Word & (1u << 19);
     Card_Data_Read_Enable = Word & (1u << 20);
 }
 
-void TPDeviceLib::TReadDeviceCapacity::Clear() { *this = TReadDeviceCapacity(); }
+void TPDeviceLib::TReadDeviceCapacity::Clear()
+{
+    *this = TReadDeviceCapacity();
+    Device_Options.Clear();
+}
 
 // ---------------------------------------------------------------- library
 
@@ -102,30 +85,11 @@ void TPDeviceLib::Replace_Link()
     // an exchange still waiting on the old link holds its own reference
 }
 
-QString TPDeviceLib::Password() const
-{
-    const uint64_t v = Haberlesme()->Options.Password;
-    QString s;
-    for (int k = 7; k >= 0; --k) {
-        const uint8_t b = uint8_t(v >> (8 * k));
-        if (b > 32)
-            s.append(QChar(Ansi::ToChar(b)));
-    }
-    return s;
-}
+QString TPDeviceLib::Password() const { return tarnCrypto::Convert_UInt64_To_ASCII(Haberlesme()->Options.Password); }
 
 void TPDeviceLib::SetPassword(const QString& Value)
 {
-    QString t = Value;
-    while (!t.isEmpty() && t.front().unicode() <= 32)
-        t.remove(0, 1);
-    while (!t.isEmpty() && t.back().unicode() <= 32)
-        t.chop(1);
-    const TBytes b = Ansi::Encode(t.left(8));
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i)
-        v = (v << 8) | (i < b.size() ? b[i] : 0);
-    Haberlesme()->Options.Password = v;
+    Haberlesme()->Options.Password = tarnCrypto::Convert_ASCII_To_UInt64(Value);
 }
 
 bool TPDeviceLib::IsBusy() const { return Haberlesme()->Mesgul; }
@@ -193,7 +157,7 @@ bool TPDeviceLib::StopProcess(bool DoFree)
     auto link = Haberlesme();
     if (DoFree) {
         link->Dur = true;
-        pumpWait(10);
+        tarnZaman::Bekle(10);
         Replace_Link();
         return true;
     }
@@ -201,7 +165,7 @@ bool TPDeviceLib::StopProcess(bool DoFree)
         link->Mesgul = true;
         QCoreApplication::processEvents();
         link->Dur = true;
-        pumpWait(10);
+        tarnZaman::Bekle(10);
         FThreadTerminated = false;
         auto* t = new TDeviceThread(this);
         t->start();
@@ -249,7 +213,9 @@ bool TPDeviceLib::Read_Device_Capacity(const QString& Source, uint32_t Port, uin
     const size_t n = d.size();
     // a field is read only when the block reaches past its offset; a field the
     // block cuts short is taken from the bytes that are there
-    auto field = [&](size_t offset, size_t size) -> uint64_t { return n > offset ? readBE(d, offset, size) : 0; };
+    auto field = [&](size_t offset, uint8_t size) -> uint64_t {
+        return n > offset ? uint64_t(tarnBytes::Veri_Sayisal(d, int(offset), size, false)) : 0;
+    };
     R.Device_Id = uint32_t(field(0, 4));
     R.Device_Version = uint32_t(field(4, 4));
     R.Adding_User_Count = uint32_t(field(8, 4));

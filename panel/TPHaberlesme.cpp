@@ -1,6 +1,9 @@
 #include "panel/TPHaberlesme.h"
 
-#include "core/Ansi.h"
+#include "core/TMainThread.h"
+#include "core/tarnBytes.h"
+#include "core/tarnCrypto.h"
+#include "core/tarnZaman.h"
 #include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
 #include "panel/TMyTCPClient.h"
@@ -21,46 +24,13 @@ namespace {
 // and streaming bytes must not grow the buffer without end.
 constexpr size_t Max_Reply_Size = 64u << 20;
 
-bool onMainThread()
+
+void appendBE(TBytes& out, uint64_t value, uint8_t size)
 {
-    auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    tarnBytes::AddBytes(out, tarnBytes::Sayisal_Veri(int64_t(value), size, false));
 }
 
-// Waits ms; the main thread keeps its events running meanwhile.
-void pumpWait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    const bool main = onMainThread();
-    while (t.elapsed() < ms) {
-        if (main)
-            QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-}
-
-void appendBE(TBytes& out, uint64_t value, int size)
-{
-    for (int k = size - 1; k >= 0; --k)
-        out.push_back(uint8_t(value >> (8 * k)));
-}
-
-uint64_t readBE(const TBytes& in, size_t pos, size_t size)
-{
-    uint64_t v = 0;
-    for (size_t k = 0; k < size && pos + k < in.size(); ++k)
-        v = (v << 8) | in[pos + k];
-    return v;
-}
-
-uint32_t sum32(const uint8_t* b, size_t n)
-{
-    uint32_t s = 0;
-    for (size_t i = 0; i < n; ++i)
-        s += b[i];
-    return s;
-}
+uint64_t readBE(const TBytes& in, int pos, uint8_t size) { return uint64_t(tarnBytes::Veri_Sayisal(in, pos, size, false)); }
 
 uint8_t keyByte(uint64_t key, size_t i) { return uint8_t(key >> (8 * (i % 8))); }
 
@@ -213,7 +183,7 @@ bool TPHaberlesme::Encrypt_Payload(TBytes& B, uint64_t Key, int Millisecond)
         for (auto& b : B)
             b ^= s;
         B.push_back(s);
-        appendBE(B, sum32(B.data(), B.size()), 4);
+        appendBE(B, tarnCrypto::Checksum(B), 4);
         for (size_t i = 0; i < B.size(); ++i)
             B[i] = uint8_t(~PanelProtocol::Permute(uint8_t(B[i] ^ keyByte(Key, i)), PanelProtocol::Request_Bit_Order));
         return true;
@@ -232,12 +202,12 @@ bool TPHaberlesme::Decrypt_Payload(TBytes& D, uint64_t Key)
     for (size_t i = m - 1; i >= 1; --i)
         D[i] ^= D[i - 1];
     const size_t n = m - PanelProtocol::Reply_Trailer_Size;
-    const uint32_t sum = uint32_t(readBE(D, n + 4, 4));
+    const uint32_t sum = uint32_t(readBE(D, int(n + 4), 4));
     const uint8_t salt = D[n + 8];
     D.resize(n);
     for (auto& b : D)
         b ^= salt;
-    return sum32(D.data(), D.size()) == sum;
+    return tarnCrypto::Checksum(D) == sum;
 }
 
 // ---------------------------------------------------------------- serial line
@@ -315,7 +285,7 @@ bool TPHaberlesme::Com_Port_Ac()
     FComPort->setFlowControl(QSerialPort::NoFlowControl);
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (attempt > 0)
-            pumpWait(200);
+            tarnZaman::Bekle(200);
         if (FComPort->open(QIODevice::ReadWrite)) {
             FComPort->clear(QSerialPort::AllDirections);
             return true;
@@ -465,7 +435,7 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
     bool ranOut = false;
     bool ok = false;
     Dur = Stop;
-    const bool main = onMainThread();
+    const bool main = TMainThread::IsCurrent();
     for (;;) {
         if (timer.elapsed() >= qint64(TimeOut)) {
             ranOut = true;

@@ -1,16 +1,9 @@
 #include "panel/TWexoThread.h"
 
+#include "core/TMainThread.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-void TWexoThread::Synchronize(const std::function<void()>& f)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        f();
-    else
-        QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
-}
 
 TWexoKanal::TWexoKanal(std::shared_ptr<TShared> shared) : FShared(std::move(shared))
 {
@@ -28,7 +21,7 @@ void TWexoKanal::Sync_Value()
 
 void TWexoKanal::run()
 {
-    TWexoThread::Synchronize([this] {
+    TMainThread::Synchronize([this] {
         FShared->Stop = false;
         FShared->Pause = false;
         Sync_Value();
@@ -40,11 +33,11 @@ void TWexoKanal::run()
         t.start();
         while (t.elapsed() < FTempInterval && !FShared->Stop)
             QThread::msleep(1);
-        TWexoThread::Synchronize([this] { Sync_Value(); });
+        TMainThread::Synchronize([this] { Sync_Value(); });
         if (FTempStop)
             break;
         if (!FTempPause) {
-            TWexoThread::Synchronize([this] {
+            TMainThread::Synchronize([this] {
                 TWexoExecuteEvent handler;
                 TWexoThread* sender;
                 {
@@ -63,7 +56,7 @@ void TWexoKanal::run()
             });
         }
     }
-    TWexoThread::Synchronize([this] { FShared->Terminated = true; });
+    TMainThread::Synchronize([this] { FShared->Terminated = true; });
 }
 
 TWexoThread::TWexoThread() : FShared(std::make_shared<TWexoKanal::TShared>())

@@ -61,10 +61,6 @@ public:
     void SetInterval(int ms) { FShared->Interval = ms; }
     void SetOnExecute(TWexoExecuteEvent e);
 
-    // Runs f on the interface thread and waits for it; a direct call when
-    // already there (or when no application object exists).
-    static void Synchronize(const std::function<void()>& f);
-
 private:
     // the running TWexoKanal frees itself when done; it is reached only through this
     std::shared_ptr<TWexoKanal::TShared> FShared;
