@@ -1,0 +1,31 @@
+#pragma once
+// Base of the pages the main window shows inside itself. A page is a hidden window
+// whose content lies on one panel named "panel_form"; placing the page moves that
+// panel into the host's panel.
+#include "platform/Events.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+class TBaseMenuForm : public QWidget {
+public:
+    // The host's change notification: Sender the page, Flags the change flags, Data
+    // an optional object (the key data with flag 0x0200).
+    using TChangeEvent = std::function<void(QObject* Sender, uint16_t Flags, QObject* Data)>;
+
+    explicit TBaseMenuForm(QWidget* AOwner = nullptr);
+
+    virtual void Form_Yerlestir(QWidget* AHost, TChangeEvent AOnChange);
+    virtual void Form_Hazirla() = 0;
+    virtual void Form_Goster();
+    virtual void Form_Gizle();
+    virtual void Form_KeyDown(uint16_t& Key, TShiftState Shift) = 0;
+
+    void Degisiklik_Bildir(QObject* Sender, uint16_t Flags, QObject* Data);
+    QFrame* PagePanel() const { return FPanel; }
+
+private:
+    QPointer<QFrame> FPanel;
+    TChangeEvent FOnChange;
+};
