@@ -2,7 +2,7 @@
 
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
-#include "platform/TImageList.h"
+#include "core/TGraphic.h"
 #include "platform/TKeyAdapter.h"
 
 #include <QApplication>
@@ -100,7 +100,9 @@ void TTarnSearchBox::SetImages(const TImageList* Value)
 void TTarnSearchBox::UpdateButton()
 {
     const int size = std::max(8, height() - 6);
-    QPixmap pm = FImages ? FImages->Get(FButtonImage) : QPixmap();
+    QPixmap pm;
+    if (FImages && FButtonImage >= 0 && FButtonImage < FImages->Count())
+        pm = QPixmap::fromImage(FImages->Get(FButtonImage));
     if (pm.isNull())
         pm = DefaultGlyph(FButtonImage == FSearchCancelImageIndex, size);
     FButton->setIcon(QIcon(pm));

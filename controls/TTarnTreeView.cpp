@@ -1,7 +1,7 @@
 #include "controls/TTarnTreeView.h"
 
 #include "core/tarnSistem.h"
-#include "platform/TImageList.h"
+#include "core/TGraphic.h"
 #include "platform/TKeyAdapter.h"
 
 #include <QApplication>
@@ -243,7 +243,7 @@ void TTarnTreeView::StartEdit()
         return;
     FEditNode = FSelected;
     const QRect r = NodeRect(FEditNode);
-    const int x = IndentOf(FEditNode) + Indent + (FImages && FEditNode->ImageIndex >= 0 ? FImages->Width() + 2 : 0);
+    const int x = IndentOf(FEditNode) + Indent + (FImages && FEditNode->ImageIndex >= 0 ? FImages->Width + 2 : 0);
     FEditor->setGeometry(x, r.top(), std::max(60, viewport()->width() - x), r.height());
     FEditor->setText(FEditNode->Text);
     FEditor->selectAll();
@@ -299,7 +299,7 @@ std::vector<TTreeNode*> TTarnTreeView::VisibleNodes() const
 int TTarnTreeView::RowHeight() const
 {
     const int text = QFontMetrics(Font.ToQFont()).height() + 4;
-    return std::max(text, FImages ? FImages->Height() + 1 : 0);
+    return std::max(text, FImages ? FImages->Height + 1 : 0);
 }
 
 int TTarnTreeView::IndentOf(const TTreeNode* Node) const
@@ -381,9 +381,9 @@ THitTests TTarnTreeView::GetHitTestInfoAt(int X, int Y) const
         return n->HasChildren() ? htOnButton : htOnIndent;
     x += Indent;
     if (FImages && n->ImageIndex >= 0) {
-        if (X < x + FImages->Width() + 2)
+        if (X < x + FImages->Width + 2)
             return htOnIcon | htOnItem;
-        x += FImages->Width() + 2;
+        x += FImages->Width + 2;
     }
     const int w = QFontMetrics(Font.ToQFont()).horizontalAdvance(n->Text) + 4;
     return X < x + w ? (htOnLabel | htOnItem) : htOnRight;
@@ -432,9 +432,9 @@ void TTarnTreeView::paintEvent(QPaintEvent*)
         }
         x += Indent;
         if (FImages && n->ImageIndex >= 0) {
-            FImages->Draw(p, x, y + (rh - FImages->Height()) / 2,
+            FImages->Draw(p, x, y + (rh - FImages->Height) / 2,
                           n->Selected() && n->SelectedIndex >= 0 ? n->SelectedIndex : n->ImageIndex);
-            x += FImages->Width() + 2;
+            x += FImages->Width + 2;
         }
         const QFont f = c.Font.ToQFont();
         p.setFont(f);

@@ -2,7 +2,7 @@
 
 #include "core/tarnEkran.h"
 #include "core/tarnStr.h"
-#include "platform/TImageList.h"
+#include "core/TGraphic.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -155,9 +155,9 @@ int TWexoListMenu::Get_Bottom(int Menu_Index) const
     return Get_Top(Menu_Index) + FMenu_Ozellikleri->ItemHeight();
 }
 
-TRect TWexoListMenu::Get_Item_Info(int Menu_Index) const
+QRect TWexoListMenu::Get_Item_Info(int Menu_Index) const
 {
-    return {0, Get_Top(Menu_Index), width(), Get_Bottom(Menu_Index)};
+    return QRect(0, Get_Top(Menu_Index), width(), FMenu_Ozellikleri->ItemHeight());
 }
 
 int TWexoListMenu::Get_Active_Index(int, int Y) const
@@ -181,8 +181,9 @@ int TWexoListMenu::Get_Button_Index(int Menu_Index, int X, int Y) const
     const TListMenuItemButtons& buttons = FMenuItems->Get_Item(Menu_Index)->Buttons();
     const int top = Get_Top(Menu_Index);
     for (int b = 0; b < buttons.Count(); ++b) {
-        const TRect& r = buttons[b]->Rect;
-        if (r.Left <= X && X <= r.Right && r.Top + top <= Y && Y <= r.Bottom + top)
+        // edges as the original tested them: right and bottom one past the last pixel, included
+        const QRect& r = buttons[b]->Rect;
+        if (r.x() <= X && X <= r.x() + r.width() && r.y() + top <= Y && Y <= r.y() + r.height() + top)
             return b;
     }
     return -1;
@@ -330,13 +331,13 @@ void TWexoListMenu::PaintItem(QPainter& Row, int Index, int Width) const
             int j = FImageIndexStarted + item->ImageIndex;
             if (j >= FImages->Count())
                 j = FImages->Count() - 1;
-            const int mm = j < 0 ? 0 : (h - FImages->Height()) / 2;
+            const int mm = j < 0 ? 0 : (h - FImages->Height) / 2;
             FImages->Draw(Row, mm, mm, j);
-            m = (h - FImages->Height()) / 2;
-            w = FImages->Width();
+            m = (h - FImages->Height) / 2;
+            w = FImages->Width;
         }
         for (const TListMenuItemButton* b : item->Buttons())
-            FImages->Draw(Row, b->Rect.Left, b->Rect.Top, b->Status == mibsPressed ? b->DownImageIndex : b->UpImageIndex);
+            FImages->Draw(Row, b->Rect.x(), b->Rect.y(), b->Status == mibsPressed ? b->DownImageIndex : b->UpImageIndex);
     }
     Row.setFont(font->ToQFont());
     Row.setPen(ColorToQColor(font->Color));

@@ -8,7 +8,6 @@
 #include "platform/Events.h"
 #include "platform/TColor.h"
 #include "platform/TFont.h"
-#include "platform/TRect.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -82,7 +81,7 @@ public:
     enum TListMenuItemButtonStatus { mibsNone, mibsPressed };
 
     struct TListMenuItemButton {
-        TRect Rect;  // in item coordinates
+        QRect Rect;  // in item coordinates
         int DownImageIndex = -1;
         int UpImageIndex = -1;
         TEventMenuButtonClick OnClick;
@@ -146,7 +145,7 @@ public:
     void EndUpdate();
     int Get_Top(int Menu_Index) const;
     int Get_Bottom(int Menu_Index) const;
-    TRect Get_Item_Info(int Menu_Index) const;
+    QRect Get_Item_Info(int Menu_Index) const;
     int Get_Active_Index(int X, int Y) const;
     int Get_Button_Index(int Menu_Index, int X, int Y) const;
     void SetSize();

@@ -1,5 +1,5 @@
 #include "controls/TWexoListMenu.h"
-#include "platform/TImageList.h"
+#include "core/TGraphic.h"
 #include "tests/support/TTestWindow.h"
 
 #include <QTest>
@@ -47,7 +47,7 @@ TEST_F(MenuFixture, ItemsAndGapsHitByRow)
                                          {117, 3}, {192, 4}, {193, -1}, {1000, -1}};
     for (auto [y, hit] : cases)
         EXPECT_EQ(Menu->Get_Active_Index(50, y), hit) << y;
-    EXPECT_EQ(Menu->Get_Item_Info(2), (TRect{0, 78, 200, 114}));
+    EXPECT_EQ(Menu->Get_Item_Info(2), QRect(0, 78, 200, 36));
 }
 
 TEST_F(MenuFixture, SelectIndexIsClampedWithoutEvents)
@@ -130,13 +130,13 @@ TEST_F(MenuFixture, ItemButtonsToggleAndMayLeaveTheSelectionAlone)
 {
     TImageList images(16, 16);
     for (int i = 0; i < 3; ++i) {
-        QPixmap pm(16, 16);
+        QImage pm(16, 16, QImage::Format_ARGB32);
         pm.fill(QColor::fromHsv(i * 100, 255, 255));
         images.Add(pm);
     }
     Menu->SetImages(&images);
     auto* b = Menu->MenuItems()[2]->Buttons().Add();
-    b->Rect = {170, 10, 186, 26};
+    b->Rect = QRect(170, 10, 16, 16);
     b->UpImageIndex = 0;
     b->DownImageIndex = 1;
     std::vector<std::pair<int, int>> clicks;
@@ -151,7 +151,7 @@ TEST_F(MenuFixture, ItemButtonsToggleAndMayLeaveTheSelectionAlone)
     EXPECT_EQ(Menu->SelectIndex(), -1);
     EXPECT_EQ(b->Status, TWexoListMenu::mibsPressed);
     EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, 0}}));
-    EXPECT_EQ(QColor(At(QPoint(178, Menu->Get_Top(2) + 18))), images.Get(1).toImage().pixelColor(8, 8));
+    EXPECT_EQ(QColor(At(QPoint(178, Menu->Get_Top(2) + 18))), images.Get(1).pixelColor(8, 8));
     Menu->Menu_Settings().CallMenuActionBeforeImageButtonClick = true;
     Press(on);
     EXPECT_EQ(Actions, std::vector<int>{2});
