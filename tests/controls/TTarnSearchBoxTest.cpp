@@ -21,7 +21,8 @@ struct SearchFixture : ::testing::Test {
     {
         Box = new TTarnSearchBox(&Window);
         Box->setGeometry(20, 10, 200, 24);
-        Box->SetSearchInterval(30);
+        // long enough that a slow machine never lets it pass between two typed letters
+        Box->SetSearchInterval(1000);
         Box->SearchPopup_Width = 150;
         Other = new QLineEdit(&Window);
         Other->setGeometry(20, 250, 100, 24);
@@ -59,7 +60,7 @@ TEST_F(SearchFixture, QuickTypingSearchesOnceAfterTheLastLetter)
     QTest::keyClicks(Box, QStringLiteral("ali"));
     EXPECT_TRUE(Searched.isEmpty());
     EXPECT_TRUE(Box->SearchTimer().isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(Searched.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Searched.size(), 1, 20000);
     EXPECT_EQ(Searched[0], QStringLiteral("ali"));
     EXPECT_FALSE(Box->SearchTimer().isActive());
     // typing drops the results panel down below the box
