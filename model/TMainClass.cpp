@@ -1,0 +1,231 @@
+#include "model/TMainClass.h"
+
+#include "core/Ansi.h"
+#include "core/TIniFileEx.h"
+#include "core/tarnBytes.h"
+#include "core/tarnCrypto.h"
+#include "core/tarnDB.h"
+#include "core/tarnMath.h"
+#include "core/tarnSistem.h"
+#include "core/tarnStr.h"
+#include "model/TFormAcilisFormu.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRandomGenerator>
+
+TMainClass* MainClass = nullptr;
+
+namespace {
+
+const QString Section = QStringLiteral("SettingsPrg");
+
+QPointer<TFormAcilisFormu>& SplashForm()
+{
+    static QPointer<TFormAcilisFormu> form;
+    return form;
+}
+
+} // namespace
+
+std::function<bool(TVeritabani&)>& TMainClass::AskSettingsUntilConnected()
+{
+    static std::function<bool(TVeritabani&)> ask;
+    return ask;
+}
+
+std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
+{
+    std::unique_ptr<TMainClass> m(new TMainClass);
+    m->FGlobals = std::make_unique<TGlobals>();
+    m->FDatabase = Info ? std::make_unique<TVeritabani>(*Info) : std::make_unique<TVeritabani>();
+    if (!m->FDatabase->Connected()) {
+        auto& ask = AskSettingsUntilConnected();
+        if (!ask || !ask(*m->FDatabase))
+            return nullptr;
+    }
+    m->FSearch = std::make_unique<TSearchInDB>();
+    m->FEvent_Contaniers = std::make_unique<TEventContaniers>();
+    m->FOperator = std::make_unique<TProgramUser>(m->FDatabase.get());
+    m->Settings = TSettings();
+    return m;
+}
+
+TMainClass::~TMainClass()
+{
+    tarnSistem::FreeAndNilSafe(FOperator);
+    tarnSistem::FreeAndNilSafe(FDatabase);
+    tarnSistem::FreeAndNilSafe(FGlobals);
+    tarnSistem::FreeAndNilSafe(FEvent_Contaniers);
+    tarnSistem::FreeAndNilSafe(FSearch);
+}
+
+void TMainClass::Load_Settings()
+{
+    const TIniFileEx ini(TGlobals::SettingsFileName());
+    Settings.prm1 = uint8_t(tarnMath::Str_Int(ini.ReadHex(Section, "prm1", QString()), 0) & 0xFF);
+    Settings.prm2 = tarnMath::Str_Int(ini.ReadHex(Section, "prm2", QString()), 0) != 0;
+    Settings.prm5 = tarnStr::Trim(ini.ReadHex(Section, "prm5", QString()));
+    Settings.prm6 = ini.ReadBool(Section, "prm6", false);
+    Settings.prm7 = ini.ReadInteger(Section, "prm7", 80);
+    Settings.prm8 = Decode_Web_Key(ini.ReadHex(Section, "prm8", QString()));
+    Settings.prm9 = ini.ReadBool(Section, "prm9", false);
+}
+
+void TMainClass::Save_Settings()
+{
+    TIniFileEx ini(TGlobals::SettingsFileName());
+    ini.WriteHex(Section, "prm1", QString::number(Settings.prm1));
+    ini.WriteHex(Section, "prm2", Settings.prm2 ? "1" : "0");
+    ini.WriteHex(Section, "prm5", tarnStr::Trim(Settings.prm5));
+    ini.WriteBool(Section, "prm6", Settings.prm6);
+    ini.WriteInteger(Section, "prm7", Settings.prm7);
+    ini.WriteHex(Section, "prm8", Encode_Web_Key(Settings.prm8));
+    ini.WriteBool(Section, "prm9", Settings.prm9);
+}
+
+QString TMainClass::Encode_Web_Key(const QString& Key)
+{
+    const QString filler = QString::number(QRandomGenerator::global()->bounded(16777215, 2147483647));
+    TBytes b = Ansi::Encode(tarnStr::Sola_Yanastir(Key, 8, ' ') + tarnStr::Sola_Yanastir(filler, 8, ' '));
+    b.resize((b.size() + 15) / 16 * 16, 0);
+    TBytes block(b.begin(), b.begin() + 16);
+    tarnCrypto::Encrypt128(block);
+    return tarnBytes::ToString(block, true, QString(), false);
+}
+
+QString TMainClass::Decode_Web_Key(const QString& Stored)
+{
+    TBytes b = tarnBytes::HexToBytes(tarnStr::Trim(Stored));
+    if (b.empty())
+        return QString();
+    b.resize((b.size() + 15) / 16 * 16, 0);
+    TBytes block(b.begin(), b.begin() + 16);
+    tarnCrypto::Decrypt128(block);
+    return tarnStr::Trim(Ansi::Decode(block).left(8));
+}
+
+QString TMainClass::Load_Logo()
+{
+    Load_Settings();
+    const QString path = tarnStr::Trim(Settings.prm5);
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+void TMainClass::Set_Menus_Enabled(bool Enabled)
+{
+    if (Enabled)
+        QApplication::restoreOverrideCursor();
+    else
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (FMain_Form) {
+        for (const char* name : {"Panel_MainForm", "Panel_Ust"})
+            if (auto* w = FMain_Form->findChild<QWidget*>(name))
+                w->setEnabled(Enabled);
+        if (auto* bar = FMain_Form->findChild<QMenuBar*>())
+            for (QAction* a : bar->actions())
+                a->setEnabled(Enabled);
+    }
+    QApplication::processEvents();
+}
+
+QString TMainClass::Search_Text(const QString& Text)
+{
+    return tarnStr::Kucuk_Harfe_Cevir_Ingilizce(tarnStr::Bosluk_At(Text));
+}
+
+bool TMainClass::Stop_Device_Threads()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QWidget* main = FMain_Form;
+    if (main)
+        main->setEnabled(false);
+    bool result = true;
+    try {
+        if (Finish_All_Device_Threads)
+            result = Finish_All_Device_Threads();
+    } catch (...) {
+        if (main)
+            main->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    if (main)
+        main->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    return result;
+}
+
+QString TMainClass::Tools::Index_Text(const QString& Text, int Width, bool Right_Align, QChar Fill)
+{
+    const QString s = Search_Text(Text);
+    if (Right_Align)
+        return tarnStr::Saga_Yanastir(s, Width, Fill);
+    return tarnStr::TrimRight(tarnStr::Sola_Yanastir(s, Width, Fill));
+}
+
+bool TMainClass::Tools::Is_Success_Event(uint8_t E)
+{
+    return E <= 2 || E == 10 || E == 11 || E == 21 || (E >= 38 && E <= 43) || E == 49 || E == 50;
+}
+
+bool TMainClass::Tools::Is_Reader_Event(uint8_t E)
+{
+    return E <= 21 || E == 28 || (E >= 32 && E <= 47) || E == 49 || E == 50;
+}
+
+bool TMainClass::Tools::Is_Device_Event(uint8_t E, bool Device_Only)
+{
+    if (Device_Only)
+        return (E >= 22 && E <= 27) || (E >= 29 && E <= 31) || E == 48;
+    return E == 15 || E == 17 || (E >= 19 && E <= 31) || (E >= 44 && E <= 48);
+}
+
+QString TMainClass::Tools::Izin_Verilen_Olaylar()
+{
+    QStringList codes;
+    for (int e = 0; e < 256; ++e)
+        if (Is_Success_Event(uint8_t(e)))
+            codes << QString::number(e);
+    return codes.join(',');
+}
+
+bool TMainClass::Tools::Has_Vehicle_Groups()
+{
+    auto q = MainClass->Database().CreateQuery(ctOpenForwardOnly);
+    q->SQL.Add("SELECT COUNT(*) AS Rec_Count FROM Persons");
+    q->SQL.Add("WHERE Group_Type = 3");
+    q->Open();
+    const bool result = q->FieldByName("Rec_Count").AsLargeInt() > 0;
+    tarnDB::DestroyDataSet(q);
+    return result;
+}
+
+void TMainClass::Tools::Show_Splash(int Max)
+{
+    Close_Splash();
+    auto* form = new TFormAcilisFormu;
+    form->SetMax(Max);
+    form->SetPosition(0);
+    SplashForm() = form;
+    form->show();
+}
+
+void TMainClass::Tools::Step_Splash()
+{
+    if (!SplashForm())
+        return;
+    SplashForm()->SetPosition(SplashForm()->Position() + 1);
+    QApplication::processEvents();
+}
+
+void TMainClass::Tools::Close_Splash()
+{
+    TFormAcilisFormu* form = SplashForm();
+    SplashForm() = nullptr;
+    tarnSistem::Form_Free(form);
+}
+
+TFormAcilisFormu* TMainClass::Tools::Splash() { return SplashForm(); }

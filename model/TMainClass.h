@@ -1,0 +1,101 @@
+#pragma once
+// The one application-wide model container: the station's folders, the database, the
+// logged-in operator and the program options of settings section "SettingsPrg", with
+// the small shared operations windows and reports call.
+
+#include "core/TEventContaniers.h"
+#include "core/TGlobals.h"
+#include "core/TSearchInDB.h"
+#include "core/TVeritabani.h"
+#include "model/TProgramUser.h"
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TFormAcilisFormu;
+
+class TMainClass
+{
+public:
+    struct TSettings
+    {
+        uint8_t prm1 = 0;
+        bool prm2 = false;  // time service installed
+        QString prm5;       // background picture of the main window
+        bool prm6 = false;  // web mode
+        int32_t prm7 = 80;  // web-mode HTTP port
+        QString prm8;       // web-mode key
+        bool prm9 = false;  // web-mode replies enciphered
+
+        bool operator==(const TSettings&) const = default;
+    };
+
+    class Tools
+    {
+    public:
+        Tools() = delete;
+        static QString Index_Text(const QString& Text, int Width, bool Right_Align, QChar Fill);
+        static bool Is_Success_Event(uint8_t Event);
+        static bool Is_Reader_Event(uint8_t Event);
+        static bool Is_Device_Event(uint8_t Event, bool Device_Only);
+        static QString Izin_Verilen_Olaylar();
+        static bool Has_Vehicle_Groups();
+        static void Show_Splash(int Max);
+        static void Step_Splash();
+        static void Close_Splash();
+        static TFormAcilisFormu* Splash();
+    };
+
+    // The database settings dialog, shown until a connection opens; False when the
+    // operator cancelled it. Unset, a database that does not open cannot be mended.
+    static std::function<bool(TVeritabani& Database)>& AskSettingsUntilConnected();
+
+    // Opens the database (the settings file's, or Info when given); null when it does
+    // not open and the settings dialog was cancelled: the program then ends with code 1.
+    static std::unique_ptr<TMainClass> Create(const TVeritabani::TDBInfo* Info = nullptr);
+    ~TMainClass();
+    TMainClass(const TMainClass&) = delete;
+    TMainClass& operator=(const TMainClass&) = delete;
+
+    TGlobals& Globals() { return *FGlobals; }
+    TVeritabani& Database() { return *FDatabase; }
+    TSearchInDB& Search() { return *FSearch; }
+    TEventContaniers& Event_Contaniers() { return *FEvent_Contaniers; }
+    TProgramUser& Operator() { return *FOperator; }
+    TSettings Settings;
+
+    void Load_Settings();
+    void Save_Settings();
+    // Reads the settings; a configured background picture that exists is returned for
+    // the main window's layer picture (empty otherwise).
+    QString Load_Logo();
+
+    // The main window registers itself; Set_Menus_Enabled reaches its parts by name.
+    QWidget* Main_Form() const { return FMain_Form; }
+    void Set_Main_Form(QWidget* Form) { FMain_Form = Form; }
+    void Set_Menus_Enabled(bool Enabled);
+    static QString Search_Text(const QString& Text);
+    // Device workers plug in here; without any there is nothing to stop.
+    std::function<bool()> Finish_All_Device_Threads;
+    bool Stop_Device_Threads();
+
+    // The web-mode key's stored form: trimmed, 8 characters, a random filler, scrambled.
+    static QString Encode_Web_Key(const QString& Key);
+    static QString Decode_Web_Key(const QString& Stored);
+
+private:
+    TMainClass() = default;
+
+    std::unique_ptr<TGlobals> FGlobals;
+    std::unique_ptr<TVeritabani> FDatabase;
+    std::unique_ptr<TSearchInDB> FSearch;
+    std::unique_ptr<TEventContaniers> FEvent_Contaniers;
+    std::unique_ptr<TProgramUser> FOperator;
+    QWidget* FMain_Form = nullptr;
+};
+
+// The container of the running station.
+extern TMainClass* MainClass;

@@ -1,0 +1,350 @@
+#include "model/TProgramUser.h"
+
+#include "core/Ansi.h"
+#include "core/Exception.h"
+#include "core/TFIFOBytes.h"
+#include "core/TVeritabani.h"
+#include "core/tarnDB.h"
+#include "core/tarnStr.h"
+#include "model/TFormAdminCreate.h"
+#include "model/TFormPasswordInput.h"
+#include "model/TModalRunner.h"
+#include "platform/TMessageSink.h"
+
+#include <QByteArray>
+#include <sodium.h>
+
+namespace {
+
+constexpr int32_t FormatNumber = 100;
+
+// Field pointers of each stored block in stored order; group 8 is written apart.
+struct TBlock
+{
+    std::vector<bool TProgramUser::TUserInfo::*> Switches;
+};
+
+const std::vector<TBlock>& Blocks()
+{
+    using U = TProgramUser::TUserInfo;
+    static const std::vector<TBlock> blocks = {
+        {{&U::DBSettings, &U::Select_DB, &U::Backup, &U::Recovery, &U::Bakim, &U::Delete_Logs}},
+        {{}}, // group 2: array members, handled apart
+        {{&U::Tanimlamalar, &U::Cihaz_Tanimlari, &U::Kapi_Degisiklik, &U::Gecis_Grubu_Degisiklik}},
+        {{&U::Personeller, &U::Personeller_Degisiklik}},
+        {{&U::Ziyaretciler, &U::Ziyaretciler_Degisiklik, &U::Ziyaretci_Raporlari}},
+        {{&U::Monitor, &U::Monitor_Izleyebilir, &U::Monitor_Gonderebilir, &U::Monitor_Kayit_Cekebilir,
+          &U::Monitor_Kapi_Acabilir}},
+        {{&U::Raporlar, &U::Raporlar_Export}},
+    };
+    return blocks;
+}
+
+// Group 2 is stored in the order first, third, second, fourth.
+constexpr int Group2Order[4] = {0, 2, 1, 3};
+
+bool SodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+QString Invalid_Login_Text() { return QStringLiteral("Geçersiz kullanıcı adı veya şifre!"); }
+
+} // namespace
+
+TBytes TProgramUser::TUserInfo::To_Bytes() const
+{
+    TFIFOBytes All;
+    All.AddInt32(FormatNumber);
+    for (size_t g = 0; g < Blocks().size(); ++g) {
+        TFIFOBytes B;
+        B.AddInt32(FormatNumber);
+        if (g == 1) {
+            for (int i : Group2Order)
+                B.AddBool(Group2[i]);
+        } else {
+            for (auto sw : Blocks()[g].Switches)
+                B.AddBool(this->*sw);
+        }
+        All.AddBytes(B.ToBytes());
+    }
+    TFIFOBytes B;
+    B.AddInt32(FormatNumber);
+    B.AddBool(Doors.All_Doors);
+    B.AddString(Doors.Door_Codes);
+    All.AddBytes(B.ToBytes());
+    return All.ToBytes();
+}
+
+void TProgramUser::TUserInfo::From_Bytes(const TBytes& Value)
+{
+    if (Value.size() < 4)
+        return;
+    TFIFOBytes All;
+    All.WriteBuffer(Value);
+    if (All.GetInt32() < FormatNumber)
+        return;
+    auto openBlock = [&All](TFIFOBytes& B) {
+        const TBytes bytes = All.GetBytes();
+        if (bytes.empty())
+            return false;
+        B.WriteBuffer(bytes);
+        return B.GetInt32() >= FormatNumber;
+    };
+    for (size_t g = 0; g < Blocks().size(); ++g) {
+        TFIFOBytes B;
+        if (!openBlock(B))
+            continue;
+        if (g == 1) {
+            for (int i : Group2Order)
+                Group2[i] = B.GetBool(false);
+        } else {
+            for (auto sw : Blocks()[g].Switches)
+                this->*sw = B.GetBool(false);
+        }
+    }
+    TFIFOBytes B;
+    if (openBlock(B)) {
+        Doors.All_Doors = B.GetBool(false);
+        Doors.Door_Codes = B.GetString();
+    }
+}
+
+bool TProgramUser::TUserInfo::Has_Door(const QString& Code) const
+{
+    const QString codes = tarnStr::Trim(Doors.Door_Codes);
+    if (codes.isEmpty())
+        return false;
+    for (const QString& piece : codes.split(','))
+        if (tarnStr::Trim(piece) == Code)
+            return true;
+    return false;
+}
+
+void TProgramUser::TUserInfo::Set_All(bool Value)
+{
+    for (const auto& block : Blocks())
+        for (auto sw : block.Switches)
+            this->*sw = Value;
+    for (bool& b : Group2)
+        b = Value;
+    Doors.All_Doors = Value;
+    Doors.Door_Codes.clear();
+}
+
+TProgramUser::TProgramUser(TVeritabani* Database)
+    : FDatabase(Database), FUserInfo(new TUserInfo), FUsers(new TProgramUsers)
+{
+}
+
+TProgramUser::~TProgramUser()
+{
+    delete FUsers;
+    delete FUserInfo;
+}
+
+QString TProgramUser::Encode_Password(const QString& Password)
+{
+    if (!SodiumReady())
+        throw Exception(QStringLiteral("Password hashing is not available"));
+    const QByteArray plain = Password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, plain.constData(), size_t(plain.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw Exception(QStringLiteral("Password hashing ran out of memory"));
+    return QString::fromLatin1(hash);
+}
+
+bool TProgramUser::Verify_Password(const QString& Password, const QString& Hash)
+{
+    if (!SodiumReady() || Hash.isEmpty())
+        return false;
+    const QByteArray plain = Password.toUtf8();
+    const QByteArray stored = Hash.toLatin1();
+    return crypto_pwhash_str_verify(stored.constData(), plain.constData(), size_t(plain.size())) == 0;
+}
+
+void TProgramUser::Read_Row(TADOQuery& Q)
+{
+    Id = Q.FieldByName("Id").AsLargeInt();
+    Code = Q.FieldByName("Code").AsLargeInt();
+    Deleted = Q.FieldByName("Deleted").AsInteger();
+    User_Type = uint8_t(Q.FieldByName("User_Type").AsInteger());
+    User_Name = tarnStr::Trim(Q.FieldByName("User_Name").AsString());
+    User_Password.clear();
+    Password_Hash = tarnStr::Trim(Q.FieldByName("User_Password").AsString());
+    *FUserInfo = TUserInfo();
+    if (User_Type != 0) {
+        // An operator's rights fail closed: what the record does not grant is refused.
+        FUserInfo->Set_All(false);
+        FUserInfo->From_Bytes(Q.FieldByName("User_Info").AsBytes());
+    }
+}
+
+void TProgramUser::Load_Users()
+{
+    FUsers->Clear();
+    auto q = FDatabase->CreateQuery("SELECT * FROM Users ORDER BY User_Type, User_Name", false, ctOpenForwardOnly);
+    q->Open();
+    while (!q->Eof()) {
+        auto* u = new TProgramUser(FDatabase);
+        FUsers->Add(u);
+        u->Read_Row(*q);
+        q->Next();
+    }
+    tarnDB::DestroyDataSet(q);
+}
+
+bool TProgramUser::Check_Login(const QString& Name, const QString& Password)
+{
+    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
+    q->SQL.Add("SELECT * FROM Users");
+    q->SQL.Add("WHERE User_Name = :User_Name");
+    tarnDB::AddParam(q, "User_Name", Name, true);
+    q->Open();
+    bool found = false;
+    while (!found && !q->Eof()) {
+        if (Verify_Password(Password, tarnStr::Trim(q->FieldByName("User_Password").AsString()))) {
+            Read_Row(*q);
+            found = true;
+        }
+        q->Next();
+    }
+    tarnDB::DestroyDataSet(q);
+    return found;
+}
+
+bool TProgramUser::User_Name_Exists(const QString& Name)
+{
+    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
+    q->SQL.Add("SELECT * FROM Users");
+    q->SQL.Add("WHERE User_Name = :User_Name");
+    tarnDB::AddParam(q, "User_Name", Name, true);
+    q->Open();
+    const bool result = !q->Eof();
+    tarnDB::DestroyDataSet(q);
+    return result;
+}
+
+bool TProgramUser::Admin_Exists()
+{
+    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
+    q->SQL.Add("SELECT COUNT(*) AS Rec_Count FROM Users");
+    q->SQL.Add("WHERE User_Type = 0");
+    q->Open();
+    const bool result = q->FieldByName("Rec_Count").AsLargeInt() > 0;
+    tarnDB::DestroyDataSet(q);
+    return result;
+}
+
+bool TProgramUser::Save_User(TProgramUser& Account)
+{
+    // A newly typed password replaces the hash; the plain text is not kept.
+    if (!Account.User_Password.isEmpty()) {
+        Account.Password_Hash = Encode_Password(Account.User_Password);
+        Account.User_Password.clear();
+    }
+    const TBytes info = Account.UserInfo().To_Bytes();
+    const QByteArray infoBytes(reinterpret_cast<const char*>(info.data()), qsizetype(info.size()));
+    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
+    if (Account.Code < 1) {
+        Account.Code = FDatabase->NewCode("Users", false, "Code");
+        q->SQL.Add("INSERT INTO Users");
+        q->SQL.Add("(Code, Deleted, User_Type, User_Name, User_Password, User_Info)");
+        q->SQL.Add("VALUES (:Code, :Deleted, :User_Type, :User_Name, :User_Password, :User_Info)");
+        tarnDB::AddParam(q, "Code", qlonglong(Account.Code), true);
+        tarnDB::AddParam(q, "Deleted", Account.Deleted, false);
+        tarnDB::AddParam(q, "User_Type", int(Account.User_Type), false);
+        tarnDB::AddParam(q, "User_Name", Account.User_Name, false);
+        tarnDB::AddParam(q, "User_Password", Account.Password_Hash, false);
+        tarnDB::AddParam(q, "User_Info", infoBytes, false);
+    } else {
+        q->SQL.Add("UPDATE Users");
+        q->SQL.Add("SET ");
+        q->SQL.Add("Deleted = :Deleted,");
+        q->SQL.Add("User_Type = :User_Type,");
+        q->SQL.Add("User_Name = :User_Name,");
+        q->SQL.Add("User_Password = :User_Password,");
+        q->SQL.Add("User_Info = :User_Info");
+        q->SQL.Add("WHERE Code = :Code;");
+        tarnDB::AddParam(q, "Deleted", Account.Deleted, true);
+        tarnDB::AddParam(q, "User_Type", int(Account.User_Type), false);
+        tarnDB::AddParam(q, "User_Name", Account.User_Name, false);
+        tarnDB::AddParam(q, "User_Password", Account.Password_Hash, false);
+        tarnDB::AddParam(q, "User_Info", infoBytes, false);
+        tarnDB::AddParam(q, "Code", qlonglong(Account.Code), false);
+    }
+    const bool result = q->ExecSQL() > 0;
+    tarnDB::DestroyDataSet(q);
+    return result;
+}
+
+void TProgramUser::Delete_User(TProgramUser* Account)
+{
+    if (!Account || FUsers->IndexOf(Account) < 0)
+        return;
+    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
+    q->SQL.Add("DELETE FROM Users");
+    q->SQL.Add("WHERE Code = :Code;");
+    tarnDB::AddParam(q, "Code", qlonglong(Account->Code), true);
+    q->ExecSQL();
+    tarnDB::DestroyDataSet(q);
+    FUsers->Delete(FUsers->IndexOf(Account));
+}
+
+bool TProgramUser::Create_Admin(const QString& Name, const QString& Password)
+{
+    // Only while no administrator exists: this is no way around the login.
+    if (tarnStr::Trim(Name).isEmpty() || Password.isEmpty() || Admin_Exists())
+        return false;
+    TProgramUser admin(FDatabase);
+    admin.User_Type = 0;
+    admin.User_Name = tarnStr::Trim(Name);
+    admin.User_Password = Password;
+    if (!Save_User(admin))
+        return false;
+    return Check_Login(admin.User_Name, Password);
+}
+
+bool TProgramUser::Create_Admin_Dialog()
+{
+    for (;;) {
+        TFormAdminCreate form;
+        if (TModalRunner::Execute(form) != QDialog::Accepted)
+            return false;
+        const QString name = tarnStr::Trim(form.Edit_Kullanici_Adi->text());
+        const QString password = tarnStr::Trim(form.Edit_Sifre->text());
+        QString problem;
+        if (name.isEmpty() || password.isEmpty())
+            problem = QStringLiteral("Kullanıcı adı ve şifre boş olamaz!");
+        else if (password != tarnStr::Trim(form.Edit_Sifre_Tekrar->text()))
+            problem = QStringLiteral("Şifreler aynı değil!");
+        if (problem.isEmpty()) {
+            if (Create_Admin(name, password))
+                return true;
+            problem = QStringLiteral("Yönetici hesabı oluşturulamadı!");
+        }
+        TMessageSink::Current().Beep(MB_ICONWARNING);
+        TMessageSink::Current().Message(nullptr, problem, QStringLiteral("Uyarı"), MB_ICONWARNING);
+    }
+}
+
+bool TProgramUser::Login()
+{
+    if (!Admin_Exists())
+        return Create_Admin_Dialog();
+    bool result = false;
+    TFormPasswordInput form;
+    if (TModalRunner::Execute(form) != QDialog::Accepted)
+        return false;
+    const QString name = tarnStr::Trim(form.Edit_Kullanici_Adi->text());
+    const QString password = tarnStr::Trim(form.Edit_Sifre->text());
+    if (!name.isEmpty() && !password.isEmpty())
+        result = Check_Login(name, password);
+    if (!result) {
+        TMessageSink::Current().Beep(MB_ICONWARNING);
+        TMessageSink::Current().Message(nullptr, Invalid_Login_Text(), QStringLiteral("Uyarı"), MB_ICONWARNING);
+    }
+    return result;
+}
