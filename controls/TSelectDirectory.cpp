@@ -1,0 +1,52 @@
+#include "controls/TSelectDirectory.h"
+
+#include "core/tarnStr.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <iterator>
+
+namespace {
+constexpr unsigned OptionBits[] = {0x0008, 0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040, 0x0050,
+                                   0x0080, 0x0100, 0x0200, 0x0400, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
+constexpr unsigned BIF_BROWSEINCLUDEFILES = 0x4000;
+}  // namespace
+
+TSelectDirectory::TSelectDirectory(QObject* Owner) : QObject(Owner) {}
+
+unsigned TSelectDirectory::OptionWord(TSelectDirectoryFlags Flags)
+{
+    unsigned word = 0;
+    for (unsigned f = 0; f < std::size(OptionBits); ++f)
+        if (Flags & (1u << f))
+            word |= OptionBits[f];
+    return word;
+}
+
+bool TSelectDirectory::Execute(QWidget* Owner)
+{
+    const unsigned options = OptionWord(Flags);
+    QFileDialog browser(Owner ? Owner : QApplication::activeWindow(), Title);
+    // Qt's own browser, so it looks and behaves the same on every desktop.
+    browser.setOption(QFileDialog::DontUseNativeDialog);
+    browser.setAcceptMode(QFileDialog::AcceptOpen);
+    if (options & BIF_BROWSEINCLUDEFILES) {
+        browser.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        browser.setFileMode(QFileDialog::Directory);
+        browser.setOption(QFileDialog::ShowDirsOnly);
+    }
+    const QString preselect = tarnStr::Trim(SelDir);
+    if (!preselect.isEmpty() && QDir(preselect).exists())
+        browser.setDirectory(preselect);
+    if (OnShow)
+        OnShow(browser);
+    if (browser.exec() != QDialog::Accepted || browser.selectedFiles().isEmpty())
+        return false;
+    const QString path = browser.selectedFiles().constFirst();
+    if (tarnStr::Trim(path).isEmpty())
+        return false;
+    SelDir = path;
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Lets the operator pick a folder in a modal folder browser (QFileDialog).
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+enum TSelectDirectoryFlag {
+    sd_Prefer_Internet_Shortcut,
+    sd_ReturnOnlyFSDirs,
+    sd_DontGoBelowDomain,
+    sd_StatusText,
+    sd_ReturnFSancestors,
+    sd_EditBox,
+    sd_Validate,
+    sd_NewDialogStyle,
+    sd_UseNewUI,
+    sd_BrowseIncludeUrls,
+    sd_UAHINT,
+    sd_NoneWFolderButton,
+    sd_NoTranslateTargets,
+    sd_BrowseForComputer,
+    sd_BrowseForPrinter,
+    sd_BrowseIncludeFiles,
+    sd_Shareable,
+    sd_BrowseFileJunctions
+};
+// A set of flags, bit n for the flag of ordinal n (as the stored forms keep it).
+using TSelectDirectoryFlags = uint32_t;
+constexpr TSelectDirectoryFlags SelectDirectoryFlag(TSelectDirectoryFlag F) { return 1u << F; }
+
+class QFileDialog;
+class QWidget;
+
+class TSelectDirectory : public QObject {
+public:
+    explicit TSelectDirectory(QObject* Owner = nullptr);
+
+    QString Title = QStringLiteral("Klasör Seçiniz");
+    TSelectDirectoryFlags Flags = SelectDirectoryFlag(sd_EditBox) | SelectDirectoryFlag(sd_NewDialogStyle);
+    // The folder shown first; the chosen one after a confirmed Execute.
+    QString SelDir;
+
+    // The browser's option word: the OR of the flags' option bits.
+    static unsigned OptionWord(TSelectDirectoryFlags Flags);
+
+    // Shows the browser modally over Owner (the active window when null). True, with
+    // SelDir set, when a folder was confirmed; False and SelDir kept otherwise.
+    bool Execute(QWidget* Owner = nullptr);
+
+    // Called with the browser once it is set up and before it is shown.
+    std::function<void(QFileDialog& Browser)> OnShow;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The base of every dialog of the station: Esc closes it and Enter confirms it, but
+// only once no control of it still uses the key (an open cell editor, a shown search
+// popup, a dropped-down combo list take the first Esc themselves).
+#include <QDialog>
+
+class QWidget;
+
+class TTarnDialog : public QDialog {
+public:
+    explicit TTarnDialog(QWidget* Parent = nullptr, Qt::WindowFlags Flags = {});
+
+    // True when no control of Frm uses Esc now, so the window may close.
+    static bool Form_Kapansin(const QWidget* Frm);
+    // The window's normal close request, when it may close now.
+    static void Form_Kapat(QWidget* Frm);
+    // Form_Kapat(Frm) for Esc (27); any other key does nothing.
+    static void Form_Kapat(QWidget* Frm, int Key);
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+};

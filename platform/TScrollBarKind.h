@@ -1,0 +1,3 @@
+#pragma once
+// Which scroll bar a scroll event is about.
+enum TScrollBarKind { sbHorizontal, sbVertical };
