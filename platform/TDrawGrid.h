@@ -3,6 +3,7 @@
 // cell texts; it lays out columns and rows, tracks the current cell and the top-left
 // scrolling cell, handles keys, mouse and wheel, and asks DrawCell for every visible cell.
 #include "platform/Events.h"
+#include "platform/TColor.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -74,12 +75,12 @@ public:
 
     // Colours of the platform's own drawing: data background, fixed cells' gradient,
     // grid lines and the selection of default-drawn cells.
-    QColor Color() const { return FColor; }
-    void SetColor(const QColor& Value);
-    QColor GradientStartColor() const { return FGradientStartColor; }
-    QColor GradientEndColor() const { return FGradientEndColor; }
-    void SetGradientStartColor(const QColor& Value);
-    void SetGradientEndColor(const QColor& Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TColor GradientStartColor() const { return FGradientStartColor; }
+    TColor GradientEndColor() const { return FGradientEndColor; }
+    void SetGradientStartColor(TColor Value);
+    void SetGradientEndColor(TColor Value);
 
     // Current cell and scrolling
     int Col() const { return FCurrent.X; }
@@ -173,9 +174,10 @@ private:
     int FDefaultRowHeight = 24;
     TGridOptions FOptions = 0;
     bool FDefaultDrawing = true;
-    QColor FColor = Qt::white;
-    QColor FGradientStartColor;
-    QColor FGradientEndColor;
+    TColor FColor = clWindow;
+    // the forms' usual caption-cell gradient
+    TColor FGradientStartColor = 0xFBF8F4;
+    TColor FGradientEndColor = 0xD8C19C;
     TGridCoord FCurrent{1, 1};
     TGridCoord FTopLeft{1, 1};
     QPainter* FCanvas = nullptr;
