@@ -3,10 +3,10 @@
 #include "core/Exception.h"
 #include "core/TFIFOBytes.h"
 #include "core/tarnBytes.h"
-#include "core/tarnGradient.h"
 #include "core/tarnMath.h"
 #include "platform/TKeyAdapter.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
 
@@ -41,6 +41,22 @@ struct tarnGoruntu {
         C.setClipRect(Rect, Qt::IntersectClip);
         C.drawText(r, flags, text);
         C.restore();
+    }
+};
+
+// Temporary vertical gradient until the shared gradient fills land.
+struct tarnGradient {
+    static void DrawVertical(QPainter& C, int Left, int Top, int Width, int Height, TColor FromColor, TColor DiffColor)
+    {
+        const QRect r(Left, Top, Width, Height);
+        if (FromColor == DiffColor) {
+            C.fillRect(r, QColor(FromColor & 0xFF, (FromColor >> 8) & 0xFF, (FromColor >> 16) & 0xFF));
+            return;
+        }
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(FromColor & 0xFF, (FromColor >> 8) & 0xFF, (FromColor >> 16) & 0xFF));
+        g.setColorAt(1, QColor(DiffColor & 0xFF, (DiffColor >> 8) & 0xFF, (DiffColor >> 16) & 0xFF));
+        C.fillRect(r, g);
     }
 };
 
