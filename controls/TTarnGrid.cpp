@@ -3,62 +3,17 @@
 #include "core/Exception.h"
 #include "core/TFIFOBytes.h"
 #include "core/tarnBytes.h"
+#include "core/tarnGoruntu.h"
+#include "core/tarnGradient.h"
 #include "core/tarnMath.h"
 #include "platform/TKeyAdapter.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
 
 namespace {
 
 constexpr int kStoredFormat = 100;
-
-// Temporary text drawing until the shared cell text painter lands.
-struct tarnGoruntu {
-    static void SetTextAlign(QPainter& C, TTextAlignment Alignment, QRect Rect, QPoint Margins, const QString& Text,
-                             bool WordWrap, bool LinesTrimEnabled, bool CaptionText, QChar Seperator)
-    {
-        if (C.brush().style() != Qt::NoBrush)
-            C.fillRect(Rect, C.brush());
-        QString text = Text;
-        if (WordWrap && CaptionText && !Seperator.isNull())
-            text.replace(Seperator, QLatin1Char('\n'));
-        int flags = WordWrap ? Qt::TextWordWrap : 0;
-        QRect r = Rect;
-        switch (Alignment) {
-        case talLeft: flags |= Qt::AlignLeft | Qt::AlignTop; r.adjust(Margins.x(), Margins.y(), 0, 0); break;
-        case talLeftCenter: flags |= Qt::AlignLeft | Qt::AlignVCenter; r.adjust(Margins.x(), 0, 0, 0); break;
-        case talRight: flags |= Qt::AlignRight | Qt::AlignTop; r.adjust(0, Margins.y(), -Margins.x(), 0); break;
-        case talRightCenter: flags |= Qt::AlignRight | Qt::AlignVCenter; r.adjust(0, 0, -Margins.x(), 0); break;
-        case talCenter: flags |= Qt::AlignCenter; break;
-        case talTopCenter: flags |= Qt::AlignHCenter | Qt::AlignTop; break;
-        case talBottomLeft: flags |= Qt::AlignLeft | Qt::AlignBottom; r.adjust(Margins.x(), 0, 0, 0); break;
-        case talBottomCenter: flags |= Qt::AlignHCenter | Qt::AlignBottom; break;
-        case talBottomRight: flags |= Qt::AlignRight | Qt::AlignBottom; r.adjust(0, 0, -Margins.x(), 0); break;
-        }
-        C.save();
-        C.setClipRect(Rect, Qt::IntersectClip);
-        C.drawText(r, flags, text);
-        C.restore();
-    }
-};
-
-// Temporary vertical gradient until the shared gradient fills land.
-struct tarnGradient {
-    static void DrawVertical(QPainter& C, int Left, int Top, int Width, int Height, TColor FromColor, TColor DiffColor)
-    {
-        const QRect r(Left, Top, Width, Height);
-        if (FromColor == DiffColor) {
-            C.fillRect(r, QColor(FromColor & 0xFF, (FromColor >> 8) & 0xFF, (FromColor >> 16) & 0xFF));
-            return;
-        }
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, QColor(FromColor & 0xFF, (FromColor >> 8) & 0xFF, (FromColor >> 16) & 0xFF));
-        g.setColorAt(1, QColor(DiffColor & 0xFF, (DiffColor >> 8) & 0xFF, (DiffColor >> 16) & 0xFF));
-        C.fillRect(r, g);
-    }
-};
 
 void ThrowIndex(int Index)
 {
@@ -740,6 +695,7 @@ void TTarnGrid::EndUpdate(bool UnlockWindow)
         viewport()->setUpdatesEnabled(true);
     if (FBeginUpdate) {
         FBeginUpdate = false;
+        UpdateScrollBars();
         TDrawGrid::Invalidate();
     }
 }

@@ -3,6 +3,7 @@
 // plus a row list with row objects and caption-row marks), a caption row and caption
 // column, per-column settings with their stored form, and its own cell painting with
 // alternating line colours and a gradient row selection.
+#include "core/tarnGoruntu.h"
 #include "core/tarnStr.h"
 #include "platform/TColor.h"
 #include "platform/TDrawGrid.h"
@@ -12,19 +13,6 @@
 #include <QStringList>
 #include <memory>
 #include <vector>
-
-// Alignment of cell text (temporary here until the text painter lands).
-enum TTextAlignment {
-    talLeft,
-    talLeftCenter,
-    talRight,
-    talRightCenter,
-    talCenter,
-    talTopCenter,
-    talBottomLeft,
-    talBottomCenter,
-    talBottomRight,
-};
 
 enum TCellDirection { cdRight, cdDown };
 
@@ -424,6 +412,7 @@ protected:
     void DoExit() override;
     bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos) override;
+    bool ScrollBarsDeferred() const override { return FBeginUpdate; }
 
 private:
     friend class TColumnsProperties;

@@ -347,6 +347,8 @@ void TDrawGrid::ClampInView()
 
 void TDrawGrid::UpdateScrollBars()
 {
+    if (ScrollBarsDeferred())
+        return;
     FSyncingScrollBars = true;
     QScrollBar* v = verticalScrollBar();
     v->setRange(0, std::max(0, MaxTopRow() - FFixedRows));

@@ -137,6 +137,9 @@ protected:
     virtual bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos);
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
+    // While true, scroll bars are not brought up to date (a derived grid filling many rows).
+    virtual bool ScrollBarsDeferred() const { return false; }
+    void UpdateScrollBars();
 
     // Moves the current cell through SelectCell; false when refused or out of range.
     bool MoveCurrent(int ACol, int ARow, bool Show = true);
@@ -158,7 +161,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void UpdateScrollBars();
     void ClampInView();
     void DrawCellBackground(QPainter& P, const QRect& R, TGridDrawState State);
     int FixedHeight() const;
