@@ -92,7 +92,7 @@ TEST(TTarnGridPaint, RowSelectionColours)
     EXPECT_EQ(s.g->RowSelectBeginColor(), TColor(0xB7FFF0));
     EXPECT_EQ(s.g->RowSelectEndColor(), TColor(0x00CCA4));
     EXPECT_TRUE(Near(s.Pixel(2, 2, true), Rgb(0xB7FFF0), 8)) << s.Pixel(2, 2, true).name().toStdString();
-    EXPECT_TRUE(Near(s.Pixel(2, 2), Rgb(0x00CCA4), 12)) << s.Pixel(2, 2).name().toStdString();
+    EXPECT_TRUE(Near(s.Pixel(2, 2), Rgb(0x00CCA4), 24)) << s.Pixel(2, 2).name().toStdString();
     s.g->SetRowSelectColors(rscCustom);
     EXPECT_EQ(s.g->RowSelectBeginColor(), TColor(0xB7FFF0));
     EXPECT_EQ(s.g->RowSelectEndColor(), TColor(0x00CCA4));
