@@ -19,10 +19,7 @@ constexpr int kWheelDelta = 120;
 }  // namespace
 
 TDrawGrid::TDrawGrid(QWidget* parent)
-    : QAbstractScrollArea(parent),
-      // the forms' usual caption-cell gradient
-      FGradientStartColor(0xF4, 0xF8, 0xFB),
-      FGradientEndColor(0x9C, 0xC1, 0xD8)
+    : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::StyledPanel);
@@ -148,19 +145,19 @@ void TDrawGrid::SetOptions(TGridOptions Value)
     Invalidate();
 }
 
-void TDrawGrid::SetColor(const QColor& Value)
+void TDrawGrid::SetColor(TColor Value)
 {
     FColor = Value;
     Invalidate();
 }
 
-void TDrawGrid::SetGradientStartColor(const QColor& Value)
+void TDrawGrid::SetGradientStartColor(TColor Value)
 {
     FGradientStartColor = Value;
     Invalidate();
 }
 
-void TDrawGrid::SetGradientEndColor(const QColor& Value)
+void TDrawGrid::SetGradientEndColor(TColor Value)
 {
     FGradientEndColor = Value;
     Invalidate();
@@ -350,6 +347,8 @@ void TDrawGrid::ClampInView()
 
 void TDrawGrid::UpdateScrollBars()
 {
+    if (ScrollBarsDeferred())
+        return;
     FSyncingScrollBars = true;
     QScrollBar* v = verticalScrollBar();
     v->setRange(0, std::max(0, MaxTopRow() - FFixedRows));
@@ -494,13 +493,13 @@ void TDrawGrid::DrawCellBackground(QPainter& P, const QRect& R, TGridDrawState S
 {
     if (State & gdFixed) {
         QLinearGradient g(R.topLeft(), R.bottomLeft());
-        g.setColorAt(0, FGradientStartColor);
-        g.setColorAt(1, FGradientEndColor);
+        g.setColorAt(0, ColorToQColor(FGradientStartColor));
+        g.setColorAt(1, ColorToQColor(FGradientEndColor));
         P.fillRect(R, g);
     } else if (State & gdSelected) {
-        P.fillRect(R, palette().color(QPalette::Active, QPalette::Highlight));
+        P.fillRect(R, ColorToQColor(clHighlight));
     } else {
-        P.fillRect(R, FColor);
+        P.fillRect(R, ColorToQColor(FColor));
     }
 }
 
@@ -585,9 +584,9 @@ void TDrawGrid::Paint()
                 paintCell(rs, cs);
 
     if (usedW < W)
-        painter.fillRect(QRect(usedW, 0, W - usedW, H), FColor);
+        painter.fillRect(QRect(usedW, 0, W - usedW, H), ColorToQColor(FColor));
     if (usedH < H)
-        painter.fillRect(QRect(0, usedH, std::min(usedW, W), H - usedH), FColor);
+        painter.fillRect(QRect(0, usedH, std::min(usedW, W), H - usedH), ColorToQColor(FColor));
     FCanvas = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // cell texts; it lays out columns and rows, tracks the current cell and the top-left
 // scrolling cell, handles keys, mouse and wheel, and asks DrawCell for every visible cell.
 #include "platform/Events.h"
+#include "platform/TColor.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -74,12 +75,12 @@ public:
 
     // Colours of the platform's own drawing: data background, fixed cells' gradient,
     // grid lines and the selection of default-drawn cells.
-    QColor Color() const { return FColor; }
-    void SetColor(const QColor& Value);
-    QColor GradientStartColor() const { return FGradientStartColor; }
-    QColor GradientEndColor() const { return FGradientEndColor; }
-    void SetGradientStartColor(const QColor& Value);
-    void SetGradientEndColor(const QColor& Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TColor GradientStartColor() const { return FGradientStartColor; }
+    TColor GradientEndColor() const { return FGradientEndColor; }
+    void SetGradientStartColor(TColor Value);
+    void SetGradientEndColor(TColor Value);
 
     // Current cell and scrolling
     int Col() const { return FCurrent.X; }
@@ -136,6 +137,9 @@ protected:
     virtual bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos);
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
+    // While true, scroll bars are not brought up to date (a derived grid filling many rows).
+    virtual bool ScrollBarsDeferred() const { return false; }
+    void UpdateScrollBars();
 
     // Moves the current cell through SelectCell; false when refused or out of range.
     bool MoveCurrent(int ACol, int ARow, bool Show = true);
@@ -157,7 +161,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void UpdateScrollBars();
     void ClampInView();
     void DrawCellBackground(QPainter& P, const QRect& R, TGridDrawState State);
     int FixedHeight() const;
@@ -173,9 +176,10 @@ private:
     int FDefaultRowHeight = 24;
     TGridOptions FOptions = 0;
     bool FDefaultDrawing = true;
-    QColor FColor = Qt::white;
-    QColor FGradientStartColor;
-    QColor FGradientEndColor;
+    TColor FColor = clWindow;
+    // the forms' usual caption-cell gradient
+    TColor FGradientStartColor = 0xFBF8F4;
+    TColor FGradientEndColor = 0xD8C19C;
     TGridCoord FCurrent{1, 1};
     TGridCoord FTopLeft{1, 1};
     QPainter* FCanvas = nullptr;
