@@ -21,6 +21,23 @@ struct PanelProtocol
     static constexpr uint8_t Cmd_Device_Check = 41;
     static constexpr uint8_t Cmd_Read_Device_Capacity = 70;
 
+    // Record commands: relay programs, group access zones, users and logs.
+    static constexpr uint8_t Cmd_Write_Relay_Program = 67;
+    static constexpr uint8_t Cmd_Read_Relay_Program = 68;
+    static constexpr uint8_t Cmd_Read_Group_Access_Zones = 88;
+    static constexpr uint8_t Cmd_Write_Group_Access_Zones = 89;
+    static constexpr uint8_t Cmd_Read_User_Count = 130;
+    static constexpr uint8_t Cmd_Write_Users = 131;
+    static constexpr uint8_t Cmd_Erase_All_Users = 133;
+    static constexpr uint8_t Cmd_Read_Users = 135;
+    static constexpr uint8_t Cmd_Read_Log_Count = 150;
+    static constexpr uint8_t Cmd_Erase_All_Logs = 151;
+    static constexpr uint8_t Cmd_Read_Logs = 153;
+    static constexpr uint8_t Cmd_Read_Logs_Limited = 154;
+    static constexpr uint8_t Cmd_Log_Rollback = 155;
+    // Leads the user upload frames (from version 990) and the user read request.
+    static constexpr uint32_t User_Format_Tag = 0x20191001;
+
     // Reply codes of the panel. 0 is success and 11 a partial success that one
     // command accepts; the rest stay clear of the link's own codes 3, 5, 6 and 8.
     static constexpr uint8_t Reply_Ok = 0;

@@ -2,10 +2,12 @@
 // The station's door to the panels: one method per panel command. Every command
 // takes the panel's address text, port and device number first and returns
 // true when the panel answered with reply code 0.
+#include "core/TList.h"
 #include "core/Types.h"
 
 #include <QString>
 #include <QThread>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -78,6 +80,12 @@ public:
     };
     using PReadDeviceCapacity = TReadDeviceCapacity*;
 
+    // Panel records, each group in its own file.
+#include "panel/TPDeviceLib_Relays.h"
+#include "panel/TPDeviceLib_GroupAccessZones.h"
+#include "panel/TPDeviceLib_LogLib.h"
+#include "panel/TPDeviceLib_UserLib.h"
+
     // Waits for a running wait loop of the library's link to end.
     class TDeviceThread : public QThread
     {
@@ -120,6 +128,33 @@ public:
     bool Read_Device_Capacity(const QString& Source, uint32_t Port, uint32_t Device_Num,
                               PReadDeviceCapacity Device_Rec);
 
+    // Users (a user table of the panel, uploaded in frames of the panel's batch size).
+    bool Read_User_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t& Count);
+    bool Erase_All_Users(const QString& Source, uint32_t Port, uint32_t Device_Num);
+    bool Read_Users(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users);
+    bool Write_Users(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users,
+                     bool EraseAllUsersInDevice);
+    bool Update_Users(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users,
+                      bool EraseAllUsersInDevice, bool Protect_Anti_Passback_Status, bool Protect_Credit,
+                      bool Protect_Daily_Access_Count, bool Protect_TimePeriod_Access_Info,
+                      bool Protect_LifeTime_Access_Count, bool Protect_Last_Access_Time);
+    bool Kullanicilari_Gonder(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users,
+                              bool EraseAllUsersInDevice, bool Protect_Anti_Passback_Status, bool Protect_Credit,
+                              bool Protect_Daily_Access_Count, bool Protect_TimePeriod_Access_Info,
+                              bool Protect_LifeTime_Access_Count, bool Protect_Last_Access_Time);
+    static int Kullanicilari_Gonder_Timeout_Suresi(uint8_t Kayit_Tipi);
+
+    // Logs. A negative time-out waits 10 000 ms; a time-out of 0 reads nothing and sends nothing.
+    bool Read_Log_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t& Count);
+    bool Read_Logs(const QString& Source, uint32_t Port, uint32_t Device_Num, bool Delete_After_Reading,
+                   TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut);
+    bool Read_Logs_Limited(const QString& Source, uint32_t Port, uint32_t Device_Num, uint32_t Count,
+                           TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut);
+    bool Log_Rollback(const QString& Source, uint64_t Port, uint64_t Device_Num, uint64_t Rollback_Record_Count);
+    bool Erase_All_Logs(const QString& Source, uint32_t Port, uint32_t Device_Num);
+    static bool Log_Bilgisi_Al(const QString& Source, uint32_t Port, uint32_t Device_Num, const TBytes& Log_Bilgisi,
+                               TLogLib::TLog* Log, const TReadDeviceCapacity& Device_Rec, bool Valid_Recods_Only);
+
     // The current link. Callers that wait on it keep their own reference, so a
     // link replaced meanwhile lives until they return.
     std::shared_ptr<TPHaberlesme> Haberlesme() const;
@@ -129,6 +164,14 @@ public:
     std::function<bool(const QString& Host, uint16_t TimeOut)> OnPing;
 
 private:
+    // Command 70, then Command with Payload; true when the panel answered with code 0.
+    bool Run_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
+                     const TBytes& Payload, TReadDeviceCapacity* Facts = nullptr);
+    // A count reply: 4 or 8 bytes little-endian, 0 for any other non-empty block.
+    bool Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint64_t& Count);
+    bool Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
+                          const TBytes& Payload, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
+                          int MilliSeconds_TimeOut);
     void Replace_Link();
     bool Device_Check(const QString& Source, uint32_t Port, uint32_t Device_Num);
 

@@ -124,6 +124,7 @@ PanelSimFacts PanelSimFacts::Profile(uint32_t version)
         f.UserReader_Size = 8;
         f.TimeCode_Item_Size = 24;
     }
+    PanelSimStores::FitSizes(f);
     return f;
 }
 
@@ -277,6 +278,8 @@ struct PanelSim::Impl
     PanelSimFacts Facts;
     uint64_t Key = 0;
     PanelSimFaults Faults;
+    int DropCommandSeen = 0;
+    PanelSimStores Stores;
     QList<PanelSimRequest> Requests;
     std::atomic<int> RequestCount{0};
     std::atomic<int> Replies{0};
@@ -451,6 +454,12 @@ void PanelSim::SetFaults(const PanelSimFaults& faults)
 {
     std::lock_guard g(d->Lock);
     d->Faults = faults;
+    d->DropCommandSeen = 0;
+}
+
+PanelSimStores& PanelSim::Stores()
+{
+    return d->Stores;
 }
 
 PanelSimFaults PanelSim::Faults() const
@@ -579,6 +588,7 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
         code = PanelProtocol::Reply_Cipher_Required;
     } else if (r.Command == PanelProtocol::Cmd_Device_Check) {
         code = PanelProtocol::Reply_Ok;
+    } else if (d->Stores.Answer(r.Command, r.Payload, d->Facts, code, data)) {
     } else {
         code = PanelProtocol::Reply_Unknown_Command;
     }
@@ -599,7 +609,8 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
     plan.ByteGapMs = f.ByteGapMs;
     plan.SplitAt = f.SplitAt;
     plan.SplitPauseMs = f.SplitPauseMs;
-    plan.Drop = f.DropConnection && connection > 0;
+    const bool dropThis = f.DropOnCommand != 0 && r.Command == f.DropOnCommand && ++d->DropCommandSeen == f.DropOnNth;
+    plan.Drop = (f.DropConnection || dropThis) && connection > 0;
     plan.DropAfter = f.DropAfter;
     d->Requests.append(r);
     ++d->RequestCount;

@@ -3,6 +3,8 @@
 // connections) and over a pseudo-terminal that looks like a serial port. It
 // speaks the wire protocol with codecs of its own, never with the station's
 // classes, so that a shared mistake cannot cancel out.
+#include "tools/panel-sim/PanelSimStores.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -43,7 +45,8 @@ struct PanelSimFacts
 
     uint32_t OptionsWord() const;
     QByteArray Encode() const;                 // the 76-byte block
-    static PanelSimFacts Profile(uint32_t version); // 790, 900, 990, 1002 (others: nearest below)
+    // 790, 900, 990, 1002 (others: nearest below); record sizes agree with the layouts.
+    static PanelSimFacts Profile(uint32_t version);
 };
 
 // Ways to misbehave, applied to every reply until changed.
@@ -61,6 +64,8 @@ struct PanelSimFaults
     bool DropConnection = false; // TCP: close after sending DropAfter bytes of the reply
     int DropAfter = 0;
     int FactsLength = -1;       // cut the command-70 data block to this length
+    uint8_t DropOnCommand = 0;  // TCP: close while answering the DropOnNth request with this
+    int DropOnNth = 1;          // command (counted from SetFaults), after DropAfter bytes
 };
 
 struct PanelSimRequest
@@ -102,6 +107,9 @@ public:
     void SetPassword(const QString& text); // the key as the station derives it from text
     void SetFaults(const PanelSimFaults& faults);
     PanelSimFaults Faults() const;
+
+    // Users, logs, relay programs and group access zones.
+    PanelSimStores& Stores();
 
     QList<PanelSimRequest> Requests() const;
     int RequestCount() const;

@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.setApplicationDescription(
         "Stand-in door-controller panel. Listens on TCP and/or serves a pseudo-terminal\n"
-        "as a serial port, and answers the station's request frames (commands 0, 41, 70).\n"
+        "as a serial port, and answers the station's request frames (link, user, log, relay\n"
+        "program and group access zone commands).\n"
         "Every request is printed on standard output, one line each.");
     p.addHelpOption();
     QCommandLineOption tcp({"t", "tcp"}, "Listen on TCP port <port> (0 picks a free one).", "port");
@@ -34,8 +35,10 @@ int main(int argc, char** argv)
     QCommandLineOption split("split", "Send answers in two parts cut at byte <n>, 50 ms apart.", "n");
     QCommandLineOption drop("drop", "TCP: close the connection after <n> bytes of each answer.", "n");
     QCommandLineOption factsLen("facts-length", "Cut the command-70 data block to <n> bytes.", "n");
+    QCommandLineOption users("users", "Start with <n> users in the user table.", "n");
+    QCommandLineOption logs("logs", "Start with <n> log records waiting.", "n");
     p.addOptions({tcp, bind, serial, version, id, cipher, password, silent, delay, oneByte, badSum,
-                  before, after, split, drop, factsLen});
+                  before, after, split, drop, factsLen, users, logs});
     p.process(app);
 
     QTextStream out(stdout);
@@ -52,6 +55,8 @@ int main(int argc, char** argv)
     sim.SetFacts(facts);
     if (p.isSet(password))
         sim.SetPassword(p.value(password));
+    sim.Stores().SeedUsers(p.value(users).toInt(), sim.Facts());
+    sim.Stores().SeedLogs(p.value(logs).toInt());
 
     PanelSimFaults f;
     f.Silent = p.isSet(silent);

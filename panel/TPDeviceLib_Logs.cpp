@@ -1,0 +1,75 @@
+// Log commands of the command library: count, read (with or without deletion), roll back, erase.
+#include "panel/TPDeviceLib.h"
+#include "panel/PDevice_Const.h"
+#include "panel/PanelProtocol.h"
+#include "core/tarnBytes.h"
+
+using P = PanelProtocol;
+
+bool TPDeviceLib::Log_Bilgisi_Al(const QString& Source, uint32_t Port, uint32_t Device_Num, const TBytes& Log_Bilgisi,
+                                 TLogLib::TLog* Log, const TReadDeviceCapacity& Device_Rec, bool Valid_Recods_Only)
+{
+    Log->Source = Source;
+    Log->Device_Num = Device_Num;
+    TLogLib::Decode(Log_Bilgisi, Device_Rec, *Log);
+    return !Valid_Recods_Only || Log->IsValid();
+}
+
+bool TPDeviceLib::Read_Log_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t& Count)
+{
+    return Read_Count(Source, Port, Device_Num, P::Cmd_Read_Log_Count, Count);
+}
+
+bool TPDeviceLib::Read_Logs(const QString& Source, uint32_t Port, uint32_t Device_Num, bool Delete_After_Reading,
+                            TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut)
+{
+    return Read_Log_Records(Source, Port, Device_Num, P::Cmd_Read_Logs, TBytes{uint8_t(Delete_After_Reading ? 1 : 0)},
+                            Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
+}
+
+bool TPDeviceLib::Read_Logs_Limited(const QString& Source, uint32_t Port, uint32_t Device_Num, uint32_t Count,
+                                    TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut)
+{
+    return Read_Log_Records(Source, Port, Device_Num, P::Cmd_Read_Logs_Limited, tarnBytes::Sayisal_Veri(Count, 4, false),
+                            Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
+}
+
+bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
+                                   const TBytes& Payload, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
+                                   int MilliSeconds_TimeOut)
+{
+    // A time-out of 0 would send without waiting: nothing could be read, and a panel asked
+    // to delete would drop records nobody received. So nothing is sent.
+    if (IsBusy() || !Logs || MilliSeconds_TimeOut == 0)
+        return false;
+    TReadDeviceCapacity facts;
+    if (!Read_Device_Capacity(Source, Port, Device_Num, facts))
+        return false;
+    const uint32_t L = TLogLib::LogSize(facts);
+    if (L == 0)
+        return false;
+    const uint32_t timeOut = MilliSeconds_TimeOut < 0 ? 2 * PDevice_Const::Command_TimeOut : uint32_t(MilliSeconds_TimeOut);
+    const bool ok = Send_Bytes(Source, Port, Device_Num, Command, Payload, timeOut, true) && ResponseCmd() == P::Reply_Ok;
+    Logs->Clear();
+    if (!ok)
+        return false;
+    const TBytes d = ResponseData();
+    for (size_t o = 0; o + L <= d.size(); o += L) {
+        TLogLib::TLog* log = Logs->Add();
+        if (!Log_Bilgisi_Al(Source, Port, Device_Num, TBytes(d.begin() + long(o), d.begin() + long(o + L)), log, facts,
+                            Valid_Recods_Only))
+            Logs->Delete(Logs->Count() - 1);
+    }
+    return true;
+}
+
+bool TPDeviceLib::Log_Rollback(const QString& Source, uint64_t Port, uint64_t Device_Num, uint64_t Rollback_Record_Count)
+{
+    return Run_Command(Source, uint32_t(Port), uint32_t(Device_Num), P::Cmd_Log_Rollback,
+                       tarnBytes::Sayisal_Veri(int64_t(Rollback_Record_Count), 8, false));
+}
+
+bool TPDeviceLib::Erase_All_Logs(const QString& Source, uint32_t Port, uint32_t Device_Num)
+{
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Erase_All_Logs, {});
+}

@@ -1,0 +1,147 @@
+// User commands of the command library: count, erase, read and upload in frames.
+#include "panel/TPDeviceLib.h"
+#include "panel/PDevice_Const.h"
+#include "panel/PanelProtocol.h"
+#include "core/tarnBytes.h"
+
+using P = PanelProtocol;
+
+bool TPDeviceLib::Run_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
+                              const TBytes& Payload, TReadDeviceCapacity* Facts)
+{
+    if (IsBusy())
+        return false;
+    TReadDeviceCapacity own;
+    if (!Read_Device_Capacity(Source, Port, Device_Num, Facts ? *Facts : own))
+        return false;
+    return Send_Bytes(Source, Port, Device_Num, Command, Payload, PDevice_Const::Command_TimeOut, true) &&
+           ResponseCmd() == P::Reply_Ok;
+}
+
+bool TPDeviceLib::Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
+                             uint64_t& Count)
+{
+    Count = 0;
+    if (!Run_Command(Source, Port, Device_Num, Command, {}))
+        return false;
+    const TBytes d = ResponseData();
+    if (d.empty())
+        return false;
+    if (d.size() == 4 || d.size() == 8)
+        Count = uint64_t(tarnBytes::Veri_Sayisal(d, 0, uint8_t(d.size()), true));
+    return true;
+}
+
+bool TPDeviceLib::Read_User_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t& Count)
+{
+    return Read_Count(Source, Port, Device_Num, P::Cmd_Read_User_Count, Count);
+}
+
+bool TPDeviceLib::Erase_All_Users(const QString& Source, uint32_t Port, uint32_t Device_Num)
+{
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Erase_All_Users, {});
+}
+
+bool TPDeviceLib::Read_Users(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users)
+{
+    if (IsBusy() || !Users)
+        return false;
+    TReadDeviceCapacity facts;
+    if (!Read_Device_Capacity(Source, Port, Device_Num, facts))
+        return false;
+    // A record that cannot hold its card number would never step through the reply.
+    const uint32_t R = TUserLib::UserSize(facts);
+    if (R < 8)
+        return false;
+    const bool ok = Send_Bytes(Source, Port, Device_Num, P::Cmd_Read_Users,
+                               tarnBytes::Sayisal_Veri(P::User_Format_Tag, 4, false), PDevice_Const::Command_TimeOut,
+                               true) &&
+                    ResponseCmd() == P::Reply_Ok;
+    Users->Clear();
+    if (!ok)
+        return false;
+    const TBytes d = ResponseData();
+    for (size_t o = 0; o + R <= d.size(); o += R) {
+        const TBytes rec(d.begin() + long(o), d.begin() + long(o + R));
+        TUserLib::TUser* u = Users->Add(uint64_t(tarnBytes::Veri_Sayisal(rec, 0, 8, false)));
+        if (!u)
+            break; // card 0 ends the table
+        size_t pos = 8;
+        TUserLib::Kullanici_Bilgisi_Al(pos, rec, facts, *u);
+    }
+    return true;
+}
+
+bool TPDeviceLib::Write_Users(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users,
+                              bool EraseAllUsersInDevice)
+{
+    return Kullanicilari_Gonder(Source, Port, Device_Num, Users, EraseAllUsersInDevice, false, false, false, false, false,
+                                false);
+}
+
+bool TPDeviceLib::Update_Users(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users,
+                               bool EraseAllUsersInDevice, bool Protect_Anti_Passback_Status, bool Protect_Credit,
+                               bool Protect_Daily_Access_Count, bool Protect_TimePeriod_Access_Info,
+                               bool Protect_LifeTime_Access_Count, bool Protect_Last_Access_Time)
+{
+    return Kullanicilari_Gonder(Source, Port, Device_Num, Users, EraseAllUsersInDevice, Protect_Anti_Passback_Status,
+                                Protect_Credit, Protect_Daily_Access_Count, Protect_TimePeriod_Access_Info,
+                                Protect_LifeTime_Access_Count, Protect_Last_Access_Time);
+}
+
+int TPDeviceLib::Kullanicilari_Gonder_Timeout_Suresi(uint8_t Kayit_Tipi)
+{
+    return int(4 * PDevice_Const::Command_TimeOut);
+}
+
+bool TPDeviceLib::Kullanicilari_Gonder(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                       TUserLib::TUsers* Users, bool EraseAllUsersInDevice,
+                                       bool Protect_Anti_Passback_Status, bool Protect_Credit,
+                                       bool Protect_Daily_Access_Count, bool Protect_TimePeriod_Access_Info,
+                                       bool Protect_LifeTime_Access_Count, bool Protect_Last_Access_Time)
+{
+    if (IsBusy())
+        return false;
+    TReadDeviceCapacity facts;
+    if (!Read_Device_Capacity(Source, Port, Device_Num, facts))
+        return false;
+    // A panel that takes no users per frame gets nothing, not even the erase.
+    const uint32_t B = TUserLib::BatchSize(facts);
+    if (B == 0)
+        return false;
+    if (EraseAllUsersInDevice && !Erase_All_Users(Source, Port, Device_Num))
+        return false;
+    if (!Users || Users->Count() == 0)
+        return true;
+    uint64_t count = 0;
+    if (!Read_User_Count(Source, Port, Device_Num, count))
+        return false;
+
+    uint8_t flags = (count == 0 || EraseAllUsersInDevice) ? 1 : 0;
+    if (facts.Device_Version >= 900)
+        flags |= (Protect_Anti_Passback_Status ? 4 : 0) | (Protect_Credit ? 8 : 0) |
+                 (Protect_Daily_Access_Count ? 16 : 0) | (Protect_TimePeriod_Access_Info ? 32 : 0) |
+                 (Protect_Last_Access_Time ? 64 : 0) | (Protect_LifeTime_Access_Count ? 128 : 0);
+    const uint32_t timeOut = uint32_t(Kullanicilari_Gonder_Timeout_Suresi(0));
+    auto start = [&](TBytes& payload) {
+        payload.clear();
+        if (facts.Device_Version >= 990)
+            payload = tarnBytes::Sayisal_Veri(P::User_Format_Tag, 4, false);
+        payload.push_back(flags);
+    };
+    auto send = [&](const TBytes& payload) {
+        return Send_Bytes(Source, Port, Device_Num, P::Cmd_Write_Users, payload, timeOut, true) &&
+               ResponseCmd() == P::Reply_Ok;
+    };
+    TBytes payload;
+    start(payload);
+    for (int i = 0; i < Users->Count(); ++i) {
+        if (i > 0 && uint32_t(i) % B == 0) {
+            if (!send(payload))
+                return false;
+            start(payload);
+        }
+        TUserLib::Kullanici_Bilgisi_Hazirla(*Users->Get_Item(i), facts, payload);
+    }
+    return payload.size() >= 6 && send(payload);
+}

@@ -1,0 +1,331 @@
+// Log and user commands against the stand-in panel over TCP.
+#include "panel/TPDeviceLib.h"
+#include "tests/panel/PanelTestUtil.h"
+#include "panel/PanelProtocol.h"
+#include "core/tarnZaman.h"
+#include "tools/panel-sim/PanelSim.h"
+#include "tools/panel-sim/PanelSimStores.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using U = TPDeviceLib::TUserLib;
+using L = TPDeviceLib::TLogLib;
+const QString Local = QStringLiteral("127.0.0.1");
+
+struct Panel
+{
+    explicit Panel(uint32_t version) : Sim(version)
+    {
+        EXPECT_TRUE(Sim.ListenTcp());
+        Port = Sim.TcpPort();
+    }
+    PanelSimStores& Stores() { return Sim.Stores(); }
+    QList<PanelSimRequest> Requests(uint8_t command) const
+    {
+        QList<PanelSimRequest> out;
+        for (const PanelSimRequest& r : Sim.Requests())
+            if (r.Command == command)
+                out << r;
+        return out;
+    }
+    PanelSim Sim;
+    uint16_t Port = 0;
+    TPDeviceLib Lib;
+};
+
+// A user with every field set from n, so that two users differ everywhere.
+void Fill(U::TUser& u, int n)
+{
+    u.User_Name = QStringLiteral("kişi %1 çağlar").arg(n);
+    u.Access_Info.Decode(uint8_t(n % 2 ? 0x01 : 0x84));
+    u.Password = 0x0102030405060700ull + uint64_t(n);
+    u.Credit = n % 3 ? n : -1;
+    u.Access_Group = n % 5 ? n % 500 : -1;
+    u.Registration_Number = 1000000 + n;
+    u.Relays.Decode(uint32_t(0x8001 | n << 3) & 0xFFFF);
+    u.PGM_Info.AccessCapacity = uint32_t(n % 7);
+    u.PGM_Info.UserList = {uint64_t(n) + 1, 0, uint64_t(n) + 3, 0, 0};
+    for (int r = 1; r <= 16; ++r) {
+        U::TUserReader& rd = u.Readers.Reader(r);
+        rd.Daily_Access_Number = {uint8_t(n + r), uint8_t(r)};
+        rd.Access_Group = r % 3 ? r : -1;
+        rd.Access_Days.Decode(uint8_t(0x7F ^ r));
+        rd.Time_Limit = uint32_t(r * 3);
+        rd.Last_Access_Time = Dt(2023, 5, r, 10, n % 60, r);
+        rd.Status.Reader_Direction = U::TReaderDirection(r % 4);
+        rd.Status.Anti_Passback_Status = U::TAntiPassbackStatus(r % 3);
+        rd.Status.Admin = r % 2;
+        rd.Status.ParentGroup_Inside = n % 2;
+        rd.Status.Two_Man_Rule_Use_Type = U::TTwoManRuleUseType(r % 3);
+        rd.Lifetime.FBeginTime = Dt(2024, 1, 1 + r % 28, 8);
+        rd.Lifetime.FEndTime = Dt(2025, 12, 31, 18, 30);
+        rd.Lifetime.FAccessLimit = uint32_t(100 + r);
+        rd.Lifetime.FAccessCount = uint32_t(r);
+        rd.Relays.Decode(uint32_t(1 << (r - 1)));
+        rd.Time_Zones.AddPeriod(Dt(1899, 12, 30, 8), Dt(1899, 12, 30, 12, r), uint32_t(r));
+    }
+}
+
+TBytes WriteForm(U::TUser& u, const TPDeviceLib::TReadDeviceCapacity& f)
+{
+    TBytes b;
+    U::Kullanici_Bilgisi_Hazirla(u, f, b);
+    return b;
+}
+} // namespace
+
+TEST(PanelLogCommands, InjectedLogsAreReadDeletedRolledBackAndErased)
+{
+    for (uint32_t version : {790u, 900u, 1002u}) {
+        SCOPED_TRACE(version);
+        Panel p(version);
+        const uint32_t t0 = 8 * 86400 * 365 + 3600; // some moment in 2007
+        p.Stores().AddLog({0x10, L::pleAccessSuccessful, 0, t0, 77});
+        p.Stores().AddLog({0x11, L::pleDoorForciblyOpened, 1, t0 + 61, 78});
+        p.Stores().AddLog({0x12, L::plePassedWithPassword, 1, t0 + 3599, 79});
+
+        uint64_t count = 0;
+        ASSERT_TRUE(p.Lib.Read_Log_Count(Local, p.Port, 1, count));
+        EXPECT_EQ(count, 3u);
+
+        L::TLogs logs;
+        ASSERT_TRUE(p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, true, -1));
+        ASSERT_EQ(logs.Count(), 3);
+        EXPECT_EQ(logs[1]->Card_Info, 0x11u);
+        EXPECT_EQ(logs[1]->Reader, 2);
+        EXPECT_EQ(logs[1]->Source, Local);
+        EXPECT_EQ(logs[1]->Device_Num, 1u);
+        EXPECT_EQ(L::TLog::EventToString(logs[1]->Log_Event), QString::fromUtf8("Kapı zorla açıldı"));
+        EXPECT_EQ(L::TLog::EventToString(logs[2]->Log_Event), QString::fromUtf8("İzin verildi (Şifre ile geçti)"));
+        EXPECT_DOUBLE_EQ(logs[2]->Time, tarnZaman::SecondToDateTime(t0 + 3599, true));
+        EXPECT_EQ(logs[2]->Registration_Number, version >= 800 ? 79 : 0);
+        EXPECT_EQ(p.Stores().WaitingLogs(), 3);
+
+        ASSERT_TRUE(p.Lib.Read_Logs(Local, p.Port, 1, true, &logs, true, -1));
+        EXPECT_EQ(logs.Count(), 3);
+        ASSERT_TRUE(p.Lib.Read_Log_Count(Local, p.Port, 1, count));
+        EXPECT_EQ(count, 0u);
+
+        ASSERT_TRUE(p.Lib.Log_Rollback(Local, p.Port, 1, 2));
+        EXPECT_EQ(p.Requests(PanelProtocol::Cmd_Log_Rollback).last().Payload, QByteArray::fromHex("0000000000000002"));
+        ASSERT_TRUE(p.Lib.Read_Logs_Limited(Local, p.Port, 1, 1, &logs, true, -1));
+        EXPECT_EQ(p.Requests(PanelProtocol::Cmd_Read_Logs_Limited).last().Payload, QByteArray::fromHex("00000001"));
+        ASSERT_EQ(logs.Count(), 1);
+        EXPECT_EQ(logs[0]->Card_Info, 0x11u);
+        ASSERT_TRUE(p.Lib.Read_Logs(Local, p.Port, 1, true, &logs, true, -1));
+        ASSERT_EQ(logs.Count(), 2);
+        EXPECT_EQ(logs[1]->Log_Event, L::plePassedWithPassword);
+
+        p.Stores().AddLog({0x13, L::pleSystemStart, 2, t0, 0});
+        ASSERT_TRUE(p.Lib.Erase_All_Logs(Local, p.Port, 1));
+        ASSERT_TRUE(p.Lib.Read_Log_Count(Local, p.Port, 1, count));
+        EXPECT_EQ(count, 0u);
+        EXPECT_TRUE(p.Stores().Logs().empty());
+    }
+}
+
+TEST(PanelLogCommands, InvalidRecordsDroppedOnlyWhenAsked)
+{
+    Panel p(1002);
+    p.Stores().AddLog({0x10, 0, 0, 0, 0});
+    p.Stores().AddLog({0, 0, 0, 0, 0});       // no card
+    p.Stores().AddLog({0x11, 0, 200, 0, 0});  // no such reader
+    p.Stores().AddLog({0x12, 0, 255, 0, 0});  // reader 255 is kept
+    L::TLogs logs;
+    ASSERT_TRUE(p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, true, -1));
+    ASSERT_EQ(logs.Count(), 2);
+    EXPECT_EQ(logs[1]->Reader, 255);
+    ASSERT_TRUE(p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, false, -1));
+    EXPECT_EQ(logs.Count(), 4);
+}
+
+TEST(PanelLogCommands, NothingIsAskedOfAPanelThatCannotBeRead)
+{
+    Panel p(1002);
+    p.Stores().SeedLogs(5);
+    L::TLogs logs;
+    logs.Add();
+    // time-out 0: no wait for a reply, so no request that would drop records
+    EXPECT_FALSE(p.Lib.Read_Logs(Local, p.Port, 1, true, &logs, true, 0));
+    EXPECT_FALSE(p.Lib.Read_Logs_Limited(Local, p.Port, 1, 5, &logs, true, 0));
+    EXPECT_EQ(logs.Count(), 1);
+    EXPECT_TRUE(p.Requests(PanelProtocol::Cmd_Read_Logs).isEmpty());
+
+    // a record size of 0 would never step through the reply
+    PanelSimFacts f = p.Sim.Facts();
+    f.Log_Size = 0;
+    p.Sim.SetFacts(f);
+    EXPECT_FALSE(p.Lib.Read_Logs(Local, p.Port, 1, true, &logs, true, -1));
+    EXPECT_TRUE(p.Requests(PanelProtocol::Cmd_Read_Logs).isEmpty());
+    EXPECT_EQ(p.Stores().WaitingLogs(), 5);
+
+    f.User_Size = 0;
+    p.Sim.SetFacts(f);
+    U::TUsers users;
+    EXPECT_FALSE(p.Lib.Read_Users(Local, p.Port, 1, &users));
+    EXPECT_TRUE(p.Requests(PanelProtocol::Cmd_Read_Users).isEmpty());
+
+    // no users per frame: the upload fails before it erases anything
+    f.Adding_User_Count = 0;
+    p.Sim.SetFacts(f);
+    p.Stores().SeedUsers(3, f);
+    users.Add(uint64_t(5));
+    EXPECT_FALSE(p.Lib.Write_Users(Local, p.Port, 1, &users, true));
+    EXPECT_TRUE(p.Requests(PanelProtocol::Cmd_Erase_All_Users).isEmpty());
+    EXPECT_EQ(p.Stores().UserCount(), 3);
+}
+
+TEST(PanelLogCommands, DroppedReadLosesNothingReportedAsRead)
+{
+    Panel p(1002);
+    p.Stores().SeedLogs(200);
+    uint64_t waiting = 0;
+    ASSERT_TRUE(p.Lib.Read_Log_Count(Local, p.Port, 1, waiting));
+    PanelSimFaults f;
+    f.DropOnCommand = PanelProtocol::Cmd_Read_Logs;
+    f.DropAfter = 500;
+    p.Sim.SetFaults(f);
+    L::TLogs logs;
+    EXPECT_FALSE(p.Lib.Read_Logs(Local, p.Port, 1, true, &logs, true, 2000));
+    EXPECT_EQ(logs.Count(), 0);
+    // the panel counted them as sent; the station reported none, so it rolls back
+    p.Sim.SetFaults(PanelSimFaults());
+    ASSERT_TRUE(p.Lib.Log_Rollback(Local, p.Port, 1, waiting));
+    ASSERT_TRUE(p.Lib.Read_Logs(Local, p.Port, 1, true, &logs, true, -1));
+    EXPECT_EQ(logs.Count(), 200);
+}
+
+TEST(PanelUserCommands, UploadInBatchesReadsBackEqualOnEveryProfile)
+{
+    for (uint32_t version : {785u, 790u, 864u, 900u, 960u, 990u, 1002u}) {
+        SCOPED_TRACE(version);
+        Panel p(version);
+        p.Stores().SeedUsers(4, p.Sim.Facts());
+        TPDeviceLib::TReadDeviceCapacity facts;
+        ASSERT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, facts));
+        const uint32_t B = U::BatchSize(facts);
+        const int n = int(B * 2 + B / 2);
+        U::TUsers users;
+        for (int i = 0; i < n; ++i)
+            Fill(*users.Add(uint64_t(0x5000 + i * 7)), i);
+
+        ASSERT_TRUE(p.Lib.Write_Users(Local, p.Port, 1, &users, true));
+        const auto frames = p.Requests(PanelProtocol::Cmd_Write_Users);
+        ASSERT_EQ(frames.size(), 3);
+        for (const PanelSimRequest& r : frames) {
+            const QByteArray head = version >= 990 ? QByteArray::fromHex("2019100101") : QByteArray::fromHex("01");
+            EXPECT_TRUE(r.Payload.startsWith(head)) << r.Payload.left(6).toHex().constData();
+        }
+        EXPECT_EQ(p.Stores().UserCount(), n);
+
+        uint64_t count = 0;
+        ASSERT_TRUE(p.Lib.Read_User_Count(Local, p.Port, 1, count));
+        EXPECT_EQ(count, uint64_t(n));
+        U::TUsers back;
+        ASSERT_TRUE(p.Lib.Read_Users(Local, p.Port, 1, &back));
+        ASSERT_EQ(back.Count(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(WriteForm(*back[i], facts), WriteForm(*users[i], facts)) << i;
+    }
+}
+
+TEST(PanelUserCommands, ProtectedCountersSurviveAnUpdate)
+{
+    Panel p(1002);
+    TPDeviceLib::TReadDeviceCapacity facts;
+    ASSERT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, facts));
+    U::TUsers users;
+    Fill(*users.Add(uint64_t(0x77)), 1);
+    ASSERT_TRUE(p.Lib.Write_Users(Local, p.Port, 1, &users, true));
+
+    // the panel counts passes on its own
+    U::TUsers counted;
+    ASSERT_TRUE(p.Lib.Read_Users(Local, p.Port, 1, &counted));
+    U::TUser& c = *counted[0];
+    c.Credit = 3;
+    c.Readers.Reader(1).Daily_Access_Number.AccessCount = 9;
+    c.Readers.Reader(1).Status.Anti_Passback_Status = U::papsInside;
+    c.Readers.Reader(1).Last_Access_Time = Dt(2026, 12, 1, 9);
+    c.Readers.Reader(1).Lifetime.FAccessCount = 55;
+    {
+        PanelSimUser su;
+        const TBytes w = WriteForm(c, facts);
+        ASSERT_TRUE(PanelSimStores::DecodeUser(QByteArray(reinterpret_cast<const char*>(w.data()), qsizetype(w.size())),
+                                               0, p.Sim.Facts(), su));
+        p.Stores().PutUser(su);
+    }
+
+    // the station changes what it owns and asks to keep the counters
+    U::TUser& u = *users[0];
+    u.Credit = 100;
+    u.Access_Group = 42;
+    u.Readers.Reader(1).Daily_Access_Number = {20, 0};
+    u.Readers.Reader(1).Status.Anti_Passback_Status = U::papsOutside;
+    u.Readers.Reader(1).Lifetime.FAccessLimit = 500;
+    u.Readers.Reader(1).Lifetime.FAccessCount = 0;
+    ASSERT_TRUE(p.Lib.Update_Users(Local, p.Port, 1, &users, false, true, true, true, true, true, true));
+    EXPECT_EQ(uint8_t(p.Requests(PanelProtocol::Cmd_Write_Users).last().Payload[4]), 0xFC);
+
+    U::TUsers back;
+    ASSERT_TRUE(p.Lib.Read_Users(Local, p.Port, 1, &back));
+    const U::TUser& b = *back[0];
+    EXPECT_EQ(b.Credit, 3);
+    EXPECT_EQ(b.Access_Group, 42);
+    EXPECT_EQ(b.Readers.Items[0].Daily_Access_Number.AccessLimit, 20);
+    EXPECT_EQ(b.Readers.Items[0].Daily_Access_Number.AccessCount, 9);
+    EXPECT_EQ(b.Readers.Items[0].Status.Anti_Passback_Status, U::papsInside);
+    EXPECT_DOUBLE_EQ(b.Readers.Items[0].Last_Access_Time, Dt(2026, 12, 1, 9));
+    EXPECT_EQ(b.Readers.Items[0].Lifetime.FAccessLimit, 500u);
+    EXPECT_EQ(b.Readers.Items[0].Lifetime.FAccessCount, 55u);
+
+    // without the protect bits the station's values win
+    ASSERT_TRUE(p.Lib.Write_Users(Local, p.Port, 1, &users, false));
+    ASSERT_TRUE(p.Lib.Read_Users(Local, p.Port, 1, &back));
+    EXPECT_EQ(back[0]->Credit, 100);
+    EXPECT_EQ(back[0]->Readers.Items[0].Lifetime.FAccessCount, 0u);
+}
+
+TEST(PanelUserCommands, FlagByteFollowsThePanelsTable)
+{
+    struct Case { uint32_t version; int seeded; bool erase; uint8_t flag; };
+    for (const Case& c : {Case{1002, 2, false, 0xFC}, Case{1002, 0, false, 0xFD}, Case{1002, 2, true, 0xFD},
+                          Case{860, 2, false, 0x00}, Case{860, 0, false, 0x01}}) {
+        Panel p(c.version);
+        p.Stores().SeedUsers(c.seeded, p.Sim.Facts());
+        U::TUsers users;
+        users.Add(uint64_t(9));
+        ASSERT_TRUE(p.Lib.Update_Users(Local, p.Port, 1, &users, c.erase, true, true, true, true, true, true));
+        const QByteArray payload = p.Requests(PanelProtocol::Cmd_Write_Users).last().Payload;
+        EXPECT_EQ(uint8_t(payload[c.version >= 990 ? 4 : 0]), c.flag) << c.version << " " << c.seeded;
+    }
+    // an empty list sends nothing after the erase
+    Panel p(1002);
+    U::TUsers none;
+    ASSERT_TRUE(p.Lib.Write_Users(Local, p.Port, 1, &none, true));
+    EXPECT_EQ(p.Requests(PanelProtocol::Cmd_Erase_All_Users).size(), 1);
+    EXPECT_TRUE(p.Requests(PanelProtocol::Cmd_Write_Users).isEmpty());
+}
+
+TEST(PanelUserCommands, DroppedUploadKeepsEarlierFramesAndReportsFailure)
+{
+    Panel p(1002);
+    TPDeviceLib::TReadDeviceCapacity facts;
+    ASSERT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, facts));
+    const int B = int(U::BatchSize(facts));
+    U::TUsers users;
+    for (int i = 0; i < 4 * B; ++i)
+        Fill(*users.Add(uint64_t(100 + i)), i);
+    PanelSimFaults f;
+    f.DropOnCommand = PanelProtocol::Cmd_Write_Users;
+    f.DropOnNth = 3;
+    p.Sim.SetFaults(f);
+    EXPECT_FALSE(p.Lib.Write_Users(Local, p.Port, 1, &users, false));
+    EXPECT_EQ(p.Requests(PanelProtocol::Cmd_Write_Users).size(), 3);
+    // the frames the panel took are kept; nothing after the failed one was sent
+    EXPECT_GE(p.Stores().UserCount(), 2 * B);
+    EXPECT_LE(p.Stores().UserCount(), 3 * B);
+    p.Sim.SetFaults(PanelSimFaults());
+    ASSERT_TRUE(p.Lib.Write_Users(Local, p.Port, 1, &users, false));
+    EXPECT_EQ(p.Stores().UserCount(), 4 * B);
+}

@@ -1,0 +1,259 @@
+#include "panel/TPDeviceLib.h"
+#include "tests/panel/PanelTestUtil.h"
+#include "core/Ansi.h"
+#include "core/tarnZaman.h"
+
+#include <gtest/gtest.h>
+
+using U = TPDeviceLib::TUserLib;
+
+namespace {
+TBytes WriteForm(U::TUser& u, const TPDeviceLib::TReadDeviceCapacity& f)
+{
+    TBytes b;
+    U::Kullanici_Bilgisi_Hazirla(u, f, b);
+    return b;
+}
+
+void ReadForm(const TBytes& b, const TPDeviceLib::TReadDeviceCapacity& f, U::TUser& u)
+{
+    size_t pos = 0;
+    U::Kullanici_Bilgisi_Al(pos, b, f, u);
+}
+}
+
+TEST(TUserRecord, Version790Layout)
+{
+    U::TUser u;
+    u.SetCardInfo(0x0102030405060708);
+    u.Access_Group = 3;
+    u.Password = 1234; // not carried below 900
+    EXPECT_EQ(WriteForm(u, Facts(790)), Hex("0102030405060708 01 0000 0000 0003 AAAA"));
+    u.Access_Info.Forbidden = true;
+    EXPECT_EQ(WriteForm(u, Facts(790))[8], 0);
+}
+
+TEST(TUserRecord, WriteFormSizePerVersion)
+{
+    struct Case { uint32_t v; uint32_t props; size_t size; };
+    const Case cases[] = {
+        {785, 0, 17},  {800, 0, 26},  {864, 0, 67},  {900, 0, 65 + 4 * 11},
+        {960, 0, 65 + 4 * 14}, {990, 0, 69 + 4 * 34},
+        {990, uint32_t(TPDeviceLib::TSystemProperty::spUserName), 90 + 4 * 34},
+        {1002, uint32_t(TPDeviceLib::TSystemProperty::spUserName) | uint32_t(TPDeviceLib::TSystemProperty::spLifetime), 90 + 4 * 43},
+        {1002, uint32_t(TPDeviceLib::TSystemProperty::spLifetime), 69 + 4 * 43},
+    };
+    for (const Case& c : cases) {
+        U::TUser u;
+        u.SetCardInfo(1);
+        EXPECT_EQ(WriteForm(u, Facts(c.v, 4, c.props)).size(), c.size) << c.v << "/" << c.props;
+    }
+}
+
+TEST(TUserRecord, CreditWord)
+{
+    struct Case { uint32_t v; int32_t credit; const char* word; };
+    for (const Case& c : {Case{790, 5, "8005"}, Case{900, 5, "000B"}, Case{790, -1, "0000"}, Case{1002, -1, "0000"},
+                          Case{900, 0, "0001"}, Case{900, 40000, "3881"}}) {
+        U::TUser u;
+        u.SetCardInfo(1);
+        u.Credit = c.credit;
+        const TBytes b = WriteForm(u, Facts(c.v));
+        const size_t at = 8 + 1 + (c.v < 900 ? 2 : c.v < 990 ? 4 : 8);
+        EXPECT_EQ(TBytes(b.begin() + long(at), b.begin() + long(at) + 2), Hex(c.word)) << c.v << " " << c.credit;
+    }
+    // read form: access, password (4 bytes at 900), credit word
+    U::TUser u;
+    ReadForm(Hex("01 00000000 000A 0000"), Facts(900, 0), u);
+    EXPECT_EQ(u.Credit, -1);
+    ReadForm(Hex("01 00000000 000B 0000"), Facts(900, 0), u);
+    EXPECT_EQ(u.Credit, 5);
+    ReadForm(Hex("01 0000 8005 0000 0000"), Facts(790), u);
+    EXPECT_EQ(u.Credit, 5);
+    ReadForm(Hex("01 0000 0005 0000 0000"), Facts(790), u);
+    EXPECT_EQ(u.Credit, -1);
+}
+
+TEST(TUserRecord, NameIsCapitalisedCutAndNulFilled)
+{
+    const auto f = Facts(990, 0, uint32_t(TPDeviceLib::TSystemProperty::spUserName));
+    U::TUser u;
+    u.SetCardInfo(1);
+    u.User_Name = QString::fromUtf8("  ışık yılmaz-öztürk abcdefg ");
+    const TBytes b = WriteForm(u, f);
+    const TBytes name(b.begin() + 9, b.begin() + 30);
+    TBytes expect = Ansi::Encode(QString::fromUtf8("Işık Yılmaz-Öztürk A"));
+    expect.push_back(0);
+    EXPECT_EQ(name, expect);
+
+    TBytes read = Ansi::Encode(QString::fromUtf8(" Ali Veli "));
+    read.push_back(0);
+    read.push_back('X'); // after the NUL: ignored
+    read.resize(21, 0);
+    const TBytes rest = Hex("00 0000000000000000 0000 0000");
+    read.insert(read.end(), rest.begin(), rest.end());
+    ReadForm(read, f, u);
+    EXPECT_EQ(u.User_Name, "Ali Veli");
+    EXPECT_TRUE(u.Access_Info.Encode() == 0);
+}
+
+TEST(TUserRecord, AntiPassbackWordOrderDiffersByDirection)
+{
+    U::TUser u;
+    u.SetCardInfo(1);
+    for (int n = 1; n <= 8; ++n)
+        u.Readers.Reader(n).Status.Anti_Passback_Status = U::papsInside;
+    TBytes b = WriteForm(u, Facts(790));
+    EXPECT_EQ(TBytes(b.begin() + 15, b.end()), Hex("5555"));
+    for (int n = 2; n <= 8; ++n)
+        u.Readers.Reader(n).Status.Anti_Passback_Status = U::papsOutside;
+    b = WriteForm(u, Facts(790));
+    EXPECT_EQ(TBytes(b.begin() + 15, b.end()), Hex("4000"));
+
+    U::TUser r;
+    ReadForm(Hex("01 0000 0000 0000 4000"), Facts(790), r);
+    EXPECT_EQ(r.Readers.Reader(8).Status.Anti_Passback_Status, U::papsInside);
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(r.Readers.Reader(n).Status.Anti_Passback_Status, U::papsOutside) << n;
+    ReadForm(Hex("01 0000 0000 0000 0003"), Facts(790), r); // the unnamed value 3 is kept
+    EXPECT_EQ(int(r.Readers.Reader(1).Status.Anti_Passback_Status), 3);
+    EXPECT_TRUE(r.AntiPassbackStatusToString().startsWith(QString::fromUtf8("Reader1 (Bilinmiyor), Reader2 (Dışarıda)")));
+}
+
+TEST(TUserRecord, LifetimeBlock)
+{
+    U::TUserReader::TUserLifetime l;
+    EXPECT_EQ(l.Encode(), Hex("C0 0A 08 00 2B 20 00 00 00"));
+    l.FBeginTime = Dt(2001, 1, 2, 0, 1);
+    l.FAccessLimit = 1023;
+    l.FAccessCount = 5 + 1024; // cut to 10 bits
+    const TBytes b = l.Encode();
+    EXPECT_EQ(b, Hex("61 10 08 00 2B 20 F0 7F 01"));
+    U::TUserReader::TUserLifetime back;
+    back.Decode(b, 0);
+    EXPECT_DOUBLE_EQ(back.FBeginTime, Dt(2001, 1, 2, 0, 1));
+    EXPECT_DOUBLE_EQ(back.FEndTime, Dt(2001, 1, 1));
+    EXPECT_EQ(back.FAccessLimit, 1023u);
+    EXPECT_EQ(back.FAccessCount, 5u);
+}
+
+TEST(TUserRecord, ReaderBlockLayout)
+{
+    U::TUserReader r;
+    r.Daily_Access_Number = {3, 1};
+    r.Access_Group = 2;
+    r.Access_Days.Decode(0x41);
+    r.Status.Reader_Direction = U::rdInPoint;
+    r.Status.Anti_Passback_Status = U::papsInside;
+    r.Status.Admin = true;
+    r.Status.ParentGroup_Inside = true;
+    r.Status.Two_Man_Rule_Use_Type = U::twomanDependentOnOne;
+    r.Time_Limit = 300;
+    r.Last_Access_Time = Dt(2000, 1, 2);
+    r.Relays.Decode(5);
+    EXPECT_EQ(r.Encode(Facts(960)), Hex("03 01 0002 41 0545 2C 00015180 0005"));
+    EXPECT_EQ(r.Encode(Facts(959)), Hex("03 01 0002 41 45 2C 00015180"));
+
+    const auto f = Facts(990, 4, uint32_t(TPDeviceLib::TSystemProperty::spLifetime));
+    // 08:00-24:00, the end held as 00:00 of the next day
+    ASSERT_TRUE(r.Time_Zones.AddPeriod(tarnZaman::MinToTime(480), tarnZaman::MinToTime(0) + 1.0, 7));
+    const TBytes b = r.Encode(f);
+    ASSERT_EQ(b.size(), 43u);
+    EXPECT_EQ(TBytes(b.begin(), b.begin() + 4), Hex("01 ED 01 E0")); // 480 | 1440<<11 | 7<<22
+    U::TUserReader back;
+    back.Decode(b, 0, f);
+    r.Time_Limit = 44;
+    EXPECT_TRUE(back == r);
+    EXPECT_EQ(back.Time_Zones.Periods(1).Encode(), 0x01ED01E0u);
+    EXPECT_EQ(back.Encode(f), b);
+}
+
+TEST(TUserRecord, HourPeriods)
+{
+    U::TUserTimeZones z;
+    EXPECT_FALSE(z.AddPeriod(Dt(1899, 12, 30, 8), Dt(1899, 12, 30, 8), 1));
+    EXPECT_TRUE(z.AddPeriod(Dt(1899, 12, 30, 17), Dt(1899, 12, 30, 8), 1));
+    EXPECT_DOUBLE_EQ(z.Periods(1).BeginHour, Dt(1899, 12, 30, 8));
+    EXPECT_DOUBLE_EQ(z.Periods(1).EndHour, Dt(1899, 12, 30, 17));
+    for (int i = 2; i <= 5; ++i)
+        EXPECT_TRUE(z.AddPeriod(Dt(1899, 12, 30, i), Dt(1899, 12, 30, i + 1), 0));
+    EXPECT_FALSE(z.AddPeriod(Dt(1899, 12, 30, 20), Dt(1899, 12, 30, 21), 0));
+}
+
+TEST(TUserRecord, PartnerCards)
+{
+    U::TUserPGMInfo p;
+    p.AccessCapacity = 0x102;
+    p.UserList = {0, 0xA, 0, 0x7FFFFFFFFFFFFFFF, 0xB};
+    p.Sort();
+    EXPECT_EQ(p.UserList, (U::TPGMUsers{0xA, 0xB, 0, 0, 0}));
+    const TBytes b = p.Encode();
+    ASSERT_EQ(b.size(), 41u);
+    EXPECT_EQ(TBytes(b.begin(), b.begin() + 10), Hex("02 0A00000000000000 0B"));
+    EXPECT_EQ(p.ToString(), "MaxAccessCount: 258, User1: 0A, User2: 0B");
+    U::TUserPGMInfo back;
+    back.Decode(b);
+    EXPECT_EQ(back.UserList, p.UserList);
+    EXPECT_EQ(back.AccessCapacity, 2u);
+}
+
+TEST(TUserRecord, WriteFieldOrderFrom900)
+{
+    U::TUser u;
+    u.SetCardInfo(0x11);
+    u.Access_Info.Rezerved2 = true;
+    u.Password = 0x1122334455667788;
+    u.Credit = 1;
+    u.Access_Group = -1;
+    u.Registration_Number = 0x99AABBCCDDEE;
+    u.Relays.Decode(0x0102);
+    const TBytes b = WriteForm(u, Facts(900, 0));
+    EXPECT_EQ(TBytes(b.begin(), b.begin() + 24),
+              Hex("0000000000000011 04 55667788 0003 FFFF AABBCCDDEE 0201"));
+    U::TUser r;
+    r.SetCardInfo(0x11);
+    TBytes readForm(b.begin() + 8, b.end()); // no name: same order as the write form from 900
+    ReadForm(readForm, Facts(900, 0), r);
+    EXPECT_EQ(r.Access_Group, -1);
+    EXPECT_EQ(r.Password, 0x55667788u);
+    EXPECT_EQ(r.Registration_Number, 0xAABBCCDDEE);
+    EXPECT_EQ(r.Relays.Encode(), 0x0102u);
+    EXPECT_TRUE(r.Access_Info == u.Access_Info);
+}
+
+TEST(TUsers, AddKeepsUnsignedCardOrder)
+{
+    U::TUsers users;
+    EXPECT_EQ(users.Add(uint64_t(0)), nullptr);
+    for (uint64_t c : {5ull, 1ull, 0x8000000000000000ull, 3ull, 4ull, 2ull, 7ull, 6ull})
+        ASSERT_EQ(users.Add(c)->Card_Info, c);
+    U::TUser* three = users.Add(3ull);
+    EXPECT_EQ(users.Add(3ull), three);
+    EXPECT_EQ(users.Add(7ull), users[6]);
+    ASSERT_EQ(users.Count(), 8);
+    for (int64_t i = 1; i < users.Count(); ++i)
+        EXPECT_LT(users[i - 1]->Card_Info, users[i]->Card_Info);
+    EXPECT_EQ(users[7]->ToHex_CardInfo(), "8000000000000000");
+}
+
+TEST(TUserRecord, DayNames)
+{
+    U::TAccessDays d;
+    d.Decode(0x41 | 0x80);
+    EXPECT_EQ(d.ToString(false, false, false), "Pzt, Paz");
+    EXPECT_EQ(d.ToString(true, true, true), "Monday, Sunday, Holidays");
+    EXPECT_EQ(d.ToString(true, false, true), QString::fromUtf8("Pazartesi, Pazar, Özel Günler"));
+}
+
+TEST(TUserRecord, SizesAndBatches)
+{
+    struct Case { uint32_t v, userSize, adding; uint32_t R, B; };
+    for (const Case& c : {Case{785, 60, 250, 17, 29}, Case{790, 60, 250, 17, 100}, Case{791, 0, 0, 17, 100},
+                          Case{792, 0, 250, 17, 250}, Case{1000, 262, 250, 262, 250}, Case{1000, 0, 0, 0, 0}}) {
+        auto f = Facts(c.v);
+        f.User_Size = c.userSize;
+        f.Adding_User_Count = c.adding;
+        EXPECT_EQ(U::UserSize(f), c.R) << c.v;
+        EXPECT_EQ(U::BatchSize(f), c.B) << c.v;
+    }
+}
