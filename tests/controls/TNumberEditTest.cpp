@@ -56,7 +56,10 @@ TEST_F(NumberFixture, LowerLimitLetsTheFirstDigitsInAndClampsOnExit)
     Edit->Value_Limit().SetMinValue(15);
     Edit->clear();
     int changes = 0, exits = 0;
-    Edit->OnChange = [&](QObject* s) { EXPECT_EQ(s, Edit), ++changes; };
+    Edit->OnChange = [&](QObject* s) {
+        EXPECT_EQ(s, Edit);
+        ++changes;
+    };
     Edit->OnExit = [&](QObject*) { ++exits; };
     Type("1");
     EXPECT_EQ(Edit->Value(), 1);
