@@ -12,8 +12,9 @@ class TMainClassTest : public DbFixture
 
 TEST_P(TMainClassTest, SettingsRoundTripAndStoredForms)
 {
-    QTemporaryDir home; // the settings file of this test only, on either engine
-    qputenv("PORTAVO_HOME", home.path().toUtf8());
+    QTemporaryDir home; // the SQLite fixture has its own station folder; give the server one too
+    if (IsPostgres())
+        qputenv("PORTAVO_HOME", home.path().toUtf8());
     auto m = TMainClass::Create(&Test->Info);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->Settings, TMainClass::TSettings());
