@@ -164,6 +164,27 @@ void TVeritabani::ApplyDefaults(TDBInfo& info)
         info.SSL_Mode = QStringLiteral("prefer");
 }
 
+bool TVeritabani::ApplyServerSettings(QSqlDatabase& Db, const TDBInfo& Info, const QString& DatabaseName)
+{
+    const QString ssl = Info.SSL_Mode.trimmed();
+    if (!kSslModes.contains(ssl))
+        return false;
+    QString host;
+    int port;
+    splitServer(Info.Server_Name, host, port);
+    // Every value through its own setter: no value can add connection attributes.
+    if (!host.isEmpty())
+        Db.setHostName(host);
+    Db.setPort(port);
+    Db.setDatabaseName(DatabaseName);
+    if (Info.SQL_Authentication) {
+        Db.setUserName(Info.User_Name);
+        Db.setPassword(Info.Password);
+    }
+    Db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10").arg(ssl));
+    return true;
+}
+
 TDBDialect TVeritabani::Dialect() const
 {
     std::lock_guard<std::mutex> lock(FPool->Mutex);
@@ -189,25 +210,12 @@ QSqlDatabase TVeritabani::OpenThreadConnection(bool mayCreate)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(dialect.DriverName(), name);
         if (dialect.Engine() == TDBDialect::dePostgreSQL) {
-            QString host;
-            int port;
-            splitServer(info.Server_Name, host, port);
-            const QString ssl = info.SSL_Mode.trimmed();
-            if (!kSslModes.contains(ssl)) {
+            if (!ApplyServerSettings(db, info, info.Database_Name.trimmed())) {
+                const QString ssl = info.SSL_Mode.trimmed();
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(name);
                 throw EDatabaseError(QStringLiteral("Unknown SSL mode '%1'").arg(ssl));
             }
-            // Every value through its own setter: no value can add connection attributes.
-            if (!host.isEmpty())
-                db.setHostName(host);
-            db.setPort(port);
-            db.setDatabaseName(info.Database_Name.trimmed());
-            if (info.SQL_Authentication) {
-                db.setUserName(info.User_Name);
-                db.setPassword(info.Password);
-            }
-            db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10").arg(ssl));
         } else {
             const QString file = QFileInfo(info.Access_File.trimmed()).absoluteFilePath();
             if (!QFileInfo::exists(file)) {

@@ -79,6 +79,10 @@ public:
     bool Reopen();
     TDBDialect Dialect() const;
 
+    // Sets a PostgreSQL connection's host, port, database, login and options from the
+    // settings; False for an unknown SSL mode.
+    static bool ApplyServerSettings(QSqlDatabase& Db, const TDBInfo& Info, const QString& DatabaseName);
+
     QString BuildConnectionString(uint8_t DBType, const QString& DatabaseOverride) const;
     static QString AccessConnectionString(const QString& FileName, const QString& Password);
 

@@ -1,0 +1,199 @@
+#include "controls/TFormBackupDelete.h"
+
+#include "controls/TGradPanel.h"
+#include "core/TDefaultDateTime.h"
+#include "core/TVeritabani.h"
+#include "core/tarnDB.h"
+#include "core/tarnZaman.h"
+#include "platform/TMessageSink.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateTime toQ(TDateTime v)
+{
+    return tarnZaman::ToQDateTime(v);
+}
+
+TDateTime fromQ(const QDateTime& v)
+{
+    return tarnZaman::FromQDateTime(v);
+}
+
+} // namespace
+
+std::function<bool()>& TFormBackupDelete::Is_Working()
+{
+    static std::function<bool()> f;
+    return f;
+}
+
+std::function<void()>& TFormBackupDelete::Stop_All()
+{
+    static std::function<void()> f;
+    return f;
+}
+
+std::function<bool()>& TFormBackupDelete::Is_DB_Monitoring()
+{
+    static std::function<bool()> f;
+    return f;
+}
+
+std::function<QString(int)>& TFormBackupDelete::EventText()
+{
+    static std::function<QString(int)> f;
+    return f;
+}
+
+TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : QDialog(Parent), FDatabase(Database)
+{
+    setWindowTitle(QStringLiteral("Kayıt Sil"));
+    setFixedSize(966, 508);
+    setStyleSheet(QStringLiteral("QDialog { background-color: #e7eff5; }"));
+
+    const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
+    auto dateBox = [&](TDateTime v) {
+        auto* e = new QDateTimeEdit(toQ(v));
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        e->setCalendarPopup(true);
+        return e;
+    };
+    auto timeBox = [&](TDateTime v) {
+        auto* e = new QDateTimeEdit(toQ(v));
+        e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        return e;
+    };
+    Edit_Ilk_Tarih = dateBox(today);
+    Edit_Son_Tarih = dateBox(today + tarnZaman::EncodeDateTime(1899, 12, 30, 23, 59, 59, 999));
+    Time_Ilk_Saat = timeBox(today);
+    Time_Son_Saat = timeBox(today + tarnZaman::EncodeDateTime(1899, 12, 30, 23, 59, 59));
+
+    auto* range = new QGridLayout;
+    range->addWidget(Edit_Ilk_Tarih, 0, 0);
+    range->addWidget(Time_Ilk_Saat, 0, 1);
+    range->addWidget(new QLabel(QStringLiteral("Tarihinden")), 0, 2);
+    range->addWidget(Edit_Son_Tarih, 1, 0);
+    range->addWidget(Time_Son_Saat, 1, 1);
+    range->addWidget(new QLabel(QStringLiteral("Tarihine")), 1, 2);
+
+    auto* title = new TGradPanel(this);
+    title->setFixedHeight(24);
+    auto* titleLabel = new QLabel(QStringLiteral("Silinecek Kayıtlar"), title);
+    titleLabel->move(8, 4);
+
+    ListView_Olaylar = new QListWidget;
+    for (int i = 0; i < EventCount; ++i) {
+        const QString text = EventText() ? EventText()(i) : QString();
+        auto* item = new QListWidgetItem(QStringLiteral("%1   %2").arg(i + 1, 3).arg(text), ListView_Olaylar);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+
+    Check_Tum_Olaylar = new QCheckBox;
+    Check_Tum_Olaylar->setToolTip(QStringLiteral("   Tüm Loglar   "));
+    Btn_Delete = new QPushButton(QStringLiteral("Sil"));
+    Btn_Cancel = new QPushButton(QStringLiteral("Çıkış"));
+    Btn_Delete->setAutoDefault(false);
+    Btn_Cancel->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Check_Tum_Olaylar);
+    buttons->addStretch();
+    buttons->addWidget(Btn_Delete);
+    buttons->addWidget(Btn_Cancel);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(range);
+    main->addWidget(title);
+    main->addWidget(ListView_Olaylar);
+    main->addLayout(buttons);
+
+    connect(Check_Tum_Olaylar, &QCheckBox::clicked, this, [this] {
+        const Qt::CheckState state = Check_Tum_Olaylar->isChecked() ? Qt::Checked : Qt::Unchecked;
+        for (int i = 0; i < ListView_Olaylar->count(); ++i)
+            ListView_Olaylar->item(i)->setCheckState(state);
+    });
+    connect(Btn_Delete, &QPushButton::clicked, this, [this] { Btn_DeleteClick(); });
+    connect(Btn_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TFormBackupDelete::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+uint64_t TFormBackupDelete::EventsFromList() const
+{
+    uint64_t mask = 0;
+    for (int i = 0; i < ListView_Olaylar->count() && i < 64; ++i)
+        if (ListView_Olaylar->item(i)->checkState() == Qt::Checked)
+            mask |= uint64_t(1) << i;
+    return mask;
+}
+
+QString TFormBackupDelete::EventClause(uint64_t Mask)
+{
+    // Built from integers only.
+    QString S;
+    for (int i = 0; i < EventCount; ++i)
+        if (Mask & (uint64_t(1) << i))
+            S += QStringLiteral(",%1").arg(i);
+    if (S.isEmpty())
+        return QString();
+    return QStringLiteral(" AND (Event IN (") + S.mid(1) + QStringLiteral("))");
+}
+
+int TFormBackupDelete::DeleteLogs(TVeritabani& Database, TDateTime Start, TDateTime End, uint64_t Mask)
+{
+    auto q = Database.CreateQuery(QString(), false, ctKeyset);
+    q->SQL.Add(QStringLiteral("DELETE FROM Logs"));
+    q->SQL.Add(QStringLiteral("WHERE (Indeks BETWEEN :Zaman1 AND :Zaman2)") + EventClause(Mask));
+    int n = 0;
+    try {
+        tarnDB::AddParam(q, QStringLiteral("Zaman1"), QVariant::fromValue<qint64>(TDefaultDateTime::ToIndex(Start, false, false, false)), true);
+        tarnDB::AddParam(q, QStringLiteral("Zaman2"), QVariant::fromValue<qint64>(TDefaultDateTime::ToIndex(End, false, false, false)), false);
+        n = q->ExecSQL();
+    } catch (...) {
+        tarnDB::DestroyDataSet(q);
+        throw;
+    }
+    tarnDB::DestroyDataSet(q);
+    return n;
+}
+
+void TFormBackupDelete::Btn_DeleteClick()
+{
+    for (QDateTimeEdit* e : {Edit_Ilk_Tarih, Edit_Son_Tarih})
+        if (!TDefaultDateTime::IsValidDate(fromQ(e->dateTime())))
+            e->setDateTime(toQ(TDefaultDateTime::MinDate()));
+    if (Stop_All())
+        Stop_All()();
+    if ((Is_Working() && Is_Working()()) || (Is_DB_Monitoring() && Is_DB_Monitoring()())) {
+        TMessageSink::Current().Message(this, QStringLiteral("Veritabanı ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!"),
+                                        QStringLiteral("Uyarı"), MB_ICONWARNING);
+        return;
+    }
+    const TDateTime start = tarnZaman::MergeDateTime(fromQ(Edit_Ilk_Tarih->dateTime()), fromQ(Time_Ilk_Saat->dateTime()));
+    const TDateTime end = tarnZaman::MergeDateTime(fromQ(Edit_Son_Tarih->dateTime()), fromQ(Time_Son_Saat->dateTime()));
+    const int n = DeleteLogs(FDatabase, start, end, EventsFromList());
+    if (n > 0) {
+        TMessageSink::Current().Message(this, QStringLiteral("%1 kayıt silindi.   ").arg(n), QString(), MB_ICONINFORMATION);
+        FDatabase.MaintainDatabase();
+    } else {
+        TMessageSink::Current().Message(this, QStringLiteral("Silinecek kayıt bulunamadı!   "), QString(), MB_ICONINFORMATION);
+    }
+}

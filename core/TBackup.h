@@ -1,0 +1,36 @@
+#pragma once
+// Backup and restore of the file database: one zlib stream of the database file in a
+// dated ".zdc" file, with a progress bar.
+
+#include "core/Types.h"
+
+#include <QString>
+
+class QProgressBar;
+class TVeritabani;
+
+class TBackup
+{
+public:
+    // The bar is not owned; it may be null.
+    explicit TBackup(QProgressBar* ProgressBar);
+
+    // Compresses Source into Target; a failure is told to the operator.
+    bool Backup(const QString& Source, const QString& Target);
+    // Inflates Source into Target; a failure is told to the operator.
+    bool Restore(const QString& Source, const QString& Target);
+
+    // Folder (ending in "/") + "yyyy_MM_dd - hh_mm_ss.zdc" of the moment.
+    static QString BackupFileName(const QString& Folder, TDateTime Moment);
+
+    // Backs up the database file of the database object: every connection is closed
+    // and the write-ahead log folded into the file first; reopened afterwards.
+    static bool SaveDatabase(TVeritabani& Database, const QString& Target, TBackup& Runner);
+    // Restores a backup over the database file: inflated into a new file next to it,
+    // checked to open as a station database, and only then put in place.
+    static bool LoadDatabase(TVeritabani& Database, const QString& Source, TBackup& Runner);
+
+private:
+    void Show(int Max, int Position, bool Visible);
+    QProgressBar* FProgressBar;
+};

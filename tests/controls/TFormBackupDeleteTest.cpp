@@ -1,0 +1,126 @@
+#include "controls/TFormBackupDelete.h"
+#include "core/TDefaultDateTime.h"
+#include "core/TVeritabani.h"
+#include "core/tarnZaman.h"
+#include "platform/TMessageSink.h"
+#include "tests/support/DbFixture.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+int64_t indexOf(int y, int mo, int d, int h, int mi, int s)
+{
+    return TDefaultDateTime::ToIndex(tarnZaman::EncodeDateTime(y, mo, d, h, mi, s), false, false, false);
+}
+
+QList<int64_t> remaining(TVeritabani& db)
+{
+    QList<int64_t> r;
+    auto q = db.CreateQuery("SELECT Indeks, Event FROM Logs ORDER BY Indeks, Event", true, ctOpenForwardOnly);
+    while (!q->Eof()) {
+        r << q->FieldValue("Indeks").toLongLong() * 100 + q->FieldValue("Event").toLongLong();
+        q->Next();
+    }
+    return r;
+}
+
+void setRange(TFormBackupDelete& f, TDateTime from, TDateTime to)
+{
+    f.Edit_Ilk_Tarih->setDateTime(tarnZaman::ToQDateTime(tarnZaman::DateOf(from)));
+    f.Time_Ilk_Saat->setDateTime(tarnZaman::ToQDateTime(from));
+    f.Edit_Son_Tarih->setDateTime(tarnZaman::ToQDateTime(tarnZaman::DateOf(to)));
+    f.Time_Son_Saat->setDateTime(tarnZaman::ToQDateTime(to));
+}
+
+} // namespace
+
+TEST(EventClause, ListsTheSetEventsInOrder)
+{
+    struct Case { uint64_t Mask; QString Clause; };
+    const Case cases[] = {
+        {0, ""},
+        {1, " AND (Event IN (0))"},
+        {1 | (uint64_t(1) << 50), " AND (Event IN (0,50))"},
+        {(uint64_t(1) << 3) | (uint64_t(1) << 51) | (uint64_t(1) << 63), " AND (Event IN (3))"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TFormBackupDelete::EventClause(c.Mask), c.Clause) << c.Mask;
+}
+
+class LogDeleteTest : public DbFixture
+{
+protected:
+    void Fill()
+    {
+        // Rows on either side of the range ends, two events each.
+        for (int64_t i : {A - 1, A, B, B + 1})
+            for (int e : {0, 50}) {
+                auto q = DB().CreateQuery(QString("INSERT INTO Logs (Indeks, Event) VALUES (%1, %2)").arg(i).arg(e), false, ctKeyset);
+                q->ExecSQL();
+            }
+    }
+    const int64_t A = indexOf(2024, 3, 7, 8, 0, 0);
+    const int64_t B = indexOf(2024, 3, 7, 17, 30, 59);
+    TRecordingSink Sink;
+};
+
+TEST_P(LogDeleteTest, DeletesTheRangeWithBothEndsAndTheCheckedEvents)
+{
+    Fill();
+    TFormBackupDelete form(DB());
+    setRange(form, tarnZaman::EncodeDateTime(2024, 3, 7, 8, 0, 0), tarnZaman::EncodeDateTime(2024, 3, 7, 17, 30, 59));
+    form.ListView_Olaylar->item(50)->setCheckState(Qt::Checked);
+    form.Btn_DeleteClick();
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "2 kayıt silindi.   ");
+    EXPECT_EQ(Sink.Messages[0].Caption, "");
+    EXPECT_EQ(Sink.Messages[0].Style, 64u);
+    EXPECT_EQ(remaining(DB()), (QList<int64_t>{(A - 1) * 100, (A - 1) * 100 + 50, A * 100, B * 100, (B + 1) * 100,
+                                                (B + 1) * 100 + 50}));
+    EXPECT_TRUE(DB().Connected());
+
+    // No event checked: every event of the range; then nothing is left to delete.
+    form.ListView_Olaylar->item(50)->setCheckState(Qt::Unchecked);
+    form.Btn_DeleteClick();
+    EXPECT_EQ(Sink.Messages.back().Text, "2 kayıt silindi.   ");
+    form.Btn_DeleteClick();
+    EXPECT_EQ(Sink.Messages.back().Text, "Silinecek kayıt bulunamadı!   ");
+    EXPECT_EQ(remaining(DB()).size(), 4);
+}
+
+TEST_P(LogDeleteTest, AnEmptyStartCountsFromTheYear2000AndAllEventsCheckTogether)
+{
+    Fill();
+    TFormBackupDelete form(DB());
+    setRange(form, tarnZaman::EncodeDateTime(1990, 1, 1), tarnZaman::EncodeDateTime(2024, 3, 7, 8, 0, 0));
+    form.Check_Tum_Olaylar->click();
+    EXPECT_EQ(form.EventsFromList(), (uint64_t(1) << 51) - 1);
+    form.Btn_DeleteClick();
+    EXPECT_EQ(tarnZaman::FromQDateTime(form.Edit_Ilk_Tarih->dateTime()), TDefaultDateTime::MinDate());
+    EXPECT_EQ(Sink.Messages.back().Text, "4 kayıt silindi.   ");
+    EXPECT_EQ(remaining(DB()).size(), 4);
+}
+
+TEST_P(LogDeleteTest, RefusesWhileDevicesOrTheMonitorRun)
+{
+    Fill();
+    bool stopped = false;
+    TFormBackupDelete::Stop_All() = [&] { stopped = true; };
+    TFormBackupDelete::Is_DB_Monitoring() = [] { return true; };
+    TFormBackupDelete form(DB());
+    setRange(form, tarnZaman::EncodeDateTime(2000, 1, 1), tarnZaman::EncodeDateTime(2030, 1, 1));
+    form.Btn_DeleteClick();
+    TFormBackupDelete::Stop_All() = nullptr;
+    TFormBackupDelete::Is_DB_Monitoring() = nullptr;
+    EXPECT_TRUE(stopped);
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "Veritabanı ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
+    EXPECT_EQ(Sink.Messages[0].Caption, "Uyarı");
+    EXPECT_EQ(remaining(DB()).size(), 8);
+}
+
+PORTAVO_DB_TEST_SUITE(LogDeleteTest);

@@ -1,0 +1,120 @@
+#include "core/TBackup.h"
+#include "core/TVeritabani.h"
+#include "core/tarnZaman.h"
+#include "platform/TMessageSink.h"
+#include "tests/core/FakeClock.h"
+#include "tests/support/DbTestDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kRestoreFailed = "Yedek açma işlemi başarısızlıkla sonuçlandı!";
+
+int64_t count(TVeritabani& db)
+{
+    auto q = db.CreateQuery("SELECT COUNT(*) AS N FROM Logs", true, ctOpenForwardOnly);
+    return q->FieldValue("N").toLongLong();
+}
+
+void addLog(TVeritabani& db, int indeks)
+{
+    auto q = db.CreateQuery(QString("INSERT INTO Logs (Indeks, Event) VALUES (%1, 1)").arg(indeks), false, ctKeyset);
+    q->ExecSQL();
+}
+
+class BackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Test.Ready());
+        Db = std::make_unique<TVeritabani>(Test.Info);
+        ASSERT_TRUE(Db->Connected());
+    }
+
+    DbTestDatabase Test{TDBDialect::deSQLite};
+    std::unique_ptr<TVeritabani> Db;
+    QTemporaryDir Folder;
+    TRecordingSink Sink;
+};
+
+} // namespace
+
+TEST(BackupFileName, DateAndTimeOfTheStationClock)
+{
+    FakeClock clock(tarnZaman::EncodeDateTime(2024, 3, 7, 9, 5, 30));
+    EXPECT_EQ(TBackup::BackupFileName("/srv/Yedek/", tarnZaman::Now()), "/srv/Yedek/2024_03_07 - 09_05_30.zdc");
+}
+
+TEST_F(BackupTest, RestoreBringsBackWhatWasBackedUpIncludingUncheckpointedWrites)
+{
+    addLog(*Db, 10);
+    addLog(*Db, 20);
+    const QString target = Folder.path() + "/b.zdc";
+    QProgressBar bar;
+    TBackup runner(&bar);
+    ASSERT_TRUE(TBackup::SaveDatabase(*Db, target, runner));
+    EXPECT_TRUE(Sink.Messages.empty());
+    EXPECT_FALSE(bar.isVisible());
+    ASSERT_TRUE(Db->Connected());
+    addLog(*Db, 30);
+    ASSERT_EQ(count(*Db), 3);
+
+    ASSERT_TRUE(TBackup::LoadDatabase(*Db, target, runner));
+    EXPECT_TRUE(Sink.Messages.empty());
+    ASSERT_TRUE(Db->Connected());
+    EXPECT_EQ(count(*Db), 2);
+}
+
+TEST_F(BackupTest, ABadBackupLeavesTheLiveDatabaseUntouched)
+{
+    addLog(*Db, 10);
+    TBackup runner(nullptr);
+    const QString good = Folder.path() + "/good.zdc";
+    ASSERT_TRUE(TBackup::SaveDatabase(*Db, good, runner));
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+
+    // A cut-short stream, and a whole stream of a file that is no station database.
+    const QString cut = Folder.path() + "/cut.zdc";
+    QFile c(cut);
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+    c.write(whole.left(whole.size() / 2));
+    c.close();
+    const QString text = Folder.path() + "/text.txt";
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write(QByteArray(5000, 'x'));
+    t.close();
+    const QString foreign = Folder.path() + "/foreign.zdc";
+    ASSERT_TRUE(TBackup(nullptr).Backup(text, foreign));
+
+    addLog(*Db, 20);
+    for (const QString& source : {cut, foreign, Folder.path() + "/missing.zdc"}) {
+        SCOPED_TRACE(source.toStdString());
+        Sink.Messages.clear();
+        EXPECT_FALSE(TBackup::LoadDatabase(*Db, source, runner));
+        ASSERT_EQ(Sink.Messages.size(), 1u);
+        EXPECT_EQ(Sink.Messages[0].Text, kRestoreFailed);
+        EXPECT_EQ(Sink.Messages[0].Style, 48u);
+        ASSERT_TRUE(Db->Connected());
+        EXPECT_EQ(count(*Db), 2);
+    }
+    EXPECT_EQ(QDir(QFileInfo(Test.Info.Access_File).absolutePath()).entryList({"restore_*"}).size(), 0);
+}
+
+TEST_F(BackupTest, AFailedBackupIsReportedAndTheDatabaseReopened)
+{
+    TBackup runner(nullptr);
+    EXPECT_FALSE(TBackup::SaveDatabase(*Db, Folder.path() + "/no/such/folder/b.zdc", runner));
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "Yedekleme işlemi başarısızlıkla sonuçlandı!");
+    EXPECT_TRUE(Db->Connected());
+}
