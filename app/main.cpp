@@ -1,7 +1,8 @@
-#include <cstdio>
+#include "app/TPortavoApplication.h"
+#include "app/TProgram.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "Portavo: the station cannot start yet; its start-up is still being built.\n");
-    return 1;
+    TPortavoApplication app(argc, argv);
+    return TProgram::Run();
 }

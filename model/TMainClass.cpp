@@ -40,7 +40,19 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
 {
     std::unique_ptr<TMainClass> m(new TMainClass);
     m->FGlobals = std::make_unique<TGlobals>();
-    m->FDatabase = Info ? std::make_unique<TVeritabani>(*Info) : std::make_unique<TVeritabani>();
+    if (Info) {
+        m->FDatabase = std::make_unique<TVeritabani>(*Info);
+    } else if (!TIniFile(TGlobals::SettingsFileName()).SectionExists("Settings")) {
+        // First start: the embedded database file in the station folder, kept for later starts.
+        TVeritabani::TDBInfo first;
+        first.DB_Type = 1;
+        TVeritabani::ApplyDefaults(first);
+        m->FDatabase = std::make_unique<TVeritabani>(first);
+        if (m->FDatabase->Connected())
+            m->FDatabase->SaveSettings();
+    } else {
+        m->FDatabase = std::make_unique<TVeritabani>();
+    }
     if (!m->FDatabase->Connected()) {
         auto& ask = AskSettingsUntilConnected();
         if (!ask || !ask(*m->FDatabase))

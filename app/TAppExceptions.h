@@ -1,0 +1,16 @@
+#pragma once
+// Where an error that no handler caught ends: kept from the operator as before, but
+// written to stderr and to the station's log file so that it is never lost.
+
+#include <QString>
+
+class QObject;
+
+class TAppExceptions
+{
+public:
+    TAppExceptions() = delete;
+    static void AppException(QObject* Sender, const QString& Message);
+    // Portavo.log in the station folder, readable by the station's user only.
+    static QString LogFileName();
+};

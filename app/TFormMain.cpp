@@ -1,0 +1,740 @@
+#include "app/TFormMain.h"
+
+#include "app/TCategoryPanel.h"
+#include "controls/TFormBackupDelete.h"
+#include "controls/TFormBackupLoad.h"
+#include "controls/TFormBackupSave.h"
+#include "controls/TFormSQLConfig.h"
+#include "controls/TGradPanel.h"
+#include "controls/TLayers.h"
+#include "core/TGraphic.h"
+#include "core/TKeyData.h"
+#include "model/TMainClass.h"
+#include "model/TModalRunner.h"
+#include "model/TProgramUser.h"
+#include "platform/TKeyAdapter.h"
+#include "platform/TMessageSink.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* Make_Button(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint)
+{
+    auto* b = new QToolButton(Parent);
+    b->setObjectName(Name);
+    b->setText(Text);
+    b->setToolTip(Hint);
+    b->setAutoRaise(true);
+    b->setFixedHeight(34);
+    return b;
+}
+
+QWidget* Button_Panel(QWidget* Parent, const char* Name, QToolButton* Button)
+{
+    auto* p = new QWidget(Parent);
+    p->setObjectName(Name);
+    auto* l = new QHBoxLayout(p);
+    l->setContentsMargins(0, 0, 0, 0);
+    Button->setParent(p);
+    l->addWidget(Button);
+    return p;
+}
+
+// A guarded step of the close: its failure does not stop the next.
+template <class F>
+void Guarded(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
+{
+    setObjectName("FormMain");
+    setWindowTitle(QStringLiteral("Portavo %1").arg(QStringLiteral(PORTAVO_VERSION)));
+    setMinimumSize(1366, 738);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(8);
+    setFont(f);
+
+    // main menu
+    Menu_Dosya = menuBar()->addMenu(QStringLiteral("Dosya"));
+    QMenu* db = Menu_Dosya->addMenu(QStringLiteral("Veritabanı İşlemleri"));
+    MenuItem_Veritabani = db->menuAction();
+    MenuItem_Veritabani_Ayarlari = db->addAction(QStringLiteral("Veritabanı Ayarları"));
+    db->addSeparator();
+    MenuItem_Yedek_Al = db->addAction(QStringLiteral("Yedek Al"));
+    MenuItem_Yedek_Ac = db->addAction(QStringLiteral("Yedek Aç"));
+    db->addSeparator();
+    MenuItem_Bakim = db->addAction(QStringLiteral("Bakım Yap"));
+    db->addSeparator();
+    MenuItem_Kayit_Sil = db->addAction(QStringLiteral("Kayıt Sil"));
+    Menu_Dosya->addSeparator();
+    MenuItem_Kullanici_Islemleri = Menu_Dosya->addAction(QStringLiteral("Kullanıcı İşlemleri"));
+    Menu_Dosya->addSeparator();
+    MenuItem_Saat_Esitle = Menu_Dosya->addAction(QStringLiteral("Otomatik Saat Eşitle"));
+    MenuItem_Saat_Esitle->setCheckable(true);
+    Menu_Dosya->addSeparator();
+    MenuItem_Cikis = Menu_Dosya->addAction(QStringLiteral("Çıkış"));
+    Menu_Yardim = menuBar()->addMenu(QStringLiteral("Yardım"));
+    connect(MenuItem_Veritabani_Ayarlari, &QAction::triggered, this, [this] { MenuItem_DB_SettingsClick(); });
+    connect(MenuItem_Yedek_Al, &QAction::triggered, this, [this] { MenuItem_Backup_SaveClick(); });
+    connect(MenuItem_Yedek_Ac, &QAction::triggered, this, [this] { MenuItem_Backup_LoadClick(); });
+    connect(MenuItem_Bakim, &QAction::triggered, this, [this] { MenuItem_DB_BakimiClick(); });
+    connect(MenuItem_Kayit_Sil, &QAction::triggered, this, [this] { MenuItem_Delete_RecordsClick(); });
+    connect(MenuItem_Cikis, &QAction::triggered, this, [this] { close(); });
+
+    auto* central = new QWidget(this);
+    auto* cv = new QVBoxLayout(central);
+    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setSpacing(0);
+    setCentralWidget(central);
+
+    // top bar
+    Panel_Ust = new TGradPanel(central);
+    Panel_Ust->setObjectName("Panel_Ust");
+    Panel_Ust->SetShowCaption(false);
+    Panel_Ust->setFixedHeight(40);
+    auto* top = new QHBoxLayout(Panel_Ust);
+    top->setContentsMargins(4, 3, 4, 3);
+    Btn_Split_View = Make_Button(Panel_Ust, "Btn_Split_View", QStringLiteral("≡"), QStringLiteral("   Ana Menüyü Gizle   "));
+    Btn_Menu_All_Close = Make_Button(Panel_Ust, "Btn_Menu_All_Close", QStringLiteral("Ana Menü"), QStringLiteral("   Ana Menü   "));
+    Btn_Devices = Make_Button(nullptr, "Btn_Devices", QStringLiteral("Cihazlar"), QStringLiteral("   Cihaz Tanımları   "));
+    Btn_Doors = Make_Button(nullptr, "Btn_Doors", QStringLiteral("Kapılar"), QStringLiteral("   Kapı Tanımları   "));
+    Btn_Persons = Make_Button(nullptr, "Btn_Persons", QStringLiteral("Kişiler"), QStringLiteral("   Kişiler   "));
+    Btn_Monitor = Make_Button(nullptr, "Btn_Monitor", QStringLiteral("Canlı İzle"), QStringLiteral("   Canlı İzle   "));
+    Panel_Devices = Button_Panel(Panel_Ust, "Panel_Devices", Btn_Devices);
+    Panel_Doors = Button_Panel(Panel_Ust, "Panel_Doors", Btn_Doors);
+    Panel_Persons = Button_Panel(Panel_Ust, "Panel_Persons", Btn_Persons);
+    Panel_DB_Monitor = Button_Panel(Panel_Ust, "Panel_DB_Monitor", Btn_Monitor);
+    for (QWidget* w : std::initializer_list<QWidget*>{Btn_Split_View, Btn_Menu_All_Close, Panel_Devices, Panel_Doors,
+                                                      Panel_Persons, Panel_DB_Monitor})
+        top->addWidget(w);
+    top->addStretch(1);
+    Label_CPU_Usage = new QLabel(QStringLiteral("CPU %0"), Panel_Ust);
+    Label_CPU_Usage->setObjectName("Label_CPU_Usage");
+    ProgressBar1 = new QProgressBar(Panel_Ust);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setFixedSize(100, 12);
+    ProgressBar1->setTextVisible(false);
+    Panel_Monitoring = new QWidget(Panel_Ust);
+    Panel_Monitoring->setObjectName("Panel_Monitoring");
+    auto* ml = new QHBoxLayout(Panel_Monitoring);
+    ml->setContentsMargins(0, 0, 0, 0);
+    Image_Monitor_Start = Make_Button(Panel_Monitoring, "Image_Monitor_Start", QStringLiteral("▶"),
+                                     QStringLiteral("   Canlı İzlemeyi Başlat   "));
+    Image_Monitor_Stop = Make_Button(Panel_Monitoring, "Image_Monitor_Stop", QStringLiteral("■"),
+                                    QStringLiteral("   Canlı İzlemeyi Durdur   "));
+    ml->addWidget(Image_Monitor_Start);
+    ml->addWidget(Image_Monitor_Stop);
+    Btn_Device_Split_View = Make_Button(nullptr, "Btn_Device_Split_View", QStringLiteral("Senkronize"),
+                                       QStringLiteral("   Cihaz İşlemleri Menüsünü Gizle   "));
+    Panel_Btn_Device_Split_View = Button_Panel(Panel_Ust, "Panel_Btn_Device_Split_View", Btn_Device_Split_View);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label_CPU_Usage, ProgressBar1, Panel_Monitoring,
+                                                      Panel_Btn_Device_Split_View})
+        top->addWidget(w);
+    cv->addWidget(Panel_Ust);
+
+    // client panel: side menu, page area, right margin
+    Panel_MainForm = new QWidget(central);
+    Panel_MainForm->setObjectName("Panel_MainForm");
+    auto* hl = new QHBoxLayout(Panel_MainForm);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->setSpacing(0);
+    SV = new QWidget(Panel_MainForm);
+    SV->setObjectName("SV");
+    SV->setFixedWidth(260);
+    auto* sl = new QVBoxLayout(SV);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->setSpacing(0);
+    auto category = [&](const char* name, const QString& caption) {
+        auto* c = new TCategoryPanel(caption, SV);
+        c->setObjectName(name);
+        c->OnExpandCollapse = [this](TCategoryPanel*) {
+            for (TWexoListMenu* m : List_Menus())
+                m->update();
+        };
+        sl->addWidget(c);
+        return c;
+    };
+    CategoryPanel_Tanimlamalar = category("CategoryPanel_Tanimlamalar", QStringLiteral("Tanımlamalar"));
+    ListMenu_Cihaz_Tanimlari = Add_List_Menu(CategoryPanel_Tanimlamalar, "ListMenu_Cihaz_Tanimlari",
+                                             QStringLiteral("Cihaz Tanımları"), &Panel_ListMenu_Cihaz_Tanimlari);
+    ListMenu_Kapi_Tanimlari = Add_List_Menu(CategoryPanel_Tanimlamalar, "ListMenu_Kapi_Tanimlari",
+                                            QStringLiteral("Kapı Tanımları"), &Panel_ListMenu_Kapi_Tanimlari);
+    CategoryPanel_Personeller = category("CategoryPanel_Personeller", QStringLiteral("Kişi Yönetimi"));
+    ListMenu_Personeller = Add_List_Menu(CategoryPanel_Personeller, "ListMenu_Personeller", QStringLiteral("Kişiler"));
+    CategoryPanel_Ziyaretciler = category("CategoryPanel_Ziyaretciler", QStringLiteral("Ziyaretçi Yönetimi"));
+    ListMenu_Ziyaretciler = Add_List_Menu(CategoryPanel_Ziyaretciler, "ListMenu_Ziyaretciler",
+                                          QStringLiteral("Ziyaretçiler"));
+    ListMenu_Ziyaretci_Raporlari = Add_List_Menu(CategoryPanel_Ziyaretciler, "ListMenu_Ziyaretci_Raporlari",
+                                                 QStringLiteral("Ziyaretçi Raporları"));
+    CategoryPanel_Ziyaretciler->hide();
+    CategoryPanel_Monitor = category("CategoryPanel_Monitor", QStringLiteral("Monitör ve Log Yönetimi"));
+    ListMenu_Monitor = Add_List_Menu(CategoryPanel_Monitor, "ListMenu_Monitor", QStringLiteral("Canlı İzle"),
+                                     &Panel_ListMenu_Monitor);
+    ListMenu_Log_Islemleri = Add_List_Menu(CategoryPanel_Monitor, "ListMenu_Log_Islemleri",
+                                           QStringLiteral("Log İşlemleri"), &Panel_ListMenu_Log_Islemleri);
+    Panel_ListMenu_Log_Islemleri->hide();
+    CategoryPanel_Raporlar = category("CategoryPanel_Raporlar", QStringLiteral("Raporlar"));
+    // the reports page fills this menu with its report kinds and saved macros
+    ListMenu_Raporlar = Add_List_Menu(CategoryPanel_Raporlar, "ListMenu_Raporlar", QString());
+    sl->addStretch(1);
+    hl->addWidget(SV);
+
+    Panel_Layer = new QWidget(Panel_MainForm);
+    Panel_Layer->setObjectName("Panel_Layer");
+    Panel_Layer->installEventFilter(this);
+    Layers = new TLayers(Panel_Layer);
+    Layers->setObjectName("Layers");
+    Layers->SetStretchBackground(true);
+    Layers->SetArka_Plani_Paint_Olayinda_Ciz(true);
+    hl->addWidget(Panel_Layer, 1);
+    Panel_Right_Margin = new QWidget(Panel_MainForm);
+    Panel_Right_Margin->setObjectName("Panel_Right_Margin");
+    Panel_Right_Margin->setFixedWidth(48);
+    hl->addWidget(Panel_Right_Margin);
+    cv->addWidget(Panel_MainForm, 1);
+
+    Main_StatusBar = new QStatusBar(this);
+    Main_StatusBar->setObjectName("Main_StatusBar");
+    StatusPanel0 = new QLabel(Main_StatusBar);
+    StatusPanel0->setFixedWidth(500);
+    Main_StatusBar->addWidget(StatusPanel0);
+    setStatusBar(Main_StatusBar);
+
+    connect(Btn_Split_View, &QToolButton::clicked, this, [this] { Btn_Split_ViewClick(); });
+    connect(Btn_Menu_All_Close, &QToolButton::clicked, this, [this] { Ana_Menuyu_Goster(); });
+    connect(Btn_Devices, &QToolButton::clicked, this, [this] { Btn_DevicesClick(); });
+    connect(Btn_Doors, &QToolButton::clicked, this, [this] { Btn_DoorsClick(); });
+    connect(Btn_Persons, &QToolButton::clicked, this, [this] { Btn_PersonsClick(); });
+    connect(Btn_Monitor, &QToolButton::clicked, this, [this] { Btn_MonitorClick(); });
+    connect(Image_Monitor_Start, &QToolButton::clicked, this, [this] {
+        if (Links.Monitor_Set_Monitoring)
+            Links.Monitor_Set_Monitoring(true);
+    });
+    connect(Image_Monitor_Stop, &QToolButton::clicked, this, [this] {
+        if (Links.Monitor_Set_Monitoring)
+            Links.Monitor_Set_Monitoring(false);
+    });
+
+    // creation: program settings, the background picture, menu states
+    TMainClass* m = MainClass;
+    if (m) {
+        m->Set_Main_Form(this);
+        const QString logo = m->Load_Logo();
+        if (!logo.isEmpty()) {
+            TBitmap picture;
+            picture.SetImage(QImage(logo));
+            if (!picture.Empty())
+                Layers->SetBackgroundImage(&picture);
+        }
+        MenuItem_Saat_Esitle->setChecked(m->Settings.prm2);
+        MenuItem_Kullanici_Islemleri->setVisible(m->Operator().Is_Admin());
+        const bool file = m->Database().DBInfo.DB_Type == 1;
+        MenuItem_Veritabani_Ayarlari->setText(MenuItem_Veritabani_Ayarlari->text() +
+                                              (file ? QStringLiteral(" (Access)") : QStringLiteral(" (MSSQL)")));
+    }
+    Set_Backup_Menus();
+
+    Timer_Show.setInterval(1);
+    Timer_Show.setSingleShot(true);
+    connect(&Timer_Show, &QTimer::timeout, this, [this] { setWindowOpacity(1.0); });
+    // the window sees every key first
+    qApp->installEventFilter(this);
+}
+
+TFormMain::~TFormMain()
+{
+    qApp->removeEventFilter(this);
+    if (MainClass && MainClass->Main_Form() == this)
+        MainClass->Set_Main_Form(nullptr);
+}
+
+TWexoListMenu* TFormMain::Add_List_Menu(TCategoryPanel* Category, const char* Name, const QString& Caption,
+                                        QWidget** Panel)
+{
+    auto* p = new QWidget(Category);
+    p->setObjectName(QStringLiteral("Panel_") + QLatin1String(Name));
+    auto* l = new QVBoxLayout(p);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* m = new TWexoListMenu(p);
+    m->setObjectName(Name);
+    m->Menu_Settings().SetItemHeight(24);
+    m->Menu_Settings().SetSatirlar_Arasi_Bosluk(1);
+    if (!Caption.isEmpty())
+        m->MenuItems().Add(Caption, nullptr);
+    m->SetMenuAutoSize(true);
+    m->setMinimumHeight(25);
+    m->OnMenuAction = [this](QObject* Sender, int Index) { ListMenu_Action(Sender, Index); };
+    m->OnMenuChaning = [this](QObject* Sender, int Index, bool& Change) { ListMenu_Chaning(Sender, Index, Change); };
+    l->addWidget(m);
+    FListMenus.push_back(m);
+    Category->Add(p);
+    if (Panel)
+        *Panel = p;
+    return m;
+}
+
+TWexoListMenu* TFormMain::Menu_Of(TPageKind Kind) const
+{
+    switch (Kind) {
+    case pkDevices: return ListMenu_Cihaz_Tanimlari;
+    case pkDoors: return ListMenu_Kapi_Tanimlari;
+    case pkPersons: return ListMenu_Personeller;
+    case pkMonitor: return ListMenu_Monitor;
+    case pkReports: return ListMenu_Raporlar;
+    default: return nullptr;
+    }
+}
+
+bool TFormMain::Page_Allowed(TPageKind Kind) const
+{
+    if (!MainClass)
+        return false;
+    const TProgramUser& op = MainClass->Operator();
+    if (op.Is_Admin())
+        return true;
+    const TProgramUser::TUserInfo& r = op.UserInfo();
+    const bool D = r.Tanimlamalar && (r.Cihaz_Tanimlari || r.Kapi_Degisiklik || r.Gecis_Grubu_Degisiklik);
+    const bool M = r.Monitor && r.Monitor_Izleyebilir;
+    switch (Kind) {
+    case pkDevices: return D && r.Cihaz_Tanimlari;
+    case pkDoors: return D && (r.Kapi_Degisiklik || r.Gecis_Grubu_Degisiklik);
+    case pkPersons: return r.Personeller;
+    case pkMonitor: return M;
+    case pkReports: return r.Raporlar;
+    default: return false;
+    }
+}
+
+bool TFormMain::Sayfa_Goster(TPageKind Kind, int Menu_Index)
+{
+    if (Kind < 0 || Kind >= pkCount || !Page_Allowed(Kind) || !Pages[Kind])
+        return false;
+    TBaseMenuForm* page = Pages[Kind];
+    page->Form_Goster();
+    Fit_Pages();
+    if (Kind == pkReports && Links.Reports_Rapor_Sec)
+        Links.Reports_Rapor_Sec(Menu_Index);
+    Sayfalari_Gizle(page);
+    return true;
+}
+
+int TFormMain::Visible_Page() const
+{
+    for (int k = 0; k < pkCount; ++k)
+        if (Pages[k] && Pages[k]->PagePanel() && !Pages[k]->PagePanel()->isHidden() &&
+            Pages[k]->PagePanel()->parentWidget() == Panel_Layer)
+            return k;
+    return -1;
+}
+
+void TFormMain::Sayfalari_Gizle(TBaseMenuForm* Except)
+{
+    for (TBaseMenuForm* p : Pages)
+        if (p && p != Except)
+            p->Form_Gizle();
+}
+
+void TFormMain::ListMenu_Action(QObject* Sender, int Menu_Index)
+{
+    for (int k = 0; k < pkCount; ++k) {
+        if (Sender != Menu_Of(TPageKind(k)) || !Sender)
+            continue;
+        if (k != pkReports && Menu_Index != 0)
+            return;
+        Sayfa_Goster(TPageKind(k), Menu_Index);
+        return;
+    }
+    Sayfalari_Gizle(nullptr);
+}
+
+void TFormMain::ListMenu_Chaning(QObject* Sender, int, bool&)
+{
+    for (TWexoListMenu* m : List_Menus()) {
+        if (m == Sender || m->SelectIndex() < 0)
+            continue;
+        m->NoDraw = true;
+        m->SetSelectIndex(-1);
+        m->NoDraw = false;
+        m->update();
+    }
+}
+
+void TFormMain::Top_Button(TWexoListMenu* Menu)
+{
+    bool change = true;
+    ListMenu_Chaning(nullptr, -1, change);
+    ListMenu_Action(Menu, 0);
+    Menu->SetSelectIndex(0);
+}
+
+void TFormMain::Ana_Menuyu_Goster()
+{
+    if (SV->isHidden()) {
+        Panel_MainForm->setUpdatesEnabled(false);
+        SV->show();
+        Panel_MainForm->setUpdatesEnabled(true);
+    }
+    Sayfalari_Gizle(nullptr);
+    bool change = true;
+    ListMenu_Chaning(nullptr, -1, change);
+}
+
+void TFormMain::Btn_Split_ViewClick()
+{
+    Panel_MainForm->setUpdatesEnabled(false);
+    SV->setVisible(SV->isHidden());
+    Panel_MainForm->setUpdatesEnabled(true);
+    Btn_Split_View->setToolTip(SV->isHidden() ? QStringLiteral("   Ana Menüyü Göster   ")
+                                              : QStringLiteral("   Ana Menüyü Gizle   "));
+}
+
+void TFormMain::Fit_Pages()
+{
+    Layers->setGeometry(Panel_Layer->rect());
+    Layers->lower();
+    for (TBaseMenuForm* p : Pages)
+        if (p && p->PagePanel() && p->PagePanel()->parentWidget() == Panel_Layer)
+            p->PagePanel()->setGeometry(Panel_Layer->rect());
+}
+
+void TFormMain::Embed_Pages()
+{
+    if (FEmbedded)
+        return;
+    FEmbedded = true;
+    try {
+        for (TBaseMenuForm* p : Pages) {
+            if (!p)
+                continue;
+            p->Form_Yerlestir(Panel_Layer, [this](QObject* S, uint16_t F, QObject* D) { Degisiklik_Bildir(S, F, D); });
+            p->Form_Hazirla();
+            p->Form_Gizle();
+        }
+        if (Links.Sync_Load_Devices)
+            Links.Sync_Load_Devices();
+        if (Links.Sync_Load_Web_Settings)
+            Links.Sync_Load_Web_Settings();
+    } catch (...) {
+        Fit_Pages();
+        Apply_Rights();
+        throw;
+    }
+    Fit_Pages();
+    Apply_Rights();
+}
+
+void TFormMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (FEmbedded)
+        return;
+    setWindowOpacity(0.0);
+    Embed_Pages();
+    TMainClass::Tools::Close_Splash();
+    Timer_Show.start();
+}
+
+void TFormMain::Degisiklik_Bildir(QObject*, uint16_t Flags, QObject* Data)
+{
+    auto call = [](const std::function<void()>& f) {
+        if (f)
+            f();
+    };
+    // One block over all flags: a page's failure ends this notification.
+    try {
+        if (Flags & cfKey) {
+            if (auto* kd = dynamic_cast<TKeyData*>(Data)) {
+                for (TPageKind k : {pkDevices, pkDoors, pkPersons, pkMonitor})
+                    if (Pages[k]) {
+                        uint16_t key = kd->Key;
+                        Pages[k]->Form_KeyDown(key, kd->Shift);
+                    }
+            }
+        }
+        if (Flags & cfSyncDevices) {
+            call(Links.Sync_Load_Devices);
+            call(Links.Devices_Fill_Sync_List);
+        }
+        if (Flags & cfDeviceState)
+            call(Links.Devices_Show_Current_State);
+        if (Flags & cfPersonsRefresh)
+            call(Links.Persons_Refresh);
+        if (Flags & cfPersons) {
+            if (MainClass)
+                MainClass->Set_Menus_Enabled(false);
+            if (Links.Doors_Person_Tree_Update)
+                Links.Doors_Person_Tree_Update(true);
+            try {
+                call(Links.Reports_Organizasyonlari_Yukle);
+                call(Links.Doors_Load_Persons);
+                call(Links.Reports_Arac_Grubu_Var_Mi);
+            } catch (...) {
+                if (Links.Doors_Person_Tree_Update)
+                    Links.Doors_Person_Tree_Update(false);
+                if (MainClass)
+                    MainClass->Set_Menus_Enabled(true);
+                throw;
+            }
+            if (Links.Doors_Person_Tree_Update)
+                Links.Doors_Person_Tree_Update(false);
+            if (MainClass)
+                MainClass->Set_Menus_Enabled(true);
+        }
+        if (Flags & cfDevices) {
+            if (Pages[pkDoors])
+                Pages[pkDoors]->Form_Hazirla();
+            call(Links.Reports_Kapi_Agacini_Yukle);
+            call(Links.Persons_Load_Access_Groups);
+            Flags &= uint16_t(~cfAccessGroups);
+        }
+        if (Flags & cfDoors) {
+            call(Links.Reports_Kapi_Agacini_Yukle);
+            call(Links.Monitor_Load_Doors);
+        }
+        if (Flags & cfSpecialGroups)
+            call(Links.Reports_Ozel_Gruplari_Yukle);
+        if (Flags & cfAccessGroups)
+            call(Links.Persons_Load_Access_Groups);
+    } catch (...) {
+    }
+}
+
+void TFormMain::Set_Backup_Menus()
+{
+    // Backups are of the database file only, and only for an operator with the right.
+    const bool file = MainClass && MainClass->Database().DBInfo.DB_Type == 1;
+    const bool admin = MainClass && MainClass->Operator().Is_Admin();
+    const TProgramUser::TUserInfo* r = MainClass ? &MainClass->Operator().UserInfo() : nullptr;
+    MenuItem_Yedek_Al->setVisible(file && (admin || (r && r->Backup)));
+    MenuItem_Yedek_Ac->setVisible(file && (admin || (r && r->Recovery)));
+}
+
+void TFormMain::Apply_Rights()
+{
+    TProgramUser::TUserInfo r;
+    bool admin = false;
+    if (MainClass) {
+        admin = MainClass->Operator().Is_Admin();
+        if (!admin)
+            r = MainClass->Operator().UserInfo();
+    } else {
+        r.Set_All(false);
+    }
+    const bool file = MainClass && MainClass->Database().DBInfo.DB_Type == 1;
+    const bool D = r.Tanimlamalar && (r.Cihaz_Tanimlari || r.Kapi_Degisiklik || r.Gecis_Grubu_Degisiklik);
+    const bool M = r.Monitor && r.Monitor_Izleyebilir;
+
+    MenuItem_Saat_Esitle->setVisible(admin);
+    MenuItem_Veritabani->setVisible(r.DBSettings &&
+                                    (r.Select_DB || r.Backup || r.Recovery || r.Bakim || r.Delete_Logs));
+    MenuItem_Veritabani_Ayarlari->setVisible(r.Select_DB);
+    MenuItem_Yedek_Al->setVisible(r.Backup && file);
+    MenuItem_Yedek_Ac->setVisible(r.Recovery && file);
+    MenuItem_Bakim->setVisible(r.Bakim);
+    MenuItem_Kayit_Sil->setVisible(r.Delete_Logs);
+
+    CategoryPanel_Tanimlamalar->setVisible(D);
+    Panel_Devices->setVisible(D && r.Cihaz_Tanimlari);
+    Panel_ListMenu_Cihaz_Tanimlari->setVisible(D && r.Cihaz_Tanimlari);
+    Panel_Doors->setVisible(D && (r.Kapi_Degisiklik || r.Gecis_Grubu_Degisiklik));
+    Panel_ListMenu_Kapi_Tanimlari->setVisible(D && (r.Kapi_Degisiklik || r.Gecis_Grubu_Degisiklik));
+    if (Links.Doors_Edit_Rights)
+        Links.Doors_Edit_Rights(r.Kapi_Degisiklik, r.Gecis_Grubu_Degisiklik);
+
+    CategoryPanel_Personeller->setVisible(r.Personeller);
+    Panel_Persons->setVisible(r.Personeller);
+    if (Links.Persons_Edit_Rights)
+        Links.Persons_Edit_Rights(r.Personeller_Degisiklik);
+
+    CategoryPanel_Ziyaretciler->setVisible(false);
+
+    CategoryPanel_Monitor->setVisible(M);
+    Panel_DB_Monitor->setVisible(M);
+    Panel_ListMenu_Monitor->setVisible(r.Monitor_Izleyebilir);
+    if (Links.Sync_Rights)
+        Links.Sync_Rights(M, M && r.Monitor_Kayit_Cekebilir, M && r.Monitor_Gonderebilir,
+                          M && (r.Monitor_Gonderebilir || r.Monitor_Kayit_Cekebilir));
+    if (!M) {
+        Panel_Right_Margin->hide();
+        Panel_Btn_Device_Split_View->hide();
+        Panel_Monitoring->hide();
+    }
+
+    CategoryPanel_Raporlar->setVisible(r.Raporlar);
+
+    // A page the operator may no longer see does not stay open.
+    const int shown = Visible_Page();
+    if (shown >= 0 && !Page_Allowed(TPageKind(shown)))
+        Ana_Menuyu_Goster();
+}
+
+bool TFormMain::eventFilter(QObject* Watched, QEvent* e)
+{
+    if (Watched == Panel_Layer && e->type() == QEvent::Resize)
+        Fit_Pages();
+    // A key travels up the parents through this filter: take it once, at its receiver.
+    if (e->type() == QEvent::KeyPress && Watched->isWidgetType() &&
+        static_cast<QWidget*>(Watched)->window() == this) {
+        auto* w = static_cast<QWidget*>(Watched);
+        const bool passedUp = e == FLastKey && FLastKeyReceiver && w->isAncestorOf(FLastKeyReceiver);
+        FLastKey = e;
+        FLastKeyReceiver = w;
+        if (passedUp)
+            return QMainWindow::eventFilter(Watched, e);
+        auto* k = static_cast<QKeyEvent*>(e);
+        FormKeyDown(TKeyAdapter::VirtualKey(*k), TKeyAdapter::ShiftState(k->modifiers()));
+    }
+    return QMainWindow::eventFilter(Watched, e);
+}
+
+void TFormMain::FormKeyDown(uint16_t Key, TShiftState Shift)
+{
+    TKeyData kd;
+    kd.Key = Key;
+    kd.Shift = uint16_t(Shift);
+    Degisiklik_Bildir(this, cfKey, &kd);
+}
+
+void TFormMain::FormClose()
+{
+    if (FClosed)
+        return;
+    FClosed = true;
+    Guarded([&] {
+        if (MainClass && MainClass->Settings.prm6 && Links.Sync_Is_Web_Listening && Links.Sync_Is_Web_Listening() &&
+            Links.Monitor_Set_Monitoring)
+            Links.Monitor_Set_Monitoring(false);
+    });
+    Guarded([&] {
+        if (Links.Monitor_Stop_DB_Monitoring)
+            Links.Monitor_Stop_DB_Monitoring();
+    });
+    Guarded([&] {
+        if (MainClass)
+            MainClass->Stop_Device_Threads();
+    });
+    setUpdatesEnabled(false);
+}
+
+void TFormMain::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    QMainWindow::closeEvent(e);
+}
+
+bool TFormMain::Busy()
+{
+    const bool working = TFormBackupDelete::Is_Working() && TFormBackupDelete::Is_Working()();
+    const bool monitoring = TFormBackupDelete::Is_DB_Monitoring() && TFormBackupDelete::Is_DB_Monitoring()();
+    if (!working && !monitoring)
+        return false;
+    TMessageSink::Current().Message(this, QStringLiteral("Cihaz ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!"),
+                                    QStringLiteral("Uyarı"), MB_ICONWARNING);
+    return true;
+}
+
+namespace {
+
+QString Restart_Text()
+{
+    return QStringLiteral("Ayarlarınızın etkin olması için program şimdi kapatılacak.\rLütfen, tekrar başlatınız.");
+}
+
+} // namespace
+
+void TFormMain::MenuItem_DB_SettingsClick()
+{
+    if (!MainClass || Busy())
+        return;
+    TFormSQLConfig form(this);
+    form.DBObject = &MainClass->Database();
+    form.ShowSettings();
+    TFormSQLConfig::ModalRunner()(form);
+    if (form.Changed) {
+        form.Changed = false;
+        TMessageSink::Current().Message(nullptr, Restart_Text(), QStringLiteral("Uyarı"), MB_ICONWARNING);
+        close();
+    }
+}
+
+void TFormMain::MenuItem_Backup_SaveClick()
+{
+    if (!MainClass || Busy())
+        return;
+    {
+        TFormBackupSave form(MainClass->Database(), this);
+        TModalRunner::Execute(form);
+    }
+    Set_Backup_Menus();
+}
+
+void TFormMain::MenuItem_Backup_LoadClick()
+{
+    if (!MainClass || Busy())
+        return;
+    {
+        TFormBackupLoad form(MainClass->Database(), this);
+        const QString folder = MainClass->Database().DBInfo.Backup_Folder;
+        const QString file = Select_Backup_File ? Select_Backup_File(folder)
+                                                : QFileDialog::getOpenFileName(this, QString(), folder, TFormBackupLoad::Filter());
+        if (!file.isEmpty()) {
+            form.FileName = file;
+            TModalRunner::Execute(form);
+            TMessageSink::Current().Message(this, Restart_Text(), QStringLiteral("Uyarı"), MB_ICONWARNING);
+            close();
+        }
+    }
+    Set_Backup_Menus();
+}
+
+void TFormMain::MenuItem_DB_BakimiClick()
+{
+    if (!MainClass || Busy())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool done = false;
+    try {
+        done = MainClass->Database().MaintainDatabase();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (done)
+        TMessageSink::Current().Message(this, QStringLiteral("Dosya bakımı başarıyla tamamlandı.   "), QString(),
+                                        MB_ICONINFORMATION);
+    else
+        TMessageSink::Current().Message(this, QStringLiteral("Dosya bakımı başarısızlıkla sonuçlandı!   "), QString(),
+                                        MB_ICONERROR);
+    Set_Backup_Menus();
+}
+
+void TFormMain::MenuItem_Delete_RecordsClick()
+{
+    if (!MainClass)
+        return;
+    {
+        TFormBackupDelete form(MainClass->Database(), this);
+        TModalRunner::Execute(form);
+    }
+    Set_Backup_Menus();
+}

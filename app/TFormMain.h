@@ -1,0 +1,185 @@
+#pragma once
+// The station's main window: main menu, top bar, a side menu of list menus that switches
+// the embedded pages, the page area, the change notification between pages, the
+// operator's rights and the ordered close.
+
+#include "controls/TBaseMenuForm.h"
+#include "controls/TWexoListMenu.h"
+#include "platform/Events.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QToolButton;
+class TCategoryPanel;
+class TGradPanel;
+class TLayers;
+
+class TFormMain : public QMainWindow
+{
+public:
+    enum TPageKind { pkDevices, pkDoors, pkPersons, pkMonitor, pkReports, pkCount };
+
+    // Change flags of the notification between pages.
+    static constexpr uint16_t cfPageClosed = 0x0002, cfSyncDevices = 0x0004, cfDevices = 0x0008, cfDoors = 0x0010,
+                              cfAccessGroups = 0x0020, cfPersons = 0x0040, cfPersonsRefresh = 0x0080,
+                              cfSpecialGroups = 0x0100, cfKey = 0x0200, cfDeviceState = 0x0400;
+
+    // What the notification, the rights and the close ask of the pages and of the
+    // synchronisation panel; each page connects its own as it joins the window.
+    struct TPageLinks
+    {
+        std::function<void()> Sync_Load_Devices;
+        std::function<void()> Sync_Load_Web_Settings;
+        std::function<void()> Devices_Fill_Sync_List;
+        std::function<void()> Devices_Show_Current_State;
+        std::function<void()> Persons_Refresh;
+        std::function<void(bool Frozen)> Doors_Person_Tree_Update;
+        std::function<void()> Doors_Load_Persons;
+        std::function<void()> Persons_Load_Access_Groups;
+        std::function<void()> Reports_Organizasyonlari_Yukle;
+        std::function<void()> Reports_Arac_Grubu_Var_Mi;
+        std::function<void()> Reports_Kapi_Agacini_Yukle;
+        std::function<void()> Reports_Ozel_Gruplari_Yukle;
+        std::function<void(int Index)> Reports_Rapor_Sec;
+        std::function<void()> Monitor_Load_Doors;
+        std::function<void(bool Start)> Monitor_Set_Monitoring;
+        std::function<void()> Monitor_Stop_DB_Monitoring;
+        std::function<bool()> Sync_Is_Web_Listening;
+        // Rights inside the pages: doors (week days, weekly access times), persons editing,
+        // and the synchronisation panel (monitoring mode, send, top panel; M False detaches it).
+        std::function<void(bool Kapi, bool Gecis)> Doors_Edit_Rights;
+        std::function<void(bool Editing)> Persons_Edit_Rights;
+        std::function<void(bool M, bool Monitoring_Mode, bool Send, bool Top_Panel)> Sync_Rights;
+    };
+
+    explicit TFormMain(QWidget* Parent = nullptr);
+    ~TFormMain() override;
+
+    TPageLinks Links;
+    // The pages, when built; embedded on the first showing.
+    TBaseMenuForm* Pages[pkCount] = {};
+
+    void Degisiklik_Bildir(QObject* Sender, uint16_t Flags, QObject* Data);
+    void Ana_Menuyu_Goster();
+    void Apply_Rights();
+    void Set_Backup_Menus();
+    void Sayfalari_Gizle(TBaseMenuForm* Except);
+    // Whether the logged-in operator may see the page.
+    bool Page_Allowed(TPageKind Kind) const;
+    // Every page switch comes here: the right is checked, then the page shown and the
+    // others hidden. False when refused or when the page is not built.
+    bool Sayfa_Goster(TPageKind Kind, int Menu_Index = 0);
+    // The page that shows, or -1.
+    int Visible_Page() const;
+
+    void ListMenu_Action(QObject* Sender, int Menu_Index);
+    void ListMenu_Chaning(QObject* Sender, int Menu_Index, bool& Change);
+    void Btn_DevicesClick() { Top_Button(ListMenu_Cihaz_Tanimlari); }
+    void Btn_DoorsClick() { Top_Button(ListMenu_Kapi_Tanimlari); }
+    void Btn_PersonsClick() { Top_Button(ListMenu_Personeller); }
+    void Btn_MonitorClick() { Top_Button(ListMenu_Monitor); }
+    void Btn_Split_ViewClick();
+    void Embed_Pages();
+
+    // Database commands of the main menu.
+    void MenuItem_DB_SettingsClick();
+    void MenuItem_Backup_SaveClick();
+    void MenuItem_Backup_LoadClick();
+    void MenuItem_DB_BakimiClick();
+    void MenuItem_Delete_RecordsClick();
+    // The restore's file picker; tests answer in its place. Empty: nothing chosen.
+    std::function<QString(const QString& Folder)> Select_Backup_File;
+    // The eight list menus of the side menu.
+    const std::vector<TWexoListMenu*>& List_Menus() const { return FListMenus; }
+
+    // main menu
+    QMenu* Menu_Dosya;
+    QMenu* Menu_Yardim;
+    QAction* MenuItem_Veritabani;
+    QAction* MenuItem_Veritabani_Ayarlari;
+    QAction* MenuItem_Yedek_Al;
+    QAction* MenuItem_Yedek_Ac;
+    QAction* MenuItem_Bakim;
+    QAction* MenuItem_Kayit_Sil;
+    QAction* MenuItem_Kullanici_Islemleri;
+    QAction* MenuItem_Saat_Esitle;
+    QAction* MenuItem_Cikis;
+
+    // top bar
+    TGradPanel* Panel_Ust;
+    QToolButton* Btn_Split_View;
+    QToolButton* Btn_Menu_All_Close;
+    QWidget* Panel_Devices;
+    QToolButton* Btn_Devices;
+    QWidget* Panel_Doors;
+    QToolButton* Btn_Doors;
+    QWidget* Panel_Persons;
+    QToolButton* Btn_Persons;
+    QWidget* Panel_DB_Monitor;
+    QToolButton* Btn_Monitor;
+    QLabel* Label_CPU_Usage;
+    QProgressBar* ProgressBar1;
+    QWidget* Panel_Monitoring;
+    QToolButton* Image_Monitor_Start;
+    QToolButton* Image_Monitor_Stop;
+    QWidget* Panel_Btn_Device_Split_View;
+    QToolButton* Btn_Device_Split_View;
+    QStatusBar* Main_StatusBar;
+    QLabel* StatusPanel0;
+
+    // client area
+    QWidget* Panel_MainForm;
+    QWidget* SV;
+    TCategoryPanel* CategoryPanel_Tanimlamalar;
+    TCategoryPanel* CategoryPanel_Personeller;
+    TCategoryPanel* CategoryPanel_Ziyaretciler;
+    TCategoryPanel* CategoryPanel_Monitor;
+    TCategoryPanel* CategoryPanel_Raporlar;
+    QWidget* Panel_ListMenu_Cihaz_Tanimlari;
+    QWidget* Panel_ListMenu_Kapi_Tanimlari;
+    QWidget* Panel_ListMenu_Monitor;
+    QWidget* Panel_ListMenu_Log_Islemleri;
+    TWexoListMenu* ListMenu_Cihaz_Tanimlari;
+    TWexoListMenu* ListMenu_Kapi_Tanimlari;
+    TWexoListMenu* ListMenu_Personeller;
+    TWexoListMenu* ListMenu_Ziyaretciler;
+    TWexoListMenu* ListMenu_Ziyaretci_Raporlari;
+    TWexoListMenu* ListMenu_Monitor;
+    TWexoListMenu* ListMenu_Log_Islemleri;
+    TWexoListMenu* ListMenu_Raporlar;
+    QWidget* Panel_Layer;
+    TLayers* Layers;
+    QWidget* Panel_Right_Margin;
+    QTimer Timer_Show;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* e) override;
+
+private:
+    TWexoListMenu* Add_List_Menu(TCategoryPanel* Category, const char* Name, const QString& Caption,
+                                 QWidget** Panel = nullptr);
+    TWexoListMenu* Menu_Of(TPageKind Kind) const;
+    void Top_Button(TWexoListMenu* Menu);
+    void Fit_Pages();
+    void FormKeyDown(uint16_t Key, TShiftState Shift);
+    void FormClose();
+    // Refuses a database command while panels are served or the live monitor runs.
+    bool Busy();
+
+    std::vector<TWexoListMenu*> FListMenus;
+    const QEvent* FLastKey = nullptr;
+    QPointer<QWidget> FLastKeyReceiver;
+    bool FEmbedded = false;
+    bool FClosed = false;
+};

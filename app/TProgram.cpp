@@ -1,0 +1,138 @@
+#include "app/TProgram.h"
+
+#include "app/TAppExceptions.h"
+#include "app/TFormMain.h"
+#include "controls/TFormBackupDelete.h"
+#include "controls/TFormSQLConfig.h"
+#include "core/Exception.h"
+#include "model/TMainClass.h"
+#include "panel/TPDeviceLib.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QToolTip>
+
+namespace {
+
+QPointer<TFormMain>& Main_Window()
+{
+    static QPointer<TFormMain> w;
+    return w;
+}
+
+// A tooltip shows 100 ms after the mouse rests on a control.
+class THintStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == SH_ToolTip_WakeUpDelay)
+            return 100;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+
+// Qt has no setting for how long a tooltip stays: a control's own tooltip is shown
+// here for 30 seconds. Tooltips of single items (lists, trees) keep Qt's own time.
+class THintTimes : public QObject
+{
+public:
+    static constexpr int HidePause = 30000;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip && Watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(Watched);
+            if (!w->toolTip().isEmpty()) {
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), w->toolTip(), w, QRect(), HidePause);
+                return true;
+            }
+        }
+        return QObject::eventFilter(Watched, e);
+    }
+};
+
+void Set_Hint_Times()
+{
+    static QPointer<THintTimes> times;
+    if (times)
+        return;
+    QApplication::setStyle(new THintStyle);
+    times = new THintTimes;
+    times->setParent(qApp);
+    qApp->installEventFilter(times);
+}
+
+} // namespace
+
+TFormMain* TProgram::FormMain() { return Main_Window(); }
+
+void TProgram::Init_Modules()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Portavo"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Portavo"));
+    TMainClass::AskSettingsUntilConnected() = &TFormSQLConfig::AskSettingsUntilConnected;
+    TFormBackupDelete::EventText() = [](int Event) {
+        return TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event));
+    };
+    Set_Hint_Times();
+}
+
+int TProgram::Start(const TVeritabani::TDBInfo* Info)
+{
+    Init_Modules();
+    if (!MainClass) {
+        auto m = TMainClass::Create(Info);
+        if (!m)
+            return 1;
+        MainClass = m.release();
+    }
+    if (!MainClass->Operator().Login()) {
+        Shutdown();
+        return 0;
+    }
+    TMainClass::Tools::Show_Splash(SplashSteps);
+    try {
+        // the long-lived windows, each after one step of the bar
+        TMainClass::Tools::Step_Splash();
+        Main_Window() = new TFormMain;
+        Main_Window()->showMaximized();
+    } catch (...) {
+        TMainClass::Tools::Close_Splash();
+        throw;
+    }
+    return -1;
+}
+
+void TProgram::Shutdown()
+{
+    TMainClass::Tools::Close_Splash();
+    delete Main_Window().data();
+    Main_Window() = nullptr;
+    delete MainClass;
+    MainClass = nullptr;
+}
+
+int TProgram::Run()
+{
+    int result;
+    try {
+        result = Start();
+        if (result < 0) {
+            QApplication::exec();
+            result = 0;
+        }
+    } catch (const Exception& e) {
+        TAppExceptions::AppException(nullptr, e.Message());
+        result = 1;
+    } catch (const std::exception& e) {
+        TAppExceptions::AppException(nullptr, QString::fromLocal8Bit(e.what()));
+        result = 1;
+    }
+    Shutdown();
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The program's run: database or exit code 1, login or exit code 0, the splash while
+// the long-lived windows are made, the message loop, and the ordered shutdown.
+
+#include "core/TVeritabani.h"
+
+class TFormMain;
+
+class TProgram
+{
+public:
+    TProgram() = delete;
+
+    // The bar of the start-up splash: one step per long-lived window and the steps the
+    // persons page makes while it first loads.
+    static constexpr int SplashSteps = 26;
+
+    // The start-up settings of the modules: the database settings dialog of the start,
+    // the event texts of the record deletion, tooltip timings.
+    static void Init_Modules();
+    // Everything before the message loop. -1 when the station is up (the main window
+    // made and shown), otherwise the exit code. Info replaces the settings file's
+    // database settings (tests).
+    static int Start(const TVeritabani::TDBInfo* Info = nullptr);
+    // Frees the windows, then the model container.
+    static void Shutdown();
+    static TFormMain* FormMain();
+    // The whole program on an application object that exists.
+    static int Run();
+};

@@ -1,0 +1,269 @@
+#include "app/TCategoryPanel.h"
+#include "app/TFormMain.h"
+#include "core/TKeyData.h"
+#include "model/TMainClass.h"
+#include "tests/app/TStubPage.h"
+#include "tests/support/DbFixture.h"
+#include "tests/support/TTestWindow.h"
+
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <array>
+#include <QTest>
+#include <QToolButton>
+
+using TUserInfo = TProgramUser::TUserInfo;
+
+class TFormMainTest : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Container = TMainClass::Create(&Test->Info);
+        ASSERT_TRUE(Container);
+        MainClass = Container.get();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        MainClass = nullptr;
+        Container.reset();
+        DbFixture::TearDown();
+    }
+
+    // An operator with the given rights; Admin gives an administrator.
+    void Login(const TUserInfo& Rights, bool Admin = false)
+    {
+        MainClass->Operator().User_Type = Admin ? 0 : 1;
+        MainClass->Operator().UserInfo() = Rights;
+    }
+
+    TFormMain& MakeForm(bool WithPages = true)
+    {
+        Form = std::make_unique<TFormMain>();
+        if (WithPages) {
+            const char* names[] = {"devices", "doors", "persons", "monitor", "reports"};
+            for (int k = 0; k < TFormMain::pkCount; ++k) {
+                Pages[k] = new TStubPage(names[k], Log);
+                Pages[k]->setParent(Form.get(), Pages[k]->windowFlags());
+                Form->Pages[k] = Pages[k];
+            }
+        }
+        return *Form;
+    }
+
+    void Record(TFormMain& F)
+    {
+        auto rec = [this](const char* what) { return [this, what] { Log << what; }; };
+        F.Links.Sync_Load_Devices = rec("sync devices");
+        F.Links.Devices_Fill_Sync_List = rec("fill sync list");
+        F.Links.Devices_Show_Current_State = rec("device state");
+        F.Links.Persons_Refresh = rec("persons refresh");
+        F.Links.Doors_Person_Tree_Update = [this](bool frozen) { Log << (frozen ? "tree frozen" : "tree released"); };
+        F.Links.Reports_Organizasyonlari_Yukle = rec("reports organisations");
+        F.Links.Doors_Load_Persons = rec("doors persons");
+        F.Links.Reports_Arac_Grubu_Var_Mi = rec("reports vehicles");
+        F.Links.Reports_Kapi_Agacini_Yukle = rec("reports door tree");
+        F.Links.Persons_Load_Access_Groups = rec("persons access groups");
+        F.Links.Monitor_Load_Doors = rec("monitor doors");
+        F.Links.Reports_Ozel_Gruplari_Yukle = rec("reports special groups");
+    }
+
+    std::unique_ptr<TMainClass> Container;
+    std::unique_ptr<TFormMain> Form;
+    TStubPage* Pages[TFormMain::pkCount] = {};
+    QStringList Log;
+
+private:
+    QTemporaryDir FHome;
+};
+
+TEST_P(TFormMainTest, ChangeFlagsRunInTheirFixedOrder)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm();
+    Record(F);
+    TKeyData kd;
+    kd.Key = 'S';
+    kd.Shift = 4;
+    F.Degisiklik_Bildir(nullptr, 0x07FE, &kd);
+    const QStringList expected = {
+        "devices key 83/4", "doors key 83/4", "persons key 83/4", "monitor key 83/4", // the reports page gets no keys
+        "sync devices", "fill sync list",                                            // 0x0004
+        "device state",                                                              // 0x0400
+        "persons refresh",                                                           // 0x0080
+        "tree frozen", "reports organisations", "doors persons", "reports vehicles", "tree released", // 0x0040
+        "doors prepare", "reports door tree", "persons access groups",                // 0x0008 takes 0x0020 along
+        "reports door tree", "monitor doors",                                         // 0x0010
+        "reports special groups",                                                     // 0x0100
+    };
+    EXPECT_EQ(Log, expected);
+
+    Log.clear();
+    F.Degisiklik_Bildir(nullptr, 0x0410, nullptr); // leaving the doors page after a door changed
+    EXPECT_EQ(Log, QStringList({"device state", "reports door tree", "monitor doors"}));
+
+    Log.clear();
+    F.Degisiklik_Bildir(nullptr, 0x0002, nullptr);
+    EXPECT_TRUE(Log.isEmpty());
+}
+
+TEST_P(TFormMainTest, APageFailureEndsTheNotificationQuietly)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm();
+    Record(F);
+    F.Links.Doors_Load_Persons = [] { throw std::runtime_error("page failed"); };
+    EXPECT_NO_THROW(F.Degisiklik_Bildir(nullptr, 0x0040 | 0x0010 | 0x0400, nullptr));
+    // the tree and the menus are released; the flags after the failure are not handled
+    EXPECT_EQ(Log, QStringList({"device state", "tree frozen", "reports organisations", "tree released"}));
+    EXPECT_TRUE(F.Panel_MainForm->isEnabled());
+}
+
+TEST_P(TFormMainTest, RightsDecideWhatTheWindowShows)
+{
+    struct TRow
+    {
+        const char* Name;
+        std::function<void(TUserInfo&)> Change;
+        bool Admin;
+        // Tanımlamalar, devices, doors, persons, monitor, "Canlı İzle" entry, reports, DB menu, backup, time service
+        std::array<bool, 10> Shown;
+    };
+    const TRow rows[] = {
+        {"administrator", [](TUserInfo& r) { r.Set_All(false); }, true,
+         {true, true, true, true, true, true, true, true, true, true}},
+        {"all rights", [](TUserInfo&) {}, false, {true, true, true, true, true, true, true, true, true, false}},
+        {"no rights", [](TUserInfo& r) { r.Set_All(false); }, false,
+         {false, false, false, false, false, false, false, false, false, false}},
+        {"definitions without a sub-right", [](TUserInfo& r) {
+             r.Cihaz_Tanimlari = r.Kapi_Degisiklik = r.Gecis_Grubu_Degisiklik = false; }, false,
+         {false, false, false, true, true, true, true, true, true, false}},
+        {"access groups only", [](TUserInfo& r) { r.Cihaz_Tanimlari = r.Kapi_Degisiklik = false; }, false,
+         {true, false, true, true, true, true, true, true, true, false}},
+        {"monitor without watching", [](TUserInfo& r) { r.Monitor_Izleyebilir = false; }, false,
+         {true, true, true, true, false, false, true, true, true, false}},
+        {"database switch only", [](TUserInfo& r) {
+             r.Select_DB = r.Backup = r.Recovery = r.Bakim = r.Delete_Logs = false; }, false,
+         {true, true, true, true, true, true, true, false, false, false}},
+        {"no backup", [](TUserInfo& r) { r.Backup = false; }, false,
+         {true, true, true, true, true, true, true, true, false, false}},
+    };
+    for (const TRow& row : rows) {
+        TUserInfo r;
+        row.Change(r);
+        Login(r, row.Admin);
+        TFormMain& F = MakeForm(false);
+        F.Apply_Rights();
+        const std::array<bool, 10> shown = {
+            !F.CategoryPanel_Tanimlamalar->isHidden(), !F.Panel_Devices->isHidden(), !F.Panel_Doors->isHidden(),
+            !F.CategoryPanel_Personeller->isHidden(), !F.CategoryPanel_Monitor->isHidden(),
+            !F.Panel_ListMenu_Monitor->isHidden(), !F.CategoryPanel_Raporlar->isHidden(),
+            F.MenuItem_Veritabani->isVisible(), F.MenuItem_Yedek_Al->isVisible(), F.MenuItem_Saat_Esitle->isVisible()};
+        std::array<bool, 10> expected = row.Shown;
+        expected[8] = expected[8] && !IsPostgres(); // backups are of the database file only
+        EXPECT_EQ(shown, expected) << row.Name;
+        EXPECT_TRUE(F.CategoryPanel_Ziyaretciler->isHidden()) << row.Name;
+        EXPECT_EQ(F.Panel_Btn_Device_Split_View->isHidden(), !row.Shown[4]) << row.Name;
+        F.Set_Backup_Menus();
+        EXPECT_EQ(F.MenuItem_Yedek_Al->isVisible(), expected[8]) << row.Name << " after a database command";
+    }
+}
+
+TEST_P(TFormMainTest, PageSwitchesCheckTheRight)
+{
+    TUserInfo r;
+    r.Cihaz_Tanimlari = false;
+    r.Raporlar = false;
+    Login(r);
+    TFormMain& F = MakeForm();
+    Record(F);
+    F.Embed_Pages();
+
+    EXPECT_TRUE(F.Sayfa_Goster(TFormMain::pkPersons));
+    EXPECT_EQ(F.Visible_Page(), TFormMain::pkPersons);
+    // a "go to" of another page is refused whatever way it comes
+    EXPECT_FALSE(F.Sayfa_Goster(TFormMain::pkDevices));
+    F.ListMenu_Action(F.ListMenu_Cihaz_Tanimlari, 0);
+    F.Btn_DevicesClick();
+    F.ListMenu_Action(F.ListMenu_Raporlar, 3);
+    EXPECT_FALSE(Pages[TFormMain::pkDevices]->Showing());
+    EXPECT_FALSE(Pages[TFormMain::pkReports]->Showing());
+    EXPECT_EQ(F.Visible_Page(), TFormMain::pkPersons);
+
+    // rights taken away later close the page that shows
+    MainClass->Operator().UserInfo().Personeller = false;
+    F.Apply_Rights();
+    EXPECT_EQ(F.Visible_Page(), -1);
+}
+
+TEST_P(TFormMainTest, MenusAndTopButtonsSwitchPages)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm();
+    std::vector<int> reports;
+    F.Links.Reports_Rapor_Sec = [&](int i) { reports.push_back(i); };
+    F.ListMenu_Raporlar->MenuItems().Add("Rapor A", nullptr);
+    F.ListMenu_Raporlar->MenuItems().Add("Rapor B", nullptr);
+    F.Embed_Pages();
+
+    F.Btn_DoorsClick();
+    EXPECT_EQ(F.Visible_Page(), TFormMain::pkDoors);
+    F.ListMenu_Monitor->SetSelectIndex(0);
+    F.Btn_PersonsClick();
+    EXPECT_EQ(F.Visible_Page(), TFormMain::pkPersons);
+    int selected = 0;
+    for (TWexoListMenu* m : F.List_Menus())
+        selected += m->SelectIndex() >= 0;
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(F.ListMenu_Personeller->SelectIndex(), 0);
+
+    F.ListMenu_Action(F.ListMenu_Raporlar, 1);
+    EXPECT_EQ(F.Visible_Page(), TFormMain::pkReports);
+    EXPECT_EQ(reports, std::vector<int>({1}));
+    F.ListMenu_Action(F.ListMenu_Ziyaretciler, 0);
+    EXPECT_EQ(F.Visible_Page(), -1);
+    F.Btn_MonitorClick();
+    F.Ana_Menuyu_Goster();
+    EXPECT_EQ(F.Visible_Page(), -1);
+}
+
+TEST_P(TFormMainTest, KeysReachThePagesAndTheCloseRunsEveryStep)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm();
+    MainClass->Settings.prm6 = true; // web mode on
+    TTestWindow::Pump();
+    F.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+    F.activateWindow();
+    TTestWindow::Pump();
+    Log.clear();
+    QTest::keyClick(&F, Qt::Key_F5);
+    EXPECT_EQ(Log, QStringList({"devices key 116/0", "doors key 116/0", "persons key 116/0", "monitor key 116/0"}));
+    // a key that a control passes on to its parents is still forwarded once
+    Log.clear();
+    QTest::keyClick(F.Btn_Split_View, Qt::Key_F5);
+    EXPECT_EQ(Log, QStringList({"devices key 116/0", "doors key 116/0", "persons key 116/0", "monitor key 116/0"}));
+
+    QStringList steps;
+    F.Links.Sync_Is_Web_Listening = [] { return true; };
+    F.Links.Monitor_Set_Monitoring = [&](bool on) {
+        steps << QString("monitoring %1").arg(on);
+        throw std::runtime_error("stuck");
+    };
+    F.Links.Monitor_Stop_DB_Monitoring = [&] { steps << "db monitor stop"; };
+    MainClass->Finish_All_Device_Threads = [&] {
+        steps << "device threads";
+        return true;
+    };
+    F.close();
+    EXPECT_EQ(steps, QStringList({"monitoring 0", "db monitor stop", "device threads"}));
+    EXPECT_FALSE(F.isVisible());
+}
+
+PORTAVO_DB_TEST_SUITE(TFormMainTest);

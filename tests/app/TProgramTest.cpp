@@ -1,0 +1,241 @@
+#include "app/TAppExceptions.h"
+#include "app/TCategoryPanel.h"
+#include "app/TFormMain.h"
+#include "app/TPortavoApplication.h"
+#include "app/TProgram.h"
+#include "controls/TFormSQLConfig.h"
+#include "core/Exception.h"
+#include "core/TIniFile.h"
+#include "model/TFormAcilisFormu.h"
+#include "model/TFormAdminCreate.h"
+#include "model/TFormPasswordInput.h"
+#include "model/TMainClass.h"
+#include "model/TModalRunner.h"
+#include "platform/TMessageSink.h"
+#include "tests/support/DbFixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace {
+
+// Answers whichever login dialog the start shows; Accept false cancels it.
+struct TTyping
+{
+    TTyping(const QString& Name, const QString& Password, bool Accept = true)
+    {
+        TModalRunner::Hook() = [=, this](QDialog& d) {
+            if (auto* f = dynamic_cast<TFormPasswordInput*>(&d)) {
+                Shown << "login";
+                f->Edit_Kullanici_Adi->setText(Name);
+                f->Edit_Sifre->setText(Password);
+            } else if (auto* a = dynamic_cast<TFormAdminCreate*>(&d)) {
+                Shown << "admin";
+                a->Edit_Kullanici_Adi->setText(Name);
+                a->Edit_Sifre->setText(Password);
+                a->Edit_Sifre_Tekrar->setText(Password);
+            } else {
+                Shown << "other";
+            }
+            // no window of the station may exist while the operator logs in
+            Splash_Seen = Splash_Seen || TMainClass::Tools::Splash() || TProgram::FormMain();
+            return int(Accept ? QDialog::Accepted : QDialog::Rejected);
+        };
+    }
+    ~TTyping() { TModalRunner::Hook() = nullptr; }
+    QStringList Shown;
+    bool Splash_Seen = false;
+};
+
+// The settings dialog of the start, cancelled.
+struct TCancelSettings
+{
+    TCancelSettings()
+    {
+        FOld = TFormSQLConfig::ModalRunner();
+        TFormSQLConfig::ModalRunner() = [this](TFormSQLConfig&) {
+            ++Shown;
+            return int(QDialog::Rejected);
+        };
+    }
+    ~TCancelSettings() { TFormSQLConfig::ModalRunner() = FOld; }
+    int Shown = 0;
+
+private:
+    std::function<int(TFormSQLConfig&)> FOld;
+};
+
+} // namespace
+
+class TProgramTest : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        // the server variant keeps its settings and log in a folder of its own too
+        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
+        DbFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        TProgram::Shutdown();
+        DbFixture::TearDown();
+    }
+
+private:
+    QTemporaryDir FHome;
+};
+
+TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
+{
+    TRecordingSink sink;
+    {
+        TTyping typed("Yonetici", "ilk-sifre");
+        ASSERT_EQ(TProgram::Start(&Test->Info), -1);
+        EXPECT_EQ(typed.Shown, QStringList({"admin"}));
+        EXPECT_FALSE(typed.Splash_Seen);
+    }
+    ASSERT_TRUE(MainClass);
+    EXPECT_TRUE(MainClass->Operator().Is_Admin());
+    TFormMain* F = TProgram::FormMain();
+    ASSERT_TRUE(F);
+    EXPECT_TRUE(F->isVisible());
+    EXPECT_EQ(MainClass->Main_Form(), F);
+    EXPECT_EQ(TMainClass::Tools::Splash(), nullptr); // freed once the main window showed
+    EXPECT_FALSE(F->CategoryPanel_Tanimlamalar->isHidden());
+    EXPECT_EQ(F->List_Menus().size(), 8u);
+    EXPECT_TRUE(sink.Messages.empty());
+
+    // clean shutdown: the window closes, then the windows and the container go
+    QPointer<TFormMain> watch(F);
+    F->close();
+    TProgram::Shutdown();
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(MainClass, nullptr);
+    EXPECT_EQ(TProgram::FormMain(), nullptr);
+
+    // the next start asks for the login, not for a new administrator
+    TTyping typed("YONETICI", "ilk-sifre");
+    ASSERT_EQ(TProgram::Start(&Test->Info), -1);
+    EXPECT_EQ(typed.Shown, QStringList({"login"}));
+    EXPECT_TRUE(MainClass->Operator().Is_Admin());
+}
+
+TEST_P(TProgramTest, NoLoginEndsWithCodeZeroBeforeAnyWindow)
+{
+    {
+        TProgramUser setup(&DB());
+        ASSERT_TRUE(setup.Create_Admin("Admin", "dogru"));
+    }
+    struct TRow
+    {
+        const char* Name;
+        QString Password;
+        bool Accept;
+        QStringList Messages;
+    };
+    const TRow rows[] = {
+        {"wrong password", "yanlis", true, {"Geçersiz kullanıcı adı veya şifre!"}},
+        {"cancelled", "dogru", false, {}},
+    };
+    for (const TRow& row : rows) {
+        TRecordingSink sink;
+        TTyping typed("Admin", row.Password, row.Accept);
+        EXPECT_EQ(TProgram::Start(&Test->Info), 0) << row.Name;
+        QStringList texts;
+        for (const auto& m : sink.Messages)
+            texts << m.Text;
+        EXPECT_EQ(texts, row.Messages) << row.Name;
+        EXPECT_FALSE(typed.Splash_Seen) << row.Name;
+        EXPECT_EQ(TProgram::FormMain(), nullptr) << row.Name;
+        EXPECT_EQ(TMainClass::Tools::Splash(), nullptr) << row.Name;
+        EXPECT_EQ(MainClass, nullptr) << row.Name;
+    }
+}
+
+TEST(TProgramStart, CancelledSettingsDialogEndsWithCodeOne)
+{
+    QTemporaryDir home;
+    qputenv("PORTAVO_HOME", home.path().toUtf8());
+    TVeritabani::TDBInfo info;
+    info.DB_Type = 1;
+    info.Access_File = home.path() + "/missing/DB.sqlite"; // its folder does not exist
+    TVeritabani::ApplyDefaults(info);
+    {
+        TVeritabani db(info);
+        ASSERT_FALSE(db.Connected());
+        db.SaveSettings();
+    }
+    TCancelSettings cancel;
+    TTyping typed("Admin", "x");
+    EXPECT_EQ(TProgram::Run(), 1);
+    EXPECT_EQ(cancel.Shown, 1);
+    EXPECT_TRUE(typed.Shown.isEmpty());
+    EXPECT_EQ(MainClass, nullptr);
+}
+
+TEST(TProgramStart, FreshStationFolderMakesTheFileDatabaseAndAsksForTheAdministrator)
+{
+    QTemporaryDir home;
+    qputenv("PORTAVO_HOME", home.path().toUtf8());
+    TCancelSettings settings;
+    TTyping typed("Admin", "x", false);
+    EXPECT_EQ(TProgram::Start(), 0);
+    EXPECT_EQ(typed.Shown, QStringList({"admin"}));
+    EXPECT_EQ(settings.Shown, 0);
+    EXPECT_TRUE(TIniFile(TGlobals::SettingsFileName()).SectionExists("Settings"));
+    TVeritabani db;
+    EXPECT_EQ(db.DBInfo.DB_Type, 1);
+    EXPECT_TRUE(db.Connected());
+    EXPECT_TRUE(QFile::exists(db.DBInfo.Access_File));
+    EXPECT_TRUE(db.DBInfo.Access_File.startsWith(home.path()));
+}
+
+TEST(TAppExceptionsTest, AnEscapedErrorIsLoggedForTheOwnerOnly)
+{
+    QTemporaryDir home;
+    qputenv("PORTAVO_HOME", home.path().toUtf8());
+    const QString log = TAppExceptions::LogFileName();
+    ASSERT_TRUE(log.startsWith(home.path()));
+    // an earlier log that others could read is narrowed as well
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    }
+    QObject sender;
+    sender.setObjectName("Btn_Devices");
+    struct TRow
+    {
+        std::function<bool()> Delivery;
+        const char* Logged;
+    };
+    const TRow rows[] = {
+        {[]() -> bool { throw EDatabaseError("Bağlantı koptu"); }, "Bağlantı koptu"},
+        {[]() -> bool { throw std::runtime_error("bad state"); }, "bad state"},
+        {[]() -> bool { throw 7; }, "unknown error"},
+    };
+    for (const TRow& row : rows) {
+        TRecordingSink sink;
+        EXPECT_FALSE(TPortavoApplication::Deliver(&sender, row.Delivery));
+        EXPECT_TRUE(sink.Messages.empty()); // the operator sees nothing
+    }
+    EXPECT_TRUE(TPortavoApplication::Deliver(&sender, [] { return true; }));
+
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "earlier");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lines[i + 1].endsWith(QString("QObject Btn_Devices: ") + QString::fromUtf8(rows[i].Logged)))
+            << lines[i + 1].toStdString();
+    }
+    EXPECT_EQ(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+PORTAVO_DB_TEST_SUITE(TProgramTest);
