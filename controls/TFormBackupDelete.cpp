@@ -1,6 +1,8 @@
 #include "controls/TFormBackupDelete.h"
 
+#include "controls/TEditDate.h"
 #include "controls/TGradPanel.h"
+#include "controls/TWexoListView.h"
 #include "core/TDefaultDateTime.h"
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
@@ -11,9 +13,7 @@
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,7 +55,7 @@ std::function<QString(int)>& TFormBackupDelete::EventText()
     return f;
 }
 
-TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : QDialog(Parent), FDatabase(Database)
+TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : TTarnDialog(Parent), FDatabase(Database)
 {
     setWindowTitle(QStringLiteral("Kayıt Sil"));
     setFixedSize(966, 508);
@@ -63,9 +63,9 @@ TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : Q
 
     const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
     auto dateBox = [&](TDateTime v) {
-        auto* e = new QDateTimeEdit(toQ(v));
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        e->setCalendarPopup(true);
+        auto* e = new TEditDate;
+        e->SetAyirac(u'.');
+        e->SetDateTime(v);
         return e;
     };
     auto timeBox = [&](TDateTime v) {
@@ -88,15 +88,22 @@ TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : Q
 
     auto* title = new TGradPanel(this);
     title->setFixedHeight(24);
+    title->SetGradientStyle(gsHorizontal);
+    title->SetBeginColor(16117735);
+    title->SetEndColor(13150327);
     auto* titleLabel = new QLabel(QStringLiteral("Silinecek Kayıtlar"), title);
     titleLabel->move(8, 4);
 
-    ListView_Olaylar = new QListWidget;
+    ListView_Olaylar = new TWexoListView;
+    ListView_Olaylar->SetCheckboxes(true);
+    ListView_Olaylar->Editing = false;
+    ListView_Olaylar->SetColumns({{QString(), 23, taLeftJustify},
+                                  {QStringLiteral("Sıra No"), 50, taRightJustify},
+                                  {QStringLiteral("Log Açıklaması"), 505, taLeftJustify}});
     for (int i = 0; i < EventCount; ++i) {
-        const QString text = EventText() ? EventText()(i) : QString();
-        auto* item = new QListWidgetItem(QStringLiteral("%1   %2").arg(i + 1, 3).arg(text), ListView_Olaylar);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        TListItem* item = ListView_Olaylar->Add();
+        item->SubItems << QStringLiteral("%1.").arg(i + 1) << (EventText() ? EventText()(i) : QString());
+        item->Data = reinterpret_cast<void*>(intptr_t(i));
     }
 
     Check_Tum_Olaylar = new QCheckBox;
@@ -119,28 +126,18 @@ TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : Q
     main->addLayout(buttons);
 
     connect(Check_Tum_Olaylar, &QCheckBox::clicked, this, [this] {
-        const Qt::CheckState state = Check_Tum_Olaylar->isChecked() ? Qt::Checked : Qt::Unchecked;
-        for (int i = 0; i < ListView_Olaylar->count(); ++i)
-            ListView_Olaylar->item(i)->setCheckState(state);
+        for (int i = 0; i < ListView_Olaylar->Items().Count(); ++i)
+            ListView_Olaylar->Items()[i]->SetChecked(Check_Tum_Olaylar->isChecked());
     });
     connect(Btn_Delete, &QPushButton::clicked, this, [this] { Btn_DeleteClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-void TFormBackupDelete::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
 uint64_t TFormBackupDelete::EventsFromList() const
 {
     uint64_t mask = 0;
-    for (int i = 0; i < ListView_Olaylar->count() && i < 64; ++i)
-        if (ListView_Olaylar->item(i)->checkState() == Qt::Checked)
+    for (int i = 0; i < ListView_Olaylar->Items().Count() && i < EventCount; ++i)
+        if (ListView_Olaylar->Items()[i]->Checked())
             mask |= uint64_t(1) << i;
     return mask;
 }
@@ -177,9 +174,9 @@ int TFormBackupDelete::DeleteLogs(TVeritabani& Database, TDateTime Start, TDateT
 
 void TFormBackupDelete::Btn_DeleteClick()
 {
-    for (QDateTimeEdit* e : {Edit_Ilk_Tarih, Edit_Son_Tarih})
-        if (!TDefaultDateTime::IsValidDate(fromQ(e->dateTime())))
-            e->setDateTime(toQ(TDefaultDateTime::MinDate()));
+    for (TEditDate* e : {Edit_Ilk_Tarih, Edit_Son_Tarih})
+        if (!TDefaultDateTime::IsValidDate(e->DateTime()))
+            e->SetDateTime(TDefaultDateTime::MinDate());
     if (Stop_All())
         Stop_All()();
     if ((Is_Working() && Is_Working()()) || (Is_DB_Monitoring() && Is_DB_Monitoring()())) {
@@ -187,8 +184,8 @@ void TFormBackupDelete::Btn_DeleteClick()
                                         QStringLiteral("Uyarı"), MB_ICONWARNING);
         return;
     }
-    const TDateTime start = tarnZaman::MergeDateTime(fromQ(Edit_Ilk_Tarih->dateTime()), fromQ(Time_Ilk_Saat->dateTime()));
-    const TDateTime end = tarnZaman::MergeDateTime(fromQ(Edit_Son_Tarih->dateTime()), fromQ(Time_Son_Saat->dateTime()));
+    const TDateTime start = tarnZaman::MergeDateTime(Edit_Ilk_Tarih->Date(), fromQ(Time_Ilk_Saat->dateTime()));
+    const TDateTime end = tarnZaman::MergeDateTime(Edit_Son_Tarih->Date(), fromQ(Time_Son_Saat->dateTime()));
     const int n = DeleteLogs(FDatabase, start, end, EventsFromList());
     if (n > 0) {
         TMessageSink::Current().Message(this, QStringLiteral("%1 kayıt silindi.   ").arg(n), QString(), MB_ICONINFORMATION);

@@ -2,19 +2,20 @@
 // Deletes the passage records of a date and time range, optionally only those of the
 // checked log events, then maintains the database.
 
+#include "core/TTarnDialog.h"
 #include "core/Types.h"
 
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 
 class QCheckBox;
 class QDateTimeEdit;
-class QListWidget;
 class QPushButton;
+class TEditDate;
 class TVeritabani;
+class TWexoListView;
 
-class TFormBackupDelete : public QDialog
+class TFormBackupDelete : public TTarnDialog
 {
 public:
     TFormBackupDelete(TVeritabani& Database, QWidget* Parent = nullptr);
@@ -26,7 +27,9 @@ public:
     static std::function<bool()>& Is_Working();
     static std::function<void()>& Stop_All();
     static std::function<bool()>& Is_DB_Monitoring();
-    // The text of a log event; unset gives an empty text.
+    // The text of a log event; unset gives an empty text. Each event is a row of
+    // the list: check box, its number ("1.", "2.", ...) and its text; its data is the
+    // event number.
     static std::function<QString(int Event)>& EventText();
 
     // " AND (Event IN (0,50))" for the set bits of events 0..50; empty for none.
@@ -37,19 +40,16 @@ public:
 
     uint64_t EventsFromList() const;
 
-    QDateTimeEdit* Edit_Ilk_Tarih;
-    QDateTimeEdit* Edit_Son_Tarih;
+    TEditDate* Edit_Ilk_Tarih;
+    TEditDate* Edit_Son_Tarih;
     QDateTimeEdit* Time_Ilk_Saat;
     QDateTimeEdit* Time_Son_Saat;
-    QListWidget* ListView_Olaylar;
+    TWexoListView* ListView_Olaylar;
     QCheckBox* Check_Tum_Olaylar;
     QPushButton* Btn_Delete;
     QPushButton* Btn_Cancel;
 
     void Btn_DeleteClick();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TVeritabani& FDatabase;

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
-TFormBackupLoad::TFormBackupLoad(TVeritabani& Database, QWidget* Parent) : QDialog(Parent), FDatabase(Database)
+TFormBackupLoad::TFormBackupLoad(TVeritabani& Database, QWidget* Parent) : TTarnDialog(Parent), FDatabase(Database)
 {
     setWindowTitle(QStringLiteral("Yedek Aç"));
     setFixedSize(363, 75);

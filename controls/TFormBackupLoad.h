@@ -1,13 +1,13 @@
 #pragma once
 // Restores a chosen backup over the file database, with a progress bar.
 
-#include <QDialog>
+#include "core/TTarnDialog.h"
 
 class QProgressBar;
 class QTimer;
 class TVeritabani;
 
-class TFormBackupLoad : public QDialog
+class TFormBackupLoad : public TTarnDialog
 {
 public:
     TFormBackupLoad(TVeritabani& Database, QWidget* Parent = nullptr);

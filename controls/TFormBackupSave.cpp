@@ -1,5 +1,6 @@
 #include "controls/TFormBackupSave.h"
 
+#include "controls/TSelectDirectory.h"
 #include "core/TBackup.h"
 #include "core/TVeritabani.h"
 #include "core/tarnStr.h"
@@ -8,9 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -26,7 +25,7 @@ void centre(QWidget* w)
 }
 } // namespace
 
-TFormBackupSave::TFormBackupSave(TVeritabani& Database, QWidget* Parent) : QDialog(Parent), FDatabase(Database)
+TFormBackupSave::TFormBackupSave(TVeritabani& Database, QWidget* Parent) : TTarnDialog(Parent), FDatabase(Database)
 {
     setWindowTitle(QStringLiteral("Yedekle"));
     setFixedSize(450, 129);
@@ -58,9 +57,8 @@ TFormBackupSave::TFormBackupSave(TVeritabani& Database, QWidget* Parent) : QDial
     Timer_Yedekle->setInterval(10);
     Timer_Yedekle->setSingleShot(true);
 
-    SelectFolder = [this](const QString& start) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Bir Klasör Seçiniz"), start);
-    };
+    SD = new TSelectDirectory(this);
+    SD->Title = QStringLiteral("Bir Klasör Seçiniz");
     connect(Btn_Arastir, &QPushButton::clicked, this, [this] { Btn_ArastirClick(); });
     connect(Btn_Cikis, &QPushButton::clicked, this, [this] { reject(); });
     connect(Btn_Yedek_Al, &QPushButton::clicked, this, [this] { Btn_Yedek_AlClick(); });
@@ -74,21 +72,12 @@ void TFormBackupSave::showEvent(QShowEvent* e)
     Edit_Konum->setText(FDatabase.DBInfo.Backup_Folder);
 }
 
-void TFormBackupSave::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
 void TFormBackupSave::Btn_ArastirClick()
 {
-    const QString folder = SelectFolder(Edit_Konum->text());
-    if (folder.isEmpty())
+    SD->SelDir = Edit_Konum->text();
+    if (!SD->Execute(this))
         return;
-    FDatabase.DBInfo.Backup_Folder = tarnStr::Slash_Ekle(folder);
+    FDatabase.DBInfo.Backup_Folder = tarnStr::Slash_Ekle(SD->SelDir);
     FDatabase.SaveSettings();
     Edit_Konum->setText(FDatabase.DBInfo.Backup_Folder);
 }

@@ -1,17 +1,17 @@
 #pragma once
 // Writes a dated compressed copy of the file database into the backup folder.
 
-#include <QDialog>
-#include <functional>
+#include "core/TTarnDialog.h"
 
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 class QWidget;
+class TSelectDirectory;
 class TVeritabani;
 
-class TFormBackupSave : public QDialog
+class TFormBackupSave : public TTarnDialog
 {
 public:
     TFormBackupSave(TVeritabani& Database, QWidget* Parent = nullptr);
@@ -23,8 +23,7 @@ public:
     QPushButton* Btn_Yedek_Al;
     QProgressBar* Gosterge;
     QTimer* Timer_Yedekle;
-    // The folder picker; tests answer in its place. Empty: nothing chosen.
-    std::function<QString(const QString& Start)> SelectFolder;
+    TSelectDirectory* SD;
 
     void Btn_ArastirClick();
     void Btn_Yedek_AlClick();
@@ -32,7 +31,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TVeritabani& FDatabase;

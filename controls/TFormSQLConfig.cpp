@@ -1,5 +1,6 @@
 #include "controls/TFormSQLConfig.h"
 
+#include "controls/TSelectDirectory.h"
 #include "core/Exception.h"
 #include "core/TDBDialect.h"
 #include "core/TGlobals.h"
@@ -14,7 +15,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : QDialog(Parent)
+TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : TTarnDialog(Parent)
 {
     setWindowTitle(QStringLiteral("Veritabanı Ayarları"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -141,13 +141,16 @@ TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : QDialog(Parent)
     Check_Text_Disable = new QCheckBox(QStringLiteral(" Text Dosyasına  Aktarım Devredışı"), this);
     Edit_Text_Dosya_Adi = new QLineEdit(this);
     Edit_Text_Klasoru = new QLineEdit(this);
+    Btn_Text_Dosya = new QPushButton(QStringLiteral("Klasör Seç"), this);
     Check_Text_Otomatik_Dosya = new QCheckBox(QStringLiteral(" Dosya adı Gün/Ay/Yıl formatında olsun."), this);
     Edit_Log_Dosya_Adi = new QLineEdit(this);
     Edit_Log_Klasoru = new QLineEdit(this);
+    Btn_Log_Dosyasi = new QPushButton(QStringLiteral("Klasör Seç"), this);
     Check_Log_Otomatik_Dosya = new QCheckBox(QStringLiteral(" Dosya adı Gün/Ay/Yıl formatında olsun."), this);
     Check_Report_Enable = new QCheckBox(QStringLiteral(" Raporlama Devredışı"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{Check_Text_Disable, Edit_Text_Dosya_Adi, Edit_Text_Klasoru,
-                                                       Check_Text_Otomatik_Dosya, Edit_Log_Dosya_Adi, Edit_Log_Klasoru,
+                                                       Btn_Text_Dosya, Check_Text_Otomatik_Dosya, Edit_Log_Dosya_Adi,
+                                                       Edit_Log_Klasoru, Btn_Log_Dosyasi,
                                                        Check_Log_Otomatik_Dosya, Check_Report_Enable,
                                                        Edit_SQL_Database_Name, Edit_SQL_Table_Name, Check_SQL_Disable,
                                                        Check_Access_Disable, Btn_Create_DB})
@@ -158,15 +161,15 @@ TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : QDialog(Parent)
     Btn_Iptal = new QPushButton(QStringLiteral("İptal"));
     Btn_Text_Cikis = new QPushButton(QStringLiteral("Tamam"));
     Btn_Text_Cikis->setAutoDefault(false);
+    Btn_Text_Cikis->setDefault(true);
     Btn_Iptal->setAutoDefault(false);
     bottom->addWidget(Btn_Iptal);
     bottom->addWidget(Btn_Text_Cikis);
     Btn_Iptal->hide();
     main->addLayout(bottom);
 
-    SelectFolder = [this](const QString& start) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Bir Klasör Seçiniz"), start);
-    };
+    SD = new TSelectDirectory(this);
+    SD->Title = QStringLiteral("Bir Klasör Seçiniz");
     SelectDatabaseFile = [this](const QString& start) {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Access Veritabanı Seçiniz"), QFileInfo(start).absolutePath(),
                                             QStringLiteral("Access Veritabanı Dosyası (*.sqlite *.db)"));
@@ -187,6 +190,8 @@ TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : QDialog(Parent)
             Changed = true;
         }
     });
+    connect(Btn_Text_Dosya, &QPushButton::clicked, this, [this] { SelectFolderInto(Edit_Text_Klasoru); });
+    connect(Btn_Log_Dosyasi, &QPushButton::clicked, this, [this] { SelectFolderInto(Edit_Log_Klasoru); });
     connect(Btn_Text_Cikis, &QPushButton::clicked, this, [this] { accept(); });
     connect(Btn_Iptal, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -311,16 +316,16 @@ void TFormSQLConfig::done(int r)
     QDialog::done(r);
 }
 
-void TFormSQLConfig::keyPressEvent(QKeyEvent* e)
+bool TFormSQLConfig::EscapeCloses() const
 {
-    if (e->key() == Qt::Key_Escape) {
-        // Only a caller that offers cancelling lets Esc close the dialog.
-        if (!Btn_Iptal->isHidden())
-            reject();
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    return !Btn_Iptal->isHidden();
+}
+
+void TFormSQLConfig::SelectFolderInto(QLineEdit* Edit)
+{
+    SD->SelDir = Edit->text();
+    if (SD->Execute(this))
+        Edit->setText(tarnStr::Slash_Ekle(SD->SelDir));
 }
 
 bool TFormSQLConfig::TestConnection(const TVeritabani::TDBInfo& Info, uint8_t Kind)

@@ -3,9 +3,9 @@
 // settings, connection tests and creation of the server database; and the start-up loop
 // that shows it until a connection opens.
 
+#include "core/TTarnDialog.h"
 #include "core/TVeritabani.h"
 
-#include <QDialog>
 #include <functional>
 
 class QCheckBox;
@@ -15,8 +15,9 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QWidget;
+class TSelectDirectory;
 
-class TFormSQLConfig : public QDialog
+class TFormSQLConfig : public TTarnDialog
 {
 public:
     explicit TFormSQLConfig(QWidget* Parent = nullptr);
@@ -59,23 +60,26 @@ public:
     QCheckBox* Check_Text_Disable;
     QLineEdit* Edit_Text_Dosya_Adi;
     QLineEdit* Edit_Text_Klasoru;
+    QPushButton* Btn_Text_Dosya;
     QCheckBox* Check_Text_Otomatik_Dosya;
     QLineEdit* Edit_Log_Dosya_Adi;
     QLineEdit* Edit_Log_Klasoru;
+    QPushButton* Btn_Log_Dosyasi;
     QCheckBox* Check_Log_Otomatik_Dosya;
     QCheckBox* Check_Report_Enable;
     QPushButton* Btn_Text_Cikis;
     QPushButton* Btn_Iptal;
 
-    // Folder and file choosers; tests answer in their place. Empty: nothing chosen.
-    std::function<QString(const QString& Start)> SelectFolder;
+    TSelectDirectory* SD;
+    // The database file chooser; tests answer in its place. Empty: nothing chosen.
     std::function<QString(const QString& Start)> SelectDatabaseFile;
 
     void done(int r) override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // Esc closes the dialog only when the caller offers cancelling.
+    bool EscapeCloses() const override;
 
 private:
     void Combo_AuthSelect();
@@ -83,6 +87,7 @@ private:
     void PlacePanels();
     void Sizing();
     void Btn_Baglantiyi_Sina(uint8_t Kind);
+    void SelectFolderInto(QLineEdit* Edit);
 
     QWidget* Panel_SQL_Server;
     QWidget* Panel_Access;

@@ -16,6 +16,15 @@ void TListItem::SetSelected(bool Value)
         FOwner->FOwner->ItemSelectionChanged(this, Value);
 }
 
+void TListItem::SetChecked(bool Value)
+{
+    if (FChecked == Value)
+        return;
+    FChecked = Value;
+    if (FOwner && FOwner->FOwner)
+        FOwner->FOwner->viewport()->update();
+}
+
 void TListItem::Assign(const TListItem* Source)
 {
     if (!Source)
@@ -25,6 +34,7 @@ void TListItem::Assign(const TListItem* Source)
     SubItemImages = Source->SubItemImages;
     ImageIndex = Source->ImageIndex;
     Data = Source->Data;
+    FChecked = Source->FChecked;
 }
 
 TListItems::~TListItems()

@@ -21,10 +21,13 @@ public:
     int Index() const;
     bool Selected() const { return FSelected; }
     void SetSelected(bool Value);
+    // The row's check box (shown when the view has check boxes).
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool Value);
     bool Focused() const { return FFocused; }
     void SetFocused(bool Value) { FFocused = Value; }
     int SubItemImage(int I) const { return I >= 0 && size_t(I) < SubItemImages.size() ? SubItemImages[size_t(I)] : -1; }
-    // Copies caption, sub-items, images and data (not the owned object).
+    // Copies caption, sub-items, images, data and check mark (not the owned object).
     void Assign(const TListItem* Source);
     TListItems* Owner() const { return FOwner; }
     // Takes an object that goes when the row goes.
@@ -40,6 +43,7 @@ private:
     friend class TListItems;
     TListItems* FOwner = nullptr;
     bool FSelected = false;
+    bool FChecked = false;
     bool FFocused = false;
     std::shared_ptr<void> FObject;
 };

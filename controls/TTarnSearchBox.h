@@ -1,10 +1,12 @@
 #pragma once
 // Search field: grey placeholder while empty and unfocused, a search button that
 // turns into a cancel button while focused, and a search request a short time after
-// the last change, with its results in a drop-down panel.
+// the last change, with its results in a drop-down panel. While that panel is shown
+// the box takes Esc itself (it closes the panel), so its window stays open.
 #include "controls/TTarnPopupControl.h"
 #include "platform/Events.h"
 #include "platform/TColor.h"
+#include "platform/TEscapeKeyUser.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -13,7 +15,7 @@
 class QToolButton;
 class TImageList;
 
-class TTarnSearchBox : public QLineEdit {
+class TTarnSearchBox : public QLineEdit, public TEscapeKeyUser {
 public:
     using TTarnSearchBoxInvokeSearch = std::function<void(QObject* Sender, const QString& Search_Value)>;
 
@@ -44,6 +46,7 @@ public:
     TColor FontColor() const { return FFontColor; }
     const QTimer& SearchTimer() const { return FTimer; }
     QToolButton* RightButton() const { return FButton; }
+    bool EscapeKeyInUse() const override { return FSearchPopup && FSearchPopup->ShowPopup(); }
 
     TNotifyEvent OnRightButtonClick, OnSearchCancel, OnSearchFind, OnChange, OnEnter, OnExit;
     TKeyEvent OnKeyUp;

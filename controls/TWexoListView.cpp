@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 const char* const DragFormat = "application/x-portavo-list-rows";
@@ -116,6 +118,28 @@ void TWexoListView::SetColumns(std::vector<TListColumn> Value)
     FColumns = std::move(Value);
     UpdateScroll();
     viewport()->update();
+}
+
+void TWexoListView::SetShowColumnHeaders(bool Value)
+{
+    FShowColumnHeaders = Value;
+    UpdateScroll();
+    viewport()->update();
+}
+
+void TWexoListView::SetCheckboxes(bool Value)
+{
+    FCheckboxes = Value;
+    viewport()->update();
+}
+
+QRect TWexoListView::CheckboxRect(int ItemIndex) const
+{
+    if (!FCheckboxes || FColumns.empty())
+        return {};
+    const QRect cell = CellRect(ItemIndex, 0);
+    const int size = std::min(13, cell.height() - 2);
+    return QRect(cell.left() + 3, cell.top() + (cell.height() - size) / 2, size, size);
 }
 
 void TWexoListView::SetRowSelect(bool Value)
@@ -234,6 +258,8 @@ int TWexoListView::RowHeight() const
 
 int TWexoListView::HeaderHeight() const
 {
+    if (!FShowColumnHeaders)
+        return 0;
     return QFontMetrics(Font.ToQFont()).height() + 8;
 }
 
@@ -509,6 +535,11 @@ void TWexoListView::mousePressEvent(QMouseEvent* e)
         FPrior_ItemIndex = -1;
     else {
         FFocused_Item = CellAt(p);
+        if (FFocused_Item.ItemIndex >= 0 && e->button() == Qt::LeftButton &&
+            CheckboxRect(FFocused_Item.ItemIndex).contains(p)) {
+            TListItem* item = FItems->Item(FFocused_Item.ItemIndex);
+            item->SetChecked(!item->Checked());
+        }
         if (TListItem* item = GetItemAt(p.x(), p.y()))
             ClickSelect(item->Index(), e->modifiers());
         else if (FFocused_Item.ItemIndex >= 0)
@@ -571,6 +602,11 @@ void TWexoListView::keyPressEvent(QKeyEvent* e)
             const int last = FItems->Count() - 1;
             if (last < 0)
                 return;
+            if (Key == VK_SPACE && FCheckboxes) {
+                if (TListItem* item = FItems->Item(FItemIndex))
+                    item->SetChecked(!item->Checked());
+                return;
+            }
             const int page = std::max(1, (viewport()->height() - HeaderHeight()) / RowHeight());
             int to = FItemIndex;
             switch (Key) {
@@ -655,10 +691,23 @@ void TWexoListView::paintEvent(QPaintEvent*)
                 p.fillRect(r, ColorToQColor(hasFocus() ? clHighlight : clBtnFace));
             p.setPen(ColorToQColor(highlight && hasFocus() ? clHighlightText : Font.Color));
             const QString text = c == 0 ? item->Caption : c - 1 < item->SubItems.size() ? item->SubItems[c - 1] : QString();
-            p.drawText(r.adjusted(4, 0, -4, 0), align(FColumns[size_t(c)].Alignment), text);
+            int indent = 0;
+            if (c == 0 && FCheckboxes) {
+                QStyleOptionButton box;
+                box.initFrom(viewport());
+                box.rect = CheckboxRect(row);
+                box.state |= item->Checked() ? QStyle::State_On : QStyle::State_Off;
+                p.save();
+                style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, viewport());
+                p.restore();
+                indent = box.rect.right() - r.left();
+            }
+            p.drawText(r.adjusted(4 + indent, 0, -4, 0), align(FColumns[size_t(c)].Alignment), text);
         }
     }
     // header over the rows
+    if (!FShowColumnHeaders)
+        return;
     const QRect header(0, 0, viewport()->width(), HeaderHeight());
     p.fillRect(header, ColorToQColor(clBtnFace));
     p.setPen(ColorToQColor(clBtnText));

@@ -10,6 +10,7 @@
 #include "platform/TAlignment.h"
 #include "platform/TColor.h"
 #include "platform/TFont.h"
+#include "platform/TScrollBarKind.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QPointer>
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
-enum TScrollBarKind { sbHorizontal, sbVertical };
 // Input formats and letter case of the formatted edit.
 enum TEditFormat { efNone, efInteger, efFloat, efMoney, efDate, efTime, efDateTime, efHex };
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
@@ -122,6 +122,14 @@ public:
     bool Editing = true;
     bool EditingCaption = false;
     bool MultiSelect = false;
+    // Column headers of the view itself (off when a header control above it stands in).
+    bool ShowColumnHeaders() const { return FShowColumnHeaders; }
+    void SetShowColumnHeaders(bool Value);
+    // A check box before each row's caption; a click on it or Space toggles it.
+    bool Checkboxes() const { return FCheckboxes; }
+    void SetCheckboxes(bool Value);
+    // Where a row's check box is drawn, in viewport coordinates (empty without boxes).
+    QRect CheckboxRect(int ItemIndex) const;
     bool DragItems() const { return FDragItems; }
     void SetDragItems(bool Value);
     TFont Font;
@@ -202,6 +210,8 @@ private:
     std::vector<TListColumn> FColumns;
     bool FDragItems = false;
     bool FRowSelect = true;
+    bool FShowColumnHeaders = true;
+    bool FCheckboxes = false;
     int64_t FPrior_ItemIndex = -1;
     int FItemIndex = -1;
     std::unique_ptr<TInputControl> FInputControl;

@@ -3,11 +3,17 @@
 #include "platform/TEscapeKeyUser.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
 
-TTarnDialog::TTarnDialog(QWidget* Parent, Qt::WindowFlags Flags) : QDialog(Parent, Flags) {}
+TTarnDialog::TTarnDialog(QWidget* Parent, Qt::WindowFlags Flags) : QDialog(Parent, Flags)
+{
+    // Key events go to the focused control first; the application's filter is the one
+    // place that sees them before any control of this window.
+    qApp->installEventFilter(this);
+}
 
 namespace {
 bool UsesEscape(const QObject* Component)
@@ -44,17 +50,39 @@ void TTarnDialog::Form_Kapat(QWidget* Frm, int Key)
         Form_Kapat(Frm);
 }
 
+namespace {
+bool PlainKey(const QKeyEvent* Event)
+{
+    return (Event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::KeyboardModifiers();
+}
+}  // namespace
+
+bool TTarnDialog::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::KeyPress && Watched != this && Watched->isWidgetType()) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        auto* widget = static_cast<QWidget*>(Watched);
+        if (key->key() == Qt::Key_Escape && PlainKey(key) && widget->window() == this && EscapeCloses() &&
+            Form_Kapansin(this)) {
+            Form_Kapat(this, 27);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
 void TTarnDialog::keyPressEvent(QKeyEvent* Event)
 {
     // Qt's own handling would close on Esc and press the default button on Enter
     // without asking the controls first.
-    if ((Event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) != Qt::KeyboardModifiers()) {
+    if (!PlainKey(Event)) {
         QDialog::keyPressEvent(Event);
         return;
     }
     switch (Event->key()) {
     case Qt::Key_Escape:
-        Form_Kapat(this, 27);
+        if (EscapeCloses())
+            Form_Kapat(this, 27);
         Event->accept();
         return;
     case Qt::Key_Return:

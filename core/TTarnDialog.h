@@ -1,7 +1,9 @@
 #pragma once
 // The base of every dialog of the station: Esc closes it and Enter confirms it, but
 // only once no control of it still uses the key (an open cell editor, a shown search
-// popup, a dropped-down combo list take the first Esc themselves).
+// popup, a dropped-down combo list take the first Esc themselves). Esc is looked at
+// before the focused control sees it, as the original's key preview did, so an edit
+// that swallows Esc for itself never keeps its window open.
 #include <QDialog>
 
 class QWidget;
@@ -19,4 +21,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Whether Esc may close this dialog at all (a dialog without a way to cancel says no).
+    virtual bool EscapeCloses() const { return true; }
 };

@@ -1,13 +1,15 @@
 #include "controls/TFormBackupDelete.h"
+#include "controls/TEditDate.h"
+#include "controls/TWexoListView.h"
 #include "core/TDefaultDateTime.h"
 #include "core/TVeritabani.h"
 #include "core/tarnZaman.h"
 #include "platform/TMessageSink.h"
 #include "tests/support/DbFixture.h"
+#include "tests/support/TTestWindow.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QListWidget>
 #include <QTest>
 
 namespace {
@@ -30,9 +32,9 @@ QList<int64_t> remaining(TVeritabani& db)
 
 void setRange(TFormBackupDelete& f, TDateTime from, TDateTime to)
 {
-    f.Edit_Ilk_Tarih->setDateTime(tarnZaman::ToQDateTime(tarnZaman::DateOf(from)));
+    f.Edit_Ilk_Tarih->SetDateTime(tarnZaman::DateOf(from));
     f.Time_Ilk_Saat->setDateTime(tarnZaman::ToQDateTime(from));
-    f.Edit_Son_Tarih->setDateTime(tarnZaman::ToQDateTime(tarnZaman::DateOf(to)));
+    f.Edit_Son_Tarih->SetDateTime(tarnZaman::DateOf(to));
     f.Time_Son_Saat->setDateTime(tarnZaman::ToQDateTime(to));
 }
 
@@ -73,7 +75,7 @@ TEST_P(LogDeleteTest, DeletesTheRangeWithBothEndsAndTheCheckedEvents)
     Fill();
     TFormBackupDelete form(DB());
     setRange(form, tarnZaman::EncodeDateTime(2024, 3, 7, 8, 0, 0), tarnZaman::EncodeDateTime(2024, 3, 7, 17, 30, 59));
-    form.ListView_Olaylar->item(50)->setCheckState(Qt::Checked);
+    form.ListView_Olaylar->Items()[50]->SetChecked(true);
     form.Btn_DeleteClick();
     ASSERT_EQ(Sink.Messages.size(), 1u);
     EXPECT_EQ(Sink.Messages[0].Text, "2 kayıt silindi.   ");
@@ -84,7 +86,7 @@ TEST_P(LogDeleteTest, DeletesTheRangeWithBothEndsAndTheCheckedEvents)
     EXPECT_TRUE(DB().Connected());
 
     // No event checked: every event of the range; then nothing is left to delete.
-    form.ListView_Olaylar->item(50)->setCheckState(Qt::Unchecked);
+    form.ListView_Olaylar->Items()[50]->SetChecked(false);
     form.Btn_DeleteClick();
     EXPECT_EQ(Sink.Messages.back().Text, "2 kayıt silindi.   ");
     form.Btn_DeleteClick();
@@ -100,9 +102,48 @@ TEST_P(LogDeleteTest, AnEmptyStartCountsFromTheYear2000AndAllEventsCheckTogether
     form.Check_Tum_Olaylar->click();
     EXPECT_EQ(form.EventsFromList(), (uint64_t(1) << 51) - 1);
     form.Btn_DeleteClick();
-    EXPECT_EQ(tarnZaman::FromQDateTime(form.Edit_Ilk_Tarih->dateTime()), TDefaultDateTime::MinDate());
+    EXPECT_EQ(form.Edit_Ilk_Tarih->DateTime(), TDefaultDateTime::MinDate());
     EXPECT_EQ(Sink.Messages.back().Text, "4 kayıt silindi.   ");
     EXPECT_EQ(remaining(DB()).size(), 4);
+}
+
+TEST_P(LogDeleteTest, AnEmptyStartDateCountsFromTheYear2000)
+{
+    Fill();
+    TFormBackupDelete form(DB());
+    setRange(form, tarnZaman::EncodeDateTime(2024, 3, 7), tarnZaman::EncodeDateTime(2024, 3, 7, 8, 0, 0));
+    form.Edit_Ilk_Tarih->Edit()->Clear_Date();
+    form.Btn_DeleteClick();
+    EXPECT_EQ(form.Edit_Ilk_Tarih->DateTime(), TDefaultDateTime::MinDate());
+    EXPECT_EQ(Sink.Messages.back().Text, "4 kayıt silindi.   ");
+}
+
+TEST_P(LogDeleteTest, EventRowsAreNumberedAndCheckedByClickOrSpaceAndEscClosesFromAnyBox)
+{
+    TFormBackupDelete::EventText() = [](int e) { return QString("olay %1").arg(e); };
+    TFormBackupDelete form(DB());
+    TFormBackupDelete::EventText() = nullptr;
+    TWexoListView& list = *form.ListView_Olaylar;
+    ASSERT_EQ(list.Items().Count(), TFormBackupDelete::EventCount);
+    EXPECT_EQ(list.Items()[50]->SubItems, (QStringList{"51.", "olay 50"}));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(list.Items()[50]->Data), 50);
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.CheckboxRect(1).center());
+    list.SetItemIndex(3);
+    ASSERT_TRUE(TTestWindow::Focus(&list));
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_EQ(form.EventsFromList(), (uint64_t(1) << 1) | (uint64_t(1) << 3));
+    form.Check_Tum_Olaylar->click();
+    form.Check_Tum_Olaylar->click();
+    EXPECT_EQ(form.EventsFromList(), 0u);
+
+    // The date box keeps Esc for itself; the dialog still closes at once.
+    ASSERT_TRUE(TTestWindow::Focus(form.Edit_Ilk_Tarih->Edit()));
+    QTest::keyClick(form.Edit_Ilk_Tarih->Edit(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
 TEST_P(LogDeleteTest, RefusesWhileDevicesOrTheMonitorRun)

@@ -1,4 +1,5 @@
 #include "controls/TTarnSearchBox.h"
+#include "core/TTarnDialog.h"
 #include "platform/TKeyAdapter.h"
 #include "tests/support/TTestWindow.h"
 
@@ -142,4 +143,31 @@ TEST(TTarnPopupControl, DropsIntoTheFormAndStaysInsideItsRightMargin)
     panel.Popup(true);
     EXPECT_FALSE(panel.ShowPopup());
     EXPECT_TRUE(panel.isHidden());
+}
+
+TEST(TTarnSearchBox, ShownResultsTakeTheFirstEscOfItsDialog)
+{
+    TTarnDialog dialog;
+    dialog.resize(300, 200);
+    auto* box = new TTarnSearchBox(&dialog);
+    box->setGeometry(10, 10, 200, 24);
+    auto* panel = new TTarnPopupControl(&dialog);
+    new QListWidget(panel);
+    box->SetSearchDropDownMenu(panel);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(TTestWindow::Focus(box));
+
+    QTest::keyClicks(box, QStringLiteral("ali"));
+    ASSERT_TRUE(panel->ShowPopup());
+    EXPECT_TRUE(box->EscapeKeyInUse());
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(panel->ShowPopup());
+    EXPECT_FALSE(box->EscapeKeyInUse());
+
+    // With the results closed the next Esc closes the dialog.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }

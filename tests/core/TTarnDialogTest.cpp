@@ -138,3 +138,47 @@ TEST(TTarnDialog, EnterConfirmsUnlessAnEditorNeedsIt)
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_FALSE(plain.isVisible());
 }
+
+namespace {
+// An edit that keeps every key for itself, Esc included.
+class TEscSwallower : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    int Escapes = 0;
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        Escapes += e->key() == Qt::Key_Escape;
+        e->accept();
+    }
+};
+// A dialog that offers no cancelling.
+class TNoCancelDialog : public TTarnDialog {
+protected:
+    bool EscapeCloses() const override { return false; }
+};
+}  // namespace
+
+TEST(TTarnDialog, EscIsSeenBeforeTheFocusedControl)
+{
+    TTarnDialog d;
+    auto* edit = new TEscSwallower(&d);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(TTestWindow::Focus(edit));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(edit->Escapes, 0);
+
+    // A dialog that cannot be cancelled lets the control have the key.
+    TNoCancelDialog fixed;
+    auto* inner = new TEscSwallower(&fixed);
+    auto* plain = new QLineEdit(&fixed);
+    fixed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixed));
+    ASSERT_TRUE(TTestWindow::Focus(inner));
+    QTest::keyClick(inner, Qt::Key_Escape);
+    EXPECT_EQ(inner->Escapes, 1);
+    ASSERT_TRUE(TTestWindow::Focus(plain));
+    QTest::keyClick(plain, Qt::Key_Escape);
+    EXPECT_TRUE(fixed.isVisible());
+}
