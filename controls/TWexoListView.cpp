@@ -94,6 +94,11 @@ TWexoListView::TWexoListView(QWidget* AOwner)
     for (QWidget* w : std::initializer_list<QWidget*>{FInputControl->TextBox, FInputControl->TimeEdit,
                                                       FInputControl->ComboBox})
         w->installEventFilter(this);
+    // The masked edit is left once it has completed (or cleared) its date or time.
+    FInputControl->TimeEdit->OnExit = [this](QObject*) {
+        if (FInputControl && !FHidingEditors && FInputControl->TimeEdit->parentWidget() == viewport())
+            EditorExit();
+    };
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) {
         if (!ScrollRequest(sbVertical))
             verticalScrollBar()->setSliderPosition(verticalScrollBar()->value());
@@ -422,12 +427,12 @@ bool TWexoListView::ShowDataControl(int ItemIndex, int SubIndex)
         break;
     case dtOrderEdit:
         ApplyCharCase(ic.TimeEdit, rec.CharCase);
-        ic.TimeEdit->EditType = rec.InputFormat;
-        ic.TimeEdit->LengthInput = rec.Length;
-        ic.TimeEdit->FractionSize = rec.FractionSize;
-        ic.TimeEdit->MaxValue = rec.MaxValue;
-        ic.TimeEdit->MinValue = rec.MinValue;
-        ic.TimeEdit->setMaxLength(rec.Length > 0 ? rec.Length : 32767);
+        // LengthInput counts a number's digits; a length limit would cut its padding
+        ic.TimeEdit->EditType().InputFormat = rec.InputFormat;
+        ic.TimeEdit->EditType().LengthInput = rec.Length;
+        ic.TimeEdit->EditType().FractionSize = rec.FractionSize;
+        ic.TimeEdit->EditType().MaxValue = rec.MaxValue;
+        ic.TimeEdit->EditType().MinValue = rec.MinValue;
         ic.TimeEdit->setFrame(true);
         PlaceEditor(ic.TimeEdit, ItemIndex, SubIndex);
         ic.TimeEdit->setText(rec.Text);
@@ -497,7 +502,7 @@ bool TWexoListView::eventFilter(QObject* Watched, QEvent* Event)
             EditorKeyDown(editor, static_cast<QKeyEvent*>(Event), consumed);
             if (consumed)
                 return true;
-        } else if (Event->type() == QEvent::FocusOut && !FHidingEditors &&
+        } else if (Event->type() == QEvent::FocusOut && !FHidingEditors && editor != FInputControl->TimeEdit &&
                    static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason) {
             EditorExit();
         }

@@ -6,6 +6,7 @@
 // selection by index, an item-index event with the prior index, moving the selected
 // rows by dragging, and scroll events that can stop a scroll. Drawn by itself.
 #include "controls/TListItems.h"
+#include "controls/TOrderEdit.h"
 #include "platform/Events.h"
 #include "platform/TAlignment.h"
 #include "platform/TColor.h"
@@ -18,8 +19,7 @@
 #include <QPointer>
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
-// Input formats and letter case of the formatted edit.
-enum TEditFormat { efNone, efInteger, efFloat, efMoney, efDate, efTime, efDateTime, efHex };
+// Letter case of the cell editors.
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 struct TListColumn {
@@ -61,18 +61,9 @@ public:
         QRect Rect;
     };
 
-    // A plain text box; the formatted edit is a text box with length, letter case and
-    // limits carried (the masked edit is not there yet).
+    // A plain text box and the station's masked edit.
     class TLVControlTextBox : public QLineEdit {};
-    class TLVControlTimeEdit : public QLineEdit {
-    public:
-        TEditFormat EditType = efNone;
-        int LengthInput = 0;
-        int FractionSize = 0;
-        int64_t MaxValue = INT64_MAX;
-        int64_t MinValue = 0;
-        void ClearPos() { setCursorPosition(0); }
-    };
+    class TLVControlTimeEdit : public TOrderEdit {};
     class TLVControlComboBox : public QComboBox {
     public:
         TLVControlComboBox() { setEditable(true); }

@@ -123,6 +123,34 @@ TEST_F(ListFixture, EscapeAndLeavingCloseTheEditor)
     EXPECT_EQ(Changes.size(), 1u);
 }
 
+TEST_F(ListFixture, MaskedCellsTypeByTheirFormatAndAreCompletedBeforeTheyAreWritten)
+{
+    View->OnBeforeShowDataControl = [](QObject*, LV::TSubItem& s, bool&) {
+        if (s.SubIndex == 0) {
+            s.DataType = LV::dtOrderEdit;
+            s.InputFormat = efTimeHrMinSec;
+        }
+    };
+    View->Items()[0]->SubItems[0] = QString();
+    View->Select(0, false, true);
+    QTest::keyClick(View, Qt::Key_F2);
+    TOrderEdit* edit = View->InputControl().TimeEdit;
+    ASSERT_EQ(View->ShownEditor(), edit);
+    EXPECT_EQ(edit->EditType().InputFormat, efTimeHrMinSec);
+    QTest::keyClicks(edit, "0930");
+    ASSERT_EQ(edit->text(), "09:30:  ");
+    const QString completed = TOrderEdit::CompleteOnExit("09:30:  ", efTimeHrMinSec);
+    ASSERT_NE(completed, "09:30:  ");
+
+    QWidget other(&Window);
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    ASSERT_TRUE(TTestWindow::Focus(&other));
+    EXPECT_EQ(View->ShownEditor(), nullptr);
+    EXPECT_EQ(View->Items()[0]->SubItems[0], completed);
+    EXPECT_EQ(Changes, (std::vector<std::pair<int, QString>>{{0, completed}}));
+}
+
 TEST_F(ListFixture, ComboKeepsItsArrowsAndDoubleClickOpensTheCell)
 {
     Types = {LV::dtComboBox, LV::dtNone, LV::dtNone};

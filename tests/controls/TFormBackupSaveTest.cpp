@@ -1,0 +1,53 @@
+#include "controls/TFormBackupSave.h"
+#include "controls/TSelectDirectory.h"
+#include "core/TVeritabani.h"
+#include "platform/TMessageSink.h"
+#include "tests/core/FakeClock.h"
+#include "tests/support/DbTestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(TFormBackupSave, PicksTheFolderKeepsItAndNamesTheBackupByTheClock)
+{
+    DbTestDatabase test(TDBDialect::deSQLite);
+    ASSERT_TRUE(test.Ready());
+    TVeritabani db(test.Info);
+    ASSERT_TRUE(db.Connected());
+    TRecordingSink sink;
+    FakeClock clock(tarnZaman::EncodeDateTime(2024, 3, 7, 9, 5, 30));
+    QTemporaryDir root;
+    const QString picked = QDir(root.path()).absoluteFilePath("Yedek");
+    ASSERT_TRUE(QDir().mkpath(picked));
+
+    TFormBackupSave form(db);
+    EXPECT_EQ(form.SD->Title, "Bir Klasör Seçiniz");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.SD->OnShow = [&](QFileDialog& b) {
+        QTimer::singleShot(0, &b, [&b, picked] {
+            b.selectFile(picked);
+            static_cast<QDialog&>(b).accept();
+        });
+    };
+    form.Btn_Arastir->click();
+    EXPECT_EQ(form.Edit_Konum->text(), picked + "/");
+    db.LoadSettings();
+    EXPECT_EQ(db.DBInfo.Backup_Folder, picked + "/");
+
+    // A folder that is not there yet is made first.
+    db.DBInfo.Backup_Folder = picked + "/Yeni/";
+    form.Btn_Yedek_Al->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(sink.Messages.empty());
+    EXPECT_TRUE(QFile::exists(picked + "/Yeni/2024_03_07 - 09_05_30.zdc"));
+    EXPECT_TRUE(db.Connected());
+}
