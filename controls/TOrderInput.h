@@ -8,10 +8,10 @@
 #include "platform/TColor.h"
 #include "platform/TFont.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
 class TOrderInput;
 
 enum TEditAlign { aLeft, aTop };
