@@ -86,6 +86,7 @@ public:
 #include "panel/TPDeviceLib_LogLib.h"
 #include "panel/TPDeviceLib_UserLib.h"
 #include "panel/TPDeviceLib_AccessLib.h"
+#include "panel/TPDeviceLib_Readers.h"
 
     // Waits for a running wait loop of the library's link to end.
     class TDeviceThread : public QThread
