@@ -47,6 +47,43 @@ TEST(TReader, NewReaderBlockAtVersion1000)
     EXPECT_EQ(ToHexText(r.Encode(Facts(1000))), ToHexText(expected));
 }
 
+TEST(TReader, FieldsLandInTheirPlaces)
+{
+    TReader r(1);
+    r.Set_Reader_Name("R1");
+    r.Relay_Duration.Relay = 100;
+    r.Relay_Duration.Led_Ok = 0x0102;
+    r.Work_Group.Group_Id = 0x0304;
+    r.Work_Group.Parent_Group_Id = 0x0506;
+    r.Card_Read_Rate = 7;
+    r.Repeated_Card_Duration = 0x0809;
+    r.Relays.Set_Items(10, true);
+    r.Interlock_Readers.Decode(0x8002);
+    r.Access_Forbidden = true;
+    r.Sensors.Sensor1.TaskState = TPDeviceLib::rssInCounter;
+    r.Sensors.Sensor2.TaskState = TPDeviceLib::rssReadCard;
+    r.Sensors.SensorE.TaskState = TPDeviceLib::rssDisable;
+    r.Sensors.Sensor1.ActiveSignal = r.Sensors.SensorE.ActiveSignal = 1;
+    r.Password_Usage = TPDeviceLib::rpsNoUsage;
+    r.Card_Byte_Direction = TPDeviceLib::cbdLittleEndian;
+    r.Work_Mode = TPDeviceLib::rwmTicket;
+    r.GDM.Enable = true;
+    r.GDM.Duration = 12;
+    r.Common_Working = TPDeviceLib::rcwClient;
+    r.GDM.Interlock = TPDeviceLib::ilInterlock_Half;
+    r.Common_Inclusion = true;
+    r.Sensors.Sensor1.NoLog = true;
+    r.Two_Man_Rule = true;
+    r.Decode_Led2_Signals(3);
+    r.Led2_Relay_Num = 16;
+    r.Wiegand_Invert.W24Bit = true;
+    const TBytes head = Cat({Hex("52 31"), Blanks(28), Hex("00 00 00 64 01 02 03 04 05 06 00 07 08 09 01 02")});
+    const TBytes status = Hex("01 02 04 00 01 00 01 00 00 04 01 0C 02 01 01 01 00 01");
+    EXPECT_EQ(ToHexText(r.Encode(Facts(900))), ToHexText(Cat({head, status})));
+    EXPECT_EQ(ToHexText(r.Encode(Facts(962))),
+              ToHexText(Cat({head, Hex("02 80"), status, Hex("03 10 80 00 00 00 00 00 00 00")})));
+}
+
 TEST(TReader, BlockSizeFollowsVersion)
 {
     const TReader r(16);
@@ -372,4 +409,21 @@ TEST(TSensorSignals, LiveStatesByVersion)
     EXPECT_EQ(int(s.Readers[0].Sensor1_Last_Event), 51); // kept as it comes
     EXPECT_EQ(s.Readers[15].Exit_Last_Event, TPDeviceLib::TLogLib::pleDoorSensorActive);
     EXPECT_EQ(int(s.Readers[15].Sensor1_Last_Event), 0);
+}
+
+TEST(TReaders, ReplyBefore962ClearsWiegandFlags)
+{
+    for (uint32_t v : {910u, 950u})
+    {
+        TReaders readers;
+        TReader& r = *readers.Reader(1);
+        r.Wiegand_Invert.W40Bit = true;
+        r.Led2_Relay_Num = 4;
+        readers.Decode(Items({"01", "", "00 00 00 01", "00 01", "00 00 00 00", "00 01", "00 01", "01 00", "00 00",
+                              "00 01 01 01 00 00 00 03 01 01 00 05 00 00 00 00 00 00 02 09"}),
+                       Facts(v));
+        EXPECT_FALSE(r.Wiegand_Invert.W40Bit) << v;
+        EXPECT_EQ(r.Led2_Relay_Num, v >= 950 ? 9 : 4) << v;
+        EXPECT_EQ(r.Encode_Led2_Signals(), v >= 950 ? 2 : 7) << v;
+    }
 }
