@@ -1,11 +1,16 @@
 #include "app/TCategoryPanel.h"
 #include "app/TFormMain.h"
+#include "controls/TFormBackupDelete.h"
+#include "controls/TFormSQLConfig.h"
+#include "model/TModalRunner.h"
+#include "platform/TMessageSink.h"
 #include "core/TKeyData.h"
 #include "model/TMainClass.h"
 #include "tests/app/TStubPage.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/TTestWindow.h"
 
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <array>
@@ -263,6 +268,73 @@ TEST_P(TFormMainTest, KeysReachThePagesAndTheCloseRunsEveryStep)
     };
     F.close();
     EXPECT_EQ(steps, QStringList({"monitoring 0", "db monitor stop", "device threads"}));
+    EXPECT_FALSE(F.isVisible());
+}
+
+TEST_P(TFormMainTest, DatabaseCommandsCloseTheWindowOnlyForNewSettings)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm(false);
+    F.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+    const auto oldRunner = TFormSQLConfig::ModalRunner();
+    struct TRestore
+    {
+        std::function<int(TFormSQLConfig&)> Runner;
+        ~TRestore()
+        {
+            TFormSQLConfig::ModalRunner() = Runner;
+            TFormBackupDelete::Is_DB_Monitoring() = nullptr;
+            TModalRunner::Hook() = nullptr;
+        }
+    } restore{oldRunner};
+    QStringList dialogs;
+    TModalRunner::Hook() = [&](QDialog& d) {
+        dialogs << (dynamic_cast<TFormBackupDelete*>(&d) ? "delete" : "other");
+        return int(QDialog::Rejected);
+    };
+    TRecordingSink sink;
+    const QString busy = "Cihaz ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!";
+    const QString restart = "Ayarlarınızın etkin olması için program şimdi kapatılacak.\rLütfen, tekrar başlatınız.";
+
+    // while the live monitor runs the database commands refuse; deleting records still opens
+    TFormBackupDelete::Is_DB_Monitoring() = [] { return true; };
+    int settingsShown = 0;
+    TFormSQLConfig::ModalRunner() = [&](TFormSQLConfig& f) {
+        ++settingsShown;
+        f.show();
+        f.reject();
+        return int(QDialog::Rejected);
+    };
+    F.MenuItem_DB_SettingsClick();
+    F.MenuItem_Backup_LoadClick();
+    F.MenuItem_Delete_RecordsClick();
+    EXPECT_EQ(settingsShown, 0);
+    EXPECT_EQ(dialogs, QStringList({"delete"}));
+    ASSERT_EQ(sink.Messages.size(), 2u);
+    EXPECT_EQ(sink.Messages[0].Text, busy);
+    EXPECT_EQ(sink.Messages[0].Owner, &F);
+    TFormBackupDelete::Is_DB_Monitoring() = nullptr;
+    sink.Messages.clear();
+
+    // settings left unchanged and a restore without a picked file keep the station running
+    F.MenuItem_DB_SettingsClick();
+    F.Select_Backup_File = [](const QString&) { return QString(); };
+    F.MenuItem_Backup_LoadClick();
+    EXPECT_EQ(settingsShown, 1);
+    EXPECT_TRUE(sink.Messages.empty());
+    EXPECT_TRUE(F.isVisible());
+
+    // changed settings take effect at the next start: the window closes
+    TFormSQLConfig::ModalRunner() = [&](TFormSQLConfig& f) {
+        f.show();
+        QTest::keyClicks(f.Edit_Access_Password, "x");
+        f.reject();
+        return int(QDialog::Rejected);
+    };
+    F.MenuItem_DB_SettingsClick();
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, restart);
     EXPECT_FALSE(F.isVisible());
 }
 
