@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
@@ -98,6 +99,11 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
     connect(MenuItem_Yedek_Ac, &QAction::triggered, this, [this] { MenuItem_Backup_LoadClick(); });
     connect(MenuItem_Bakim, &QAction::triggered, this, [this] { MenuItem_DB_BakimiClick(); });
     connect(MenuItem_Kayit_Sil, &QAction::triggered, this, [this] { MenuItem_Delete_RecordsClick(); });
+    connect(MenuItem_Saat_Esitle, &QAction::triggered, this, [this](bool Checked) {
+        // the command sets the check mark itself
+        MenuItem_Saat_Esitle->setChecked(!Checked);
+        MenuItem_Time_ServiceClick();
+    });
     connect(MenuItem_Cikis, &QAction::triggered, this, [this] { close(); });
 
     auto* central = new QWidget(this);
@@ -737,4 +743,29 @@ void TFormMain::MenuItem_Delete_RecordsClick()
         TModalRunner::Execute(form);
     }
     Set_Backup_Menus();
+}
+
+void TFormMain::MenuItem_Time_ServiceClick()
+{
+    if (!MainClass)
+        return;
+    const bool installed = MenuItem_Saat_Esitle->isChecked();
+    MainClass->Set_Menus_Enabled(false);
+    try {
+        const QStringList parameters = installed ? QStringList{"/uninstall", "/silent"}
+                                                 : QStringList{"/install", "/silent", "/autostart"};
+        MenuItem_Saat_Esitle->setChecked(!installed);
+        // the service program is outside the station; a missing one changes nothing here
+        if (Start_Time_Service)
+            Start_Time_Service(parameters);
+        else
+            QProcess::startDetached(TGlobals::ProgramFolder() + QStringLiteral("Saatci"), parameters);
+        MainClass->Settings.prm2 = !installed;
+        MainClass->Save_Settings();
+        MainClass->Load_Settings();
+    } catch (...) {
+        MainClass->Set_Menus_Enabled(true);
+        throw;
+    }
+    MainClass->Set_Menus_Enabled(true);
 }

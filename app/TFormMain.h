@@ -96,6 +96,10 @@ public:
     void MenuItem_Backup_LoadClick();
     void MenuItem_DB_BakimiClick();
     void MenuItem_Delete_RecordsClick();
+    // Installs or removes the time-synchronisation service by the check mark.
+    void MenuItem_Time_ServiceClick();
+    // Starts the service program with its parameters; tests record in its place.
+    std::function<void(const QStringList& Parameters)> Start_Time_Service;
     // The restore's file picker; tests answer in its place. Empty: nothing chosen.
     std::function<QString(const QString& Folder)> Select_Backup_File;
     // The eight list menus of the side menu.

@@ -132,6 +132,9 @@ int TProgram::Run()
     } catch (const std::exception& e) {
         TAppExceptions::AppException(nullptr, QString::fromLocal8Bit(e.what()));
         result = 1;
+    } catch (...) {
+        TAppExceptions::AppException(nullptr, QStringLiteral("unknown error"));
+        result = 1;
     }
     Shutdown();
     return result;

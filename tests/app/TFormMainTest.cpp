@@ -5,6 +5,7 @@
 #include "model/TModalRunner.h"
 #include "platform/TMessageSink.h"
 #include "core/TKeyData.h"
+#include "core/tarnDB.h"
 #include "model/TMainClass.h"
 #include "tests/app/TStubPage.h"
 #include "tests/support/DbFixture.h"
@@ -131,6 +132,7 @@ TEST_P(TFormMainTest, APageFailureEndsTheNotificationQuietly)
 
 TEST_P(TFormMainTest, RightsDecideWhatTheWindowShows)
 {
+    // Each row is an account stored with its rights record, then logged in.
     struct TRow
     {
         const char* Name;
@@ -138,6 +140,8 @@ TEST_P(TFormMainTest, RightsDecideWhatTheWindowShows)
         bool Admin;
         // Tanımlamalar, devices, doors, persons, monitor, "Canlı İzle" entry, reports, DB menu, backup, time service
         std::array<bool, 10> Shown;
+        // the stored record in place of the rights' own bytes ("-": left as they are)
+        QByteArray Stored = "-";
     };
     const TRow rows[] = {
         {"administrator", [](TUserInfo& r) { r.Set_All(false); }, true,
@@ -157,11 +161,29 @@ TEST_P(TFormMainTest, RightsDecideWhatTheWindowShows)
          {true, true, true, true, true, true, true, false, false, false}},
         {"no backup", [](TUserInfo& r) { r.Backup = false; }, false,
          {true, true, true, true, true, true, true, true, false, false}},
+        {"empty record", [](TUserInfo&) {}, false,
+         {false, false, false, false, false, false, false, false, false, false}, QByteArray()},
+        {"unreadable record", [](TUserInfo&) {}, false,
+         {false, false, false, false, false, false, false, false, false, false}, QByteArray("\x01\x02\x03", 3)},
     };
+    int n = 0;
     for (const TRow& row : rows) {
-        TUserInfo r;
-        row.Change(r);
-        Login(r, row.Admin);
+        TProgramUser account(&MainClass->Database());
+        account.User_Name = QStringLiteral("Operator %1").arg(++n);
+        account.User_Password = "sifre";
+        account.User_Type = row.Admin ? 0 : 1;
+        row.Change(account.UserInfo());
+        ASSERT_TRUE(account.Save_User(account)) << row.Name;
+        if (row.Stored != "-") {
+            auto q = MainClass->Database().CreateQuery(ctOpenForwardOnly);
+            q->SQL.Add("UPDATE Users SET User_Info = :User_Info WHERE Code = :Code");
+            tarnDB::AddParam(q, "User_Info", row.Stored, true);
+            tarnDB::AddParam(q, "Code", qlonglong(account.Code), false);
+            q->ExecSQL();
+            tarnDB::DestroyDataSet(q);
+        }
+        ASSERT_TRUE(MainClass->Operator().Check_Login(account.User_Name, "sifre")) << row.Name;
+
         TFormMain& F = MakeForm(false);
         F.Apply_Rights();
         const std::array<bool, 10> shown = {
@@ -336,6 +358,25 @@ TEST_P(TFormMainTest, DatabaseCommandsCloseTheWindowOnlyForNewSettings)
     ASSERT_EQ(sink.Messages.size(), 1u);
     EXPECT_EQ(sink.Messages[0].Text, restart);
     EXPECT_FALSE(F.isVisible());
+}
+
+TEST_P(TFormMainTest, TimeServiceSwitchInstallsThenRemoves)
+{
+    Login(TUserInfo(), true);
+    MainClass->Settings.prm2 = false;
+    MainClass->Save_Settings();
+    TFormMain& F = MakeForm(false);
+    QList<QStringList> started;
+    F.Start_Time_Service = [&](const QStringList& p) { started << p; };
+    ASSERT_FALSE(F.MenuItem_Saat_Esitle->isChecked());
+    F.MenuItem_Saat_Esitle->trigger();
+    EXPECT_TRUE(F.MenuItem_Saat_Esitle->isChecked());
+    EXPECT_TRUE(MainClass->Settings.prm2);
+    F.MenuItem_Saat_Esitle->trigger();
+    EXPECT_FALSE(F.MenuItem_Saat_Esitle->isChecked());
+    MainClass->Load_Settings();
+    EXPECT_FALSE(MainClass->Settings.prm2);
+    EXPECT_EQ(started, QList<QStringList>({{"/install", "/silent", "/autostart"}, {"/uninstall", "/silent"}}));
 }
 
 PORTAVO_DB_TEST_SUITE(TFormMainTest);
