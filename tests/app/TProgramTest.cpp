@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -191,6 +192,35 @@ TEST(TProgramStart, FreshStationFolderMakesTheFileDatabaseAndAsksForTheAdministr
     EXPECT_TRUE(db.Connected());
     EXPECT_TRUE(QFile::exists(db.DBInfo.Access_File));
     EXPECT_TRUE(db.DBInfo.Access_File.startsWith(home.path()));
+}
+
+TEST(TProgramStart, TheLoopEndsWhenTheMainWindowClosesAndEverythingIsFreed)
+{
+    QTemporaryDir home;
+    qputenv("PORTAVO_HOME", home.path().toUtf8());
+    TTyping typed("Yonetici", "sifre");
+    QPointer<TFormMain> seen;
+    bool made = false;
+    // once the window is up, the operator closes it; the bound only ends a loop that hangs
+    QTimer operatorHand;
+    int ticks = 0;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (TProgram::FormMain() && TProgram::FormMain()->isVisible() && !made) {
+            made = true;
+            seen = TProgram::FormMain();
+            seen->close();
+        } else if (++ticks > 6000) {
+            QCoreApplication::quit();
+        }
+    });
+    operatorHand.start(5);
+    EXPECT_EQ(TProgram::Run(), 0);
+    EXPECT_EQ(typed.Shown, QStringList({"admin"}));
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(seen.isNull()); // destroyed at the shutdown
+    EXPECT_EQ(TProgram::FormMain(), nullptr);
+    EXPECT_EQ(TMainClass::Tools::Splash(), nullptr);
+    EXPECT_EQ(MainClass, nullptr);
 }
 
 TEST(TAppExceptionsTest, AnEscapedErrorIsLoggedForTheOwnerOnly)
