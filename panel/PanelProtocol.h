@@ -38,6 +38,63 @@ struct PanelProtocol
     // Leads the user upload frames (from version 990) and the user read request.
     static constexpr uint32_t User_Format_Tag = 0x20191001;
 
+    // Settings commands: a write and its read, the read one above the write.
+    static constexpr uint8_t Cmd_Change_Password = 12;
+    static constexpr uint8_t Cmd_Write_Presentation_Card = 44;
+    static constexpr uint8_t Cmd_Read_Presentation_Card = 45;
+    static constexpr uint8_t Cmd_Write_Deleting_Card = 46;
+    static constexpr uint8_t Cmd_Read_Deleting_Card = 47;
+    static constexpr uint8_t Cmd_Write_Date = 48;
+    static constexpr uint8_t Cmd_Read_Date = 49;
+    static constexpr uint8_t Cmd_Write_Time = 50;
+    static constexpr uint8_t Cmd_Read_Time = 51;
+    static constexpr uint8_t Cmd_Write_Alarm_Relay_Duration = 56;
+    static constexpr uint8_t Cmd_Read_Alarm_Relay_Duration = 57;
+    static constexpr uint8_t Cmd_Write_Baudrate = 58;
+    static constexpr uint8_t Cmd_Read_Baudrate = 59;
+    static constexpr uint8_t Cmd_Read_Device_Type = 61;
+    static constexpr uint8_t Cmd_Read_Device_Version = 62;
+    static constexpr uint8_t Cmd_Read_Device_Serial_Number = 63;
+    static constexpr uint8_t Cmd_Write_Device_Options = 73;
+    static constexpr uint8_t Cmd_Read_Device_Options = 74;
+    static constexpr uint8_t Cmd_Write_Card_Mask_Value = 80;
+    static constexpr uint8_t Cmd_Read_Card_Mask_Value = 81;
+    static constexpr uint8_t Cmd_Write_Daylight_Saving_Time = 84;
+    static constexpr uint8_t Cmd_Read_Daylight_Saving_Time = 85;
+    static constexpr uint8_t Cmd_Read_TimeSync_Mode = 86;
+    static constexpr uint8_t Cmd_Write_TimeSync_Mode = 87;
+    static constexpr uint8_t Cmd_Write_Log_Event_Options = 92;
+    static constexpr uint8_t Cmd_Read_Log_Event_Options = 93;
+    static constexpr uint8_t Cmd_Write_Mifare_Card_Settings = 98;
+    static constexpr uint8_t Cmd_Read_Mifare_Card_Settings = 99;
+    static constexpr uint8_t Cmd_Write_Default_Key = 161;
+    // Sent for 0 and for any larger value of a card number or the card mask; a card
+    // number read as this or more means no card.
+    static constexpr uint64_t No_Card_Value = 0x7FFFFFFFFFFFFFFFull;
+
+    // Relays, readers, sensors, access configuration and group capacity zones.
+    static constexpr uint8_t Cmd_Trigger_All_Relays = 20;
+    static constexpr uint8_t Cmd_Stop_All_Relays = 21;
+    static constexpr uint8_t Cmd_Trigger_Relay = 26;
+    static constexpr uint8_t Cmd_Read_Sensors = 27;
+    static constexpr uint8_t Cmd_Write_Readers = 71;
+    static constexpr uint8_t Cmd_Read_Readers = 79;
+    static constexpr uint8_t Cmd_Read_Local_Sensor_Settings = 82;
+    static constexpr uint8_t Cmd_Write_Local_Sensor_Settings = 83;
+    static constexpr uint8_t Cmd_Write_Time_Zone_Codes = 105;
+    static constexpr uint8_t Cmd_Write_Holiday_Groups = 107;
+    static constexpr uint8_t Cmd_Write_Door_Zones = 109;
+    static constexpr uint8_t Cmd_Write_Time_Zones = 111;
+    static constexpr uint8_t Cmd_Write_Access_Groups = 113;
+    static constexpr uint8_t Cmd_Erase_All_Access_Conf = 115;
+    // Format tags at the head of a payload.
+    static constexpr uint32_t Format_Tag_1000 = 0x20191000;
+    static constexpr uint32_t Format_Tag_1001 = 0x20191001;
+    static constexpr uint32_t Format_Tag_1002 = 0x20191002;
+    // Trigger_Relay waits this long only: the relay is switched whether or not the
+    // station hears back.
+    static constexpr uint32_t Trigger_Relay_TimeOut = 10;
+
     // Reply codes of the panel. 0 is success and 11 a partial success that one
     // command accepts; the rest stay clear of the link's own codes 3, 5, 6 and 8.
     static constexpr uint8_t Reply_Ok = 0;

@@ -157,6 +157,53 @@ public:
     static bool Log_Bilgisi_Al(const QString& Source, uint32_t Port, uint32_t Device_Num, const TBytes& Log_Bilgisi,
                                TLogLib::TLog* Log, const TReadDeviceCapacity& Device_Rec, bool Valid_Recods_Only);
 
+    // Panel settings. Reads clear their outputs first; values are big-endian.
+    bool Read_Alarm_Relay_Duration_of_Readers(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                              uint32_t& Relay_Duration);
+    bool Write_Alarm_Relay_Duration_of_Readers(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                               uint32_t Relay_Duration);
+    bool Read_Baudrate(const QString& Source, uint32_t Port, uint32_t Device_Num, uint32_t& Baudrate);
+    bool Write_Baudrate(const QString& Source, uint32_t Port, uint32_t Device_Num, uint32_t Baudrate);
+    // Card numbers: 0 and anything above MaxInt64 travel as MaxInt64 (no card); MaxInt64
+    // or more reads as 0.
+    bool Read_Presentation_Card(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t& Card_Num);
+    bool Write_Presentation_Card(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t Card_Num);
+    bool Read_Deleting_Card(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t& Card_Num);
+    bool Write_Deleting_Card(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t Card_Num);
+    bool Read_Card_Mask_Value(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t& Mask_Value);
+    bool Write_Card_Mask_Value(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t Mask_Value);
+    bool Read_Log_Event_Options(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                TLogLib::TLogEventOptions* Log_Event_Options);
+    bool Write_Log_Event_Options(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                 const TLogLib::TLogEventOptions* Log_Event_Options);
+    bool Read_Date(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime& Date);
+    bool Write_Date(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime Date);
+    bool Read_Time(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime& Time);
+    bool Write_Time(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime Time);
+    bool Read_Date_Time(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime& ADateTime);
+    bool Write_Date_Time(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime ADateTime);
+    bool Read_Device_Type(const QString& Source, uint32_t Port, uint32_t Device_Num, QString& Device_Type);
+    bool Read_Device_Version(const QString& Source, uint32_t Port, uint32_t Device_Num, QString& Version);
+    bool Read_Device_Serial_Number(const QString& Source, uint32_t Port, uint32_t Device_Num, QString& Serial_Number);
+    bool Read_Daylight_Saving_Time(const QString& Source, uint32_t Port, uint32_t Device_Num, bool& Enable);
+    bool Write_Daylight_Saving_Time(const QString& Source, uint32_t Port, uint32_t Device_Num, bool Enable);
+    bool Read_TimeSync_Mode(const QString& Source, uint32_t Port, uint32_t Device_Num, bool& Enable);
+    bool Write_TimeSync_Mode(const QString& Source, uint32_t Port, uint32_t Device_Num, bool Enable);
+    // False, with Options untouched, for a reply under 4 bytes.
+    bool Read_Device_Options(const QString& Source, uint32_t Port, uint32_t Device_Num, TDeviceOptions& Options);
+    bool Write_Device_Options(const QString& Source, uint32_t Port, uint32_t Device_Num, const TDeviceOptions& Options);
+    // False, with the outputs untouched, for a reply under 8 bytes.
+    bool Read_Mifare_Card_Settings(const QString& Source, uint32_t Port, uint32_t Device_Num, uint32_t& App_Id,
+                                   uint8_t& File_No, uint8_t& Sector_No);
+    bool Write_Mifare_Card_Settings(const QString& Source, uint32_t Port, uint32_t Device_Num, uint32_t App_Id,
+                                    uint8_t File_No, uint8_t Sector_No);
+    bool Change_Password(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t Password,
+                         uint64_t New_Password);
+    // A 6-byte key goes as it is; a shorter one gets leading zero bytes up to 6.
+    bool Write_Default_Key(const QString& Source, uint32_t Port, uint32_t Device_Num, const TBytes& Key);
+    // The 16-byte password block of Change_Password, read at the clock's current time.
+    static TBytes Password_Block(uint64_t Password);
+
     // The current link. Callers that wait on it keep their own reference, so a
     // link replaced meanwhile lives until they return.
     std::shared_ptr<TPHaberlesme> Haberlesme() const;
@@ -174,6 +221,17 @@ private:
     bool Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                           const TBytes& Payload, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
                           int MilliSeconds_TimeOut);
+    // Run_Command that also needs a non-empty data block, handed out in Data.
+    bool Read_Block(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, const TBytes& Payload,
+                    TBytes& Data, TReadDeviceCapacity* Facts = nullptr);
+    // The first Size bytes of a read block (fewer when it is shorter), big-endian.
+    bool Read_Number(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint8_t Size,
+                     uint64_t& Value);
+    bool Write_Number(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint64_t Value,
+                      uint8_t Size);
+    bool Read_Card(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint64_t& Card_Num);
+    bool Read_Text(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, QString& Text);
+    bool Read_Flag(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, bool& Enable);
     void Replace_Link();
     bool Device_Check(const QString& Source, uint32_t Port, uint32_t Device_Num);
 

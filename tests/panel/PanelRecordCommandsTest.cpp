@@ -1,6 +1,7 @@
 // Log and user commands against the stand-in panel over TCP.
 #include "panel/TPDeviceLib.h"
 #include "tests/panel/PanelTestUtil.h"
+#include "tests/panel/PanelOnSim.h"
 #include "panel/PanelProtocol.h"
 #include "core/tarnZaman.h"
 #include "tools/panel-sim/PanelSim.h"
@@ -11,29 +12,6 @@
 namespace {
 using U = TPDeviceLib::TUserLib;
 using L = TPDeviceLib::TLogLib;
-const QString Local = QStringLiteral("127.0.0.1");
-
-struct Panel
-{
-    explicit Panel(uint32_t version) : Sim(version)
-    {
-        EXPECT_TRUE(Sim.ListenTcp());
-        Port = Sim.TcpPort();
-    }
-    PanelSimStores& Stores() { return Sim.Stores(); }
-    QList<PanelSimRequest> Requests(uint8_t command) const
-    {
-        QList<PanelSimRequest> out;
-        for (const PanelSimRequest& r : Sim.Requests())
-            if (r.Command == command)
-                out << r;
-        return out;
-    }
-    PanelSim Sim;
-    uint16_t Port = 0;
-    TPDeviceLib Lib;
-};
-
 // A user with every field set from n, so that two users differ everywhere.
 void Fill(U::TUser& u, int n)
 {

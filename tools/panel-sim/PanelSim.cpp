@@ -280,6 +280,7 @@ struct PanelSim::Impl
     PanelSimFaults Faults;
     int DropCommandSeen = 0;
     PanelSimStores Stores;
+    PanelSimSettings Settings;
     QList<PanelSimRequest> Requests;
     std::atomic<int> RequestCount{0};
     std::atomic<int> Replies{0};
@@ -462,6 +463,18 @@ PanelSimStores& PanelSim::Stores()
     return d->Stores;
 }
 
+PanelSimSettings PanelSim::Settings() const
+{
+    std::lock_guard g(d->Lock);
+    return d->Settings;
+}
+
+void PanelSim::SetSettings(const PanelSimSettings& settings)
+{
+    std::lock_guard g(d->Lock);
+    d->Settings = settings;
+}
+
 PanelSimFaults PanelSim::Faults() const
 {
     std::lock_guard g(d->Lock);
@@ -588,6 +601,7 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
         code = PanelProtocol::Reply_Cipher_Required;
     } else if (r.Command == PanelProtocol::Cmd_Device_Check) {
         code = PanelProtocol::Reply_Ok;
+    } else if (d->Settings.Answer(r.Command, r.Payload, d->Facts, code, data)) {
     } else if (d->Stores.Answer(r.Command, r.Payload, d->Facts, code, data)) {
     } else {
         code = PanelProtocol::Reply_Unknown_Command;

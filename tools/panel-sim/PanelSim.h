@@ -3,6 +3,7 @@
 // connections) and over a pseudo-terminal that looks like a serial port. It
 // speaks the wire protocol with codecs of its own, never with the station's
 // classes, so that a shared mistake cannot cancel out.
+#include "tools/panel-sim/PanelSimSettings.h"
 #include "tools/panel-sim/PanelSimStores.h"
 
 #include <QByteArray>
@@ -110,6 +111,9 @@ public:
 
     // Users, logs, relay programs and group access zones.
     PanelSimStores& Stores();
+    // Single-valued settings and the relay switch state, copied under the lock.
+    PanelSimSettings Settings() const;
+    void SetSettings(const PanelSimSettings& settings);
 
     QList<PanelSimRequest> Requests() const;
     int RequestCount() const;

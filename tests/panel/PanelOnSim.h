@@ -1,0 +1,45 @@
+#pragma once
+// A stand-in panel on a free local TCP port and a library to talk to it.
+#include "panel/TPDeviceLib.h"
+#include "tools/panel-sim/PanelSim.h"
+
+#include <QList>
+#include <QString>
+#include <gtest/gtest.h>
+
+inline const QString Local = QStringLiteral("127.0.0.1");
+
+struct Panel
+{
+    explicit Panel(uint32_t version) : Sim(version)
+    {
+        EXPECT_TRUE(Sim.ListenTcp());
+        Port = Sim.TcpPort();
+    }
+    PanelSimStores& Stores() { return Sim.Stores(); }
+    QList<PanelSimRequest> Requests(uint8_t command) const
+    {
+        QList<PanelSimRequest> out;
+        for (const PanelSimRequest& r : Sim.Requests())
+            if (r.Command == command)
+                out << r;
+        return out;
+    }
+    // Payload of the last request with this command; empty when none came.
+    QByteArray Last(uint8_t command) const
+    {
+        const auto r = Requests(command);
+        return r.isEmpty() ? QByteArray() : r.last().Payload;
+    }
+    // The commands of every request, in order.
+    QList<int> Commands() const
+    {
+        QList<int> out;
+        for (const PanelSimRequest& r : Sim.Requests())
+            out << r.Command;
+        return out;
+    }
+    PanelSim Sim;
+    uint16_t Port = 0;
+    TPDeviceLib Lib;
+};
