@@ -204,6 +204,31 @@ public:
     // The 16-byte password block of Change_Password, read at the clock's current time.
     static TBytes Password_Block(uint64_t Password);
 
+    // Relays. Trigger_Relay waits only briefly: a panel that answers in time with a
+    // refusal fails it, silence counts as done.
+    bool Trigger_All_Relays(const QString& Source, uint32_t Port, uint32_t Device_Num);
+    bool Stop_All_Relays(const QString& Source, uint32_t Port, uint32_t Device_Num);
+    bool Trigger_Relay(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Relay_Num, bool Trigger,
+                       uint32_t Relay_Milliseconds, uint32_t Led_Ok_Milliseconds);
+    // Day programs 1 to 7. Read_Relays empties the list even when the exchange fails;
+    // Write_Relays pads the caller's list to 100 windows.
+    bool Read_Relays(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Day,
+                     TRelayLib::TRelays* Relays);
+    bool Write_Relays(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Day,
+                      TRelayLib::TRelays* Relays);
+
+    // Access configuration: erased, then written block by block; a nil list is skipped.
+    bool Erase_All_Access_Conf(const QString& Source, uint32_t Port, uint32_t Device_Num);
+    bool Write_Access_Groups(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                             const TAccessLib::TTimeZoneCodes* Time_Zone_Codes,
+                             const TAccessLib::THolidayGroups* Holiday_Groups, const TAccessLib::TDoorZones* Door_Zones,
+                             const TAccessLib::TTimeZones* Time_Zones, const TAccessLib::TAccessGroups* Access_Groups);
+    // Group capacity counters, from version 900.
+    bool Read_Group_Access_Zones(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                 TGroupAccessZones* Group_Zones);
+    bool Write_Group_Access_Zones(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                  const TGroupAccessZones* Group_Zones);
+
     // The current link. Callers that wait on it keep their own reference, so a
     // link replaced meanwhile lives until they return.
     std::shared_ptr<TPHaberlesme> Haberlesme() const;
@@ -221,6 +246,11 @@ private:
     bool Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                           const TBytes& Payload, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
                           int MilliSeconds_TimeOut);
+    // Run_Command whose payload follows the panel facts; Build returns false to send
+    // nothing (the command fails).
+    bool Run_Built_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
+                     const std::function<bool(const TReadDeviceCapacity&, TBytes&)>& Build,
+                     TReadDeviceCapacity* Facts = nullptr);
     // Run_Command that also needs a non-empty data block, handed out in Data.
     bool Read_Block(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, const TBytes& Payload,
                     TBytes& Data, TReadDeviceCapacity* Facts = nullptr);
@@ -232,6 +262,10 @@ private:
     bool Read_Card(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint64_t& Card_Num);
     bool Read_Text(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, QString& Text);
     bool Read_Flag(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, bool& Enable);
+    // One access block: items in frames of Batch, the tag (when given) heading the first.
+    template <typename TItems, typename TEncode>
+    bool Send_Access_Block(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
+                           const TItems* Items, uint32_t Batch, const TBytes& Tag, TEncode Encode);
     void Replace_Link();
     bool Device_Check(const QString& Source, uint32_t Port, uint32_t Device_Num);
 

@@ -281,6 +281,7 @@ struct PanelSim::Impl
     int DropCommandSeen = 0;
     PanelSimStores Stores;
     PanelSimSettings Settings;
+    PanelSimReaders Readers;
     QList<PanelSimRequest> Requests;
     std::atomic<int> RequestCount{0};
     std::atomic<int> Replies{0};
@@ -475,6 +476,18 @@ void PanelSim::SetSettings(const PanelSimSettings& settings)
     d->Settings = settings;
 }
 
+PanelSimReaders PanelSim::Readers() const
+{
+    std::lock_guard g(d->Lock);
+    return d->Readers;
+}
+
+void PanelSim::SetReaders(const PanelSimReaders& readers)
+{
+    std::lock_guard g(d->Lock);
+    d->Readers = readers;
+}
+
 PanelSimFaults PanelSim::Faults() const
 {
     std::lock_guard g(d->Lock);
@@ -601,7 +614,10 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
         code = PanelProtocol::Reply_Cipher_Required;
     } else if (r.Command == PanelProtocol::Cmd_Device_Check) {
         code = PanelProtocol::Reply_Ok;
+    } else if (d->Faults.RefuseCommand != 0 && r.Command == d->Faults.RefuseCommand) {
+        code = PanelProtocol::Reply_Bad_Payload;
     } else if (d->Settings.Answer(r.Command, r.Payload, d->Facts, code, data)) {
+    } else if (d->Readers.Answer(r.Command, r.Payload, d->Facts, code, data)) {
     } else if (d->Stores.Answer(r.Command, r.Payload, d->Facts, code, data)) {
     } else {
         code = PanelProtocol::Reply_Unknown_Command;

@@ -3,6 +3,7 @@
 // connections) and over a pseudo-terminal that looks like a serial port. It
 // speaks the wire protocol with codecs of its own, never with the station's
 // classes, so that a shared mistake cannot cancel out.
+#include "tools/panel-sim/PanelSimReaders.h"
 #include "tools/panel-sim/PanelSimSettings.h"
 #include "tools/panel-sim/PanelSimStores.h"
 
@@ -67,6 +68,7 @@ struct PanelSimFaults
     int FactsLength = -1;       // cut the command-70 data block to this length
     uint8_t DropOnCommand = 0;  // TCP: close while answering the DropOnNth request with this
     int DropOnNth = 1;          // command (counted from SetFaults), after DropAfter bytes
+    uint8_t RefuseCommand = 0;  // answer this command with Reply_Bad_Payload, keeping nothing
 };
 
 struct PanelSimRequest
@@ -114,6 +116,9 @@ public:
     // Single-valued settings and the relay switch state, copied under the lock.
     PanelSimSettings Settings() const;
     void SetSettings(const PanelSimSettings& settings);
+    // Reader ports, local sensors and live input states, copied under the lock.
+    PanelSimReaders Readers() const;
+    void SetReaders(const PanelSimReaders& readers);
 
     QList<PanelSimRequest> Requests() const;
     int RequestCount() const;

@@ -335,6 +335,27 @@ bool PanelSimStores::Answer(uint8_t command, const QByteArray& payload, const Pa
             data = FRelayDays[uint8_t(payload[0])].isEmpty() ? QByteArray(400, char(0xFF))
                                                               : FRelayDays[uint8_t(payload[0])];
         return true;
+    case P::Cmd_Erase_All_Access_Conf:
+        FAccess.clear();
+        return true;
+    case P::Cmd_Write_Time_Zone_Codes:
+    case P::Cmd_Write_Holiday_Groups:
+    case P::Cmd_Write_Door_Zones:
+    case P::Cmd_Write_Time_Zones:
+    case P::Cmd_Write_Access_Groups: {
+        std::vector<QByteArray>& frames = FAccess[command];
+        QByteArray items = payload;
+        // from 991 the first frame of time-zone codes says which layout follows
+        if (command == P::Cmd_Write_Time_Zone_Codes && frames.empty() && f.Device_Version >= 991) {
+            if (payload.size() < 4 || PanelSimCodec::GetBE(payload, 0, 4) != P::Format_Tag_1002) {
+                code = P::Reply_Bad_Payload;
+                return true;
+            }
+            items = payload.mid(4);
+        }
+        frames.push_back(items);
+        return true;
+    }
     case P::Cmd_Read_Group_Access_Zones:
         data = FZones;
         return true;
@@ -349,6 +370,13 @@ bool PanelSimStores::Answer(uint8_t command, const QByteArray& payload, const Pa
 }
 
 // ---------------------------------------------------------------- tables
+
+std::vector<QByteArray> PanelSimStores::AccessFrames(uint8_t command) const
+{
+    std::lock_guard g(FLock);
+    const auto it = FAccess.find(command);
+    return it == FAccess.end() ? std::vector<QByteArray>() : it->second;
+}
 
 std::vector<PanelSimUser> PanelSimStores::Users() const
 {

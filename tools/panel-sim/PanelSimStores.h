@@ -75,6 +75,10 @@ public:
     void SetGroupZones(const QByteArray& block);
     QByteArray RelayDay(int day) const; // 400 bytes
 
+    // Access configuration as written since the last erase: per block command the
+    // frames in order, the format tag taken off.
+    std::vector<QByteArray> AccessFrames(uint8_t command) const;
+
     // Log record in the panel's layout (padded to the facts' size).
     static QByteArray EncodeLog(const PanelSimLog& l, const PanelSimFacts& f);
     // Read form of a user (card included), padded to the facts' size.
@@ -91,4 +95,5 @@ private:
     size_t FLogPointer = 0;
     QByteArray FZones = QByteArray(193, 0);
     std::array<QByteArray, 8> FRelayDays; // days 1..7
+    std::map<uint8_t, std::vector<QByteArray>> FAccess;
 };
