@@ -229,6 +229,17 @@ public:
     bool Write_Group_Access_Zones(const QString& Source, uint32_t Port, uint32_t Device_Num,
                                   const TGroupAccessZones* Group_Zones);
 
+    // Readers and sensors. Write_Readers sends 8 readers below version 900, else the
+    // panel's Reader_Count, at most the 16 of the list; Read_Readers fills at most 16.
+    bool Read_Readers(const QString& Source, uint32_t Port, uint32_t Device_Num, TReaders* Readers);
+    bool Write_Readers(const QString& Source, uint32_t Port, uint32_t Device_Num, const TReaders* Readers);
+    bool Read_Local_Sensor_Settings(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                    TLocalSensorSettings& Sensors);
+    bool Write_Local_Sensor_Settings(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                     const TLocalSensorSettings& Sensors);
+    // The reader flags are cleared first, also when the read fails.
+    bool Read_Sensors(const QString& Source, uint32_t Port, uint32_t Device_Num, TSensorSignals* SensorSignals);
+
     // The current link. Callers that wait on it keep their own reference, so a
     // link replaced meanwhile lives until they return.
     std::shared_ptr<TPHaberlesme> Haberlesme() const;
