@@ -15,8 +15,8 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.setApplicationDescription(
         "Stand-in door-controller panel. Listens on TCP and/or serves a pseudo-terminal\n"
-        "as a serial port, and answers the station's request frames (link, user, log, relay\n"
-        "program and group access zone commands).\n"
+        "as a serial port, and answers every command the station sends (link, settings,\n"
+        "relay, reader, sensor, access, capacity zone, user and log commands).\n"
         "Every request is printed on standard output, one line each.");
     p.addHelpOption();
     QCommandLineOption tcp({"t", "tcp"}, "Listen on TCP port <port> (0 picks a free one).", "port");
