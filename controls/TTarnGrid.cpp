@@ -1,5 +1,7 @@
 #include "controls/TTarnGrid.h"
 
+#include <QApplication>
+
 #include "core/Exception.h"
 #include "core/TFIFOBytes.h"
 #include "core/tarnBytes.h"
@@ -709,15 +711,7 @@ void TTarnGrid::Invalidate()
 
 // ---------------------------------------------------------------- editor hooks
 
-void TTarnGrid::ShowColumnControl(int ACol, int ARow, const QString& Cell_Value)
-{
-    // The editors of the data types open here; until they exist no cell is edited.
-}
 
-void TTarnGrid::HideColumnControl(int ACol, int ARow)
-{
-    FCellEditing = false;
-}
 
 void TTarnGrid::AddControls()
 {
@@ -725,22 +719,9 @@ void TTarnGrid::AddControls()
         FGridColumns[i].Properties.CellProperties.SetControl(AddWinControl(i));
 }
 
-QWidget* TTarnGrid::AddWinControl(int ACol)
-{
-    return nullptr;
-}
 
 // ---------------------------------------------------------------- base grid steps
 
-bool TTarnGrid::SelectCell(int ACol, int ARow)
-{
-    bool can = true;
-    if (OnGridSelectCell)
-        OnGridSelectCell(this, ACol, ARow, can);
-    if (can && ARow != Row() && OnGridSelectRow)
-        OnGridSelectRow(this, Row(), ARow);
-    return can;
-}
 
 void TTarnGrid::TopLeftChanged()
 {
@@ -751,18 +732,7 @@ void TTarnGrid::TopLeftChanged()
         OnTopLeftChanged(this);
 }
 
-void TTarnGrid::KeyDown(uint16_t& Key, TShiftState Shift)
-{
-    if (OnKeyDown)
-        OnKeyDown(this, Key, Shift);
-    TDrawGrid::KeyDown(Key, Shift);
-}
 
-void TTarnGrid::KeyPress(QChar& Key)
-{
-    if (OnKeyPress)
-        OnKeyPress(this, Key);
-}
 
 void TTarnGrid::Click()
 {
@@ -772,6 +742,9 @@ void TTarnGrid::Click()
 
 void TTarnGrid::DoEnter()
 {
+    if (FFocusWithin)  // back from its own editor
+        return;
+    FFocusWithin = true;
     bool can = true;
     if (OnGridSelectCell)
         OnGridSelectCell(this, Col(), Row(), can);
@@ -781,6 +754,11 @@ void TTarnGrid::DoEnter()
 
 void TTarnGrid::DoExit()
 {
+    // focus going to its own editor does not leave the grid
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && isAncestorOf(focus))
+        return;
+    FFocusWithin = false;
     HideColumnControl(Col(), Row());
     bool can = true;
     if (OnGridDeselectCell)

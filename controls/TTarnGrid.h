@@ -7,6 +7,7 @@
 #include "core/tarnStr.h"
 #include "platform/TColor.h"
 #include "platform/TDrawGrid.h"
+#include "platform/TEscapeKeyUser.h"
 #include "platform/TFont.h"
 
 #include <QPointer>
@@ -54,7 +55,7 @@ enum TColumnCellDataType {
     cdtComboBoxEx,
 };
 
-class TTarnGrid : public TDrawGrid
+class TTarnGrid : public TDrawGrid, public TEscapeKeyUser
 {
     Q_OBJECT
 public:
@@ -361,6 +362,8 @@ public:
 
     bool InDrawCell() const { return FInDrawCell; }
     bool CellEditing() const { return FCellEditing; }
+    // An open cell editor takes Esc before the window does.
+    bool EscapeKeyInUse() const override { return FCellEditing; }
     bool CellChanged() const { return FChanged; }
 
     // Events of the grid (Sender is the grid).
@@ -413,6 +416,8 @@ protected:
     bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos) override;
     bool ScrollBarsDeferred() const override { return FBeginUpdate; }
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     friend class TColumnsProperties;
@@ -424,6 +429,22 @@ private:
     void DrawCaptionCell(int ACol, int ARow, const QRect& ARect);
     void DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AState);
     const TVisualProperties* Visual(int ACol) const;
+    // Editing
+    TColumnCellDataType DataTypeOf(int ACol) const;
+    QWidget* ControlOf(int ACol) const;
+    bool IsJump(int ACol) const;
+    bool CanEditColumn(int ACol) const;
+    QString EditorValue(QWidget* Control, TColumnCellDataType T) const;
+    void EditorKeyPress(QWidget* Control, QChar& Key);
+    void EditorExit(QWidget* Control);
+    void EditorMoveOn();
+    void StartEditing(const QString& Start, QChar Key);
+    void ChangedRow(int OldRow, int NowRow);
+    int NextColumn(int From, int Step) const;
+    void KeyMove(int ACol, int ARow);
+    bool FInSelectCell = false;
+    bool FInHide = false;
+    bool FFocusWithin = false;  // entered and not left for a control outside the grid
 
     bool FInDrawCell = false;
     bool FEditEnable = true;

@@ -5,6 +5,7 @@
 // F2 open the editors cell after cell. Also: objects that live with their rows,
 // selection by index, an item-index event with the prior index, moving the selected
 // rows by dragging, and scroll events that can stop a scroll. Drawn by itself.
+#include "controls/TEdit.h"
 #include "controls/TListItems.h"
 #include "controls/TOrderEdit.h"
 #include "platform/Events.h"
@@ -19,8 +20,6 @@
 #include <QPointer>
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
-// Letter case of the cell editors.
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 struct TListColumn {
     QString Caption;
