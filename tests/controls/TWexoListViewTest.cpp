@@ -1,4 +1,6 @@
 #include "controls/TWexoListView.h"
+#include "core/tarnStr.h"
+#include "platform/TMessageSink.h"
 #include "tests/support/TTestWindow.h"
 
 #include <QScrollBar>
@@ -250,3 +252,43 @@ TEST_F(ListFixture, ScrollsCanBeStoppedByTheOwner)
     EXPECT_EQ(bar->value(), 1);
     EXPECT_EQ(vertical, 2);
 }
+
+namespace {
+TEST_F(ListFixture, FormattedCellsTypeThroughTheMaskedEdit)
+{
+    TRecordingSink sink;
+    TEditFormat format = efNumber;
+    View->OnBeforeShowDataControl = [&](QObject*, LV::TSubItem& s, bool&) {
+        s.DataType = s.SubIndex == 1 ? LV::dtOrderEdit : LV::dtNone;
+        s.InputFormat = format;
+        s.MaxValue = 99;
+    };
+    auto* edit = qobject_cast<TOrderEdit*>(View->InputControl().TimeEdit);
+    ASSERT_NE(edit, nullptr);
+
+    View->Items()[0]->SubItems[1] = "";
+    View->Select(0, false, true);
+    QTest::keyClick(View, Qt::Key_F2);
+    ASSERT_EQ(View->ShownEditor(), edit);
+    QTest::keyClicks(edit, "123");  // the third digit breaks the limit
+    EXPECT_EQ(sink.Beeps, std::vector<unsigned>{0});
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(tarnStr::Trim(View->Items()[0]->SubItems[1]), "12");
+
+    // a date is completed as the edit is left, before it is written
+    format = efDateddmmyy;
+    View->Select(1, false, true);
+    QTest::keyClick(View, Qt::Key_F2);
+    ASSERT_EQ(View->ShownEditor(), edit);
+    QTest::keyClicks(edit, "150324");  // a two-digit year
+    const QString typed = edit->text();
+    const QString completed = TOrderEdit::CompleteOnExit(typed, efDateddmmyy);
+    ASSERT_NE(typed, completed);
+    QWidget other(&Window);
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    ASSERT_TRUE(TTestWindow::Focus(&other));
+    EXPECT_EQ(View->ShownEditor(), nullptr);
+    EXPECT_EQ(View->Items()[1]->SubItems[1], completed);
+}
+}  // namespace
