@@ -450,7 +450,9 @@ void TTarnGrid::EditorKeyPress(QWidget* Control, QChar& Key)
         OnGridChange(this, Control, Col(), Row(), value);
         if (value != before) {
             if (auto* order = qobject_cast<TOrderEdit*>(Control))
-                order->setText(IsMasked(t) ? tarnStr::Trim(value) : value);
+                order->setText(tarnStr::Trim(value));
+            else if (auto* line = qobject_cast<QLineEdit*>(Control))
+                line->setText(value);
             else if (auto* box = qobject_cast<TEditDate*>(Control))
                 t == cdtDateTimePicker ? box->SetDate(tarnZaman::Sistem_Tarih_Kalibi(value, QStringLiteral("2000")))
                                        : box->SetValue(value);

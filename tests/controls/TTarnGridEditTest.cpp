@@ -265,6 +265,22 @@ TEST_F(GridEditing, ChangedHandlerRewritesTheValueAndApplyFollowsTheRow)
     EXPECT_EQ(Grid->Cells(1, 1), "ABCDe");
 }
 
+TEST_F(GridEditing, EachKeyShowsTheValueBeforeItToTheChangeHandler)
+{
+    std::vector<QString> seen;
+    Grid->OnGridChange = [&](QObject*, QWidget*, int, int, QString& Value) {
+        seen.push_back(Value);
+        if (Value == "abc")
+            Value = "x";  // put back into the editor before the key lands
+    };
+    GoTo(1, 1);
+    Key(Qt::Key_F2);
+    Type("de");
+    EXPECT_EQ(seen, (std::vector<QString>{"abc", "xd"}));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Grid->Cells(1, 1), "xde");
+}
+
 TEST_F(GridEditing, TheHideHandlerMayKeepTheEditorOpen)
 {
     std::vector<bool> escapes;
