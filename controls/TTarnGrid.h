@@ -417,7 +417,6 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos) override;
     bool ScrollBarsDeferred() const override { return FBeginUpdate; }
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     friend class TColumnsProperties;

@@ -669,11 +669,3 @@ void TTarnGrid::KeyPress(QChar& Key)
     if (OnKeyPress)
         OnKeyPress(this, Key);
 }
-
-void TTarnGrid::keyPressEvent(QKeyEvent* Event)
-{
-    TDrawGrid::keyPressEvent(Event);
-    // Esc that no editor took goes on to the window, which may close on it.
-    if (Event->key() == Qt::Key_Escape && !FCellEditing)
-        Event->ignore();
-}
