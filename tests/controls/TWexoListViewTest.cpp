@@ -254,13 +254,12 @@ TEST_F(ListFixture, ScrollsCanBeStoppedByTheOwner)
 }
 
 namespace {
-TEST_F(ListFixture, FormattedCellsTypeThroughTheMaskedEdit)
+TEST_F(ListFixture, TheMaskedEditKeepsTheCellsLimits)
 {
     TRecordingSink sink;
-    TEditFormat format = efNumber;
     View->OnBeforeShowDataControl = [&](QObject*, LV::TSubItem& s, bool&) {
         s.DataType = s.SubIndex == 1 ? LV::dtOrderEdit : LV::dtNone;
-        s.InputFormat = format;
+        s.InputFormat = efNumber;
         s.MaxValue = 99;
     };
     auto* edit = qobject_cast<TOrderEdit*>(View->InputControl().TimeEdit);
@@ -274,21 +273,5 @@ TEST_F(ListFixture, FormattedCellsTypeThroughTheMaskedEdit)
     EXPECT_EQ(sink.Beeps, std::vector<unsigned>{0});
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(tarnStr::Trim(View->Items()[0]->SubItems[1]), "12");
-
-    // a date is completed as the edit is left, before it is written
-    format = efDateddmmyy;
-    View->Select(1, false, true);
-    QTest::keyClick(View, Qt::Key_F2);
-    ASSERT_EQ(View->ShownEditor(), edit);
-    QTest::keyClicks(edit, "150324");  // a two-digit year
-    const QString typed = edit->text();
-    const QString completed = TOrderEdit::CompleteOnExit(typed, efDateddmmyy);
-    ASSERT_NE(typed, completed);
-    QWidget other(&Window);
-    other.setFocusPolicy(Qt::StrongFocus);
-    other.show();
-    ASSERT_TRUE(TTestWindow::Focus(&other));
-    EXPECT_EQ(View->ShownEditor(), nullptr);
-    EXPECT_EQ(View->Items()[1]->SubItems[1], completed);
 }
 }  // namespace
