@@ -192,12 +192,14 @@ bool tarnZaman::DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day,
     int64_t days = total / kMSecsPerDay + kDay0Offset;
     if (days < 0)
         return false;
-    int64_t year = 400 * (days / kDaysPer400Years);
-    days %= kDaysPer400Years;
-    while (days >= DaysInAYear(unsigned(year))) {
-        days -= DaysInAYear(unsigned(year));
+    // Estimate the year from the mean year length, then correct it by at most a step
+    // or two: counting years one by one made decoding the panel's dates the hot spot.
+    int64_t year = days * 400 / kDaysPer400Years;
+    while (year > 0 && daysBeforeYear(year) > days)
+        --year;
+    while (daysBeforeYear(year + 1) <= days)
         ++year;
-    }
+    days -= daysBeforeYear(year);
     unsigned month = 1;
     while (days >= DaysInAMonth(unsigned(year), month)) {
         days -= DaysInAMonth(unsigned(year), month);

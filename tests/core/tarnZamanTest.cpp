@@ -35,6 +35,18 @@ TEST(tarnZaman, TDateTimeMatchesQtTypesExactly)
     EXPECT_THROW(dt(2023, 1, 1, 24), EConvertError);
 }
 
+TEST(tarnZaman, EveryDayDecodesAsTheCalendarHasIt)
+{
+    // Qt's proleptic Gregorian calendar is the reference, over the whole range.
+    const QDate day0(1899, 12, 30);
+    for (int64_t n = -693593; n <= 2958465; ++n) {
+        int y, mo, d, h, mi, s, ms;
+        ASSERT_TRUE(tarnZaman::DecodeDateTime(double(n), y, mo, d, h, mi, s, ms)) << n;
+        const QDate q = day0.addDays(n);
+        ASSERT_EQ(QDate(y, mo, d), q) << n;
+    }
+}
+
 TEST(tarnZaman, CountsOnBothBases)
 {
     EXPECT_EQ(tarnZaman::DateTimeToSecond(dt(2000, 1, 1), false), 63113904000);
