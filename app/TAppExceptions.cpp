@@ -1,5 +1,6 @@
 #include "app/TAppExceptions.h"
 
+#include "core/Exception.h"
 #include "core/TGlobals.h"
 #include "core/tarnZaman.h"
 
@@ -10,6 +11,19 @@
 #include <cstdio>
 
 QString TAppExceptions::LogFileName() { return TGlobals::SettingsFolder() + QStringLiteral("Portavo.log"); }
+
+void TAppExceptions::CurrentException(QObject* Sender)
+{
+    try {
+        throw;
+    } catch (const Exception& e) {
+        AppException(Sender, e.Message());
+    } catch (const std::exception& e) {
+        AppException(Sender, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        AppException(Sender, QStringLiteral("unknown error"));
+    }
+}
 
 void TAppExceptions::AppException(QObject* Sender, const QString& Message)
 {

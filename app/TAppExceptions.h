@@ -11,6 +11,8 @@ class TAppExceptions
 public:
     TAppExceptions() = delete;
     static void AppException(QObject* Sender, const QString& Message);
+    // Logs the exception being handled; call it only inside a catch block.
+    static void CurrentException(QObject* Sender);
     // Portavo.log in the station folder, readable by the station's user only.
     static QString LogFileName();
 };

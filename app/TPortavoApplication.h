@@ -2,8 +2,9 @@
 // The application object: an exception that leaves an event handler goes to
 // TAppExceptions and the program carries on.
 
+#include "app/TAppExceptions.h"
+
 #include <QApplication>
-#include <functional>
 
 class TPortavoApplication : public QApplication
 {
@@ -12,5 +13,15 @@ public:
     bool notify(QObject* Receiver, QEvent* Event) override;
 
     // Runs one delivery; what it throws is logged and the delivery counts as not handled.
-    static bool Deliver(QObject* Receiver, const std::function<bool()>& Delivery);
+    // A template, so that every event does not pay for a std::function.
+    template <class F>
+    static bool Deliver(QObject* Receiver, F&& Delivery)
+    {
+        try {
+            return Delivery();
+        } catch (...) {
+            TAppExceptions::CurrentException(Receiver);
+            return false;
+        }
+    }
 };

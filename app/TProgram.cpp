@@ -4,7 +4,6 @@
 #include "app/TFormMain.h"
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormSQLConfig.h"
-#include "core/Exception.h"
 #include "model/TMainClass.h"
 #include "panel/TPDeviceLib.h"
 
@@ -126,14 +125,8 @@ int TProgram::Run()
             QApplication::exec();
             result = 0;
         }
-    } catch (const Exception& e) {
-        TAppExceptions::AppException(nullptr, e.Message());
-        result = 1;
-    } catch (const std::exception& e) {
-        TAppExceptions::AppException(nullptr, QString::fromLocal8Bit(e.what()));
-        result = 1;
     } catch (...) {
-        TAppExceptions::AppException(nullptr, QStringLiteral("unknown error"));
+        TAppExceptions::CurrentException(nullptr);
         result = 1;
     }
     Shutdown();
