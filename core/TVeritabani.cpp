@@ -563,27 +563,46 @@ void TVeritabani::ExecAll(const QStringList& statements)
 }
 
 namespace {
-// Runs work in one transaction of the connection; rolls back and rethrows on failure.
-void inTransaction(QSqlDatabase& db, const std::function<void()>& work)
+// Connections of this thread with an InTransaction running, so nested calls join it.
+thread_local QStringList tOpenTransactions;
+} // namespace
+
+void TVeritabani::InTransaction(QSqlDatabase& Db, const std::function<void()>& Work)
 {
-    if (!db.transaction())
-        throw EDatabaseError(db.lastError().text());
+    const QString name = Db.connectionName();
+    if (tOpenTransactions.contains(name)) {
+        Work();
+        return;
+    }
+    if (!Db.transaction())
+        throw EDatabaseError(Db.lastError().text());
+    tOpenTransactions << name;
     try {
-        work();
-        if (!db.commit())
-            throw EDatabaseError(db.lastError().text());
+        Work();
+        tOpenTransactions.removeOne(name);
+        if (!Db.commit()) {
+            const QString error = Db.lastError().text();
+            Db.rollback();
+            throw EDatabaseError(error);
+        }
     } catch (...) {
-        db.rollback();
+        tOpenTransactions.removeOne(name);
+        Db.rollback();
         throw;
     }
 }
-} // namespace
+
+void TVeritabani::InTransaction(const std::function<void()>& Work)
+{
+    QSqlDatabase db = Connection();
+    InTransaction(db, Work);
+}
 
 void TVeritabani::CreateMissingTables()
 {
     const TDBDialect dialect = Dialect();
     QSqlDatabase db = Connection();
-    inTransaction(db, [&] {
+    InTransaction(db, [&] {
         ExecAll(dialect.SchemaPrelude());
         for (const TDBDialect::TTable& t : TDBDialect::Tables())
             if (!tarnDB::ExistsTable(db, t.Name))
@@ -597,7 +616,7 @@ bool TVeritabani::EnsureVersionTable()
     if (tarnDB::ExistsTable(db, QStringLiteral("DB_Info")))
         return true;
     try {
-        inTransaction(db, [&] {
+        InTransaction(db, [&] {
             ExecAll(Dialect().CreateVersionTable());
             auto q = CreateQuery(QStringLiteral("INSERT INTO DB_Info\n(Version) VALUES (:Version);"), false,
                                  ctOpenForwardOnly);
@@ -617,7 +636,7 @@ bool TVeritabani::RunUpgradeStep(const TDBDialect::TUpgradeStep& step)
     QSqlDatabase db = Connection();
     // One transaction per step: the version is stamped only when every statement held.
     try {
-        inTransaction(db, [&] {
+        InTransaction(db, [&] {
             for (const TDBDialect::TUpgradePart& part : step.Parts) {
                 const QStringList columns = GetFieldNames(part.Table);
                 if (columns.isEmpty())

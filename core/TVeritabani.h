@@ -101,6 +101,12 @@ public:
     // Column names of a table of the calling thread's connection; empty when it has none.
     QStringList GetFieldNames(const QString& Table);
 
+    // Runs Work in one transaction of the calling thread's connection: committed when it
+    // returns, rolled back and rethrown when it throws. Called inside another InTransaction
+    // of the same thread it joins that one, so a manager's steps can share its caller's.
+    void InTransaction(const std::function<void()>& Work);
+    static void InTransaction(QSqlDatabase& Db, const std::function<void()>& Work);
+
     // Called when Connect creates the SQLite file of the first run; lets the station
     // lay down what else belongs with a new database.
     std::function<void()> OnDatabaseCreated;

@@ -170,6 +170,31 @@ TEST_P(DatabaseTest, NewCodeSkipsTakenValuesAndIdOfCodeFindsRows)
     EXPECT_THROW(db.NewCode("Ozel_Gruplar; DROP TABLE Logs", false, "Code"), EDatabaseError);
 }
 
+TEST_P(DatabaseTest, TransactionsCommitRollBackAndNestedOnesJoinTheOuter)
+{
+    TVeritabani& db = DB();
+    auto count = [&] {
+        auto q = db.CreateQuery("SELECT COUNT(*) AS N FROM Ozel_Gruplar", true, ctOpenForwardOnly);
+        return q->FieldByName("N").Value().toLongLong();
+    };
+    auto insert = [&](qlonglong code) {
+        auto q = db.CreateQuery("INSERT INTO Ozel_Gruplar (Code) VALUES (:Code)", false, ctOpenForwardOnly);
+        tarnDB::AddParam(q, "Code", code, true);
+        q->ExecSQL();
+    };
+    db.InTransaction([&] { insert(1); });
+    EXPECT_EQ(count(), 1);
+    // an inner failure undoes the outer work too
+    EXPECT_THROW(db.InTransaction([&] {
+        insert(2);
+        db.InTransaction([&] { insert(3); });
+        insert(1); // taken code
+    }), EDatabaseError);
+    EXPECT_EQ(count(), 1);
+    db.InTransaction([&] { db.InTransaction([&] { insert(4); }); });
+    EXPECT_EQ(count(), 2);
+}
+
 TEST_P(DatabaseTest, EachThreadGetsItsOwnConnectionClosedWhenItEnds)
 {
     TVeritabani& db = DB();
