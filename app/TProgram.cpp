@@ -6,6 +6,7 @@
 #include "controls/TFormSQLConfig.h"
 #include "model/TMainClass.h"
 #include "panel/TPDeviceLib.h"
+#include "report_engine/TExcel.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -75,6 +76,7 @@ void TProgram::Init_Modules()
     QCoreApplication::setApplicationName(QStringLiteral("Portavo"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Portavo"));
     TMainClass::AskSettingsUntilConnected() = &TFormSQLConfig::AskSettingsUntilConnected;
+    TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
     TFormBackupDelete::EventText() = [](int Event) {
         return TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event));
     };

@@ -41,10 +41,19 @@ public:
         return deleteSafe(p);
     }
 
-    template <class T>
-    static bool FreeAndNilSafe(std::unique_ptr<T>& Obj)
+    // Any deleter: a holder whose deleter lives in another library frees through it.
+    template <class T, class D>
+    static bool FreeAndNilSafe(std::unique_ptr<T, D>& Obj)
     {
-        return deleteSafe(Obj.release());
+        T* p = Obj.release();
+        if (!p)
+            return true;
+        try {
+            Obj.get_deleter()(p);
+        } catch (...) {
+            return false;
+        }
+        return true;
     }
 
     // Windows belong to the main thread.

@@ -36,6 +36,12 @@ std::function<bool(TVeritabani&)>& TMainClass::AskSettingsUntilConnected()
     return ask;
 }
 
+std::function<void(TMainClass::TExcelHolder&, const QString&)>& TMainClass::Excel_Sheet_Opener()
+{
+    static std::function<void(TExcelHolder&, const QString&)> open;
+    return open;
+}
+
 std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
 {
     std::unique_ptr<TMainClass> m(new TMainClass);
@@ -72,6 +78,7 @@ TMainClass::~TMainClass()
     tarnSistem::FreeAndNilSafe(FGlobals);
     tarnSistem::FreeAndNilSafe(FEvent_Contaniers);
     tarnSistem::FreeAndNilSafe(FSearch);
+    tarnSistem::FreeAndNilSafe(FExcel);
 }
 
 void TMainClass::Load_Settings()
@@ -202,6 +209,14 @@ QString TMainClass::Tools::Izin_Verilen_Olaylar()
         if (Is_Success_Event(uint8_t(e)))
             codes << QString::number(e);
     return codes.join(',');
+}
+
+void TMainClass::Tools::Excel_Sayfasi_Ac(const QString& Title)
+{
+    auto& open = Excel_Sheet_Opener();
+    if (!open)
+        throw Exception(QStringLiteral("No spreadsheet library is plugged in"));
+    open(MainClass->FExcel, Title.left(30));
 }
 
 bool TMainClass::Tools::Has_Vehicle_Groups()

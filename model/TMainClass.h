@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class TExcel;
 class TFormAcilisFormu;
 
 class TMainClass
@@ -42,6 +43,8 @@ public:
         static bool Is_Reader_Event(uint8_t Event);
         static bool Is_Device_Event(uint8_t Event, bool Device_Only);
         static QString Izin_Verilen_Olaylar();
+        // The sheet of the next export, named by the first 30 characters of Title.
+        static void Excel_Sayfasi_Ac(const QString& Title);
         static bool Has_Vehicle_Groups();
         static void Show_Splash(int Max);
         static void Step_Splash();
@@ -52,6 +55,13 @@ public:
     // The database settings dialog, shown until a connection opens; False when the
     // operator cancelled it. Unset, a database that does not open cannot be mended.
     static std::function<bool(TVeritabani& Database)>& AskSettingsUntilConnected();
+
+    // The spreadsheet shared by every export (report_engine/TExcel.h), null until the
+    // first. The container only holds it: the spreadsheet library plugs in how a sheet
+    // is opened on it (freeing a hidden one, making one or adding the sheet).
+    using TExcelHolder = std::unique_ptr<TExcel, void (*)(TExcel*)>;
+    static std::function<void(TExcelHolder& Excel, const QString& SheetName)>& Excel_Sheet_Opener();
+    TExcel* Excel() const { return FExcel.get(); }
 
     // Opens the database (the settings file's, or Info when given); null when it does
     // not open and the settings dialog was cancelled: the program then ends with code 1.
@@ -95,6 +105,7 @@ private:
     std::unique_ptr<TEventContaniers> FEvent_Contaniers;
     std::unique_ptr<TProgramUser> FOperator;
     QWidget* FMain_Form = nullptr;
+    TExcelHolder FExcel{nullptr, nullptr};
 };
 
 // The container of the running station.

@@ -62,6 +62,40 @@ TEST_P(TMainClassTest, SettingsRoundTripAndStoredForms)
     EXPECT_EQ(m->Settings.prm8, "");
 }
 
+namespace {
+int FreedExcels = 0;
+int ExcelStandIn = 0;
+} // namespace
+
+TEST_P(TMainClassTest, ExportSheetIsNamedByThirtyCharactersAndHeldUntilTheEnd)
+{
+    QTemporaryDir home;
+    if (IsPostgres())
+        qputenv("PORTAVO_HOME", home.path().toUtf8());
+    auto m = TMainClass::Create(&Test->Info);
+    ASSERT_TRUE(m);
+    MainClass = m.get();
+    QStringList names;
+    TMainClass::Excel_Sheet_Opener() = [&](TMainClass::TExcelHolder& Held, const QString& Name) {
+        names << Name;
+        if (!Held)
+            Held = TMainClass::TExcelHolder(reinterpret_cast<TExcel*>(&ExcelStandIn), [](TExcel*) { ++FreedExcels; });
+    };
+    const QString title = QString::fromUtf8("Personel Bazında Ayrıntılı Geçiş Raporu"); // 39 characters
+    TMainClass::Tools::Excel_Sayfasi_Ac(title);
+    TMainClass::Tools::Excel_Sayfasi_Ac("Kısa");
+    EXPECT_EQ(names, (QStringList{QString::fromUtf8("Personel Bazında Ayrıntılı Geç"), "Kısa"}));
+    EXPECT_EQ(names[0].size(), 30);
+    EXPECT_EQ(m->Excel(), reinterpret_cast<TExcel*>(&ExcelStandIn));
+
+    FreedExcels = 0;
+    m.reset();
+    MainClass = nullptr;
+    EXPECT_EQ(FreedExcels, 1);
+    TMainClass::Excel_Sheet_Opener() = nullptr;
+    EXPECT_THROW(TMainClass::Tools::Excel_Sayfasi_Ac("x"), Exception);
+}
+
 TEST(TMainClassStart, UnopenedDatabaseEndsUnlessTheSettingsDialogMendsIt)
 {
     QTemporaryDir home;
