@@ -87,8 +87,7 @@ TExcelRange TExcel::GetRange(const QString& Cells, const TFont* Font, int64_t Ba
     if (BackgroundColor != xlNone)
         range.Interior().SetColor(BackgroundColor);
     if (Font)
-        SetFont(range, Font->Name, Font->Size, Font->Color, Font->Style & fsBold, Font->Style & fsItalic,
-                Font->Style & fsUnderline);
+        SetFont(range, *Font);
     return range;
 }
 
@@ -121,8 +120,7 @@ TExcelRange TExcel::SetRange(const QString& Cells, bool Merge, int RowHeight, in
     TExcelRange range = SetRange(Cells, Merge, RowHeight, BackColor, xlNone, BordersLineColor, BordersLineStyle,
                                  VAlignment, HAlignment, false);
     if (Font)
-        SetFont(range, Font->Name, Font->Size, Font->Color, Font->Style & fsBold, Font->Style & fsItalic,
-                Font->Style & fsUnderline);
+        SetFont(range, *Font);
     return range;
 }
 
@@ -187,6 +185,12 @@ void TExcel::SetFont(TExcelRange& Range, const QString& FontName, int FontSize, 
     font.SetBold(Bold);
     font.SetItalic(Italic);
     font.SetUnderline(Underline);
+}
+
+void TExcel::SetFont(TExcelRange& Range, const TFont& Font)
+{
+    SetFont(Range, Font.Name, Font.Size, Font.Color, Font.Style & fsBold, Font.Style & fsItalic,
+            Font.Style & fsUnderline);
 }
 
 TExcelRange TExcel::SetBorders(const QString& Cells, int LineStyle, int64_t EdgeColor)

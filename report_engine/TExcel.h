@@ -77,6 +77,8 @@ public:
 
 private:
     TExcelSheet& Sheet() const;
+    // Name, size, colour and the bold, italic and underline styles of a font.
+    void SetFont(TExcelRange& Range, const TFont& Font);
 
     std::unique_ptr<TExcelApplication> FXL; // none: never made, or the creation failed
     TExcelActiveSheet FActiveSheet;
