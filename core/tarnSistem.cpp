@@ -102,12 +102,12 @@ TBellekDurumu tarnSistem::Bellek_Durumu()
 
 QString tarnSistem::Bilgisayar_Adi()
 {
-    return QSysInfo::machineHostName().trimmed();
+    return tarnStr::Trim(QSysInfo::machineHostName());
 }
 
 bool tarnSistem::Dizin_Olustur(const QString& Dizin)
 {
-    if (Dizin.trimmed().isEmpty())
+    if (tarnStr::Trim(Dizin).isEmpty())
         return false;
     if (QFileInfo(Dizin).isDir())
         return true;
@@ -116,7 +116,7 @@ bool tarnSistem::Dizin_Olustur(const QString& Dizin)
 
 QString tarnSistem::ExtractFilePath(const QString& FileName)
 {
-    const QString name = FileName.trimmed();
+    const QString name = tarnStr::Trim(FileName);
     const qsizetype slash = name.lastIndexOf(u'/');
     return slash < 0 ? QString() : tarnStr::Slash_Ekle(name.left(slash + 1));
 }
@@ -141,7 +141,7 @@ QString extensionOf(const QString& FileName)
 QString tarnSistem::ExtractFileNameNoExt(const QString& FileName)
 {
     QString name = fileNamePart(FileName);
-    QString ext = extensionOf(name).trimmed();
+    QString ext = tarnStr::Trim(extensionOf(name));
     if (!ext.isEmpty() && !ext.startsWith(u'.'))
         ext.prepend(u'.');
     if (!ext.isEmpty())
@@ -153,12 +153,12 @@ QString tarnSistem::Dosya_Adi_Ayarla(const QString& Dosya, QString Ext, bool Num
 {
     const QString folder = ExtractFilePath(Dosya);
     const QString name = ExtractFileNameNoExt(Dosya);
-    if (Ext.trimmed().isEmpty())
+    if (tarnStr::Trim(Ext).isEmpty())
         Ext = extensionOf(Dosya);
-    Ext = Ext.trimmed();
+    Ext = tarnStr::Trim(Ext);
     if (Ext.startsWith(u'.'))
         Ext.remove(0, 1);
-    const QString dot = Ext.trimmed().isEmpty() ? QString() : QStringLiteral(".");
+    const QString dot = Ext.isEmpty() ? QString() : QStringLiteral(".");
     QString result = folder + name + dot + Ext;
     if (Numaralandir)
         for (int n = 0; QFileInfo::exists(result); ++n)
@@ -175,7 +175,7 @@ intptr_t tarnSistem::GetWebLink(QWidget* AHandle, const QString& AURL, int ShowC
 
 bool tarnSistem::Sistem_Temp_Klasoru(QString& TempDir)
 {
-    TempDir = QDir::tempPath().trimmed();
+    TempDir = tarnStr::Trim(QDir::tempPath());
     return !TempDir.isEmpty();
 }
 
@@ -202,5 +202,5 @@ TSystemName tarnSistem::Sistem_Tipi()
 QString tarnSistem::GetOSName()
 {
     // PRETTY_NAME of os-release, e.g. "Debian GNU/Linux 12 (bookworm)".
-    return QSysInfo::prettyProductName().trimmed();
+    return tarnStr::Trim(QSysInfo::prettyProductName());
 }

@@ -41,7 +41,7 @@ QString TPDeviceLib::TRelays::ToString(uint32_t Relay_Count, const QString& S) c
     for (uint32_t r = 1; r <= Relay_Count; ++r)
         if (FRelays[r - 1])
             items << S + QString::number(r);
-    return items.join(QLatin1String(", ")).trimmed();
+    return tarnStr::Trim(items.join(QLatin1String(", ")));
 }
 
 // ---- day program windows

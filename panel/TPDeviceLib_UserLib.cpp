@@ -395,7 +395,7 @@ void U::Kullanici_Bilgisi_Hazirla(TUser& u, const TReadDeviceCapacity& r, TBytes
     tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(int64_t(u.Card_Info), 8, false));
     b.push_back(V < 900 ? (u.Access_Info.Forbidden ? 0 : 1) : u.Access_Info.Encode());
     if (V >= 990 && r.System_Properties.Has(TSystemProperty::spUserName)) {
-        const QString name = tarnStr::Bas_Harfleri_Buyut(u.User_Name.trimmed()).trimmed().left(20);
+        const QString name = tarnStr::Trim(tarnStr::Bas_Harfleri_Buyut(tarnStr::Trim(u.User_Name))).left(20);
         const TBytes n = Ansi::Encode(tarnStr::Sola_Yanastir(name, 21, QChar(0)));
         b.insert(b.end(), n.begin(), n.end());
     }
@@ -446,7 +446,7 @@ void U::Kullanici_Bilgisi_Al(size_t& Pos, const TBytes& d, const TReadDeviceCapa
         TBytes n = bytes(21);
         const auto nul = std::find(n.begin(), n.end(), 0);
         n.erase(nul, n.end());
-        u.User_Name = Ansi::Decode(n).trimmed();
+        u.User_Name = tarnStr::Trim(Ansi::Decode(n));
     }
     const uint8_t access = uint8_t(get(1));
     if (V < 900)

@@ -97,6 +97,46 @@ TEST(TUserRecord, NameIsCapitalisedCutAndNulFilled)
     EXPECT_TRUE(u.Access_Info.Encode() == 0);
 }
 
+TEST(TUserRecord, NameTrimsOnlyCharactersUpToBlankAtBothEnds)
+{
+    // The station's trim drops codes 32 and below; a no-break space (A0 in the panel's
+    // code page) and other Unicode spaces are part of the name.
+    const auto f = Facts(990, 0, uint32_t(TPDeviceLib::TSystemProperty::spUserName));
+    const QChar nbsp(0x00A0), emsp(0x2003);
+    const struct
+    {
+        QString Typed;
+        QString Sent;   // as the panel's code page has it
+        QString ReadBack;
+    } rows[] = {
+        {"\tAli Veli\t", "Ali Veli", "Ali Veli"},
+        {QString(" Ali Veli") + nbsp, QString("Ali Veli") + nbsp, QString("Ali Veli") + nbsp},
+        {nbsp + QString("Ali") + nbsp, nbsp + QString("Ali") + nbsp, nbsp + QString("Ali") + nbsp},
+        {emsp + QString("Ali\r\n") + emsp + "\t", "?Ali\r\n?", "?Ali\r\n?"},
+        {QString("\x01\x1f Ali \x1f"), "Ali", "Ali"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Typed.toStdString());
+        U::TUser u;
+        u.SetCardInfo(1);
+        u.User_Name = row.Typed;
+        const TBytes b = WriteForm(u, f);
+        TBytes expect = Ansi::Encode(row.Sent);
+        expect.resize(21, 0);
+        const TBytes name(b.begin() + 9, b.begin() + 30);
+        EXPECT_EQ(name, expect);
+
+        // the panel sends the typed name back with its blanks and controls
+        TBytes read = Ansi::Encode(row.Typed);
+        read.resize(21, 0);
+        const TBytes rest = Hex("00 0000000000000000 0000 0000");
+        read.insert(read.end(), rest.begin(), rest.end());
+        U::TUser back;
+        ReadForm(read, f, back);
+        EXPECT_EQ(back.User_Name, row.ReadBack);
+    }
+}
+
 TEST(TUserRecord, AntiPassbackWordOrderDiffersByDirection)
 {
     U::TUser u;
