@@ -202,6 +202,20 @@ private:
         }
     }
 
+    // One byte now, the rest after the gap; each step is a new timer call, so nothing
+    // holds itself alive.
+    void WriteByteByByte(QPointer<QTcpSocket> s, QByteArray rest, const PanelSim::Plan& plan)
+    {
+        if (!s)
+            return;
+        Write(s, rest.left(1));
+        rest.remove(0, 1);
+        if (rest.isEmpty())
+            Finish(s, plan.Drop);
+        else
+            QTimer::singleShot(plan.ByteGapMs, s, [this, s, rest, plan] { WriteByteByByte(s, rest, plan); });
+    }
+
     void Execute(QTcpSocket* sock, const PanelSim::Plan& plan)
     {
         QPointer<QTcpSocket> s(sock);
@@ -212,19 +226,7 @@ private:
                 return;
             QByteArray bytes = plan.Drop ? plan.Bytes.left(plan.DropAfter) : plan.Bytes;
             if (plan.OneByteAtATime && bytes.size() > 1) {
-                auto rest = std::make_shared<QByteArray>(bytes);
-                auto step = std::make_shared<std::function<void()>>();
-                *step = [this, s, rest, step, plan] {
-                    if (!s)
-                        return;
-                    Write(s, rest->left(1));
-                    rest->remove(0, 1);
-                    if (rest->isEmpty())
-                        Finish(s, plan.Drop);
-                    else
-                        QTimer::singleShot(plan.ByteGapMs, s, *step);
-                };
-                (*step)();
+                WriteByteByByte(s, bytes, plan);
             } else if (plan.SplitAt > 0 && plan.SplitAt < bytes.size()) {
                 Write(s, bytes.left(plan.SplitAt));
                 QByteArray rest = bytes.mid(plan.SplitAt);
