@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/TGlobals.h"
+#include "core/TPrivatePath.h"
 #include "core/tarnZaman.h"
 
 #include <QDateTime>
@@ -37,7 +38,7 @@ void TAppExceptions::AppException(QObject* Sender, const QString& Message)
                          QStringLiteral(" unhandled error in ") + where + QStringLiteral(": ") + Message;
     std::fprintf(stderr, "Portavo: %s\n", line.toUtf8().constData());
     std::fflush(stderr);
-    QDir().mkpath(TGlobals::SettingsFolder());
+    TPrivatePath::MakeFolder(TGlobals::SettingsFolder());
     QFile f(LogFileName());
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (f.open(QIODevice::Append | QIODevice::Text, owner)) {

@@ -4,6 +4,7 @@
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormBackupLoad.h"
 #include "controls/TFormBackupSave.h"
+#include "controls/TSelectDirectory.h"
 #include "controls/TFormSQLConfig.h"
 #include "controls/TGradPanel.h"
 #include "controls/TLayers.h"
@@ -255,7 +256,7 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
         MenuItem_Kullanici_Islemleri->setVisible(m->Operator().Is_Admin());
         const bool file = m->Database().DBInfo.DB_Type == 1;
         MenuItem_Veritabani_Ayarlari->setText(MenuItem_Veritabani_Ayarlari->text() +
-                                              (file ? QStringLiteral(" (Access)") : QStringLiteral(" (MSSQL)")));
+                                              (file ? QStringLiteral(" (SQLite)") : QStringLiteral(" (PostgreSQL)")));
     }
     Set_Backup_Menus();
 
@@ -701,12 +702,19 @@ void TFormMain::MenuItem_Backup_LoadClick()
         TFormBackupLoad form(MainClass->Database(), this);
         const QString folder = MainClass->Database().DBInfo.Backup_Folder;
         const QString file = Select_Backup_File ? Select_Backup_File(folder)
-                                                : QFileDialog::getOpenFileName(this, QString(), folder, TFormBackupLoad::Filter());
-        if (!file.isEmpty()) {
+                                                : TSelectDirectory::OpenFileName(this, QStringLiteral("Yedek Aç"), folder,
+                                                                                 TFormBackupLoad::Filter());
+        if (!file.isEmpty() &&
+            TMessageSink::Current().Message(this,
+                                            QStringLiteral("Mevcut veritabanı yedekteki ile değiştirilecek. Devam edilsin mi?"),
+                                            QStringLiteral("Onay"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
             form.FileName = file;
             TModalRunner::Execute(form);
-            TMessageSink::Current().Message(this, Restart_Text(), QStringLiteral("Uyarı"), MB_ICONWARNING);
-            close();
+            // A failed restore left the database as it was: the station goes on.
+            if (form.Result) {
+                TMessageSink::Current().Message(this, Restart_Text(), QStringLiteral("Uyarı"), MB_ICONWARNING);
+                close();
+            }
         }
     }
     Set_Backup_Menus();

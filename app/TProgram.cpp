@@ -10,9 +10,13 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QToolTip>
+#include <QTranslator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +71,18 @@ void Set_Hint_Times()
     qApp->installEventFilter(times);
 }
 
+// Qt's own dialogs and standard buttons speak the station's language.
+void Load_Qt_Translation()
+{
+    static QPointer<QTranslator> translator;
+    if (translator)
+        return;
+    translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 } // namespace
 
 TFormMain* TProgram::FormMain() { return Main_Window(); }
@@ -75,6 +91,7 @@ void TProgram::Init_Modules()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Portavo"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Portavo"));
+    Load_Qt_Translation();
     TMainClass::AskSettingsUntilConnected() = &TFormSQLConfig::AskSettingsUntilConnected;
     TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
     TFormBackupDelete::EventText() = [](int Event) {
@@ -120,6 +137,9 @@ void TProgram::Shutdown()
 
 int TProgram::Run()
 {
+    // What the station writes (database, backups, exports, logs) is its user's alone,
+    // also where a library creates the file.
+    ::umask(077);
     int result;
     try {
         result = Start();

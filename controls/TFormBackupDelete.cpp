@@ -154,16 +154,24 @@ QString TFormBackupDelete::EventClause(uint64_t Mask)
     return QStringLiteral(" AND (Event IN (") + S.mid(1) + QStringLiteral("))");
 }
 
-int TFormBackupDelete::DeleteLogs(TVeritabani& Database, TDateTime Start, TDateTime End, uint64_t Mask)
+namespace {
+
+// Runs Statement over the Logs rows of the range and events; the statement's number.
+int onRange(TVeritabani& Database, const QString& Statement, TDateTime Start, TDateTime End, uint64_t Mask, bool Count)
 {
     auto q = Database.CreateQuery(QString(), false, ctKeyset);
-    q->SQL.Add(QStringLiteral("DELETE FROM Logs"));
-    q->SQL.Add(QStringLiteral("WHERE (Indeks BETWEEN :Zaman1 AND :Zaman2)") + EventClause(Mask));
+    q->SQL.Add(Statement);
+    q->SQL.Add(QStringLiteral("WHERE (Indeks BETWEEN :Zaman1 AND :Zaman2)") + TFormBackupDelete::EventClause(Mask));
     int n = 0;
     try {
         tarnDB::AddParam(q, QStringLiteral("Zaman1"), QVariant::fromValue<qint64>(TDefaultDateTime::ToIndex(Start, false, false, false)), true);
         tarnDB::AddParam(q, QStringLiteral("Zaman2"), QVariant::fromValue<qint64>(TDefaultDateTime::ToIndex(End, false, false, false)), false);
-        n = q->ExecSQL();
+        if (Count) {
+            q->Open();
+            n = int(q->FieldByName(QStringLiteral("Rec_Count")).AsLargeInt());
+        } else {
+            n = q->ExecSQL();
+        }
     } catch (...) {
         tarnDB::DestroyDataSet(q);
         throw;
@@ -172,25 +180,54 @@ int TFormBackupDelete::DeleteLogs(TVeritabani& Database, TDateTime Start, TDateT
     return n;
 }
 
+} // namespace
+
+int TFormBackupDelete::DeleteLogs(TVeritabani& Database, TDateTime Start, TDateTime End, uint64_t Mask)
+{
+    return onRange(Database, QStringLiteral("DELETE FROM Logs"), Start, End, Mask, false);
+}
+
+int TFormBackupDelete::CountLogs(TVeritabani& Database, TDateTime Start, TDateTime End, uint64_t Mask)
+{
+    return onRange(Database, QStringLiteral("SELECT COUNT(*) AS Rec_Count FROM Logs"), Start, End, Mask, true);
+}
+
 void TFormBackupDelete::Btn_DeleteClick()
 {
+    auto& sink = TMessageSink::Current();
+    // A date that cannot be read must not widen the range: nothing is deleted.
+    for (TEditDate* e : {Edit_Ilk_Tarih, Edit_Son_Tarih})
+        if (!e->Value().isEmpty() && e->Date() == 0) {
+            sink.Message(this, QStringLiteral("Tarih okunamadı! Lütfen, geçerli bir tarih giriniz."),
+                         QStringLiteral("Uyarı"), MB_ICONWARNING);
+            e->Edit()->setFocus();
+            return;
+        }
     for (TEditDate* e : {Edit_Ilk_Tarih, Edit_Son_Tarih})
         if (!TDefaultDateTime::IsValidDate(e->DateTime()))
             e->SetDateTime(TDefaultDateTime::MinDate());
     if (Stop_All())
         Stop_All()();
     if ((Is_Working() && Is_Working()()) || (Is_DB_Monitoring() && Is_DB_Monitoring()())) {
-        TMessageSink::Current().Message(this, QStringLiteral("Veritabanı ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!"),
-                                        QStringLiteral("Uyarı"), MB_ICONWARNING);
+        sink.Message(this, QStringLiteral("Veritabanı ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!"),
+                     QStringLiteral("Uyarı"), MB_ICONWARNING);
         return;
     }
     const TDateTime start = tarnZaman::MergeDateTime(Edit_Ilk_Tarih->Date(), fromQ(Time_Ilk_Saat->dateTime()));
     const TDateTime end = tarnZaman::MergeDateTime(Edit_Son_Tarih->Date(), fromQ(Time_Son_Saat->dateTime()));
-    const int n = DeleteLogs(FDatabase, start, end, EventsFromList());
+    const uint64_t mask = EventsFromList();
+    int n = CountLogs(FDatabase, start, end, mask);
     if (n > 0) {
-        TMessageSink::Current().Message(this, QStringLiteral("%1 kayıt silindi.   ").arg(n), QString(), MB_ICONINFORMATION);
+        // Deleted records cannot come back: the operator sees how many first.
+        if (sink.Message(this, QStringLiteral("%1 kayıt silinecek. Devam edilsin mi?").arg(n), QStringLiteral("Onay"),
+                         MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        n = DeleteLogs(FDatabase, start, end, mask);
+    }
+    if (n > 0) {
+        sink.Message(this, QStringLiteral("%1 kayıt silindi.   ").arg(n), QString(), MB_ICONINFORMATION);
         FDatabase.MaintainDatabase();
     } else {
-        TMessageSink::Current().Message(this, QStringLiteral("Silinecek kayıt bulunamadı!   "), QString(), MB_ICONINFORMATION);
+        sink.Message(this, QStringLiteral("Silinecek kayıt bulunamadı!   "), QString(), MB_ICONINFORMATION);
     }
 }

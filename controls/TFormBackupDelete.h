@@ -37,6 +37,8 @@ public:
     // Deletes the Logs rows whose index lies between the two moments (both included)
     // and whose event is in the mask (any when empty); the number deleted.
     static int DeleteLogs(TVeritabani& Database, TDateTime Start, TDateTime End, uint64_t Mask);
+    // The number of rows DeleteLogs would delete.
+    static int CountLogs(TVeritabani& Database, TDateTime Start, TDateTime End, uint64_t Mask);
 
     uint64_t EventsFromList() const;
 

@@ -2,6 +2,7 @@
 
 #include "controls/TSelectDirectory.h"
 #include "core/TBackup.h"
+#include "core/TPrivatePath.h"
 #include "core/TVeritabani.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
@@ -37,7 +38,7 @@ TFormBackupSave::TFormBackupSave(TVeritabani& Database, QWidget* Parent) : TTarn
     Edit_Konum = new QLineEdit;
     Edit_Konum->setReadOnly(true);
     row->addWidget(Edit_Konum);
-    Btn_Arastir = new QPushButton(QStringLiteral("..."));
+    Btn_Arastir = new QPushButton(QStringLiteral("Araştır"));
     Btn_Arastir->setToolTip(QStringLiteral("   Klasör Seç   "));
     row->addWidget(Btn_Arastir);
     auto* buttons = new QHBoxLayout;
@@ -82,8 +83,18 @@ void TFormBackupSave::Btn_ArastirClick()
     Edit_Konum->setText(FDatabase.DBInfo.Backup_Folder);
 }
 
+namespace {
+const QString kNoFolder = QStringLiteral("Verilerin yedekleneceği konum bulunamadı!\rLütfen, yedeklerin alınacağı "
+                                         "konumu \"Araştır\" butonu ile seçiniz.");
+} // namespace
+
 void TFormBackupSave::Btn_Yedek_AlClick()
 {
+    // Without a folder the dialog stays as it is, so the operator can choose one.
+    if (tarnStr::Trim(FDatabase.DBInfo.Backup_Folder).isEmpty()) {
+        TMessageSink::Current().Message(this, kNoFolder, QStringLiteral("Uyarı"), MB_ICONWARNING);
+        return;
+    }
     Panel_Form->hide();
     setFixedSize(346, 105);
     Gosterge->setGeometry(22, 22, 295, 30);
@@ -98,21 +109,25 @@ void TFormBackupSave::Timer_YedekleTimer()
     const QString folder = tarnStr::Trim(FDatabase.DBInfo.Backup_Folder);
     QString target;
     if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
+        TPrivatePath::MakeFolder(folder);
         target = TBackup::BackupFileName(tarnStr::Slash_Ekle(folder), tarnZaman::Now());
     }
     if (target.isEmpty()) {
-        TMessageSink::Current().Message(this,
-                                        QStringLiteral("Verilerin yedekleneceği konum bulunamadı!\rLütfen, yedeklerin alınacağı "
-                                                       "konumu \"Araştır\" butonu ile seçiniz."),
-                                        QStringLiteral("Uyarı"), MB_ICONWARNING);
+        Gosterge->hide();
+        setFixedSize(450, 129);
+        Panel_Form->show();
+        TMessageSink::Current().Message(this, kNoFolder, QStringLiteral("Uyarı"), MB_ICONWARNING);
         return;
     }
+    bool done;
     {
         TBackup backup(Gosterge);
-        TBackup::SaveDatabase(FDatabase, target, backup);
+        done = TBackup::SaveDatabase(FDatabase, target, backup);
     }
     hide();
     QCoreApplication::processEvents();
+    if (done)
+        TMessageSink::Current().Message(parentWidget(), QStringLiteral("Yedek alındı: ") + QDir::toNativeSeparators(target),
+                                        QStringLiteral("Bilgi"), MB_ICONINFORMATION);
     accept();
 }

@@ -37,6 +37,11 @@ void message(const QString& text)
     TMessageSink::Current().Message(nullptr, text, QStringLiteral("Uyarı"), MB_ICONWARNING);
 }
 
+void information(const QString& text)
+{
+    TMessageSink::Current().Message(nullptr, text, QStringLiteral("Bilgi"), MB_ICONINFORMATION);
+}
+
 QLineEdit* edit(int maxLength = 32767, bool password = false)
 {
     auto* e = new QLineEdit;
@@ -87,8 +92,8 @@ TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : TTarnDialog(Parent)
 
     auto* main = new QVBoxLayout(this);
     auto* choice = new QHBoxLayout;
-    Radio_Access = new QRadioButton(QStringLiteral(" Access Veritabanı"));
-    Radio_MSSQL = new QRadioButton(QStringLiteral(" MSSQL Server"));
+    Radio_Access = new QRadioButton(QStringLiteral(" SQLite Veritabanı"));
+    Radio_MSSQL = new QRadioButton(QStringLiteral(" PostgreSQL Sunucusu"));
     Radio_Access->setChecked(true);
     choice->addWidget(Radio_Access);
     choice->addWidget(Radio_MSSQL);
@@ -98,11 +103,14 @@ TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : TTarnDialog(Parent)
 
     Panel_SQL_Server = new QWidget;
     {
-        auto* box = new QGroupBox(QStringLiteral("SQL Server Bağlantı Ayarları"));
+        auto* box = new QGroupBox(QStringLiteral("PostgreSQL Bağlantı Ayarları"));
         auto* f = new QFormLayout(box);
         f->addRow(QStringLiteral("Server Name"), Edit_SQL_Server_Name = edit(64));
+        Edit_SQL_Server_Name->setPlaceholderText(QStringLiteral("sunucu ya da sunucu:port"));
+        Edit_SQL_Server_Name->setToolTip(
+            QStringLiteral("Sunucunun adı ya da adresi; varsayılan olmayan port için sunucu:port (ör. localhost:5432)"));
         Combo_Auth = new QComboBox;
-        Combo_Auth->addItems({QStringLiteral("Windows Authentication"), QStringLiteral("SQL Server Authentication")});
+        Combo_Auth->addItems({QStringLiteral("İşletim Sistemi Kimliği"), QStringLiteral("PostgreSQL Kimliği")});
         f->addRow(QStringLiteral("Authentication"), Combo_Auth);
         f->addRow(QStringLiteral("Login"), Edit_SQL_UserName = edit(64));
         f->addRow(QStringLiteral("Password"), Edit_SQL_Pass = edit(30, true));
@@ -117,22 +125,24 @@ TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : TTarnDialog(Parent)
         f->addRow(buttons);
         auto* l = new QVBoxLayout(Panel_SQL_Server);
         l->addWidget(box);
+        l->addStretch();
     }
     Panel_Access = new QWidget;
     {
-        auto* box = new QGroupBox(QStringLiteral("Access Veritabanı Ayarları"));
+        auto* box = new QGroupBox(QStringLiteral("SQLite Veritabanı Ayarları"));
         auto* f = new QFormLayout(box);
         f->addRow(QStringLiteral("Database"), Edit_Access_Database = edit());
         f->addRow(QStringLiteral("Password"), Edit_Access_Password = edit(32767, true));
         Btn_Access_DB_Select = new QPushButton(QStringLiteral("Veritabanı Seç"));
         Btn_Baglantiyi_Sina_Access = new QPushButton(QStringLiteral("Bağlantıyı Sına"));
-        Check_Access_Disable = new QCheckBox(QStringLiteral("  Access`e Aktarım Devredışı"));
+        Check_Access_Disable = new QCheckBox(QStringLiteral("  SQLite`a Aktarım Devredışı"));
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(Btn_Access_DB_Select);
         buttons->addWidget(Btn_Baglantiyi_Sina_Access);
         f->addRow(buttons);
         auto* l = new QVBoxLayout(Panel_Access);
         l->addWidget(box);
+        l->addStretch();
     }
     Panel_Veritabani_Secimi->addWidget(Panel_SQL_Server);
     Panel_Veritabani_Secimi->addWidget(Panel_Access);
@@ -153,8 +163,12 @@ TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : TTarnDialog(Parent)
                                                        Edit_Log_Klasoru, Btn_Log_Dosyasi,
                                                        Check_Log_Otomatik_Dosya, Check_Report_Enable,
                                                        Edit_SQL_Database_Name, Edit_SQL_Table_Name, Check_SQL_Disable,
-                                                       Check_Access_Disable, Btn_Create_DB})
+                                                       Check_Access_Disable, Btn_Create_DB}) {
+        // the ones outside every layout still belong to the dialog
+        if (!w->parent())
+            w->setParent(this);
         w->hide();
+    }
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -171,8 +185,8 @@ TFormSQLConfig::TFormSQLConfig(QWidget* Parent) : TTarnDialog(Parent)
     SD = new TSelectDirectory(this);
     SD->Title = QStringLiteral("Bir Klasör Seçiniz");
     SelectDatabaseFile = [this](const QString& start) {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Access Veritabanı Seçiniz"), QFileInfo(start).absolutePath(),
-                                            QStringLiteral("Access Veritabanı Dosyası (*.sqlite *.db)"));
+        return TSelectDirectory::OpenFileName(this, QStringLiteral("SQLite Veritabanı Seçiniz"), QFileInfo(start).absolutePath(),
+                                              QStringLiteral("SQLite Veritabanı Dosyası (*.sqlite *.db)"));
     };
 
     connect(Radio_Access, &QRadioButton::clicked, this, [this] { Radio_AccessClick(); });
@@ -339,7 +353,10 @@ void TFormSQLConfig::Btn_Baglantiyi_Sina(uint8_t Kind)
 {
     SaveFields();
     const bool ok = TestConnection(DBObject->DBInfo, Kind);
-    message(ok ? kConnected : kNotConnected);
+    if (ok)
+        information(kConnected);
+    else
+        message(kNotConnected);
     if (!ok && Kind == 0)
         Btn_Create_DB->show();
     DBObject->LoadSettings();
@@ -374,7 +391,7 @@ void TFormSQLConfig::CreateSQLServerDatabase()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (!CreateServerDatabase(DBObject->DBInfo, QStringLiteral("Portavo")))
-            message(QStringLiteral("MSSQL Server ile bağlantı kurulamadı..."));
+            message(QStringLiteral("PostgreSQL Sunucusu ile bağlantı kurulamadı..."));
     } catch (const Exception& e) {
         message(QStringLiteral("Veritabanı oluşturalamadı!\r\r") + e.Message());
     } catch (const std::exception& e) {

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -24,12 +27,40 @@ unsigned TSelectDirectory::OptionWord(TSelectDirectoryFlags Flags)
     return word;
 }
 
+void TSelectDirectory::Prepare(QFileDialog& Dialog, const QString& Title)
+{
+    // Qt's own dialog, so it looks and behaves the same on every desktop.
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setWindowTitle(Title);
+    Dialog.setViewMode(QFileDialog::Detail);
+    const QFontMetrics fm(Dialog.font());
+    Dialog.resize(std::max(Dialog.width(), fm.averageCharWidth() * 110), std::max(Dialog.height(), fm.height() * 28));
+    for (QTreeView* view : Dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        // The name takes what is left; size, kind and date are as wide as they need.
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->setMinimumSectionSize(fm.averageCharWidth() * 8);
+    }
+}
+
+QString TSelectDirectory::OpenFileName(QWidget* Owner, const QString& Title, const QString& Folder, const QString& Filter)
+{
+    QFileDialog dialog(Owner ? Owner : QApplication::activeWindow(), Title, Folder, Filter);
+    Prepare(dialog, Title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 bool TSelectDirectory::Execute(QWidget* Owner)
 {
     const unsigned options = OptionWord(Flags);
     QFileDialog browser(Owner ? Owner : QApplication::activeWindow(), Title);
-    // Qt's own browser, so it looks and behaves the same on every desktop.
-    browser.setOption(QFileDialog::DontUseNativeDialog);
+    Prepare(browser, Title);
     browser.setAcceptMode(QFileDialog::AcceptOpen);
     if (options & BIF_BROWSEINCLUDEFILES) {
         browser.setFileMode(QFileDialog::ExistingFile);

@@ -48,6 +48,12 @@ public:
     // SelDir set, when a folder was confirmed; False and SelDir kept otherwise.
     bool Execute(QWidget* Owner = nullptr);
 
+    // Sets up one of Qt's own file dialogs as the station shows them: the title, and a
+    // size and columns that leave no caption or date cut.
+    static void Prepare(QFileDialog& Dialog, const QString& Title);
+    // A file to open, picked in such a dialog; empty when none was chosen.
+    static QString OpenFileName(QWidget* Owner, const QString& Title, const QString& Folder, const QString& Filter);
+
     // Called with the browser once it is set up and before it is shown.
     std::function<void(QFileDialog& Browser)> OnShow;
 };

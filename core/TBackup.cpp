@@ -1,6 +1,7 @@
 #include "core/TBackup.h"
 
 #include "core/TDBDialect.h"
+#include "core/TPrivatePath.h"
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
 #include "core/tarnStream.h"
@@ -35,26 +36,54 @@ void pump()
         QCoreApplication::processEvents();
 }
 
-// True when the file opens as SQLite, passes its check and holds the station's tables.
-bool isStationDatabase(const QString& file)
+// What an inflated file is: a station database, another file, or a damaged one.
+TBackup::TRestoreProblem checkRestored(const QString& file)
 {
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3", 16))
+            return TBackup::rpNotStationBackup;
+    }
     const QString name = "portavo_restore_" + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
+    TBackup::TRestoreProblem problem = TBackup::rpDamaged;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() &&
-                 q.value(0).toString() == QStringLiteral("ok");
+            if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() &&
+                q.value(0).toString() == QStringLiteral("ok")) {
+                q = QSqlQuery();
+                problem = tarnDB::ExistsTable(db, QStringLiteral("DB_Info")) && tarnDB::ExistsTable(db, QStringLiteral("Logs"))
+                              ? TBackup::rpNone
+                              : TBackup::rpNotStationBackup;
+            }
             q = QSqlQuery();
-            ok = ok && tarnDB::ExistsTable(db, QStringLiteral("DB_Info")) && tarnDB::ExistsTable(db, QStringLiteral("Logs"));
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    return ok;
+    return problem;
+}
+
+// A backup is one zlib stream: a deflate method byte and a check over the first two bytes.
+TBackup::TRestoreProblem checkSource(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return TBackup::rpCannotRead;
+    const QByteArray h = f.read(2);
+    const bool zlib = h.size() == 2 && (uint8_t(h[0]) & 0x0F) == 8 && ((uint8_t(h[0]) << 8) | uint8_t(h[1])) % 31 == 0;
+    return zlib ? TBackup::rpNone : TBackup::rpNotStationBackup;
+}
+
+// The logs SQLite keeps beside a database file it opened.
+void removeLogs(const QString& file)
+{
+    QFile::remove(file + "-wal");
+    QFile::remove(file + "-shm");
+    QFile::remove(file + "-journal");
 }
 
 } // namespace
@@ -135,39 +164,78 @@ bool TBackup::SaveDatabase(TVeritabani& Database, const QString& Target, TBackup
         warn(kBackupFailed);
         result = false;
     } else {
-        result = Runner.Backup(file, Target);
+        // The backup holds the whole database: private before the first byte goes in.
+        const bool existed = QFileInfo::exists(Target);
+        if (!TPrivatePath::CreateFile(Target)) {
+            warn(kBackupFailed);
+            result = false;
+        } else {
+            result = Runner.Backup(file, Target);
+            if (!result && !existed)
+                QFile::remove(Target);
+        }
     }
     Database.Reopen();
     return result;
 }
 
+QString TBackup::RestoreFailedText(TRestoreProblem Problem)
+{
+    QString reason;
+    switch (Problem) {
+    case rpCannotRead:
+        reason = QStringLiteral("Yedek dosyası okunamadı.");
+        break;
+    case rpNotStationBackup:
+        reason = QStringLiteral("Seçilen dosya bu istasyonun bir yedeği değil.");
+        break;
+    case rpDamaged:
+        reason = QStringLiteral("Yedek dosyası bozuk.");
+        break;
+    case rpCannotWrite:
+        reason = QStringLiteral("Veritabanı dosyası yazılamadı.");
+        break;
+    case rpNone:
+        return QString();
+    }
+    return kRestoreFailed + QChar(u'\r') + reason;
+}
+
 bool TBackup::LoadDatabase(TVeritabani& Database, const QString& Source, TBackup& Runner)
 {
     const QString file = QFileInfo(Database.DBInfo.Access_File.trimmed()).absoluteFilePath();
-    QTemporaryFile temp(QFileInfo(file).absolutePath() + QStringLiteral("/restore_XXXXXX.sqlite"));
-    bool result = temp.open();
-    if (result) {
-        const QString tempName = temp.fileName();
-        temp.close();
-        result = Runner.Restore(Source, tempName);
-        if (result && !isStationDatabase(tempName)) {
-            warn(kRestoreFailed);
-            result = false;
+    TRestoreProblem problem = rpNone;
+    {
+        QTemporaryFile temp(QFileInfo(file).absolutePath() + QStringLiteral("/restore_XXXXXX.sqlite"));
+        if (!temp.open()) {
+            problem = rpCannotWrite;
+        } else {
+            const QString tempName = temp.fileName();
+            temp.close();
+            problem = checkSource(Source);
+            if (problem == rpNone) {
+                Runner.Show(0, 0, true);
+                if (!tarnStream::Dosya_Aç(Source, tempName, 0))
+                    problem = rpDamaged;
+                else
+                    problem = checkRestored(tempName);
+                Runner.Show(1, 0, false);
+            }
+            // The check's connection may leave its logs; none of them belongs to the new file.
+            removeLogs(tempName);
+            if (problem == rpNone) {
+                Database.CloseAllConnections();
+                removeLogs(file);
+                if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(file).constData()) == 0)
+                    temp.setAutoRemove(false);
+                else
+                    problem = rpCannotWrite;
+            }
         }
-        if (result) {
-            Database.CloseAllConnections();
-            QFile::remove(file + "-wal");
-            QFile::remove(file + "-shm");
-            result = std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(file).constData()) == 0;
-            if (result)
-                temp.setAutoRemove(false);
-            else
-                warn(kRestoreFailed);
-        }
-    } else {
-        warn(kRestoreFailed);
     }
+    if (problem != rpNone)
+        warn(RestoreFailedText(problem));
     // A restored older backup is brought up to the current schema like any connect.
     Database.Connect();
-    return result;
+    return problem == rpNone;
 }

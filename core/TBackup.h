@@ -26,8 +26,13 @@ public:
     // Backs up the database file of the database object: every connection is closed
     // and the write-ahead log folded into the file first; reopened afterwards.
     static bool SaveDatabase(TVeritabani& Database, const QString& Target, TBackup& Runner);
+    // Why a restore failed; the live database is left as it was in every case.
+    enum TRestoreProblem { rpNone, rpCannotRead, rpNotStationBackup, rpDamaged, rpCannotWrite };
+    // "Yedek açma işlemi başarısızlıkla sonuçlandı!" and a line naming the reason.
+    static QString RestoreFailedText(TRestoreProblem Problem);
     // Restores a backup over the database file: inflated into a new file next to it,
-    // checked to open as a station database, and only then put in place.
+    // checked to open as a station database, and only then put in place. Nothing of the
+    // attempt stays in the folder. A failure is told to the operator with its reason.
     static bool LoadDatabase(TVeritabani& Database, const QString& Source, TBackup& Runner);
 
 private:

@@ -1,6 +1,7 @@
 #include "core/TGlobals.h"
 
 #include "core/Exception.h"
+#include "core/TPrivatePath.h"
 #include "core/tarnStr.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,7 @@ void TGlobals::CompileReportsIfMissing()
         return;
     if (!ReportCompiler())
         throw Exception(QStringLiteral("Report layout file '%1' is missing").arg(file));
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    TPrivatePath::MakeFolder(QFileInfo(file).absolutePath());
     ReportCompiler()(file);
+    TPrivatePath::Protect(file);
 }

@@ -3,7 +3,9 @@
 #include "core/Exception.h"
 #include "core/TGlobals.h"
 #include "core/TIniFileEx.h"
+#include "core/TPrivatePath.h"
 #include "core/tarnMath.h"
+#include "core/tarnStr.h"
 #include "core/tarnZaman.h"
 #include "core/tarnDB.h"
 
@@ -21,7 +23,9 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <pwd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -152,13 +156,13 @@ TVeritabani::~TVeritabani()
 
 void TVeritabani::ApplyDefaults(TDBInfo& info)
 {
-    if (info.Server_Name.trimmed().isEmpty())
+    if (tarnStr::Trim(info.Server_Name).isEmpty())
         info.Server_Name = QStringLiteral("localhost");
-    if (info.Database_Name.trimmed().isEmpty())
+    if (tarnStr::Trim(info.Database_Name).isEmpty())
         info.Database_Name = QStringLiteral("Portavo");
-    if (info.Table_Name.trimmed().isEmpty())
+    if (tarnStr::Trim(info.Table_Name).isEmpty())
         info.Table_Name = QStringLiteral("Logs");
-    if (info.Access_File.trimmed().isEmpty())
+    if (tarnStr::Trim(info.Access_File).isEmpty())
         info.Access_File = TGlobals::DataFolder() + QStringLiteral("DB.sqlite");
     if (!kSslModes.contains(info.SSL_Mode.trimmed()))
         info.SSL_Mode = QStringLiteral("prefer");
@@ -173,16 +177,31 @@ bool TVeritabani::ApplyServerSettings(QSqlDatabase& Db, const TDBInfo& Info, con
     int port;
     splitServer(Info.Server_Name, host, port);
     // Every value through its own setter: no value can add connection attributes.
-    if (!host.isEmpty())
-        Db.setHostName(host);
-    Db.setPort(port);
-    Db.setDatabaseName(DatabaseName);
     if (Info.SQL_Authentication) {
+        if (!host.isEmpty())
+            Db.setHostName(host);
         Db.setUserName(Info.User_Name);
         Db.setPassword(Info.Password);
+    } else {
+        // The operating-system identity: peer authentication over the local socket as
+        // the logged-in user. A server on this machine is reached through its socket
+        // (a folder name picks the socket folder); another host keeps its own rules.
+        static const QStringList kThisMachine{"localhost", "127.0.0.1", "::1", "[::1]"};
+        if (!host.isEmpty() && !kThisMachine.contains(host, Qt::CaseInsensitive))
+            Db.setHostName(host);
+        Db.setUserName(SystemUserName());
     }
+    Db.setPort(port);
+    Db.setDatabaseName(DatabaseName);
     Db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10").arg(ssl));
     return true;
+}
+
+QString TVeritabani::SystemUserName()
+{
+    if (const passwd* pw = ::getpwuid(::geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
 }
 
 TDBDialect TVeritabani::Dialect() const
@@ -226,8 +245,17 @@ QSqlDatabase TVeritabani::OpenThreadConnection(bool mayCreate)
                     QSqlDatabase::removeDatabase(name);
                     throw EDatabaseError(QStringLiteral("Database file '%1' not found").arg(file));
                 }
-                QDir().mkpath(QFileInfo(file).absolutePath());
+                // Private from the first byte: persons and password hashes go in here.
+                if (!TPrivatePath::MakeFolder(QFileInfo(file).absolutePath()) || !TPrivatePath::CreateFile(file)) {
+                    db = QSqlDatabase();
+                    QSqlDatabase::removeDatabase(name);
+                    throw EDatabaseError(QStringLiteral("Database file '%1' cannot be created").arg(file));
+                }
                 created = true;
+            } else if (TPrivatePath::InStationFolder(file)) {
+                // A file an older station made readable for everyone; its logs take its mode.
+                for (const QString& f : {file, file + "-wal", file + "-shm"})
+                    TPrivatePath::Protect(f);
             }
             db.setDatabaseName(file);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -372,7 +400,7 @@ QString TVeritabani::BuildConnectionString(uint8_t DBType, const QString& Databa
     const QString& U = DBInfo.User_Name;
     const QString& P = DBInfo.Password;
     if (DBType == 0) {
-        const QString D = DatabaseOverride.trimmed().isEmpty() ? DBInfo.Database_Name : DatabaseOverride;
+        const QString D = tarnStr::Trim(DatabaseOverride).isEmpty() ? DBInfo.Database_Name : DatabaseOverride;
         if (DBInfo.SQL_Authentication)
             return "Provider=SQLOLEDB;Persist Security Info=False;Server=" + S + ";Database=" + D + ";" +
                    "User ID=" + U + ";Password=" + P + ";";
@@ -382,7 +410,7 @@ QString TVeritabani::BuildConnectionString(uint8_t DBType, const QString& Databa
                "Tag with column collation when possible=False;";
     }
     if (DBType == 1) {
-        const QString F = DatabaseOverride.trimmed().isEmpty() ? DBInfo.Access_File : DatabaseOverride;
+        const QString F = tarnStr::Trim(DatabaseOverride).isEmpty() ? DBInfo.Access_File : DatabaseOverride;
         return AccessConnectionString(F, DBInfo.Access_Password);
     }
     return QString();
@@ -724,7 +752,7 @@ void TVeritabani::LoadSettings()
 
 void TVeritabani::SaveSettings()
 {
-    QDir().mkpath(TGlobals::SettingsFolder());
+    TPrivatePath::MakeFolder(TGlobals::SettingsFolder());
     TIniFileEx ini(TGlobals::SettingsFileName());
     const TDBInfo& d = DBInfo;
     const auto text = [&](int n, const QString& v) { ini.WriteHex(kSection, key(n), v); };

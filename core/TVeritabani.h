@@ -23,8 +23,8 @@ public:
     struct TDBInfo
     {
         uint8_t DB_Type = 0;             // 0 PostgreSQL, 1 SQLite file
-        bool SQL_Authentication = true;  // False: the operating-system login of the station
-        QString Server_Name;             // host, "host:port" or "host\instance"
+        bool SQL_Authentication = true;  // False: the operating-system identity (peer, local socket)
+        QString Server_Name;             // host or "host:port"; a folder names the socket folder
         QString Database_Name;
         QString User_Name;
         QString Password;
@@ -80,8 +80,11 @@ public:
     TDBDialect Dialect() const;
 
     // Sets a PostgreSQL connection's host, port, database, login and options from the
-    // settings; False for an unknown SSL mode.
+    // settings; False for an unknown SSL mode. Without SQL_Authentication the login is
+    // the operating-system identity: the local socket, as SystemUserName().
     static bool ApplyServerSettings(QSqlDatabase& Db, const TDBInfo& Info, const QString& DatabaseName);
+    // The logged-in user of the operating system.
+    static QString SystemUserName();
 
     QString BuildConnectionString(uint8_t DBType, const QString& DatabaseOverride) const;
     static QString AccessConnectionString(const QString& FileName, const QString& Password);

@@ -2,6 +2,7 @@
 // The one-time creation of the administrator, offered while Users holds none.
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 
 class TFormAdminCreate : public QDialog
@@ -9,7 +10,20 @@ class TFormAdminCreate : public QDialog
 public:
     explicit TFormAdminCreate(QWidget* Parent = nullptr);
 
+    // The longest name and password the login window takes.
+    static constexpr int MaxNameLength = 15;
+    static constexpr int MaxPasswordLength = 20;
+    // The first administrator's password is at least this long.
+    static constexpr int MinPasswordLength = 8;
+
     QLineEdit* Edit_Kullanici_Adi;
     QLineEdit* Edit_Sifre;
     QLineEdit* Edit_Sifre_Tekrar;
+    // "typed/limit" beside each field, kept up to date while typing.
+    QLabel* Label_Kullanici_Adi_Uzunluk;
+    QLabel* Label_Sifre_Uzunluk;
+    QLabel* Label_Sifre_Tekrar_Uzunluk;
+
+    // After a refused try: the name stays, both passwords are cleared.
+    void Clear_Passwords();
 };

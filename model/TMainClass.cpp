@@ -2,6 +2,7 @@
 
 #include "core/Ansi.h"
 #include "core/TIniFileEx.h"
+#include "core/TPrivatePath.h"
 #include "core/tarnBytes.h"
 #include "core/tarnCrypto.h"
 #include "core/tarnDB.h"
@@ -46,6 +47,10 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
 {
     std::unique_ptr<TMainClass> m(new TMainClass);
     m->FGlobals = std::make_unique<TGlobals>();
+    // Settings, the database, backups and logs live here: for the station's user only.
+    TPrivatePath::MakeFolder(TGlobals::SettingsFolder(), true);
+    if (QFileInfo(TGlobals::DataFolder()).isDir())
+        TPrivatePath::MakeFolder(TGlobals::DataFolder(), true);
     if (Info) {
         m->FDatabase = std::make_unique<TVeritabani>(*Info);
     } else if (!TIniFile(TGlobals::SettingsFileName()).SectionExists("Settings")) {

@@ -309,8 +309,9 @@ bool TProgramUser::Create_Admin(const QString& Name, const QString& Password)
 
 bool TProgramUser::Create_Admin_Dialog()
 {
+    // One window for every try, so what was typed stays; only the passwords go.
+    TFormAdminCreate form;
     for (;;) {
-        TFormAdminCreate form;
         if (TModalRunner::Execute(form) != QDialog::Accepted)
             return false;
         const QString name = tarnStr::Trim(form.Edit_Kullanici_Adi->text());
@@ -318,6 +319,8 @@ bool TProgramUser::Create_Admin_Dialog()
         QString problem;
         if (name.isEmpty() || password.isEmpty())
             problem = QStringLiteral("Kullanıcı adı ve şifre boş olamaz!");
+        else if (password.size() < TFormAdminCreate::MinPasswordLength)
+            problem = QStringLiteral("Şifre en az %1 karakter olmalı!").arg(TFormAdminCreate::MinPasswordLength);
         else if (password != tarnStr::Trim(form.Edit_Sifre_Tekrar->text()))
             problem = QStringLiteral("Şifreler aynı değil!");
         if (problem.isEmpty()) {
@@ -327,6 +330,7 @@ bool TProgramUser::Create_Admin_Dialog()
         }
         TMessageSink::Current().Beep(MB_ICONWARNING);
         TMessageSink::Current().Message(nullptr, problem, QStringLiteral("Uyarı"), MB_ICONWARNING);
+        form.Clear_Passwords();
     }
 }
 

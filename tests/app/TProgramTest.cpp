@@ -3,7 +3,10 @@
 #include "app/TFormMain.h"
 #include "app/TPortavoApplication.h"
 #include "app/TProgram.h"
+#include "controls/TFormBackupLoad.h"
+#include "controls/TFormBackupSave.h"
 #include "controls/TFormSQLConfig.h"
+#include "controls/TSelectDirectory.h"
 #include "core/Exception.h"
 #include "core/TIniFile.h"
 #include "model/TFormAcilisFormu.h"
@@ -15,10 +18,20 @@
 #include "tests/support/DbFixture.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -194,11 +207,101 @@ TEST(TProgramStart, FreshStationFolderMakesTheFileDatabaseAndAsksForTheAdministr
     EXPECT_TRUE(db.DBInfo.Access_File.startsWith(home.path()));
 }
 
+TEST(TProgramStart, TheStationFolderHoldsOnlyPrivateFilesAfterFirstRunBackupAndRestore)
+{
+    // A umask that lets everyone read and write: the station's modes must not depend on it.
+    const mode_t umaskBefore = ::umask(0);
+    QTemporaryDir home;
+    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadOther | QFileDevice::ExeOther);
+    qputenv("PORTAVO_HOME", home.path().toUtf8());
+    TRecordingSink sink;
+    auto checkModes = [&](const char* When) {
+        SCOPED_TRACE(When);
+        const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        const auto file = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        EXPECT_EQ(QFileInfo(home.path()).permissions(), folder);
+        int files = 0;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            EXPECT_EQ(fi.permissions(), fi.isDir() ? folder : file) << fi.filePath().toStdString();
+            EXPECT_FALSE(fi.fileName().startsWith("restore_")) << fi.filePath().toStdString();
+            files += fi.isFile();
+        }
+        EXPECT_GE(files, 2); // the settings and the database at least
+    };
+    {
+        TTyping typed("Yonetici", "sifre-123");
+        ASSERT_EQ(TProgram::Start(), -1);
+    }
+    ASSERT_TRUE(MainClass);
+    TVeritabani& db = MainClass->Database();
+    ASSERT_TRUE(QFile::exists(db.DBInfo.Access_File + "-wal"));
+    checkModes("first run");
+
+    db.DBInfo.Backup_Folder = home.path() + "/Yedekler/";
+    {
+        TFormBackupSave save(db);
+        save.Timer_YedekleTimer();
+    }
+    const QStringList backups = QDir(home.path() + "/Yedekler").entryList({"*.zdc"});
+    ASSERT_EQ(backups.size(), 1);
+    checkModes("backup");
+
+    {
+        TFormBackupLoad load(db);
+        load.FileName = home.path() + "/Yedekler/" + backups[0];
+        load.Timer_Yedek_AcTimer();
+        EXPECT_TRUE(load.Result);
+    }
+    ASSERT_TRUE(db.Connected());
+    checkModes("restore");
+    TProgram::Shutdown();
+    ::umask(umaskBefore);
+}
+
+TEST(TProgramStart, QtsOwnDialogsAndButtonsSpeakTurkish)
+{
+    TProgram::Init_Modules();
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), "Tamam");
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "İptal");
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove('&'), "Evet");
+    EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove('&'), "Hayır");
+
+    // Qt's own file dialog, as the restore shows it.
+    QTemporaryDir folder;
+    QFile(folder.path() + "/2024_03_07 - 09_05_30.zdc").open(QIODevice::WriteOnly);
+    QFileDialog dialog(nullptr, QString(), folder.path(), TFormBackupLoad::Filter());
+    TSelectDirectory::Prepare(dialog, QStringLiteral("Yedek Aç"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(100);
+    dialog.grab().save(QCoreApplication::applicationDirPath() + "/QFileDialog_Yedek_Ac.png");
+    QStringList buttons;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->isVisible())
+            buttons << b->text().remove('&');
+    EXPECT_TRUE(buttons.contains("Aç")) << buttons.join(", ").toStdString();
+    EXPECT_TRUE(buttons.contains("İptal")) << buttons.join(", ").toStdString();
+    for (QTreeView* view : dialog.findChildren<QTreeView*>())
+        if (view->isVisible())
+            // every column is at least as wide as its caption
+            for (int c = 0; c < view->header()->count(); ++c)
+                if (!view->header()->isSectionHidden(c))
+                    EXPECT_GE(view->header()->sectionSize(c),
+                              view->header()->fontMetrics().horizontalAdvance(
+                                  view->model()->headerData(c, Qt::Horizontal).toString()))
+                        << c;
+}
+
 TEST(TProgramStart, TheLoopEndsWhenTheMainWindowClosesAndEverythingIsFreed)
 {
     QTemporaryDir home;
     qputenv("PORTAVO_HOME", home.path().toUtf8());
-    TTyping typed("Yonetici", "sifre");
+    TTyping typed("Yonetici", "sifre-123");
     QPointer<TFormMain> seen;
     bool made = false;
     // once the window is up, the operator closes it; the bound only ends a loop that hangs

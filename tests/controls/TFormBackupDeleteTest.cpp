@@ -9,6 +9,7 @@
 #include "tests/support/TTestWindow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QTest>
 
@@ -77,10 +78,12 @@ TEST_P(LogDeleteTest, DeletesTheRangeWithBothEndsAndTheCheckedEvents)
     setRange(form, tarnZaman::EncodeDateTime(2024, 3, 7, 8, 0, 0), tarnZaman::EncodeDateTime(2024, 3, 7, 17, 30, 59));
     form.ListView_Olaylar->Items()[50]->SetChecked(true);
     form.Btn_DeleteClick();
-    ASSERT_EQ(Sink.Messages.size(), 1u);
-    EXPECT_EQ(Sink.Messages[0].Text, "2 kayıt silindi.   ");
-    EXPECT_EQ(Sink.Messages[0].Caption, "");
-    EXPECT_EQ(Sink.Messages[0].Style, 64u);
+    ASSERT_EQ(Sink.Messages.size(), 2u);
+    EXPECT_EQ(Sink.Messages[0].Text, "2 kayıt silinecek. Devam edilsin mi?");
+    EXPECT_EQ(Sink.Messages[0].Style, unsigned(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(Sink.Messages[1].Text, "2 kayıt silindi.   ");
+    EXPECT_EQ(Sink.Messages[1].Caption, "");
+    EXPECT_EQ(Sink.Messages[1].Style, 64u);
     EXPECT_EQ(remaining(DB()), (QList<int64_t>{(A - 1) * 100, (A - 1) * 100 + 50, A * 100, B * 100, (B + 1) * 100,
                                                 (B + 1) * 100 + 50}));
     EXPECT_TRUE(DB().Connected());
@@ -116,6 +119,39 @@ TEST_P(LogDeleteTest, AnEmptyStartDateCountsFromTheYear2000)
     form.Btn_DeleteClick();
     EXPECT_EQ(form.Edit_Ilk_Tarih->DateTime(), TDefaultDateTime::MinDate());
     EXPECT_EQ(Sink.Messages.back().Text, "4 kayıt silindi.   ");
+}
+
+TEST_P(LogDeleteTest, NothingGoesWithoutAYesOrWithADateThatCannotBeRead)
+{
+    Fill();
+    TFormBackupDelete form(DB());
+    setRange(form, tarnZaman::EncodeDateTime(2024, 3, 7, 8, 0, 0), tarnZaman::EncodeDateTime(2024, 3, 7, 17, 30, 59));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.grab().save(QCoreApplication::applicationDirPath() + "/TFormBackupDelete.png");
+
+    // No to the question: every row stays.
+    Sink.Answers.push_back(IDNO);
+    form.Btn_DeleteClick();
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "4 kayıt silinecek. Devam edilsin mi?");
+    EXPECT_EQ(remaining(DB()).size(), 8);
+
+    // A half-typed date (31 February) in either box: refused, nothing asked or deleted.
+    for (TEditDate* box : {form.Edit_Ilk_Tarih, form.Edit_Son_Tarih}) {
+        Sink.Messages.clear();
+        setRange(form, tarnZaman::EncodeDateTime(2024, 3, 7, 8, 0, 0), tarnZaman::EncodeDateTime(2024, 3, 7, 17, 30, 59));
+        box->Edit()->Clear_Date();
+        box->Edit()->setCursorPosition(0);
+        QTest::keyClicks(box->Edit(), "3102");
+        ASSERT_FALSE(box->Value().isEmpty());
+        ASSERT_EQ(box->Date(), 0);
+        form.Btn_DeleteClick();
+        ASSERT_EQ(Sink.Messages.size(), 1u);
+        EXPECT_EQ(Sink.Messages[0].Text, "Tarih okunamadı! Lütfen, geçerli bir tarih giriniz.");
+        EXPECT_EQ(Sink.Messages[0].Caption, "Uyarı");
+        EXPECT_EQ(remaining(DB()).size(), 8);
+    }
 }
 
 TEST_P(LogDeleteTest, EventRowsAreNumberedAndCheckedByClickOrSpaceAndEscClosesFromAnyBox)

@@ -5,10 +5,12 @@
 #include "tests/core/FakeClock.h"
 #include "tests/support/DbTestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +49,37 @@ TEST(TFormBackupSave, PicksTheFolderKeepsItAndNamesTheBackupByTheClock)
     form.Btn_Yedek_Al->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }));
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_TRUE(sink.Messages.empty());
-    EXPECT_TRUE(QFile::exists(picked + "/Yeni/2024_03_07 - 09_05_30.zdc"));
+    const QString written = picked + "/Yeni/2024_03_07 - 09_05_30.zdc";
+    EXPECT_TRUE(QFile::exists(written));
+    // one line tells where the backup went
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Yedek alındı: " + written);
+    EXPECT_EQ(sink.Messages[0].Style, unsigned(MB_ICONINFORMATION));
     EXPECT_TRUE(db.Connected());
+}
+
+TEST(TFormBackupSave, WithoutAFolderTheDialogStaysUsableAndNamesItsButton)
+{
+    DbTestDatabase test(TDBDialect::deSQLite);
+    ASSERT_TRUE(test.Ready());
+    TVeritabani db(test.Info);
+    ASSERT_TRUE(db.Connected());
+    db.DBInfo.Backup_Folder.clear();
+    TRecordingSink sink;
+    TFormBackupSave form(db);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.grab().save(QCoreApplication::applicationDirPath() + "/TFormBackupSave.png");
+    form.Btn_Yedek_Al->click();
+    QTest::qWait(30); // the backup would start 10 ms later
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_TRUE(sink.Messages[0].Text.contains("\"" + form.Btn_Arastir->text() + "\""))
+        << sink.Messages[0].Text.toStdString();
+    EXPECT_EQ(form.Btn_Arastir->text(), "Araştır");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Panel_Form->isVisible());
+    EXPECT_TRUE(form.Btn_Yedek_Al->isVisible());
+    EXPECT_TRUE(form.Btn_Cikis->isVisible());
+    EXPECT_FALSE(form.Gosterge->isVisible());
+    EXPECT_GE(form.Btn_Arastir->width(), form.Btn_Arastir->fontMetrics().horizontalAdvance("Araştır"));
 }

@@ -6,6 +6,8 @@
 #include "tests/support/DbFixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +108,75 @@ TEST_P(SQLConfigTest, WindowsLoginDisablesTheLoginBoxesButKeepsTheirValues)
     EXPECT_EQ(DB().DBInfo.Password, "pw");
 }
 
+TEST_P(SQLConfigTest, CaptionsNameTheEnginesOfThisStation)
+{
+    TFormSQLConfig form;
+    form.DBObject = &DB();
+    form.ShowSettings();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.Radio_Access->text(), " SQLite Veritabanı");
+    EXPECT_EQ(form.Radio_MSSQL->text(), " PostgreSQL Sunucusu");
+    ASSERT_EQ(form.Combo_Auth->count(), 2);
+    EXPECT_EQ(form.Combo_Auth->itemText(0), "İşletim Sistemi Kimliği");
+    EXPECT_EQ(form.Combo_Auth->itemText(1), "PostgreSQL Kimliği");
+    QStringList boxes;
+    for (auto* b : form.findChildren<QGroupBox*>())
+        boxes << b->title();
+    EXPECT_TRUE(boxes.contains("PostgreSQL Bağlantı Ayarları"));
+    EXPECT_TRUE(boxes.contains("SQLite Veritabanı Ayarları"));
+    EXPECT_TRUE(form.Edit_SQL_Server_Name->placeholderText().contains("sunucu:port"));
+    for (const QWidget* w : form.findChildren<QWidget*>()) {
+        const QString t = w->property("text").toString() + w->property("title").toString();
+        EXPECT_FALSE(t.contains("Access") || t.contains("MSSQL") || t.contains("Windows") || t.contains("SQL Server")) << t.toStdString();
+    }
+    // The server kind is the one with the most to read: that is the picture kept.
+    form.Radio_MSSQL->click();
+    QCoreApplication::processEvents();
+    form.grab().save(QCoreApplication::applicationDirPath() + "/TFormSQLConfig.png");
+    for (QLineEdit* e : form.findChildren<QLineEdit*>())
+        if (e->isVisible() && !e->placeholderText().isEmpty())
+            EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->placeholderText()));
+}
+
+TEST_P(SQLConfigTest, OperatingSystemIdentityLogsInOverTheLocalSocketAsTheSystemUser)
+{
+    TVeritabani::TDBInfo info = Test->Info;
+    info.SQL_Authentication = false;
+    info.User_Name = "someone";
+    info.Password = "secret";
+    QSqlDatabase probe = QSqlDatabase::addDatabase("QPSQL", "os_identity_probe");
+    info.Server_Name = "localhost:5433";
+    ASSERT_TRUE(TVeritabani::ApplyServerSettings(probe, info, "postgres"));
+    // This machine's server: its socket, the system user, no password.
+    EXPECT_TRUE(probe.hostName().isEmpty());
+    EXPECT_EQ(probe.port(), 5433);
+    EXPECT_EQ(probe.userName(), TVeritabani::SystemUserName());
+    EXPECT_FALSE(TVeritabani::SystemUserName().isEmpty());
+    EXPECT_TRUE(probe.password().isEmpty());
+    info.Server_Name = "/run/pg:6000";
+    ASSERT_TRUE(TVeritabani::ApplyServerSettings(probe, info, "postgres"));
+    EXPECT_EQ(probe.hostName(), "/run/pg");
+    EXPECT_EQ(probe.port(), 6000);
+    probe = QSqlDatabase();
+    QSqlDatabase::removeDatabase("os_identity_probe");
+
+    if (!IsPostgres())
+        GTEST_SKIP() << "a server login";
+    const QString socket = qEnvironmentVariable("PORTAVO_TEST_PG_SOCKET");
+    if (socket.isEmpty())
+        GTEST_SKIP() << "the test server gives no socket folder";
+    info.Server_Name = socket + ":" + qEnvironmentVariable("PORTAVO_TEST_PG_PORT");
+    info.Database_Name = "postgres";
+    EXPECT_TRUE(TFormSQLConfig::TestConnection(info, 0));
+    // Over the socket the server takes the system's word for who connects: another
+    // role without its password is refused.
+    info.SQL_Authentication = true;
+    info.User_Name = qEnvironmentVariable("PORTAVO_TEST_PG_USER");
+    info.Password.clear();
+    EXPECT_FALSE(TFormSQLConfig::TestConnection(info, 0));
+}
+
 TEST_P(SQLConfigTest, ConnectionTestsUseTheKindOfTheirButton)
 {
     TFormSQLConfig form;
@@ -116,13 +187,14 @@ TEST_P(SQLConfigTest, ConnectionTestsUseTheKindOfTheirButton)
     QTest::mouseClick(IsPostgres() ? form.Btn_Baglantiyi_Sina_SQL : form.Btn_Baglantiyi_Sina_Access, Qt::LeftButton);
     ASSERT_EQ(Sink.Messages.size(), 1u);
     EXPECT_EQ(Sink.Messages[0].Text, kConnected);
-    EXPECT_EQ(Sink.Messages[0].Style, 48u);
+    EXPECT_EQ(Sink.Messages[0].Style, unsigned(MB_ICONINFORMATION));
     EXPECT_TRUE(form.Btn_Create_DB->isHidden());
 
     // A missing file fails without making a file; an unreachable server offers creation.
     form.Edit_Access_Database->setText(Test->StationFolder() + "/none.sqlite");
     QTest::mouseClick(form.Btn_Baglantiyi_Sina_Access, Qt::LeftButton);
     EXPECT_EQ(Sink.Messages.back().Text, kNotConnected);
+    EXPECT_EQ(Sink.Messages.back().Style, unsigned(MB_ICONWARNING));
     EXPECT_FALSE(QFile::exists(Test->StationFolder() + "/none.sqlite"));
     EXPECT_TRUE(form.Btn_Create_DB->isHidden());
     form.Edit_SQL_Server_Name->setText("127.0.0.1:1");

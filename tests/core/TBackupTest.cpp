@@ -5,11 +5,13 @@
 #include "tests/core/FakeClock.h"
 #include "tests/support/DbTestDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,17 +99,60 @@ TEST_F(BackupTest, ABadBackupLeavesTheLiveDatabaseUntouched)
     ASSERT_TRUE(TBackup(nullptr).Backup(text, foreign));
 
     addLog(*Db, 20);
-    for (const QString& source : {cut, foreign, Folder.path() + "/missing.zdc"}) {
-        SCOPED_TRACE(source.toStdString());
+    const struct
+    {
+        QString Source;
+        QString Reason;
+    } rows[] = {
+        {cut, "Yedek dosyası bozuk."},
+        {foreign, "Seçilen dosya bu istasyonun bir yedeği değil."},
+        {text, "Seçilen dosya bu istasyonun bir yedeği değil."},
+        {Folder.path() + "/missing.zdc", "Yedek dosyası okunamadı."},
+    };
+    const QDir data(QFileInfo(Test.Info.Access_File).absolutePath());
+    const QStringList before = data.entryList(QDir::Files);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Source.toStdString());
         Sink.Messages.clear();
-        EXPECT_FALSE(TBackup::LoadDatabase(*Db, source, runner));
+        EXPECT_FALSE(TBackup::LoadDatabase(*Db, row.Source, runner));
         ASSERT_EQ(Sink.Messages.size(), 1u);
-        EXPECT_EQ(Sink.Messages[0].Text, kRestoreFailed);
+        EXPECT_EQ(Sink.Messages[0].Text, kRestoreFailed + "\r" + row.Reason);
         EXPECT_EQ(Sink.Messages[0].Style, 48u);
         ASSERT_TRUE(Db->Connected());
         EXPECT_EQ(count(*Db), 2);
+        // nothing of the attempt stays beside the database
+        EXPECT_EQ(data.entryList(QDir::Files), before);
     }
-    EXPECT_EQ(QDir(QFileInfo(Test.Info.Access_File).absolutePath()).entryList({"restore_*"}).size(), 0);
+
+    // A database folder that cannot take the new file.
+    TVeritabani::TDBInfo elsewhere = Test.Info;
+    elsewhere.Access_File = Folder.path() + "/gone/DB.sqlite";
+    TVeritabani nowhere(elsewhere);
+    Sink.Messages.clear();
+    EXPECT_FALSE(TBackup::LoadDatabase(nowhere, good, runner));
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, kRestoreFailed + "\rVeritabanı dosyası yazılamadı.");
+    EXPECT_FALSE(QFile::exists(elsewhere.Access_File));
+}
+
+TEST_F(BackupTest, BackupAndRestoreLeaveOnlyPrivateFilesWhateverTheUmask)
+{
+    const mode_t old = ::umask(0);
+    addLog(*Db, 10);
+    TBackup runner(nullptr);
+    const QString target = Folder.path() + "/b.zdc";
+    ASSERT_TRUE(TBackup::SaveDatabase(*Db, target, runner));
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    EXPECT_EQ(QFileInfo(target).permissions(), owner);
+    const QDir data(QFileInfo(Test.Info.Access_File).absolutePath());
+    const QStringList before = data.entryList(QDir::Files);
+    ASSERT_TRUE(TBackup::LoadDatabase(*Db, target, runner));
+    addLog(*Db, 20); // the live database writes its logs again
+    ::umask(old);
+    EXPECT_EQ(data.entryList({"restore_*"}, QDir::Files), QStringList());
+    EXPECT_EQ(data.entryList(QDir::Files), before);
+    for (const QString& f : data.entryList(QDir::Files))
+        EXPECT_EQ(QFileInfo(data.filePath(f)).permissions(), owner) << f.toStdString();
 }
 
 TEST_F(BackupTest, AFailedBackupIsReportedAndTheDatabaseReopened)

@@ -6,6 +6,9 @@
 #include "platform/TMessageSink.h"
 #include "tests/support/DbFixture.h"
 
+#include <QCoreApplication>
+#include <QTest>
+
 namespace {
 
 // Answers the login and administrator dialogs as an operator would type.
@@ -77,8 +80,8 @@ TEST_P(TProgramUserTest, FirstStartCreatesTheAdministratorOnce)
         // mismatched repeat is refused and nothing is stored
         TTypedLogin typed;
         typed.Name = "Admin";
-        typed.Password = "gizli1";
-        typed.Repeat = "gizli2";
+        typed.Password = "gizli-11";
+        typed.Repeat = "gizli-12";
         EXPECT_FALSE(op.Login());
         ASSERT_EQ(sink.Messages.size(), 1u);
         EXPECT_FALSE(op.Admin_Exists());
@@ -86,24 +89,74 @@ TEST_P(TProgramUserTest, FirstStartCreatesTheAdministratorOnce)
     {
         TTypedLogin typed;
         typed.Name = " Admin ";
-        typed.Password = "gizli1";
+        typed.Password = "gizli-11";
         ASSERT_TRUE(op.Login());
         EXPECT_TRUE(op.Is_Admin());
         EXPECT_EQ(op.User_Name, "Admin");
     }
     const QString stored = StoredPassword("Admin");
     EXPECT_TRUE(stored.startsWith("$argon2id$")) << stored.toStdString();
-    EXPECT_FALSE(stored.contains("gizli1"));
+    EXPECT_FALSE(stored.contains("gizli-11"));
     // no second creation once an administrator exists
     TProgramUser other(&DB());
     EXPECT_FALSE(other.Create_Admin("Ikinci", "x"));
     {
         TTypedLogin typed;
         typed.Name = "Admin";
-        typed.Password = "gizli1";
+        typed.Password = "gizli-11";
         EXPECT_TRUE(other.Login());
         EXPECT_EQ(other.Code, op.Code);
     }
+}
+
+TEST_P(TProgramUserTest, RefusedAdministratorKeepsTheNameAndClearsOnlyThePasswords)
+{
+    TRecordingSink sink;
+    TProgramUser op(&DB());
+    struct TTry
+    {
+        QString Password, Repeat, Message;
+    };
+    const TTry tries[] = {
+        {"kisa12", "kisa12", "Şifre en az 8 karakter olmalı!"},
+        {"uzun-sifre-1", "uzun-sifre-2", "Şifreler aynı değil!"},
+        {"uzun-sifre-1", "uzun-sifre-1", ""},
+    };
+    int shown = 0;
+    QStringList namesSeen, passwordsSeen;
+    TModalRunner::Hook() = [&](QDialog& d) {
+        auto& a = dynamic_cast<TFormAdminCreate&>(d);
+        namesSeen << a.Edit_Kullanici_Adi->text();
+        passwordsSeen << a.Edit_Sifre->text() + "|" + a.Edit_Sifre_Tekrar->text();
+        if (shown == 0) {
+            // typed as an operator types: the fields stop at their limits, and say so
+            a.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&a));
+            a.Edit_Kullanici_Adi->setFocus();
+            QTest::keyClicks(a.Edit_Kullanici_Adi, "Yonetici-Adi-Uzun-Olan");
+            EXPECT_EQ(a.Edit_Kullanici_Adi->text(), "Yonetici-Adi-Uz");
+            EXPECT_EQ(a.Label_Kullanici_Adi_Uzunluk->text(), "15/15");
+            QTest::keyClicks(a.Edit_Sifre, "12345678901234567890ab");
+            EXPECT_EQ(a.Edit_Sifre->text().size(), TFormAdminCreate::MaxPasswordLength);
+            EXPECT_EQ(a.Label_Sifre_Uzunluk->text(), "20/20");
+            a.grab().save(QCoreApplication::applicationDirPath() + "/TFormAdminCreate.png");
+            a.hide();
+        }
+        const TTry& t = tries[shown++];
+        a.Edit_Sifre->setText(t.Password);
+        a.Edit_Sifre_Tekrar->setText(t.Repeat);
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(op.Login());
+    TModalRunner::Hook() = nullptr;
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(namesSeen, QStringList({"", "Yonetici-Adi-Uz", "Yonetici-Adi-Uz"}));
+    EXPECT_EQ(passwordsSeen, QStringList({"|", "|", "|"}));
+    ASSERT_EQ(sink.Messages.size(), 2u);
+    EXPECT_EQ(sink.Messages[0].Text, tries[0].Message);
+    EXPECT_EQ(sink.Messages[1].Text, tries[1].Message);
+    EXPECT_TRUE(op.Is_Admin());
+    EXPECT_EQ(op.User_Name, "Yonetici-Adi-Uz");
 }
 
 TEST_P(TProgramUserTest, LoginRightWrongAndOtherLetterCase)
