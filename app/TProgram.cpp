@@ -77,8 +77,12 @@ void Load_Qt_Translation()
     static QPointer<QTranslator> translator;
     if (translator)
         return;
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    // Sizes and file kinds in Qt's file dialogs; the station's own number texts keep
+    // their separator setting.
+    QLocale::setDefault(turkish);
     translator = new QTranslator(qApp);
-    if (translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (translator->load(turkish, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 }
