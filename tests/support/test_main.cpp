@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() { return "detect_leaks=1"; }
+extern "C" const char* __lsan_default_options() { return "suppressions=" PORTAVO_LSAN_SUPPRESSIONS; }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
 int main(int argc, char** argv)
