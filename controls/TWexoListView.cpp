@@ -299,6 +299,16 @@ TWexoListView::TLVItemInfo TWexoListView::CellAt(QPoint P) const
     return info;
 }
 
+int TWexoListView::ColumnAt(int X) const
+{
+    for (int c = 0; c < int(FColumns.size()); ++c) {
+        const QRect r = CellRect(0, c);
+        if (X >= r.left() && X <= r.right())
+            return c;
+    }
+    return -1;
+}
+
 TListItem* TWexoListView::GetItemAt(int X, int Y) const
 {
     const TLVItemInfo c = CellAt(QPoint(X, Y));
@@ -552,6 +562,7 @@ void TWexoListView::mousePressEvent(QMouseEvent* e)
     }
     FPressPos = p;
     FPressed = e->button() == Qt::LeftButton;
+    FHeaderPressColumn = FPressed && FShowColumnHeaders && p.y() < HeaderHeight() ? ColumnAt(p.x()) : -1;
     const TMouseButton b = e->button() == Qt::RightButton ? mbRight : e->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
     if (OnMouseDown)
         OnMouseDown(this, b, TKeyAdapter::ShiftState(e->modifiers(), e->buttons()), p.x(), p.y());
@@ -562,8 +573,12 @@ void TWexoListView::mouseReleaseEvent(QMouseEvent* e)
     FPressed = false;
     const QPoint p = e->position().toPoint();
     const TMouseButton b = e->button() == Qt::RightButton ? mbRight : e->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+    const int header = FHeaderPressColumn;
+    FHeaderPressColumn = -1;
     if (OnMouseUp)
         OnMouseUp(this, b, TKeyAdapter::ShiftState(e->modifiers(), e->buttons()), p.x(), p.y());
+    if (header >= 0 && b == mbLeft && p.y() >= 0 && p.y() < HeaderHeight() && ColumnAt(p.x()) == header && OnColumnClick)
+        OnColumnClick(this, header);
 }
 
 void TWexoListView::mouseDoubleClickEvent(QMouseEvent* e)

@@ -99,6 +99,7 @@ public:
         std::function<void(QObject* Sender, TShiftState Shift, int WheelDelta, QPoint MousePos, bool& Handled)>;
     using TDragOverEvent = std::function<void(QObject* Sender, QObject* Source, int X, int Y, bool& Accept)>;
     using TDragDropEvent = std::function<void(QObject* Sender, QObject* Source, int X, int Y)>;
+    using TLVColumnClickEvent = std::function<void(QObject* Sender, int Column)>;
 
     explicit TWexoListView(QWidget* AOwner = nullptr);
     ~TWexoListView() override;
@@ -157,6 +158,8 @@ public:
     QRect CellRect(int ItemIndex, int Column) const;
     TListItem* GetItemAt(int X, int Y) const;
     TLVItemInfo CellAt(QPoint P) const;
+    // The column under viewport x (-1 none).
+    int ColumnAt(int X) const;
     // The drag-over and drop notifications of a drag onto this view.
     bool DragOver(QObject* Source, int X, int Y);
     void DragDrop(QObject* Source, int X, int Y);
@@ -178,6 +181,8 @@ public:
     TMouseWheelEvent OnMouseWheel;
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
+    // A left click on a column's header.
+    TLVColumnClickEvent OnColumnClick;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -211,6 +216,7 @@ private:
     bool FHidingEditors = false;
     QPoint FPressPos;
     bool FPressed = false;
+    int FHeaderPressColumn = -1;
 
     TListItem* AddRow();
     void ItemSelectionChanged(TListItem* Item, bool Selected);

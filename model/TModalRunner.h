@@ -1,20 +1,3 @@
 #pragma once
-// Shows a dialog modally. Tests install a Hook that fills and closes the dialog in place
-// of the operator.
-
-#include <QDialog>
-#include <functional>
-
-class TModalRunner
-{
-public:
-    using THook = std::function<int(QDialog& Dialog)>;
-
-    static THook& Hook()
-    {
-        static THook hook;
-        return hook;
-    }
-
-    static int Execute(QDialog& Dialog) { return Hook() ? Hook()(Dialog) : Dialog.exec(); }
-};
+// Moved to core so that the controls' dialogs can use it too.
+#include "core/TModalRunner.h"

@@ -1,6 +1,7 @@
 #include "tests/support/TTestWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 TTestWindow::TTestWindow(QSize Size)
@@ -42,4 +43,14 @@ QImage TTestWindow::Grab(QWidget* Widget)
     image.fill(Qt::magenta);
     Widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+QString TTestWindow::SavePng(QWidget* Widget, const QString& Name)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(Name + QStringLiteral(".png"));
+    // With the window's own background, as the operator sees it.
+    QImage image(Widget->size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    Widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image.save(path, "PNG") ? path : QString();
 }

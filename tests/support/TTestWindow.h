@@ -2,6 +2,7 @@
 // A shown, active top-level window for widget tests on the offscreen platform.
 // Put the widget under test on it, call ShowActive(), then drive it with QTest.
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 class TTestWindow : public QWidget {
@@ -15,4 +16,7 @@ public:
     static void Pump();
     // What the widget paints, as a 32-bit RGB image of its size.
     static QImage Grab(QWidget* Widget);
+    // Saves what the widget paints as <Name>.png next to the test program, for people
+    // to look at; returns the file's path (empty when it could not be written).
+    static QString SavePng(QWidget* Widget, const QString& Name);
 };

@@ -1,0 +1,226 @@
+#include "controls/TExportImport.h"
+
+#include "controls/TFormDosyaveAlanSecimi.h"
+#include "controls/TFormImport.h"
+#include "core/Ansi.h"
+#include "core/TModalRunner.h"
+#include "core/tarnMath.h"
+#include "core/tarnStr.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QWidget>
+#include <limits>
+
+namespace {
+
+bool blank(QStringView S)
+{
+    for (QChar c : S)
+        if (c.unicode() > 32)
+            return false;
+    return true;
+}
+
+// Lines of a text as the original's string list took them: CR, LF or CR LF end a
+// line; a line end at the very end adds no empty line.
+QStringList splitLines(const QString& Text)
+{
+    QStringList lines;
+    const QChar* p = Text.constData();
+    const qsizetype n = Text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(Text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && p[i + 1].unicode() == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(Text.mid(start));
+    return lines;
+}
+
+// Names one per line, as the original's string list kept its text.
+QString joinLines(const QStringList& Lines)
+{
+    QString text;
+    for (const QString& line : Lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+// Windows-1254 bytes of S at Out; a surrogate pair is one unmappable character.
+char* putAnsi(char* Out, const QString& S)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(S.constData());
+    const qsizetype n = S.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            *Out++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+            ++i;
+        *Out++ = char(Ansi::FromChar(c));
+    }
+    return Out;
+}
+
+} // namespace
+
+TImportData* TImportRowData::Ekle(int Sutun_No, const QString& Alan_Adi, const QString& Veri)
+{
+    TImportData* d = Add();
+    d->Sutun_No = Sutun_No;
+    d->Alan_Adi = Alan_Adi;
+    d->Veri = Veri;
+    return d;
+}
+
+TExportImport::TExportImport(QObject* Owner) : QObject(Owner) {}
+
+void TExportImport::Init()
+{
+    Clear_Data();
+    const QString text = tarnStr::Trim(joinLines(SelectedFields));
+    SelectedFields = text.isEmpty() ? QStringList() : splitLines(text);
+    FCols.resize(size_t(SelectedFields.size()));
+    if (CaptionInclude)
+        for (size_t i = 0; i < FCols.size(); ++i)
+            FCols[i].append(SelectedFields[qsizetype(i)]);
+}
+
+QStringList& TExportImport::Get_Cols(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return FCols[size_t(Index)];
+}
+
+bool TExportImport::SaveToFile(const QString& FileName) const
+{
+    qsizetype rows = 0, chars = 0;
+    for (const QStringList& col : FCols) {
+        rows = std::max(rows, col.size());
+        for (const QString& v : col)
+            chars += v.size();
+    }
+    const QString sep = Separator;
+    const qsizetype width = FCols.empty() ? 0 : qsizetype(FCols.size() - 1) * sep.size();
+    QByteArray bytes;
+    bytes.resize(chars + rows * (width + 2));
+    char* out = bytes.data();
+    for (qsizetype r = 0; r < rows; ++r) {
+        for (size_t c = 0; c < FCols.size(); ++c) {
+            if (c > 0)
+                out = putAnsi(out, sep);
+            const QStringList& col = FCols[c];
+            if (r < col.size())
+                out = putAnsi(out, col[r]);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    bytes.truncate(out - bytes.constData());
+
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QWidget* TExportImport::DialogOwner() const
+{
+    for (QObject* o = parent(); o; o = o->parent())
+        if (o->isWidgetType())
+            return static_cast<QWidget*>(o)->window();
+    return QApplication::activeWindow();
+}
+
+void TExportImport::Export_Execute()
+{
+    TFormDosyaveAlanSecimi form(*this, DialogOwner());
+    TModalRunner::Execute(form);
+}
+
+void TExportImport::Import_Execute()
+{
+    TFormImport form(*this, DialogOwner());
+    TModalRunner::Execute(form);
+}
+
+bool TExportImport::Sutun_ve_Alan_Adi_Al(int Satir, int& Sutun_No, QString& Alan_Adi) const
+{
+    Sutun_No = -1;
+    Alan_Adi.clear();
+    if (Satir < 0 || Satir >= Linked_Fields.size())
+        return false;
+    const QString entry = tarnStr::Trim(Linked_Fields[Satir]);
+    const qsizetype arrow = entry.indexOf(QStringLiteral("->"));
+    if (arrow < 0)
+        return false;
+    const int64_t n = tarnMath::Str_Int(entry.left(arrow), 0);
+    const int column = n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max() ? 0 : int(n);
+    const QString name = tarnStr::Trim(entry.mid(arrow + 2));
+    if (column < 0 || name.isEmpty())
+        return false;
+    Sutun_No = column;
+    Alan_Adi = name;
+    return true;
+}
+
+void TExportImport::Satiri_Sutun_Yap(const QString& Satir_Verisi, QStringList& Sutunlar) const
+{
+    Sutunlar.clear();
+    qsizetype from = 0;
+    if (!Separator.isEmpty()) {
+        // The whole separator goes, however long it is.
+        for (qsizetype at; (at = Satir_Verisi.indexOf(Separator, from)) >= 0; from = at + Separator.size())
+            Sutunlar.append(Satir_Verisi.mid(from, at - from));
+    }
+    const QStringView rest = QStringView(Satir_Verisi).mid(from);
+    if (!blank(rest))
+        Sutunlar.append(rest.toString());
+}
+
+bool TExportImport::Dosyadan_Oku(const QString& FileName, QStringList& Satirlar)
+{
+    Satirlar.clear();
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    Satirlar = Metni_Satirlara_Bol(bytes);
+    return true;
+}
+
+QStringList TExportImport::Metni_Satirlara_Bol(const QByteArray& Veri)
+{
+    auto decode = [&](QStringConverter::Encoding E, qsizetype Skip) {
+        QStringDecoder d(E, QStringConverter::Flag::Stateless);
+        return QString(d.decode(QByteArrayView(Veri).sliced(Skip)));
+    };
+    QString text;
+    if (Veri.startsWith("\xEF\xBB\xBF"))
+        text = decode(QStringConverter::Utf8, 3);
+    else if (Veri.startsWith("\xFF\xFE"))
+        text = decode(QStringConverter::Utf16LE, 2);
+    else if (Veri.startsWith("\xFE\xFF"))
+        text = decode(QStringConverter::Utf16BE, 2);
+    else
+        text = Ansi::Decode(Veri);
+    return splitLines(text);
+}
