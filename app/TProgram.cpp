@@ -112,6 +112,8 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         if (!m)
             return 1;
         MainClass = m.release();
+        MainClass->Departmanlar().Load_Basliklar();
+        MainClass->Departmanlar().Load_Ozel_Gruplar();
     }
     if (!MainClass->Operator().Login()) {
         Shutdown();

@@ -1,5 +1,6 @@
 #include "model/TMainClass.h"
 
+#include "controls/TListItems.h"
 #include "core/Ansi.h"
 #include "core/TIniFileEx.h"
 #include "core/TPrivatePath.h"
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <algorithm>
 
 TMainClass* MainClass = nullptr;
 
@@ -72,13 +74,17 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
     m->FSearch = std::make_unique<TSearchInDB>();
     m->FEvent_Contaniers = std::make_unique<TEventContaniers>();
     m->FOperator = std::make_unique<TProgramUser>(m->FDatabase.get());
+    m->FDevices = std::make_unique<TDevicesMan>(m->FDatabase.get());
+    m->FDepartmanlar = std::make_unique<TDepartmanlar>(m->FDatabase.get());
     m->Settings = TSettings();
     return m;
 }
 
 TMainClass::~TMainClass()
 {
+    tarnSistem::FreeAndNilSafe(FDepartmanlar);
     tarnSistem::FreeAndNilSafe(FOperator);
+    tarnSistem::FreeAndNilSafe(FDevices);
     tarnSistem::FreeAndNilSafe(FDatabase);
     tarnSistem::FreeAndNilSafe(FGlobals);
     tarnSistem::FreeAndNilSafe(FEvent_Contaniers);
@@ -261,3 +267,40 @@ void TMainClass::Tools::Close_Splash()
 }
 
 TFormAcilisFormu* TMainClass::Tools::Splash() { return SplashForm(); }
+
+void TMainClass::Tools::Mask_Of_Checked_Items(uint32_t& Mask, TListItems& Items)
+{
+    // The items beyond the mask's 32 bits have no bit.
+    for (int i = std::min(Items.Count(), 32) - 1; i >= 0; --i) {
+        if (Items[i]->Checked())
+            Mask |= 1u << i;
+        else
+            Mask &= ~(1u << i);
+    }
+}
+
+void TMainClass::Tools::Fill_Relay_Items(uint32_t Mask, int Count, int64_t DeviceCode, TListItems* Items,
+                                         QString& Text)
+{
+    Text.clear();
+    const TDevice* device = MainClass ? MainClass->Devices().Find_Device(DeviceCode) : nullptr;
+    if (!device)
+        return;
+    if (Items)
+        Items->Clear();
+    const auto& names = device->Device_Info.Panel_Info.Relay_Names.Names;
+    // No more relays than names, whatever the count says.
+    const int count = std::min(Count & 127, int(names.size()));
+    QStringList chosen;
+    for (int i = 0; i < count; ++i) {
+        const bool set = Mask & (1u << i);
+        if (set)
+            chosen << names[size_t(i)];
+        if (Items) {
+            TListItem* item = Items->Add();
+            item->Caption = names[size_t(i)];
+            item->SetChecked(set);
+        }
+    }
+    Text = chosen.join(", ");
+}

@@ -7,6 +7,8 @@
 #include "core/TGlobals.h"
 #include "core/TSearchInDB.h"
 #include "core/TVeritabani.h"
+#include "model/TDepartmanlar.h"
+#include "model/TDevicesMan.h"
 #include "model/TProgramUser.h"
 
 #include <QString>
@@ -17,6 +19,7 @@
 
 class TExcel;
 class TFormAcilisFormu;
+class TListItems;
 
 class TMainClass
 {
@@ -50,6 +53,11 @@ public:
         static void Step_Splash();
         static void Close_Splash();
         static TFormAcilisFormu* Splash();
+        // Bit i of Mask from item i's check mark, for the items that have a bit.
+        static void Mask_Of_Checked_Items(uint32_t& Mask, TListItems& Items);
+        // The relays of a device as items checked by Mask, and the checked names
+        // joined by ", "; an unknown device gives an empty text and leaves Items.
+        static void Fill_Relay_Items(uint32_t Mask, int Count, int64_t DeviceCode, TListItems* Items, QString& Text);
     };
 
     // The database settings dialog, shown until a connection opens; False when the
@@ -75,6 +83,8 @@ public:
     TSearchInDB& Search() { return *FSearch; }
     TEventContaniers& Event_Contaniers() { return *FEvent_Contaniers; }
     TProgramUser& Operator() { return *FOperator; }
+    TDevicesMan& Devices() { return *FDevices; }
+    TDepartmanlar& Departmanlar() { return *FDepartmanlar; }
     TSettings Settings;
 
     void Load_Settings();
@@ -104,6 +114,8 @@ private:
     std::unique_ptr<TSearchInDB> FSearch;
     std::unique_ptr<TEventContaniers> FEvent_Contaniers;
     std::unique_ptr<TProgramUser> FOperator;
+    std::unique_ptr<TDevicesMan> FDevices;
+    std::unique_ptr<TDepartmanlar> FDepartmanlar;
     QWidget* FMain_Form = nullptr;
     TExcelHolder FExcel{nullptr, nullptr};
 };

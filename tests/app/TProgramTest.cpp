@@ -137,6 +137,30 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     EXPECT_TRUE(MainClass->Operator().Is_Admin());
 }
 
+TEST_P(TProgramTest, StartLoadsTheSpecialGroupsBeforeTheLogin)
+{
+    {
+        TProgramUser setup(&DB());
+        ASSERT_TRUE(setup.Create_Admin("Admin", "dogru"));
+        TDepartmanlar groups(&DB());
+        groups.Basliklar = {"Departman", "Bölüm", "Vardiya", "Servis"};
+        ASSERT_TRUE(groups.Save_Basliklar());
+        TDepartmanlar::TOzelGrup g;
+        g.Grup_Adi = "Muhasebe";
+        g.Grup_Turu = 1;
+        ASSERT_TRUE(groups.Save_Ozel_Grup(g));
+    }
+    QStringList seen;
+    TModalRunner::Hook() = [&](QDialog&) {
+        if (MainClass && MainClass->Departmanlar().Gruplar.Count() == 1)
+            seen << MainClass->Departmanlar().Basliklar[1] << MainClass->Departmanlar().Gruplar[0]->Grup_Adi;
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(TProgram::Start(&Test->Info), 0);
+    TModalRunner::Hook() = nullptr;
+    EXPECT_EQ(seen, (QStringList{"Bölüm", "Muhasebe"}));
+}
+
 TEST_P(TProgramTest, NoLoginEndsWithCodeZeroBeforeAnyWindow)
 {
     {
