@@ -67,12 +67,16 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
     m->FSearch = std::make_unique<TSearchInDB>();
     m->FEvent_Contaniers = std::make_unique<TEventContaniers>();
     m->FOperator = std::make_unique<TProgramUser>(m->FDatabase.get());
+    m->FDoors = std::make_unique<TDoors>(m->FDatabase.get());
+    m->FAccess_Groups = std::make_unique<TAccessGroups>(m->FDatabase.get());
     m->Settings = TSettings();
     return m;
 }
 
 TMainClass::~TMainClass()
 {
+    tarnSistem::FreeAndNilSafe(FAccess_Groups);
+    tarnSistem::FreeAndNilSafe(FDoors);
     tarnSistem::FreeAndNilSafe(FOperator);
     tarnSistem::FreeAndNilSafe(FDatabase);
     tarnSistem::FreeAndNilSafe(FGlobals);

@@ -7,6 +7,8 @@
 #include "core/TGlobals.h"
 #include "core/TSearchInDB.h"
 #include "core/TVeritabani.h"
+#include "model/TAccessGroups.h"
+#include "model/TDoors.h"
 #include "model/TProgramUser.h"
 
 #include <QString>
@@ -75,6 +77,8 @@ public:
     TSearchInDB& Search() { return *FSearch; }
     TEventContaniers& Event_Contaniers() { return *FEvent_Contaniers; }
     TProgramUser& Operator() { return *FOperator; }
+    TDoors& Doors() { return *FDoors; }
+    TAccessGroups& Access_Groups() { return *FAccess_Groups; }
     TSettings Settings;
 
     void Load_Settings();
@@ -104,6 +108,8 @@ private:
     std::unique_ptr<TSearchInDB> FSearch;
     std::unique_ptr<TEventContaniers> FEvent_Contaniers;
     std::unique_ptr<TProgramUser> FOperator;
+    std::unique_ptr<TDoors> FDoors;
+    std::unique_ptr<TAccessGroups> FAccess_Groups;
     QWidget* FMain_Form = nullptr;
     TExcelHolder FExcel{nullptr, nullptr};
 };
