@@ -152,7 +152,8 @@ bool TDoors::Save_Group_Access_Counts(const TPDeviceLib::TGroupAccessZones& Zone
     std::vector<std::pair<int64_t, int32_t>> counts;
     for (int i = 0; i < Zones.Count(); ++i) {
         const TPDeviceLib::TGroupAccessZone* zone = Zones.Zones(i);
-        if (!zone)
+        // 0 is an unused slot of the panel, never a region's number
+        if (!zone || zone->Group_Id == 0)
             continue;
         TDoor* region = nullptr;
         for (TDoor* r : regions)

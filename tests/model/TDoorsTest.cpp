@@ -303,7 +303,15 @@ TEST_P(TDoorsTest, ReportedCountersReachRegionsThatHoldDoors)
     EXPECT_EQ(Scalar(QString("SELECT Door_Group_AccessCount FROM Doors WHERE Code = %1").arg(R1->Code)), 12);
     EXPECT_EQ(Scalar(QString("SELECT Door_Group_AccessCount FROM Doors WHERE Code = %1").arg(R2->Code)), 0);
 
+    // an unused panel slot (0) never reaches a region, even one stored without a number
+    Exec(QString("UPDATE Doors SET Door_Group_Id = 0 WHERE Code = %1").arg(R1->Code));
+    R1->Access_Zone.Door_Group_Id = 0;
+    EXPECT_TRUE(Doors->Save_Group_Access_Counts(zones));
+    EXPECT_EQ(R1->Access_Zone.Full_Item.Value, 12);
+
     // a region whose row is gone: False
+    Exec(QString("UPDATE Doors SET Door_Group_Id = 1 WHERE Code = %1").arg(R1->Code));
+    R1->Access_Zone.Door_Group_Id = 1;
     Exec(QString("DELETE FROM Doors WHERE Code = %1").arg(R1->Code));
     EXPECT_FALSE(Doors->Save_Group_Access_Counts(zones));
 }
