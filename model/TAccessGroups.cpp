@@ -6,6 +6,7 @@
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
 #include "core/tarnStr.h"
+#include "model/TDevice.h"
 #include "model/TMainClass.h"
 #include "model/TModelSQL.h"
 #include "model/TModelTree.h"
@@ -96,6 +97,30 @@ void TAG::TAccessGroupInfo::Read_Relays(const TListItems* Items)
         else
             Using_Relays = int32_t(uint32_t(Using_Relays) & ~bit);
     }
+}
+
+void TAG::TAccessGroupInfo::Show_Relays(int32_t Relay_Count, TListItems* Items, QString& Text,
+                                       const TDevice* Device) const
+{
+    Text.clear();
+    if (!Device)
+        return;
+    const auto& names = Device->Device_Info.Panel_Info.Relay_Names.Names;
+    const int count = std::clamp<int>(Relay_Count, 0, int(names.size()));
+    if (Items)
+        Items->Clear();
+    QStringList chosen;
+    for (int i = 0; i < count; ++i) {
+        const bool on = (uint32_t(Using_Relays) >> i) & 1u;
+        if (Items) {
+            TListItem* item = Items->Add();
+            item->Caption = names[size_t(i)];
+            item->SetChecked(on);
+        }
+        if (on)
+            chosen << names[size_t(i)];
+    }
+    Text = chosen.join(", ");
 }
 
 QString TAG::TAccessGroupInfo::Door_Using_Text(int Door_Using_Type)

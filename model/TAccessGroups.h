@@ -18,6 +18,7 @@ class TVeritabani;
 class TTreeNode;
 class TListItems;
 class TADOQuery;
+class TDevice;
 
 class TAccessGroups
 {
@@ -52,6 +53,11 @@ public:
         void Assign(const TAccessGroupInfo& Source);
         // Bit i of Using_Relays := item i's check mark.
         void Read_Relays(const TListItems* Items);
+        // Without Device nothing happens but Text emptied. Items (when given) get one
+        // item per relay, up to Relay_Count and the panel's 16, captioned with the
+        // panel's relay names and checked by Using_Relays; Text the checked names
+        // joined by ", ".
+        void Show_Relays(int32_t Relay_Count, TListItems* Items, QString& Text, const TDevice* Device) const;
 
         static QString Door_Using_Text(int Door_Using_Type);
         // The door use a door's direction gives an entry: none 0, in 2, out 3.

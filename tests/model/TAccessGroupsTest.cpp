@@ -1,6 +1,8 @@
 #include "core/tarnBytes.h"
 #include "core/tarnDB.h"
+#include "controls/TListItems.h"
 #include "model/TAccessGroups.h"
+#include "model/TDevice.h"
 #include "tests/model/ModelDbTest.h"
 
 using TNode = TAccessGroups::TAccessGroup;
@@ -294,4 +296,34 @@ TEST(TAccessGroupDoorsTest, EntriesFromDoorsAndCopies)
     f.Add(1);
     f.Add(3);
     EXPECT_EQ(f.Codes, (std::vector<int64_t>{3, 1}));
+}
+
+TEST(TAccessGroupDoorsTest, RelaysShownFromThePanelsNamesAndReadBack)
+{
+    TDevice device;
+    device.Device_Info.Panel_Info.Relay_Names.Names[0] = "Kapı";
+    device.Device_Info.Panel_Info.Relay_Names.Names[2] = "Turnike";
+    TAccessGroups::TAccessGroupInfo info;
+    info.Using_Relays = 5 | (1 << 6);
+    TListItems items(nullptr);
+    items.Add()->Caption = "old";
+    QString text = "old";
+    info.Show_Relays(4, &items, text, &device);
+    ASSERT_EQ(items.Count(), 4);
+    EXPECT_EQ(items[1]->Caption, device.Device_Info.Panel_Info.Relay_Names.Names[1]);
+    EXPECT_EQ(text, "Kapı, Turnike"); // relay 7 lies beyond the four shown
+    EXPECT_TRUE(items[0]->Checked());
+    EXPECT_FALSE(items[1]->Checked());
+
+    info.Show_Relays(40, nullptr, text, &device);
+    EXPECT_EQ(text, "Kapı, Turnike, " + device.Device_Info.Panel_Info.Relay_Names.Names[6]);
+    info.Show_Relays(4, &items, text, nullptr);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(items.Count(), 4);
+
+    // the check marks back into the mask; bits past the items stay
+    items[1]->SetChecked(true);
+    items[2]->SetChecked(false);
+    info.Read_Relays(&items);
+    EXPECT_EQ(info.Using_Relays, 1 | 2 | (1 << 6));
 }
