@@ -75,6 +75,8 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
     m->FEvent_Contaniers = std::make_unique<TEventContaniers>();
     m->FOperator = std::make_unique<TProgramUser>(m->FDatabase.get());
     m->FDevices = std::make_unique<TDevicesMan>(m->FDatabase.get());
+    m->FDoors = std::make_unique<TDoors>(m->FDatabase.get());
+    m->FAccess_Groups = std::make_unique<TAccessGroups>(m->FDatabase.get());
     m->FDepartmanlar = std::make_unique<TDepartmanlar>(m->FDatabase.get());
     m->Settings = TSettings();
     return m;
@@ -83,6 +85,8 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
 TMainClass::~TMainClass()
 {
     tarnSistem::FreeAndNilSafe(FDepartmanlar);
+    tarnSistem::FreeAndNilSafe(FAccess_Groups);
+    tarnSistem::FreeAndNilSafe(FDoors);
     tarnSistem::FreeAndNilSafe(FOperator);
     tarnSistem::FreeAndNilSafe(FDevices);
     tarnSistem::FreeAndNilSafe(FDatabase);

@@ -7,8 +7,10 @@
 #include "core/TGlobals.h"
 #include "core/TSearchInDB.h"
 #include "core/TVeritabani.h"
+#include "model/TAccessGroups.h"
 #include "model/TDepartmanlar.h"
 #include "model/TDevicesMan.h"
+#include "model/TDoors.h"
 #include "model/TProgramUser.h"
 
 #include <QString>
@@ -84,6 +86,8 @@ public:
     TEventContaniers& Event_Contaniers() { return *FEvent_Contaniers; }
     TProgramUser& Operator() { return *FOperator; }
     TDevicesMan& Devices() { return *FDevices; }
+    TDoors& Doors() { return *FDoors; }
+    TAccessGroups& Access_Groups() { return *FAccess_Groups; }
     TDepartmanlar& Departmanlar() { return *FDepartmanlar; }
     TSettings Settings;
 
@@ -115,6 +119,8 @@ private:
     std::unique_ptr<TEventContaniers> FEvent_Contaniers;
     std::unique_ptr<TProgramUser> FOperator;
     std::unique_ptr<TDevicesMan> FDevices;
+    std::unique_ptr<TDoors> FDoors;
+    std::unique_ptr<TAccessGroups> FAccess_Groups;
     std::unique_ptr<TDepartmanlar> FDepartmanlar;
     QWidget* FMain_Form = nullptr;
     TExcelHolder FExcel{nullptr, nullptr};

@@ -1,0 +1,423 @@
+#include "model/TDoors.h"
+
+#include "core/TMainThread.h"
+#include "core/TVeritabani.h"
+#include "core/tarnDB.h"
+#include "core/tarnStr.h"
+#include "model/TMainClass.h"
+#include "model/TModelSQL.h"
+#include "model/TModelTree.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using TDoor = TDoors::TDoor;
+using TDoorList = TDoors::TDoorList;
+
+// Children are kept below plans, folders and regions.
+bool hasChildren(uint8_t Type) { return Type <= TDoors::gtDoorGroup; }
+
+template <class F>
+bool walk(const TDoorList& List, F&& Visit)
+{
+    return TModelTree::Walk(List, std::forward<F>(Visit));
+}
+
+TModelSQL::TColumnValues doorColumns(const TDoor& N, int64_t Parent_Group, int32_t Group_Id)
+{
+    TModelSQL::TColumnValues v;
+    v.Add("Code_Devices", qlonglong(N.Code_Devices));
+    v.Add("Code_Parent", qlonglong(N.Code_Parent));
+    v.Add("Code_Parent_Group", qlonglong(Parent_Group));
+    v.Add("Code_Linked_Door", qlonglong(N.Code_Linked_Door));
+    v.Add("Deleted", N.Deleted);
+    v.Add("Item_No", N.Item_No);
+    v.Add("Group_Type", int(N.Group_Type));
+    v.Add("Door_Group_Id", Group_Id);
+    v.Add("Door_Group_Limit", N.Access_Zone.Capacity_Item.Value);
+    v.Add("Door_Group_AccessCount", N.Access_Zone.Full_Item.Value);
+    v.Add("Display_Name", N.Display_Name);
+    v.Add("Direction", int(N.Direction));
+    v.Add("Device_IP", N.Device_IP);
+    v.Add("Device_Name", N.Device_Name);
+    v.Add("Reader_Name", N.Reader_Name);
+    v.Add("Reader_Num", N.Reader_Num);
+    v.Add("Relay_Count", N.Relay_Count);
+    v.Add("Linked_Door_Name", N.Linked_Door_Name);
+    v.Add("Linked_Door_Group_Id", N.Linked_Door_Group_Id);
+    v.Add("Description", N.Description);
+    v.Add("Door_Sensors", N.Door_Sensors);
+    v.Add("Index_Display_Name", TMainClass::Tools::Index_Text(N.Display_Name, 30, false, ' '));
+    v.Add("Door_Opening_Times", TModelSQL::Blob(N.Opening_Times.To_Bytes()));
+    v.Add("Door_Info", TModelSQL::Blob(N.Door_Info_To_Bytes()));
+    return v;
+}
+
+int exec(TVeritabani& Db, const QStringList& Lines, const std::vector<std::pair<QString, QVariant>>& Params)
+{
+    auto q = Db.CreateQuery(ctOpenForwardOnly);
+    for (const QString& l : Lines)
+        q->SQL.Add(l);
+    for (const auto& [name, value] : Params)
+        tarnDB::AddParam(q, name, value, false);
+    const int rows = q->ExecSQL();
+    tarnDB::DestroyDataSet(q);
+    return rows;
+}
+
+} // namespace
+
+TDoors::TDoors(TVeritabani* Database) : FDatabase(Database) {}
+
+TDoors::~TDoors() = default;
+
+// ---------------------------------------------------------------- node
+
+void TDoors::TDoor::Assign(const TDoor& S)
+{
+    if (&S == this)
+        return;
+    Id = S.Id;
+    Code = S.Code;
+    Code_Devices = S.Code_Devices;
+    Code_Parent = S.Code_Parent;
+    Code_Parent_Group = S.Code_Parent_Group;
+    Code_Linked_Door = S.Code_Linked_Door;
+    Deleted = S.Deleted;
+    Item_No = S.Item_No;
+    Group_Type = S.Group_Type;
+    Access_Zone.Assign(S.Access_Zone);
+    Display_Name = S.Display_Name;
+    Direction = S.Direction;
+    Device_IP = S.Device_IP;
+    Device_Name = S.Device_Name;
+    Reader_Name = S.Reader_Name;
+    Reader_Num = S.Reader_Num;
+    Relay_Count = S.Relay_Count;
+    Linked_Door_Name = S.Linked_Door_Name;
+    Linked_Door_Group_Id = S.Linked_Door_Group_Id;
+    Description = S.Description;
+    Door_Sensors = S.Door_Sensors;
+    // by value: the windows as they stand, not corrected
+    Opening_Times.Zone_No = S.Opening_Times.Zone_No;
+    Opening_Times.Days = S.Opening_Times.Days;
+    Opening_Times.Holiday.Periods = S.Opening_Times.Holiday.Periods;
+    Opening_Times.Holiday.Holiday_Days.Assign(S.Opening_Times.Holiday.Holiday_Days);
+    Checked = S.Checked;
+    Held_Open = S.Held_Open;
+    Modified = S.Modified;
+    Parent = S.Parent;
+    Copied_From = S.Copied_From;
+    Tree_Node = S.Tree_Node;
+}
+
+// ---------------------------------------------------------------- load, save, delete
+
+void TDoors::Read_Row(TADOQuery& Q, TDoor& N) const
+{
+    N.Id = Q.FieldByName("Id").AsLargeInt();
+    N.Code = Q.FieldByName("Code").AsLargeInt();
+    N.Code_Devices = Q.FieldByName("Code_Devices").AsLargeInt();
+    N.Code_Parent = Q.FieldByName("Code_Parent").AsLargeInt();
+    N.Code_Parent_Group = Q.FieldByName("Code_Parent_Group").AsLargeInt();
+    N.Code_Linked_Door = Q.FieldByName("Code_Linked_Door").AsLargeInt();
+    N.Deleted = Q.FieldByName("Deleted").AsInteger();
+    N.Item_No = Q.FieldByName("Item_No").AsInteger();
+    N.Group_Type = uint8_t(Q.FieldByName("Group_Type").AsInteger());
+    N.Access_Zone.Door_Group_Id = Q.FieldByName("Door_Group_Id").AsInteger();
+    N.Access_Zone.Capacity_Item.Value = Q.FieldByName("Door_Group_Limit").AsInteger();
+    N.Access_Zone.Full_Item.Value = Q.FieldByName("Door_Group_AccessCount").AsInteger();
+    N.Display_Name = tarnStr::Trim(Q.FieldByName("Display_Name").AsString());
+    N.Direction = uint8_t(Q.FieldByName("Direction").AsInteger());
+    N.Device_IP = tarnStr::Trim(Q.FieldByName("Device_IP").AsString());
+    N.Device_Name = tarnStr::Trim(Q.FieldByName("Device_Name").AsString());
+    N.Reader_Name = tarnStr::Trim(Q.FieldByName("Reader_Name").AsString());
+    N.Reader_Num = Q.FieldByName("Reader_Num").AsInteger();
+    N.Relay_Count = Q.FieldByName("Relay_Count").AsInteger();
+    N.Linked_Door_Name = tarnStr::Trim(Q.FieldByName("Linked_Door_Name").AsString());
+    N.Linked_Door_Group_Id = Q.FieldByName("Linked_Door_Group_Id").AsInteger();
+    N.Description = tarnStr::Trim(Q.FieldByName("Description").AsString());
+    N.Door_Sensors = Q.FieldByName("Door_Sensors").AsInteger();
+    N.Opening_Times.From_Bytes(Q.FieldByName("Door_Opening_Times").AsBytes());
+    N.Door_Info_From_Bytes(Q.FieldByName("Door_Info").AsBytes());
+}
+
+void TDoors::Load_Doors(TDoorList* List, const QString& Door_Codes, int64_t Parent_Code)
+{
+    TDoorList* list = List ? List : &Doors;
+    if (Parent_Code == 0)
+        list->Clear();
+    QString where = QStringLiteral("WHERE Deleted = 0");
+    if (!tarnStr::Trim(Door_Codes).isEmpty()) {
+        // The list is rebuilt from the numbers in it; a list of no numbers allows no door.
+        const std::vector<int64_t> allowed = TModelSQL::Parse_Codes(Door_Codes);
+        where += allowed.empty() ? QStringLiteral(" AND Group_Type <> 3")
+                                 : " AND (Group_Type <> 3 OR Code IN (" + TModelSQL::Code_List(allowed) + "))";
+    }
+    // One read of every row; the tree is put together below.
+    TModelTree::TRows<TDoor> rows;
+    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
+    q->SQL.Add("SELECT * FROM Doors");
+    q->SQL.Add(where);
+    q->SQL.Add("ORDER BY Item_No, Direction, Code_Devices, Reader_Num, Index_Display_Name, Code;");
+    q->Open();
+    while (!q->Eof()) {
+        auto n = std::make_unique<TDoor>();
+        Read_Row(*q, *n);
+        rows.Add(std::move(n));
+        q->Next();
+    }
+    tarnDB::DestroyDataSet(q);
+
+    TDoor* parent = TModelTree::Owner_Of<TDoor>(Doors, list, Parent_Code);
+    rows.Attach(list, parent, Parent_Code, hasChildren);
+}
+
+bool TDoors::Save_Door(TDoor* Node)
+{
+    if (!Node)
+        return false;
+    bool result = false;
+    if (Node->Code >= 1) {
+        FDatabase->InTransaction([&] {
+            result = TModelSQL::Update(*FDatabase, "Doors",
+                                       doorColumns(*Node, Node->Code_Parent_Group, Node->Access_Zone.Door_Group_Id),
+                                       "Code", Node->Code) > 0;
+            if (!result)
+                return;
+            const qlonglong code = Node->Code;
+            const QString& name = Node->Display_Name;
+            exec(*FDatabase, {"UPDATE Doors SET", "Linked_Door_Name = :Linked_Door_Name", "WHERE Code_Linked_Door = :Code;"},
+                 {{"Linked_Door_Name", name}, {"Code", code}});
+            exec(*FDatabase, {"UPDATE Logs SET", "Door_Name = :Door_Name", "WHERE Code_Doors = :Code;"},
+                 {{"Door_Name", name}, {"Code", code}});
+            exec(*FDatabase, {"UPDATE Logs SET", "Door_Group_Name = :Door_Group_Name", "WHERE Code_Doors_Group = :Code;"},
+                 {{"Door_Group_Name", name}, {"Code", code}});
+            QStringList sets{"UPDATE Access_Groups SET", "Code_Devices = :Code_Devices,", "Reader_Num = :Reader_Num,",
+                             "Relay_Count = :Relay_Count,"};
+            std::vector<std::pair<QString, QVariant>> params{{"Code_Devices", qlonglong(Node->Code_Devices)},
+                                                             {"Reader_Num", Node->Reader_Num},
+                                                             {"Relay_Count", Node->Relay_Count}};
+            if (Node->Group_Type == gtDoor) {
+                sets << "Display_Name = :Display_Name,";
+                params.emplace_back("Display_Name", name);
+            }
+            sets << "Door_Name = :Door_Name" << "WHERE Code_Doors = :Code;";
+            params.emplace_back("Door_Name", name);
+            params.emplace_back("Code", code);
+            exec(*FDatabase, sets, params);
+        });
+    } else {
+        int64_t parentGroup = Node->Code_Parent_Group;
+        int32_t groupId = Node->Access_Zone.Door_Group_Id;
+        if (Node->Group_Type == gtFolder || Node->Group_Type == gtDoor) {
+            TDoor* g = Door_Group_Of(Node->Parent);
+            parentGroup = g ? g->Code : 0;
+            // a door must lie inside a door region
+            if (Node->Group_Type == gtDoor && parentGroup <= 0)
+                return false;
+        }
+        int64_t code = 0;
+        FDatabase->InTransaction([&] {
+            if (Node->Group_Type == gtDoorGroup) {
+                const int64_t id = TModelSQL::New_Number(*FDatabase, "Doors", "Door_Group_Id", 65534);
+                if (id > 65534)
+                    return;
+                groupId = int32_t(id);
+            }
+            code = TModelSQL::Insert_New(*FDatabase, "Doors", doorColumns(*Node, parentGroup, groupId));
+            result = code != 0;
+        });
+        if (result) {
+            Node->Code = code;
+            Node->Code_Parent_Group = parentGroup;
+            Node->Access_Zone.Door_Group_Id = groupId;
+            Node->Id = FDatabase->IdOfCode("Doors", code);
+        }
+    }
+    if (result)
+        Node->Modified = false;
+    return result;
+}
+
+void TDoors::Save_Item_No(TDoor* Node)
+{
+    if (!Node)
+        return;
+    exec(*FDatabase, {"UPDATE Doors SET", "Item_No = :Item_No", "WHERE Code = :Code;"},
+         {{"Item_No", Node->Item_No}, {"Code", qlonglong(Node->Code)}});
+}
+
+bool TDoors::Delete_Doors(TDoor* Node)
+{
+    if (!Node || Node->Code <= 0)
+        return false;
+    std::vector<int64_t> codes{Node->Code};
+    TModelTree::Collect_Codes(Node->Children, codes);
+    const QString list = TModelSQL::Code_List(codes);
+    try {
+        FDatabase->InTransaction([&] {
+            exec(*FDatabase, {"DELETE FROM Logs", "WHERE Code_Doors IN (" + list + ");"}, {});
+            exec(*FDatabase, {"DELETE FROM Access_Groups", "WHERE Code_Doors IN (" + list + ");"}, {});
+            exec(*FDatabase, {"DELETE FROM Doors", "WHERE Code IN (" + list + ");"}, {});
+        });
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int32_t TDoors::Add_Node(TDoor* Parent, TDoor*& Node, TDoorList* List)
+{
+    return TModelTree::Add_Node(Parent, Node, List, Doors);
+}
+
+bool TDoors::Remove_Node(TDoor* Node) { return TModelTree::Remove_Node(Node, Doors); }
+
+// ---------------------------------------------------------------- lookups
+
+void TDoors::Get_Node_List(const TDoorList* Source, TDoorList* Dest, const TGroupTypes& Types, int64_t Code,
+                           int64_t Device_Code)
+{
+    if (!Source || !Dest)
+        return;
+    TModelTree::Copy_Below<TDoor>(
+        *Source, *Dest, Code,
+        [&](const TDoor& n) {
+            return TModelTree::Type_In(Types, n.Group_Type) && (Device_Code <= 0 || n.Code_Devices == Device_Code);
+        },
+        hasChildren);
+}
+
+TDoors::TDoor* TDoors::Find_Door(const TGroupTypes& Types, int64_t Code, const TDoorList* List) const
+{
+    TDoor* found = nullptr;
+    walk(List ? *List : Doors, [&](TDoor* n) {
+        if (n->Code == Code && TModelTree::Type_In(Types, n->Group_Type))
+            found = n;
+        return found != nullptr;
+    });
+    return found;
+}
+
+TDoors::TDoor* TDoors::Find_Reader_Door(int32_t Reader_Num, int64_t Device_Code, const TDoorList* List) const
+{
+    TDoor* found = nullptr;
+    walk(List ? *List : Doors, [&](TDoor* n) {
+        if (n->Group_Type == gtDoor && n->Code_Devices == Device_Code && n->Reader_Num == Reader_Num)
+            found = n;
+        return found != nullptr;
+    });
+    return found;
+}
+
+bool TDoors::Get_Reader_Door(int32_t Reader_Num, TDoor* Door, int64_t Device_Code, const TDoorList* List) const
+{
+    TDoor* found = Find_Reader_Door(Reader_Num, Device_Code, List);
+    if (!found || !Door)
+        return false;
+    Door->Assign(*found);
+    Door->Copied_From = found;
+    return true;
+}
+
+void TDoors::Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t Device_Code)
+{
+    if (!Source || !Dest)
+        return;
+    Dest->Clear();
+    // The doors of one region: below it, but not inside a region nested in it.
+    std::function<void(const TDoorList&, TDoor*, TDoor*&)> doorsOf = [&](const TDoorList& L, TDoor* Region,
+                                                                         TDoor*& Copy) {
+        for (TDoor* n : L) {
+            if (!n)
+                continue;
+            if (n->Group_Type == gtDoor) {
+                if (Device_Code != 0 && n->Code_Devices != Device_Code)
+                    continue;
+                if (!Copy) {
+                    Copy = Dest->Add(new TDoor);
+                    Copy->Assign(*Region);
+                    Copy->Copied_From = Region;
+                    // the copies make a tree of their own: nothing reaches the live one
+                    Copy->Parent = nullptr;
+                }
+                auto* d = Copy->Children.Add(new TDoor);
+                d->Assign(*n);
+                d->Copied_From = n;
+                d->Parent = Copy;
+            } else if (n->Group_Type != gtDoorGroup) {
+                doorsOf(n->Children, Region, Copy);
+            }
+        }
+    };
+    std::function<void(const TDoorList&)> regions = [&](const TDoorList& L) {
+        for (TDoor* n : L) {
+            if (!n || !hasChildren(n->Group_Type))
+                continue;
+            if (n->Group_Type == gtDoorGroup) {
+                TDoor* copy = nullptr;
+                doorsOf(n->Children, n, copy);
+            }
+            regions(n->Children);
+        }
+    };
+    regions(*Source);
+}
+
+TDoors::TDoor* TDoors::Door_Group_Of(TDoor* Node)
+{
+    while (Node && Node->Group_Type != gtDoorGroup)
+        Node = Node->Parent;
+    return Node;
+}
+
+void TDoors::Door_Group_Name(TDoor* Node, QString& Text)
+{
+    if (TDoor* g = Door_Group_Of(Node))
+        Text = g->Display_Name;
+}
+
+void TDoors::Direction_Text(int Direction, QString& Text)
+{
+    switch (Direction) {
+    case 0:
+        Text = QStringLiteral("Giriş-Çıkış");
+        break;
+    case 1:
+        Text = QStringLiteral("Giriş");
+        break;
+    case 2:
+        Text = QStringLiteral("Çıkış");
+        break;
+    default:
+        break;
+    }
+}
+
+void TDoors::Reader_Text(const TDoor* Door, QString& Text)
+{
+    Text.clear();
+    if (Door && Door->Code_Devices > 0)
+        Text = "(" + Door->Device_Name + " | " + tarnStr::Saga_Yanastir(qint64(Door->Reader_Num), 2, ' ') + ".Reader)";
+}
+
+void TDoors::Update_Linked_Doors(TDoor* Door)
+{
+    if (!Door || Door->Code <= 0)
+        return;
+    walk(Doors, [&](TDoor* n) {
+        if (n->Code_Linked_Door == Door->Code) {
+            n->Linked_Door_Name = Door->Display_Name;
+            n->Linked_Door_Group_Id = Door->Access_Zone.Door_Group_Id;
+        }
+        return false;
+    });
+}
+
+void TDoors::Set_Live(const std::function<void(TDoors&)>& Work)
+{
+    TMainThread::Synchronize([&] { Work(*this); });
+}

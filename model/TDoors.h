@@ -1,0 +1,166 @@
+#pragma once
+// The door tree of table Doors: plans, folders, door regions (capacity zones) and
+// doors bound to a reader of a panel, with the regions' capacity-screen settings, the
+// doors' weekly opening times and the counters and sensor states the panels report.
+//
+// The live tree belongs to the main thread. Workers look doors up in copies taken on
+// the main thread (the lookups take an optional list), and the stores of reported
+// counters and sensor states may be called from a worker: they take their copies in
+// one synchronous call, write on the worker's own connection and set the live nodes'
+// figures on the main thread.
+
+#include "core/TList.h"
+#include "core/Types.h"
+#include "model/TAccessPeriodsManagement.h"
+#include "panel/TPDeviceLib.h"
+#include "platform/TFont.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <set>
+
+class TVeritabani;
+class TTreeNode;
+class TADOQuery;
+
+class TDoors
+{
+public:
+    // Node kinds; any kind when empty.
+    using TGroupTypes = std::set<uint8_t>;
+    enum : uint8_t { gtPlan = 0, gtFolder = 1, gtDoorGroup = 2, gtDoor = 3 };
+
+    // A door's weekly opening windows; only Monday .. Sunday's times are stored.
+    class TDoorOpeningTimes : public TAccessPeriodsManagement::TWeekPeriods
+    {
+    public:
+        // 560 bytes: for window 0..9, for day 0..6, Begin and End as big-endian Int32.
+        TBytes To_Bytes() const;
+        // Missing bytes read as 0; allowances are left alone and nothing is normalised.
+        void From_Bytes(const TBytes& Bytes);
+    };
+
+    class TDoor
+    {
+    public:
+        class TDoorGroupAccessZoneItem
+        {
+        public:
+            int32_t Value = 0;
+            QString Text;
+            TFont Font;
+            uint32_t Reserved = 0;
+
+            void Assign(const TDoorGroupAccessZoneItem& Source) { *this = Source; }
+        };
+
+        // The capacity zone of a door region.
+        class TDoorGroupAccessZone
+        {
+        public:
+            TDoorGroupAccessZone();
+
+            int32_t Door_Group_Id = 0;
+            int32_t Monitor_No = 0;
+            QString Monitor_IP;
+            TDoorGroupAccessZoneItem Capacity_Item; // Value: the limit
+            TDoorGroupAccessZoneItem Full_Item;     // Value: the count inside
+            TDoorGroupAccessZoneItem Free_Item;
+            TDoorGroupAccessZoneItem Welcome_Item;
+
+            void Assign(const TDoorGroupAccessZone& Source) { *this = Source; }
+        };
+
+        class TDoorList : public TList<TDoor>
+        {
+        };
+
+        TDoor() = default;
+        TDoor(const TDoor&) = delete;
+        TDoor& operator=(const TDoor&) = delete;
+
+        int64_t Id = 0;
+        int64_t Code = 0;
+        int64_t Code_Devices = 0;
+        int64_t Code_Parent = 0;
+        int64_t Code_Parent_Group = 0;
+        int64_t Code_Linked_Door = 0;
+        int32_t Deleted = 0;
+        int32_t Item_No = 0;
+        uint8_t Group_Type = gtDoorGroup;
+        TDoorGroupAccessZone Access_Zone;
+        QString Display_Name;
+        uint8_t Direction = 0;
+        QString Device_IP;
+        QString Device_Name;
+        QString Reader_Name;
+        int32_t Reader_Num = 1;
+        int32_t Relay_Count = 0;
+        QString Linked_Door_Name;
+        int32_t Linked_Door_Group_Id = 0;
+        QString Description;
+        int32_t Door_Sensors = 0;
+        TDoorOpeningTimes Opening_Times;
+        int32_t Checked = 0;
+        bool Held_Open = false;
+        bool Modified = false;
+        TDoorList Children;
+        TDoor* Parent = nullptr;
+        TDoor* Copied_From = nullptr;
+        TTreeNode* Tree_Node = nullptr;
+
+        // Every field but Children; Parent, Copied_From and Tree_Node are shared.
+        void Assign(const TDoor& Source);
+        TBytes Door_Info_To_Bytes() const;
+        // A stream below format 100 (or empty) leaves texts and fonts as they are.
+        void Door_Info_From_Bytes(const TBytes& Bytes);
+    };
+
+    using TDoorList = TDoor::TDoorList;
+
+    explicit TDoors(TVeritabani* Database);
+    ~TDoors();
+    TDoors(const TDoors&) = delete;
+    TDoors& operator=(const TDoors&) = delete;
+
+    TDoorList Doors;
+
+    // List null: the root list, cleared when Parent_Code is 0. Door_Codes (the
+    // operator's door rights) keeps every other node but only the doors it lists.
+    void Load_Doors(TDoorList* List, const QString& Door_Codes, int64_t Parent_Code);
+    // Insert (Code below 1) or update with the name carried to the rows that repeat it.
+    bool Save_Door(TDoor* Node);
+    void Save_Item_No(TDoor* Node);
+    bool Delete_Doors(TDoor* Node);
+    int32_t Add_Node(TDoor* Parent, TDoor*& Node, TDoorList* List);
+    bool Remove_Node(TDoor* Node);
+
+    // Reported states and counters (safe from a worker; see above).
+    bool Save_Door_Sensors(TDoor* Door);
+    // Takes a newly reported sensor value: stored only when it differs from the door's.
+    bool Set_Door_Sensors(TDoor* Door, int32_t Value);
+    bool Save_Group_Access_Counts(const TPDeviceLib::TGroupAccessZones& Zones);
+
+    // Lookups; List null means the live tree (main thread only).
+    void Get_Node_List(const TDoorList* Source, TDoorList* Dest, const TGroupTypes& Types, int64_t Code,
+                       int64_t Device_Code);
+    TDoor* Find_Door(const TGroupTypes& Types, int64_t Code, const TDoorList* List = nullptr) const;
+    TDoor* Find_Reader_Door(int32_t Reader_Num, int64_t Device_Code, const TDoorList* List = nullptr) const;
+    bool Get_Reader_Door(int32_t Reader_Num, TDoor* Door, int64_t Device_Code, const TDoorList* List = nullptr) const;
+    // For every region below Source holding doors of the panel (every panel for 0): a copy
+    // of the region whose children are copies of those doors, their Parent the copy.
+    static void Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t Device_Code);
+    static TDoor* Door_Group_Of(TDoor* Node);
+    static void Door_Group_Name(TDoor* Node, QString& Text);
+    static void Direction_Text(int Direction, QString& Text);
+    static void Reader_Text(const TDoor* Door, QString& Text);
+    void Update_Linked_Doors(TDoor* Door);
+
+private:
+    void Read_Row(TADOQuery& Q, TDoor& Node) const;
+    // Sets the live nodes' figures on the main thread, finding them by code.
+    void Set_Live(const std::function<void(TDoors&)>& Work);
+
+    TVeritabani* FDatabase;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Database tests of the model managers: DbFixture with short reads and writes that
+// look behind the managers' backs.
+
+#include "core/tarnDB.h"
+#include "tests/support/DbFixture.h"
+
+class ModelDbTest : public DbFixture
+{
+protected:
+    // The first column of the first row; -1 when there is none.
+    int64_t Scalar(const QString& Sql) { return Value(Sql).AsLargeInt(); }
+    QString Text(const QString& Sql) { return Value(Sql).AsString(); }
+
+    void Exec(const QString& Sql)
+    {
+        auto q = DB().CreateQuery(Sql, false, ctOpenForwardOnly);
+        q->ExecSQL();
+        tarnDB::DestroyDataSet(q);
+    }
+
+private:
+    TField Value(const QString& Sql)
+    {
+        auto q = DB().CreateQuery(Sql, false, ctOpenForwardOnly);
+        q->Open();
+        const TField v = q->Eof() ? TField(QVariant(qlonglong(-1))) : q->FieldByName(q->FieldNames().first());
+        tarnDB::DestroyDataSet(q);
+        return v;
+    }
+};
