@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 using U = TPDeviceLib::TUserLib;
 
 namespace {
@@ -230,12 +232,34 @@ U::TUserReader::TUserLifetime::TUserLifetime()
 }
 
 namespace {
-void AppendLifetime(const U::TUserReader::TUserLifetime& l, TBytes& out)
+// The panel's count of a date, kept for the value last asked: a user's reader blocks
+// mostly carry the same dates.
+struct TPanelCount
+{
+    int64_t (*Count)(TDateTime, bool);
+    TDateTime Value = std::numeric_limits<double>::quiet_NaN();
+    int64_t Result = 0;
+    int64_t operator()(TDateTime v)
+    {
+        if (!(v == Value)) {
+            Value = v;
+            Result = Count(v, true);
+        }
+        return Result;
+    }
+};
+
+struct TReaderDates
+{
+    TPanelCount Begin{tarnZaman::DateTimeToMin}, End{tarnZaman::DateTimeToMin}, Last{tarnZaman::DateTimeToSecond};
+};
+
+void AppendLifetime(const U::TUserReader::TUserLifetime& l, TBytes& out, TReaderDates& d)
 {
     using u128 = unsigned __int128;
     const u128 v = u128(l.FAccessCount & 0x3FF) << 62 | u128(l.FAccessLimit & 0x3FF) << 52 |
-                   u128(uint64_t(tarnZaman::DateTimeToMin(l.FEndTime, true)) & 0x3FFFFFF) << 26 |
-                   u128(uint64_t(tarnZaman::DateTimeToMin(l.FBeginTime, true)) & 0x3FFFFFF);
+                   u128(uint64_t(d.End(l.FEndTime)) & 0x3FFFFFF) << 26 |
+                   u128(uint64_t(d.Begin(l.FBeginTime)) & 0x3FFFFFF);
     for (int i = 0; i < 9; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
 }
@@ -257,7 +281,8 @@ TBytes U::TUserReader::TUserLifetime::Encode() const
 {
     TBytes out;
     out.reserve(9);
-    AppendLifetime(*this, out);
+    TReaderDates dates;
+    AppendLifetime(*this, out, dates);
     return out;
 }
 
@@ -272,14 +297,14 @@ uint32_t U::TUserReader::BlockSize(const TReadDeviceCapacity& r)
 }
 
 namespace {
-void AppendReader(U::TUserReader& u, const TPDeviceLib::TReadDeviceCapacity& r, TBytes& out)
+void AppendReader(U::TUserReader& u, const TPDeviceLib::TReadDeviceCapacity& r, TBytes& out, TReaderDates& d)
 {
     const uint32_t V = r.Device_Version;
     if (V >= 990)
         for (U::TUserHourPeriod& p : u.Time_Zones.FPeriods)
             PanelBytes::Put(out, p.Encode(), 4, false);
     if (r.System_Properties.Has(TPDeviceLib::TSystemProperty::spLifetime))
-        AppendLifetime(u.Lifetime, out);
+        AppendLifetime(u.Lifetime, out, d);
     out.push_back(u.Daily_Access_Number.AccessLimit);
     out.push_back(u.Daily_Access_Number.AccessCount);
     PanelBytes::Put(out, uint32_t(u.Access_Group), 2, false);
@@ -291,7 +316,7 @@ void AppendReader(U::TUserReader& u, const TPDeviceLib::TReadDeviceCapacity& r, 
                             uint32_t(st.Two_Man_Rule_Use_Type) << 9;
     PanelBytes::Put(out, status, V >= 960 ? 2 : 1, false);
     out.push_back(uint8_t(u.Time_Limit));
-    PanelBytes::Put(out, uint64_t(tarnZaman::DateTimeToSecond(u.Last_Access_Time, true)), 4, false);
+    PanelBytes::Put(out, uint64_t(d.Last(u.Last_Access_Time)), 4, false);
     if (V >= 960)
         PanelBytes::Put(out, u.Relays.Encode(), 2, false);
 }
@@ -329,8 +354,9 @@ void DecodeReader(PanelBytes::TView Value, size_t p, const TPDeviceLib::TReadDev
 
 void AppendReaders(U::TUserReaders& u, const TPDeviceLib::TReadDeviceCapacity& r, TBytes& out)
 {
+    TReaderDates dates;
     for (uint32_t n = 1; n <= r.Reader_Count && n <= 16; ++n)
-        AppendReader(u.Items[n - 1], r, out);
+        AppendReader(u.Items[n - 1], r, out, dates);
 }
 
 void DecodeReaders(PanelBytes::TView Value, const TPDeviceLib::TReadDeviceCapacity& r, U::TUserReaders& u)
@@ -344,7 +370,8 @@ TBytes U::TUserReader::Encode(const TReadDeviceCapacity& r)
 {
     TBytes out;
     out.reserve(BlockSize(r));
-    AppendReader(*this, r, out);
+    TReaderDates dates;
+    AppendReader(*this, r, out, dates);
     return out;
 }
 

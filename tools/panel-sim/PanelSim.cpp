@@ -578,7 +578,8 @@ QList<QByteArray> PanelSim::TakeFrames(QByteArray& buf)
         }
         if (uint32_t(size - from) < len)
             break;
-        frames.append(buf.mid(from, qsizetype(len)));
+        // a copy of its own: a frame sharing the buffer would make the cut below copy it all
+        frames.append(QByteArray(buf.constData() + from, qsizetype(len)));
         from += qsizetype(len);
     }
     buf.remove(0, from);
