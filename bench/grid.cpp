@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -121,6 +121,15 @@ private:
     QBrush FGradient;
 };
 
+// CPU seconds of the calling thread: on a shared machine the time it was not running
+// would otherwise count.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // One screen of the grid, then the same cells by hand, each iteration: `vs_plain` is a
 // ratio taken under the same machine load.
 void BM_GridPaintScreen(benchmark::State& state)
@@ -132,16 +141,16 @@ void BM_GridPaintScreen(benchmark::State& state)
     QImage image(kScreen, QImage::Format_RGB32);
     double grid = 0, hand = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpuSeconds();
         g->viewport()->render(&image);
         benchmark::ClobberMemory();
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = cpuSeconds();
         plain.Paint(image);
         benchmark::ClobberMemory();
-        const auto t2 = std::chrono::steady_clock::now();
-        grid += std::chrono::duration<double>(t1 - t0).count();
-        hand += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        const double t2 = cpuSeconds();
+        grid += t1 - t0;
+        hand += t2 - t1;
+        state.SetIterationTime(t1 - t0);
     }
     state.counters["plain_us"] = hand / double(state.iterations()) * 1e6;
     state.counters["vs_plain"] = grid / hand;
