@@ -1,11 +1,14 @@
-// Filling and painting the grid against plain string lists and a bare QPainter text loop.
-// Painting one screen must cost the same for 1 000 and 100 000 rows.
+// Filling and painting the grid against plain string lists and a bare QPainter loop over
+// the same cells. Painting one screen must cost the same for 1 000 and 100 000 rows.
 #include "controls/TTarnGrid.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace {
 
@@ -61,45 +64,103 @@ void BM_PlainListFill(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same cells painted by hand: the grid's texts, column widths and row heights, its
+// alternating row colours, a gradient under the fixed cells and the selected row, grid
+// lines, and each text wrapped into its cell by Qt.
+class PlainScreen
+{
+public:
+    explicit PlainScreen(TTarnGrid& g)
+    {
+        std::vector<int> rows{0};
+        for (int r = g.TopRow(); r < g.RowCount(); ++r)
+            rows.push_back(r);
+        int y = 0;
+        for (int r : rows) {
+            if (y >= kScreen.height())
+                break;
+            int x = 0;
+            for (int c = 0; c < g.ColCount() && x < kScreen.width(); ++c) {
+                const bool fixed = c < g.FixedCols() || r < g.FixedRows();
+                const TColor back = (r - g.TopRow() % 2) % 2 != 0 ? g.LineSingleRowColor() : g.LineDoubleRowColor();
+                FCells.push_back({QRect(x, y, g.ColWidths(c), g.RowHeights(r)), g.Cells(c, r),
+                                  fixed || r == g.Row(), ColorToQColor(back)});
+                x += g.ColWidths(c) + 1;
+            }
+            y += g.RowHeights(r) + 1;
+        }
+        QLinearGradient gradient(0, 0, 0, 1);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        gradient.setColorAt(0, ColorToQColor(g.GradientStartColor()));
+        gradient.setColorAt(1, ColorToQColor(g.GradientEndColor()));
+        FGradient = QBrush(gradient);
+    }
+
+    void Paint(QImage& image) const
+    {
+        QPainter p(&image);
+        p.fillRect(image.rect(), Qt::white);
+        const QColor line(0xC0, 0xC0, 0xC0);
+        for (const Cell& c : FCells) {
+            p.fillRect(c.Rect, c.Gradient ? FGradient : QBrush(c.Back));
+            p.drawText(c.Rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, c.Text);
+            p.fillRect(QRect(c.Rect.right() + 1, c.Rect.top(), 1, c.Rect.height() + 1), line);
+            p.fillRect(QRect(c.Rect.left(), c.Rect.bottom() + 1, c.Rect.width(), 1), line);
+        }
+    }
+
+private:
+    struct Cell
+    {
+        QRect Rect;
+        QString Text;
+        bool Gradient = false;
+        QColor Back;
+    };
+    std::vector<Cell> FCells;
+    QBrush FGradient;
+};
+
+// CPU seconds of the calling thread: on a shared machine the time it was not running
+// would otherwise count.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One screen of the grid, then the same cells by hand, each iteration: `vs_plain` is a
+// ratio taken under the same machine load.
 void BM_GridPaintScreen(benchmark::State& state)
 {
     auto g = NewGrid();
     Fill(*g, int(state.range(0)));
     g->SetRow(g->RowCount() / 2);
+    const PlainScreen plain(*g);
     QImage image(kScreen, QImage::Format_RGB32);
+    double grid = 0, hand = 0;
     for (auto _ : state) {
+        const double t0 = cpuSeconds();
         g->viewport()->render(&image);
         benchmark::ClobberMemory();
-    }
-}
-
-void BM_PlainPaintScreen(benchmark::State& state)
-{
-    std::vector<QStringList> cols(kCols);
-    for (int r = 0; r < state.range(0); ++r)
-        for (int c = 0; c < kCols; ++c)
-            cols[size_t(c)].append(Text(r, c));
-    QImage image(kScreen, QImage::Format_RGB32);
-    const int top = int(state.range(0)) / 2;
-    const int rowHeight = 22;
-    const int colWidth = 65;
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), Qt::white);
-        for (int y = 0, r = top; y < kScreen.height() && r < int(state.range(0)); y += rowHeight, ++r)
-            for (int c = 0; c < kCols; ++c)
-                p.drawText(QRect(c * colWidth, y, colWidth - 1, rowHeight - 1), Qt::AlignLeft | Qt::AlignVCenter,
-                           cols[size_t(c)][r]);
+        const double t1 = cpuSeconds();
+        plain.Paint(image);
         benchmark::ClobberMemory();
+        const double t2 = cpuSeconds();
+        grid += t1 - t0;
+        hand += t2 - t1;
+        state.SetIterationTime(t1 - t0);
     }
+    state.counters["plain_us"] = hand / double(state.iterations()) * 1e6;
+    state.counters["vs_plain"] = grid / hand;
 }
 
 }  // namespace
 
 BENCHMARK(BM_GridFill)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainListFill)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridPaintScreen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainPaintScreen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridPaintScreen)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

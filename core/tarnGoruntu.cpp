@@ -360,7 +360,11 @@ std::vector<TAlignedLine> tarnGoruntu::TextAlignLines(const QFontMetrics& Metric
         tarnStr::GetSeperatorLines(Text, lines, Seperator);
     } else if (WordWrap) {
         tarnStr::GetLines(Metrics, Rect.width(), Text, lines, LinesTrimEnabled, Seperator);
-    } else if (!Text.isEmpty()) {
+    } else if (!Text.contains(u'\n') && !Text.contains(u'\r')) {
+        // one line, the case of nearly every cell: no pattern to run
+        if (!Text.isEmpty())
+            lines.append(Text);
+    } else {
         static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
         lines = Text.split(breaks);
         if (lines.size() > 1 && lines.last().isEmpty())
@@ -411,7 +415,8 @@ void tarnGoruntu::SetTextAlign(QPainter& ACanvas, TTextAlignment Alignment, cons
         ACanvas.fillRect(Rect, ACanvas.brush());
     ACanvas.setClipRect(Rect, ACanvas.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     for (const TAlignedLine& l : lines) {
-        const int w = fm.horizontalAdvance(l.Text);
+        // a left-anchored line needs no measuring
+        const int w = l.Anchor == TAlignedLine::Left ? 0 : fm.horizontalAdvance(l.Text);
         const int x = l.Anchor == TAlignedLine::Left ? l.X : l.Anchor == TAlignedLine::Right ? l.X - w : l.X - w / 2;
         ACanvas.drawText(QPoint(x, l.Y + fm.ascent()), l.Text);
     }

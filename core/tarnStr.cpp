@@ -304,19 +304,26 @@ void tarnStr::GetSeperatorLines(const QString& Source, QStringList& Lines, QChar
 QString tarnStr::CopyUntilSeparator(const QString& S, const TTextWidth& Width, int PixelSize,
                                     int& LastSeparatorPos, QChar Separator)
 {
-    QString result;
-    LastSeparatorPos = -1;
-    bool separatorTaken = false;
-    for (qsizetype i = 0; i < S.size(); ++i) {
-        // Up to the first separator the text is taken whatever its width.
-        if (separatorTaken && Width(result + S[i]) > PixelSize)
-            break;
-        result += S[i];
-        if (S[i] == Separator) {
-            LastSeparatorPos = int(i + 1);
-            separatorTaken = true;
-        }
+    // Up to the first separator the text is taken whatever its width; past it, up to the
+    // first character whose prefix is wider than PixelSize. Prefix widths only grow, so
+    // that character is found by halving rather than by measuring every prefix.
+    const qsizetype first = S.indexOf(Separator);
+    if (first < 0) {
+        LastSeparatorPos = -1;
+        return S;
     }
+    qsizetype lo = first + 1, hi = S.size();
+    if (Width(S) <= PixelSize)
+        lo = hi;
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (Width(S.left(mid + 1)) > PixelSize)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const QString result = S.left(lo);
+    LastSeparatorPos = int(result.lastIndexOf(Separator) + 1);
     return result;
 }
 

@@ -42,24 +42,75 @@ TEvent& processWaitEvent()
     return event;
 }
 
-// Days from 1 Jan of year 0 to 1 Jan of Year.
-constexpr int64_t daysBeforeYear(int64_t Year)
+// Civil-calendar arithmetic of the proleptic Gregorian calendar on the year-0 base, in
+// constant time: years are counted from 1 March, so the leap day ends a year and the
+// month lengths from March on repeat in a 153-day pattern of five months.
+constexpr int64_t kMarchOfYear0 = 60; // 1 Mar of year 0, a leap year, counted from 1 Jan
+
+// Days from 1 Jan of year 0 to Year-Month-Day (Month 1..12). Within an era of 400 years
+// everything is unsigned and small, which keeps the divisions cheap.
+constexpr int64_t daysFromYear0(int64_t Year, unsigned Month, unsigned Day)
 {
-    return 365 * Year + (Year + 3) / 4 - (Year + 99) / 100 + (Year + 399) / 400;
+    const int64_t y = Year - (Month <= 2);
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (Month > 2 ? Month - 3 : Month + 9) + 2) / 5 + Day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * kDaysPer400Years + int64_t(doe) + kMarchOfYear0;
 }
 
-int64_t daysFromYear0(int64_t Year, unsigned Month, unsigned Day)
+constexpr bool isLeap(int64_t Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
+
+constexpr unsigned monthDays(int64_t Year, unsigned Month)
 {
-    int64_t days = daysBeforeYear(Year) + Day - 1;
-    for (unsigned m = 1; m < Month; ++m)
-        days += tarnZaman::DaysInAMonth(unsigned(Year), m);
-    return days;
+    constexpr uint8_t days[2][13] = {{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+                                     {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
+    return Month > 12 ? 0 : days[isLeap(Year)][Month];
 }
+
+struct CivilDate
+{
+    int64_t Year;
+    unsigned Month, Day;
+};
+
+// The date of a day counted from 1 Jan of year 0.
+constexpr CivilDate civilFromDays(int64_t Days)
+{
+    const int64_t z = Days - kMarchOfYear0;
+    const int64_t era = (z >= 0 ? z : z - (kDaysPer400Years - 1)) / kDaysPer400Years;
+    const unsigned doe = unsigned(z - era * kDaysPer400Years);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    return {int64_t(yoe) + era * 400 + (month <= 2), month, day};
+}
+
+static_assert(daysFromYear0(0, 1, 1) == 0 && daysFromYear0(0, 3, 1) == 60 && daysFromYear0(1, 1, 1) == 366);
+static_assert(civilFromDays(59).Month == 2 && civilFromDays(59).Day == 29 && civilFromDays(366).Year == 1);
 
 // 30 Dec 1899 counted from 1 Jan of year 0; a constant so that other units may encode
 // dates while they are initialised.
-constexpr int64_t kDay0Offset = daysBeforeYear(1899) + 334 + 29;
+constexpr int64_t kDay0Offset = daysFromYear0(1899, 12, 30);
 static_assert(kDay0Offset == 693959);
+
+// Days from 1 Jan of year 0 and milliseconds of the time of day of a TDateTime, split
+// after rounding to the millisecond; false beyond 31 Dec 9999 and before 1 Jan of year 1.
+bool splitDateTime(TDateTime Value, int64_t& Days, int64_t& TimeMs)
+{
+    if (!std::isfinite(Value) || Value >= 2958466.0 || Value <= -693594.0)
+        return false;
+    // std::llround, without the library call: exact below 2^53, and the range holds it
+    const double scaled = Value * double(kMSecsPerDay);
+    int64_t total = int64_t(scaled);
+    const double rest = scaled - double(total);
+    total += rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0;
+    TimeMs = (total < 0 ? -total : total) % kMSecsPerDay;
+    Days = total / kMSecsPerDay + kDay0Offset;
+    return Days >= 0;
+}
 
 // The original's combination of a day number and a time of day.
 TDateTime combine(double Date, double Time) { return Date < 0 ? Date - Time : Date + Time; }
@@ -77,10 +128,25 @@ bool decode(TDateTime Value, Parts& p)
 // Milliseconds of the time of day, 0 for a value that cannot be decoded.
 int64_t timeOfDayMSec(TDateTime Value)
 {
-    Parts p;
-    if (!decode(Value, p))
-        return 0;
-    return ((int64_t(p.Hour) * 60 + p.Min) * 60 + p.Sec) * 1000 + p.MSec;
+    int64_t days, timeMs;
+    return splitDateTime(Value, days, timeMs) ? timeMs : 0;
+}
+
+// Minutes on the chosen base and milliseconds of the time of day; both 0 for a value
+// that cannot be decoded. The short century keeps only the last two digits of the year,
+// counted on the year-0 calendar (so 2000 and year 0 are both leap years).
+void countsOf(TDateTime Value, bool ShortCentury, int64_t& Minutes, int64_t& TimeMs)
+{
+    int64_t days;
+    if (!splitDateTime(Value, days, TimeMs)) {
+        Minutes = TimeMs = 0;
+        return;
+    }
+    if (ShortCentury) {
+        const CivilDate c = civilFromDays(days);
+        days = daysFromYear0(c.Year % 100, c.Month, c.Day);
+    }
+    Minutes = days * 1440 + TimeMs / 60000;
 }
 
 QString digits(int64_t Value, int Width)
@@ -160,11 +226,11 @@ void tarnZaman::SetClock(std::function<TDateTime()> ANow, std::function<int64_t(
 bool tarnZaman::TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec,
                                   TDateTime& Result)
 {
-    if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > int(DaysInAMonth(Year, Month)))
+    if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > int(monthDays(Year, unsigned(Month))))
         return false;
     if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 || MSec > 999)
         return false;
-    const double date = double(daysFromYear0(Year, Month, Day) - kDay0Offset);
+    const double date = double(daysFromYear0(Year, unsigned(Month), unsigned(Day)) - kDay0Offset);
     const double time = double(((int64_t(Hour) * 60 + Min) * 60 + Sec) * 1000 + MSec) / double(kMSecsPerDay);
     Result = combine(date, time);
     return true;
@@ -173,45 +239,29 @@ bool tarnZaman::TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Mi
 TDateTime tarnZaman::EncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec)
 {
     TDateTime r = 0;
-    TDateTime probe = 0;
-    if (!TryEncodeDateTime(Year, Month, Day, 0, 0, 0, 0, probe))
+    if (TryEncodeDateTime(Year, Month, Day, Hour, Min, Sec, MSec, r))
+        return r;
+    // the date decides which of the two errors it is
+    if (!TryEncodeDateTime(Year, Month, Day, 0, 0, 0, 0, r))
         throw EConvertError(dateEncodeError());
-    if (!TryEncodeDateTime(Year, Month, Day, Hour, Min, Sec, MSec, r))
-        throw EConvertError(timeEncodeError());
-    return r;
+    throw EConvertError(timeEncodeError());
 }
 
 bool tarnZaman::DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec,
                                int& MSec)
 {
-    // Up to 31 Dec 9999 and down to 1 Jan of year 1.
-    if (!std::isfinite(Value) || Value >= 2958466.0 || Value <= -693594.0)
+    int64_t days, timeMs;
+    if (!splitDateTime(Value, days, timeMs))
         return false;
-    const int64_t total = std::llround(Value * double(kMSecsPerDay));
-    const int64_t timeMs = (total < 0 ? -total : total) % kMSecsPerDay;
-    int64_t days = total / kMSecsPerDay + kDay0Offset;
-    if (days < 0)
-        return false;
-    // Estimate the year from the mean year length, then correct it by at most a step
-    // or two: counting years one by one made decoding the panel's dates the hot spot.
-    int64_t year = days * 400 / kDaysPer400Years;
-    while (year > 0 && daysBeforeYear(year) > days)
-        --year;
-    while (daysBeforeYear(year + 1) <= days)
-        ++year;
-    days -= daysBeforeYear(year);
-    unsigned month = 1;
-    while (days >= DaysInAMonth(unsigned(year), month)) {
-        days -= DaysInAMonth(unsigned(year), month);
-        ++month;
-    }
-    Year = int(year);
-    Month = int(month);
-    Day = int(days + 1);
-    Hour = int(timeMs / 3600000);
-    Min = int(timeMs / 60000 % 60);
-    Sec = int(timeMs / 1000 % 60);
-    MSec = int(timeMs % 1000);
+    const CivilDate c = civilFromDays(days);
+    Year = int(c.Year);
+    Month = int(c.Month);
+    Day = int(c.Day);
+    const uint32_t ms = uint32_t(timeMs);
+    Hour = int(ms / 3600000);
+    Min = int(ms / 60000 % 60);
+    Sec = int(ms / 1000 % 60);
+    MSec = int(ms % 1000);
     return true;
 }
 
@@ -234,26 +284,30 @@ QDateTime tarnZaman::ToQDateTime(TDateTime Value)
 
 int64_t tarnZaman::DateTimeToMin(TDateTime ADateTime, bool Use_ShortCentury)
 {
-    Parts p;
-    if (!decode(ADateTime, p))
-        return 0;
-    const int64_t year = Use_ShortCentury ? p.Year % 100 : p.Year;
-    return daysFromYear0(year, unsigned(p.Month), unsigned(p.Day)) * 1440 + p.Hour * 60 + p.Min;
+    int64_t minutes, timeMs;
+    countsOf(ADateTime, Use_ShortCentury, minutes, timeMs);
+    return minutes;
 }
 
 int64_t tarnZaman::DateTimeToSecond(TDateTime ADateTime, bool Use_ShortCentury)
 {
-    return DateTimeToMin(ADateTime, Use_ShortCentury) * 60 + timeOfDayMSec(ADateTime) / 1000 % 60;
+    int64_t minutes, timeMs;
+    countsOf(ADateTime, Use_ShortCentury, minutes, timeMs);
+    return minutes * 60 + timeMs / 1000 % 60;
 }
 
 int64_t tarnZaman::DateTimeToMilliSecond(TDateTime ADateTime, bool Use_ShortCentury)
 {
-    return DateTimeToSecond(ADateTime, Use_ShortCentury) * 1000 + timeOfDayMSec(ADateTime) % 1000;
+    int64_t minutes, timeMs;
+    countsOf(ADateTime, Use_ShortCentury, minutes, timeMs);
+    return minutes * 60000 + timeMs % 60000;
 }
 
 int64_t tarnZaman::DateTimeToNanoSecond(TDateTime ADateTime, bool Use_ShortCentury)
 {
-    return DateTimeToSecond(ADateTime, Use_ShortCentury) * 100 + timeOfDayMSec(ADateTime) % 1000 / 10;
+    int64_t minutes, timeMs;
+    countsOf(ADateTime, Use_ShortCentury, minutes, timeMs);
+    return (minutes * 60 + timeMs / 1000 % 60) * 100 + timeMs % 1000 / 10;
 }
 
 TDateTime tarnZaman::SecondToDateTime(int64_t Sec, bool Use_ShortCentury)
@@ -263,25 +317,16 @@ TDateTime tarnZaman::SecondToDateTime(int64_t Sec, bool Use_ShortCentury)
     const int second = int(Sec % 60);
     const int minute = int(Sec / 60 % 60);
     const int hour = int(Sec / 3600 % 24);
-    int64_t days = Sec / kSecsPerDay;
-    const int64_t base = Use_ShortCentury ? 2000 : 0;
-    // Whole 400-year cycles first: the leap pattern repeats from either base.
-    int64_t years = 400 * (days / kDaysPer400Years);
-    days %= kDaysPer400Years;
-    while (days >= DaysInAYear(unsigned(base + years))) {
-        days -= DaysInAYear(unsigned(base + years));
-        ++years;
-    }
-    const int64_t countedYear = base + years;
-    unsigned month = 1;
-    while (days >= DaysInAMonth(unsigned(countedYear), month)) {
-        days -= DaysInAMonth(unsigned(countedYear), month);
-        ++month;
-    }
-    const int64_t year = Use_ShortCentury ? 2000 + years % 100 : years;
-    if (year > 9999)
+    // The short century counts from 1 Jan 2000 on the real calendar and keeps the last
+    // two digits of the year it reaches.
+    const int64_t base = Use_ShortCentury ? daysFromYear0(2000, 1, 1) : 0;
+    const CivilDate c = civilFromDays(base + Sec / kSecsPerDay);
+    const int64_t year = Use_ShortCentury ? 2000 + c.Year % 100 : c.Year;
+    // the time is always a valid one: only the year can be out of range
+    TDateTime r = 0;
+    if (year > 9999 || !TryEncodeDateTime(int(year), int(c.Month), int(c.Day), hour, minute, second, 0, r))
         throw EConvertError(dateEncodeError());
-    return EncodeDateTime(int(year), int(month), int(days + 1), hour, minute, second, 0);
+    return r;
 }
 
 TDateTime tarnZaman::MinToDateTime(int64_t Min, bool Use_ShortCentury)
@@ -304,15 +349,9 @@ int64_t tarnZaman::TimeToSecond(TDateTime ATime) { return timeOfDayMSec(ATime) /
 
 int64_t tarnZaman::TimeToMilliSecond(TDateTime ATime) { return timeOfDayMSec(ATime); }
 
-bool tarnZaman::IsInLeapYear(unsigned Year) { return Year % 400 == 0 || (Year % 4 == 0 && Year % 100 != 0); }
+bool tarnZaman::IsInLeapYear(unsigned Year) { return isLeap(Year); }
 
-unsigned tarnZaman::DaysInAMonth(unsigned Year, unsigned Month)
-{
-    static const unsigned days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (Month < 1 || Month > 12)
-        return 0;
-    return Month == 2 && IsInLeapYear(Year) ? 29 : days[Month - 1];
-}
+unsigned tarnZaman::DaysInAMonth(unsigned Year, unsigned Month) { return monthDays(Year, Month); }
 
 unsigned tarnZaman::DaysInAYear(unsigned Year) { return IsInLeapYear(Year) ? 366 : 365; }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 
 class TPHaberlesme;
 
@@ -156,6 +157,10 @@ public:
     bool Erase_All_Logs(const QString& Source, uint32_t Port, uint32_t Device_Num);
     static bool Log_Bilgisi_Al(const QString& Source, uint32_t Port, uint32_t Device_Num, const TBytes& Log_Bilgisi,
                                TLogLib::TLog* Log, const TReadDeviceCapacity& Device_Rec, bool Valid_Recods_Only);
+    // The same, in place over a record inside a larger reply.
+    static bool Log_Bilgisi_Al(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                               std::span<const uint8_t> Log_Bilgisi, TLogLib::TLog* Log,
+                               const TReadDeviceCapacity& Device_Rec, bool Valid_Recods_Only);
 
     // Panel settings. Reads clear their outputs first; values are big-endian.
     bool Read_Alarm_Relay_Duration_of_Readers(const QString& Source, uint32_t Port, uint32_t Device_Num,

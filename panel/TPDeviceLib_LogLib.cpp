@@ -1,6 +1,6 @@
 #include "panel/TPDeviceLib.h"
 #include "core/tarnZaman.h"
-#include "core/tarnBytes.h"
+#include "panel/PanelBytes.h"
 
 
 namespace {
@@ -74,9 +74,9 @@ bool InGroup(L::TLogEvent e, uint8_t g)
 }
 
 
-uint64_t At(const TBytes& d, int pos, uint8_t size = 1, bool le = false)
+uint64_t At(PanelBytes::TView d, size_t pos, unsigned size = 1, bool le = false)
 {
-    return uint64_t(tarnBytes::Veri_Sayisal(d, pos, size, le));
+    return PanelBytes::Get(d, pos, size, le);
 }
 }
 
@@ -140,6 +140,11 @@ uint32_t TPDeviceLib::TLogLib::LogSize(const TReadDeviceCapacity& Device_Rec)
 }
 
 void TPDeviceLib::TLogLib::Decode(const TBytes& d, const TReadDeviceCapacity& Device_Rec, TLog& Log)
+{
+    Decode(std::span<const uint8_t>(d), Device_Rec, Log);
+}
+
+void TPDeviceLib::TLogLib::Decode(std::span<const uint8_t> d, const TReadDeviceCapacity& Device_Rec, TLog& Log)
 {
     const uint32_t V = Device_Rec.Device_Version;
     const uint64_t card = At(d, 0, 8);

@@ -49,6 +49,8 @@ public:
     {
     public:
         TLog();
+        // A record whose time is known: no reading of the clock.
+        explicit TLog(TDateTime ATime) : Time(ATime) {}
         bool IsValid() const;
 
         static QString EventToString(TLogEvent ALog_Event);
@@ -78,5 +80,6 @@ public:
     static uint32_t LogSize(const TReadDeviceCapacity& Device_Rec);
     // Decodes one record; a record shorter than the layout reads 0 for what is missing.
     static void Decode(const TBytes& Data, const TReadDeviceCapacity& Device_Rec, TLog& Log);
+    static void Decode(std::span<const uint8_t> Data, const TReadDeviceCapacity& Device_Rec, TLog& Log);
 };
 

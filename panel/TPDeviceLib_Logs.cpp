@@ -9,6 +9,14 @@ using P = PanelProtocol;
 bool TPDeviceLib::Log_Bilgisi_Al(const QString& Source, uint32_t Port, uint32_t Device_Num, const TBytes& Log_Bilgisi,
                                  TLogLib::TLog* Log, const TReadDeviceCapacity& Device_Rec, bool Valid_Recods_Only)
 {
+    return Log_Bilgisi_Al(Source, Port, Device_Num, std::span<const uint8_t>(Log_Bilgisi), Log, Device_Rec,
+                          Valid_Recods_Only);
+}
+
+bool TPDeviceLib::Log_Bilgisi_Al(const QString& Source, uint32_t Port, uint32_t Device_Num,
+                                 std::span<const uint8_t> Log_Bilgisi, TLogLib::TLog* Log,
+                                 const TReadDeviceCapacity& Device_Rec, bool Valid_Recods_Only)
+{
     Log->Source = Source;
     Log->Device_Num = Device_Num;
     TLogLib::Decode(Log_Bilgisi, Device_Rec, *Log);
@@ -53,12 +61,15 @@ bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_
     Logs->Clear();
     if (!ok)
         return false;
+    // Records are decoded where they lie in the reply; every one sets its own time.
     const TBytes d = ResponseData();
+    std::unique_ptr<TLogLib::TLog> log;
     for (size_t o = 0; o + L <= d.size(); o += L) {
-        TLogLib::TLog* log = Logs->Add();
-        if (!Log_Bilgisi_Al(Source, Port, Device_Num, TBytes(d.begin() + long(o), d.begin() + long(o + L)), log, facts,
-                            Valid_Recods_Only))
-            Logs->Delete(Logs->Count() - 1);
+        if (!log)
+            log = std::make_unique<TLogLib::TLog>(0.0);
+        if (Log_Bilgisi_Al(Source, Port, Device_Num, std::span<const uint8_t>(d.data() + o, L), log.get(), facts,
+                           Valid_Recods_Only))
+            Logs->Add(log.release());
     }
     return true;
 }

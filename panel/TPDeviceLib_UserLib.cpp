@@ -4,8 +4,11 @@
 #include "core/tarnStr.h"
 #include "core/tarnBytes.h"
 #include "core/Ansi.h"
+#include "panel/PanelBytes.h"
 
 #include <QStringList>
+
+#include <limits>
 
 using U = TPDeviceLib::TUserLib;
 
@@ -72,20 +75,31 @@ QString U::TAccessInfo::ToString() const
 
 // ---- partner cards
 
+namespace {
+void AppendPGM(const U::TUserPGMInfo& p, TBytes& out)
+{
+    out.push_back(uint8_t(p.AccessCapacity));
+    for (uint64_t c : p.UserList)
+        PanelBytes::Put(out, c, 8, true);
+}
+
+void DecodePGM(PanelBytes::TView v, U::TUserPGMInfo& p)
+{
+    p.AccessCapacity = uint32_t(PanelBytes::Get(v, 0, 1, false));
+    for (size_t i = 0; i < 5; ++i)
+        p.UserList[i] = PanelBytes::Get(v, 1 + i * 8, 8, true);
+}
+}
+
 TBytes U::TUserPGMInfo::Encode() const
 {
-    TBytes out{uint8_t(AccessCapacity)};
-    for (uint64_t c : UserList)
-        tarnBytes::AddBytes(out, tarnBytes::Sayisal_Veri(int64_t(c), 8, true));
+    TBytes out;
+    out.reserve(41);
+    AppendPGM(*this, out);
     return out;
 }
 
-void U::TUserPGMInfo::Decode(const TBytes& Value)
-{
-    AccessCapacity = uint32_t(uint64_t(tarnBytes::Veri_Sayisal(Value, int(0), 1, false)));
-    for (size_t i = 0; i < 5; ++i)
-        UserList[i] = uint64_t(tarnBytes::Veri_Sayisal(Value, int(1 + i * 8), 8, true));
-}
+void U::TUserPGMInfo::Decode(const TBytes& Value) { DecodePGM(Value, *this); }
 
 void U::TUserPGMInfo::Sort()
 {
@@ -176,9 +190,16 @@ bool U::TUserHourPeriod::IsUnused() const
 
 uint32_t U::TUserHourPeriod::Encode()
 {
-    CheckPeriod();
-    return uint32_t(BeginMin(BeginHour) & 0x7FF) | uint32_t(EndMin(BeginHour, EndHour) & 0x7FF) << 11 |
-           (AccessLimit & 0x3FF) << 22;
+    if (BeginHour == 0 && EndHour == 0) // unused, as most are: 00:00 to 00:00
+        return (AccessLimit & 0x3FF) << 22;
+    // CheckPeriod with the minutes it works out kept for the word
+    int b = BeginMin(BeginHour), e = EndMin(BeginHour, EndHour);
+    if (e < b) {
+        std::swap(BeginHour, EndHour);
+        b = BeginMin(BeginHour);
+        e = EndMin(BeginHour, EndHour);
+    }
+    return uint32_t(b & 0x7FF) | uint32_t(e & 0x7FF) << 11 | (AccessLimit & 0x3FF) << 22;
 }
 
 void U::TUserHourPeriod::Decode(uint32_t Value)
@@ -210,29 +231,62 @@ U::TUserReader::TUserLifetime::TUserLifetime()
 {
 }
 
-TBytes U::TUserReader::TUserLifetime::Encode() const
+namespace {
+// The panel's count of a date, kept for the value last asked: a user's reader blocks
+// mostly carry the same dates.
+struct TPanelCount
+{
+    int64_t (*Count)(TDateTime, bool);
+    TDateTime Value = std::numeric_limits<double>::quiet_NaN();
+    int64_t Result = 0;
+    int64_t operator()(TDateTime v)
+    {
+        if (!(v == Value)) {
+            Value = v;
+            Result = Count(v, true);
+        }
+        return Result;
+    }
+};
+
+struct TReaderDates
+{
+    TPanelCount Begin{tarnZaman::DateTimeToMin}, End{tarnZaman::DateTimeToMin}, Last{tarnZaman::DateTimeToSecond};
+};
+
+void AppendLifetime(const U::TUserReader::TUserLifetime& l, TBytes& out, TReaderDates& d)
 {
     using u128 = unsigned __int128;
-    const u128 v = u128(FAccessCount & 0x3FF) << 62 | u128(FAccessLimit & 0x3FF) << 52 |
-                   u128(uint64_t(tarnZaman::DateTimeToMin(FEndTime, true)) & 0x3FFFFFF) << 26 |
-                   u128(uint64_t(tarnZaman::DateTimeToMin(FBeginTime, true)) & 0x3FFFFFF);
-    TBytes out(9);
+    const u128 v = u128(l.FAccessCount & 0x3FF) << 62 | u128(l.FAccessLimit & 0x3FF) << 52 |
+                   u128(uint64_t(d.End(l.FEndTime)) & 0x3FFFFFF) << 26 |
+                   u128(uint64_t(d.Begin(l.FBeginTime)) & 0x3FFFFFF);
     for (int i = 0; i < 9; ++i)
-        out[size_t(i)] = uint8_t(v >> (8 * i));
-    return out;
+        out.push_back(uint8_t(v >> (8 * i)));
 }
 
-void U::TUserReader::TUserLifetime::Decode(const TBytes& Data, size_t Pos)
+void DecodeLifetime(PanelBytes::TView Data, size_t Pos, U::TUserReader::TUserLifetime& l)
 {
     using u128 = unsigned __int128;
     u128 v = 0;
     for (size_t i = 0; i < 9 && Pos + i < Data.size(); ++i)
         v |= u128(Data[Pos + i]) << (8 * i);
-    FBeginTime = tarnZaman::MinToDateTime(int64_t(v & 0x3FFFFFF), true);
-    FEndTime = tarnZaman::MinToDateTime(int64_t((v >> 26) & 0x3FFFFFF), true);
-    FAccessLimit = uint32_t((v >> 52) & 0x3FF);
-    FAccessCount = uint32_t((v >> 62) & 0x3FF);
+    l.FBeginTime = tarnZaman::MinToDateTime(int64_t(v & 0x3FFFFFF), true);
+    l.FEndTime = tarnZaman::MinToDateTime(int64_t((v >> 26) & 0x3FFFFFF), true);
+    l.FAccessLimit = uint32_t((v >> 52) & 0x3FF);
+    l.FAccessCount = uint32_t((v >> 62) & 0x3FF);
 }
+}
+
+TBytes U::TUserReader::TUserLifetime::Encode() const
+{
+    TBytes out;
+    out.reserve(9);
+    TReaderDates dates;
+    AppendLifetime(*this, out, dates);
+    return out;
+}
+
+void U::TUserReader::TUserLifetime::Decode(const TBytes& Data, size_t Pos) { DecodeLifetime(Data, Pos, *this); }
 
 U::TUserReader::TUserReader() : Last_Access_Time(DefaultPanelDate()) {}
 
@@ -242,83 +296,99 @@ uint32_t U::TUserReader::BlockSize(const TReadDeviceCapacity& r)
     return (V < 960 ? 11 : 14) + (V >= 990 ? 20 : 0) + (r.System_Properties.Has(TSystemProperty::spLifetime) ? 9 : 0);
 }
 
-TBytes U::TUserReader::Encode(const TReadDeviceCapacity& r)
+namespace {
+void AppendReader(U::TUserReader& u, const TPDeviceLib::TReadDeviceCapacity& r, TBytes& out, TReaderDates& d)
 {
     const uint32_t V = r.Device_Version;
+    if (V >= 990)
+        for (U::TUserHourPeriod& p : u.Time_Zones.FPeriods)
+            PanelBytes::Put(out, p.Encode(), 4, false);
+    if (r.System_Properties.Has(TPDeviceLib::TSystemProperty::spLifetime))
+        AppendLifetime(u.Lifetime, out, d);
+    out.push_back(u.Daily_Access_Number.AccessLimit);
+    out.push_back(u.Daily_Access_Number.AccessCount);
+    PanelBytes::Put(out, uint32_t(u.Access_Group), 2, false);
+    out.push_back(u.Access_Days.Encode());
+    const U::TUserReaderStatus& st = u.Status;
+    const uint32_t status = (st.Reader_Direction & 3) | (st.Anti_Passback_Status & 3) << 2 |
+                            uint32_t(st.Disable) << 4 | uint32_t(st.Reserved) << 5 | uint32_t(st.Admin) << 6 |
+                            uint32_t(st.Credit) << 7 | uint32_t(st.ParentGroup_Inside) << 8 |
+                            uint32_t(st.Two_Man_Rule_Use_Type) << 9;
+    PanelBytes::Put(out, status, V >= 960 ? 2 : 1, false);
+    out.push_back(uint8_t(u.Time_Limit));
+    PanelBytes::Put(out, uint64_t(d.Last(u.Last_Access_Time)), 4, false);
+    if (V >= 960)
+        PanelBytes::Put(out, u.Relays.Encode(), 2, false);
+}
+
+void DecodeReader(PanelBytes::TView Value, size_t p, const TPDeviceLib::TReadDeviceCapacity& r, U::TUserReader& u)
+{
+    const uint32_t V = r.Device_Version;
+    PanelBytes::TReader in(Value, p);
+    if (V >= 990)
+        for (U::TUserHourPeriod& hp : u.Time_Zones.FPeriods)
+            hp.Decode(uint32_t(in.BE(4)));
+    if (r.System_Properties.Has(TPDeviceLib::TSystemProperty::spLifetime)) {
+        DecodeLifetime(Value, p, u.Lifetime);
+        p += 9;
+    }
+    u.Daily_Access_Number.AccessLimit = uint8_t(in.BE(1));
+    u.Daily_Access_Number.AccessCount = uint8_t(in.BE(1));
+    u.Access_Group = int16_t(in.BE(2));
+    u.Access_Days.Decode(uint8_t(in.BE(1)));
+    const uint32_t s = uint32_t(in.BE(V >= 960 ? 2 : 1));
+    U::TUserReaderStatus& st = u.Status;
+    st.Reader_Direction = U::TReaderDirection(s & 3);
+    st.Anti_Passback_Status = U::TAntiPassbackStatus((s >> 2) & 3);
+    st.Disable = (s >> 4) & 1;
+    st.Reserved = (s >> 5) & 1;
+    st.Admin = (s >> 6) & 1;
+    st.Credit = (s >> 7) & 1;
+    st.ParentGroup_Inside = (s >> 8) & 1;
+    st.Two_Man_Rule_Use_Type = U::TTwoManRuleUseType((s >> 9) & 7);
+    u.Time_Limit = uint32_t(in.BE(1));
+    u.Last_Access_Time = tarnZaman::SecondToDateTime(int64_t(in.BE(4)), true);
+    if (V >= 960)
+        u.Relays.Decode(uint32_t(in.BE(2)));
+}
+
+void AppendReaders(U::TUserReaders& u, const TPDeviceLib::TReadDeviceCapacity& r, TBytes& out)
+{
+    TReaderDates dates;
+    for (uint32_t n = 1; n <= r.Reader_Count && n <= 16; ++n)
+        AppendReader(u.Items[n - 1], r, out, dates);
+}
+
+void DecodeReaders(PanelBytes::TView Value, const TPDeviceLib::TReadDeviceCapacity& r, U::TUserReaders& u)
+{
+    for (uint32_t n = 1; n <= r.Reader_Count && n <= 16; ++n)
+        DecodeReader(Value, size_t(n - 1) * r.UserReader_Size, r, u.Items[n - 1]);
+}
+}
+
+TBytes U::TUserReader::Encode(const TReadDeviceCapacity& r)
+{
     TBytes out;
     out.reserve(BlockSize(r));
-    if (V >= 990)
-        for (TUserHourPeriod& p : Time_Zones.FPeriods)
-            tarnBytes::AddBytes(out, tarnBytes::Sayisal_Veri(int64_t(p.Encode()), 4, false));
-    if (r.System_Properties.Has(TSystemProperty::spLifetime)) {
-        const TBytes l = Lifetime.Encode();
-        out.insert(out.end(), l.begin(), l.end());
-    }
-    out.push_back(Daily_Access_Number.AccessLimit);
-    out.push_back(Daily_Access_Number.AccessCount);
-    tarnBytes::AddBytes(out, tarnBytes::Sayisal_Veri(int64_t(uint32_t(Access_Group)), 2, false));
-    out.push_back(Access_Days.Encode());
-    const uint32_t status = (Status.Reader_Direction & 3) | (Status.Anti_Passback_Status & 3) << 2 |
-                            uint32_t(Status.Disable) << 4 | uint32_t(Status.Reserved) << 5 |
-                            uint32_t(Status.Admin) << 6 | uint32_t(Status.Credit) << 7 |
-                            uint32_t(Status.ParentGroup_Inside) << 8 | uint32_t(Status.Two_Man_Rule_Use_Type) << 9;
-    tarnBytes::AddBytes(out, tarnBytes::Sayisal_Veri(int64_t(status), V >= 960 ? 2 : 1, false));
-    out.push_back(uint8_t(Time_Limit));
-    tarnBytes::AddBytes(out, tarnBytes::Sayisal_Veri(int64_t(uint64_t(tarnZaman::DateTimeToSecond(Last_Access_Time, true))), 4, false));
-    if (V >= 960)
-        tarnBytes::AddBytes(out, tarnBytes::Sayisal_Veri(int64_t(Relays.Encode()), 2, false));
+    TReaderDates dates;
+    AppendReader(*this, r, out, dates);
     return out;
 }
 
 void U::TUserReader::Decode(const TBytes& Value, size_t p, const TReadDeviceCapacity& r)
 {
-    const uint32_t V = r.Device_Version;
-    auto get = [&](int n) {
-        const uint64_t v = uint64_t(tarnBytes::Veri_Sayisal(Value, int(p), n, false));
-        p += size_t(n);
-        return v;
-    };
-    if (V >= 990)
-        for (TUserHourPeriod& hp : Time_Zones.FPeriods)
-            hp.Decode(uint32_t(get(4)));
-    if (r.System_Properties.Has(TSystemProperty::spLifetime)) {
-        Lifetime.Decode(Value, p);
-        p += 9;
-    }
-    Daily_Access_Number.AccessLimit = uint8_t(get(1));
-    Daily_Access_Number.AccessCount = uint8_t(get(1));
-    Access_Group = int16_t(get(2));
-    Access_Days.Decode(uint8_t(get(1)));
-    const uint32_t s = uint32_t(get(V >= 960 ? 2 : 1));
-    Status.Reader_Direction = TReaderDirection(s & 3);
-    Status.Anti_Passback_Status = TAntiPassbackStatus((s >> 2) & 3);
-    Status.Disable = (s >> 4) & 1;
-    Status.Reserved = (s >> 5) & 1;
-    Status.Admin = (s >> 6) & 1;
-    Status.Credit = (s >> 7) & 1;
-    Status.ParentGroup_Inside = (s >> 8) & 1;
-    Status.Two_Man_Rule_Use_Type = TTwoManRuleUseType((s >> 9) & 7);
-    Time_Limit = uint32_t(get(1));
-    Last_Access_Time = tarnZaman::SecondToDateTime(int64_t(get(4)), true);
-    if (V >= 960)
-        Relays.Decode(uint32_t(get(2)));
+    DecodeReader(Value, p, r, *this);
 }
 
 TBytes U::TUserReaders::Encode(const TReadDeviceCapacity& r)
 {
     TBytes out;
-    for (uint32_t n = 1; n <= r.Reader_Count && n <= 16; ++n) {
-        const TBytes b = Items[n - 1].Encode(r);
-        out.insert(out.end(), b.begin(), b.end());
-    }
+    out.reserve(size_t(std::min<uint32_t>(r.Reader_Count, 16)) * TUserReader::BlockSize(r));
+    AppendReaders(*this, r, out);
     return out;
 }
 
-void U::TUserReaders::Decode(const TBytes& Value, const TReadDeviceCapacity& r)
-{
-    for (uint32_t n = 1; n <= r.Reader_Count && n <= 16; ++n)
-        Items[n - 1].Decode(Value, size_t(n - 1) * r.UserReader_Size, r);
-}
+void U::TUserReaders::Decode(const TBytes& Value, const TReadDeviceCapacity& r) { DecodeReaders(Value, r, *this); }
 
 // ---- user
 
@@ -392,86 +462,83 @@ uint32_t U::BatchSize(const TReadDeviceCapacity& r)
 void U::Kullanici_Bilgisi_Hazirla(TUser& u, const TReadDeviceCapacity& r, TBytes& b)
 {
     const uint32_t V = r.Device_Version;
-    tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(int64_t(u.Card_Info), 8, false));
+    const bool names = V >= 990 && r.System_Properties.Has(TSystemProperty::spUserName);
+    PanelBytes::Put(b, u.Card_Info, 8, false);
     b.push_back(V < 900 ? (u.Access_Info.Forbidden ? 0 : 1) : u.Access_Info.Encode());
-    if (V >= 990 && r.System_Properties.Has(TSystemProperty::spUserName)) {
+    if (names) {
         const QString name = tarnStr::Trim(tarnStr::Bas_Harfleri_Buyut(tarnStr::Trim(u.User_Name))).left(20);
         const TBytes n = Ansi::Encode(tarnStr::Sola_Yanastir(name, 21, QChar(0)));
-        b.insert(b.end(), n.begin(), n.end());
+        // Always 21 bytes: a character outside the code page's plane (two UTF-16 units)
+        // encodes to one byte and would otherwise shift the rest of the record.
+        const size_t at = b.size();
+        b.insert(b.end(), n.begin(), n.begin() + long(std::min<size_t>(n.size(), 21)));
+        b.resize(at + 21, 0);
     }
-    tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(int64_t(V < 900 ? 0 : u.Password), V < 900 ? 2 : V < 990 ? 4 : 8, false));
+    PanelBytes::Put(b, V < 900 ? 0 : u.Password, V < 900 ? 2 : V < 990 ? 4 : 8, false);
     uint32_t credit = 0;
     if (u.Credit >= 0)
         credit = V < 900 ? ((uint32_t(u.Credit) & 0xFFFF) | 0x8000) : (((uint32_t(u.Credit) & 0x7FFF) << 1) | 1);
-    tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(int64_t(credit), 2, false));
-    tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(int64_t(uint32_t(u.Access_Group)), 2, false));
+    PanelBytes::Put(b, credit, 2, false);
+    PanelBytes::Put(b, uint32_t(u.Access_Group), 2, false);
     if (V < 900) {
         uint32_t w = 0;
         for (int n = 1; n <= 8; ++n)
             w |= uint32_t(u.Readers.Items[size_t(n - 1)].Status.Anti_Passback_Status & 3) << (16 - 2 * n);
-        tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(int64_t(w), 2, false));
+        PanelBytes::Put(b, w, 2, false);
     }
     if (V >= 800) {
-        tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(int64_t(uint64_t(u.Registration_Number)), 5, false));
+        PanelBytes::Put(b, uint64_t(u.Registration_Number), 5, false);
         if (V < 900)
-            tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(int64_t(u.Relays.Encode()), 4, false));
+            PanelBytes::Put(b, u.Relays.Encode(), 4, false);
         else
-            tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(int64_t(u.Relays.Encode()), 2, true));
+            PanelBytes::Put(b, u.Relays.Encode(), 2, true);
     }
     if (V >= 864) {
         u.PGM_Info.Sort();
-        const TBytes p = u.PGM_Info.Encode();
-        b.insert(b.end(), p.begin(), p.end());
+        AppendPGM(u.PGM_Info, b);
     }
-    if (V >= 900) {
-        const TBytes rd = u.Readers.Encode(r);
-        b.insert(b.end(), rd.begin(), rd.end());
-    }
+    if (V >= 900)
+        AppendReaders(u.Readers, r, b);
 }
 
 void U::Kullanici_Bilgisi_Al(size_t& Pos, const TBytes& d, const TReadDeviceCapacity& r, TUser& u)
 {
+    Kullanici_Bilgisi_Al(Pos, std::span<const uint8_t>(d), r, u);
+}
+
+void U::Kullanici_Bilgisi_Al(size_t& Pos, std::span<const uint8_t> d, const TReadDeviceCapacity& r, TUser& u)
+{
     const uint32_t V = r.Device_Version;
-    auto get = [&](int n, bool le = false) {
-        const uint64_t v = uint64_t(tarnBytes::Veri_Sayisal(d, int(Pos), uint8_t(n), le));
-        Pos += size_t(n);
-        return v;
-    };
-    auto bytes = [&](size_t n) {
-        const TBytes out = Pos < d.size() ? tarnBytes::GetBytes(d, int(Pos), int(n)) : TBytes();
-        Pos += n;
-        return out;
-    };
+    PanelBytes::TReader in(d, Pos);
     if (V >= 990 && r.System_Properties.Has(TSystemProperty::spUserName)) {
-        TBytes n = bytes(21);
+        const PanelBytes::TView n = in.Bytes(21);
         const auto nul = std::find(n.begin(), n.end(), 0);
-        n.erase(nul, n.end());
-        u.User_Name = tarnStr::Trim(Ansi::Decode(n));
+        u.User_Name = tarnStr::Trim(Ansi::Decode(n.data(), size_t(nul - n.begin())));
     }
-    const uint8_t access = uint8_t(get(1));
+    const uint8_t access = uint8_t(in.BE(1));
     if (V < 900)
         u.Access_Info.Forbidden = (access & 7) == 0;
     else
         u.Access_Info.Decode(access);
-    u.Password = get(V < 900 ? 2 : V < 990 ? 4 : 8);
-    const uint32_t credit = uint32_t(get(2));
+    u.Password = in.BE(V < 900 ? 2 : V < 990 ? 4 : 8);
+    const uint32_t credit = uint32_t(in.BE(2));
     if (V < 900)
         u.Credit = (credit & 0x8000) ? int32_t(credit & 0x7FFF) : -1;
     else
         u.Credit = (credit & 1) ? int32_t(credit >> 1) : -1;
-    u.Access_Group = int16_t(get(2));
+    u.Access_Group = int16_t(in.BE(2));
     if (V < 900) {
-        const uint32_t w = uint32_t(get(2));
+        const uint32_t w = uint32_t(in.BE(2));
         for (int n = 1; n <= 8; ++n)
             u.Readers.Items[size_t(n - 1)].Status.Anti_Passback_Status =
                 TAntiPassbackStatus((w >> (2 * n - 2)) & 3);
     }
     if (V >= 800) {
-        u.Registration_Number = int64_t(get(5));
-        u.Relays.Decode(uint32_t(V < 900 ? get(4) : get(2, true)));
+        u.Registration_Number = int64_t(in.BE(5));
+        u.Relays.Decode(uint32_t(V < 900 ? in.BE(4) : in.LE(2)));
     }
     if (V >= 864)
-        u.PGM_Info.Decode(bytes(41));
+        DecodePGM(in.Bytes(41), u.PGM_Info);
     if (V >= 900)
-        u.Readers.Decode(bytes(r.UserReaders_Size), r);
+        DecodeReaders(in.Bytes(r.UserReaders_Size), r, u.Readers);
 }

@@ -183,5 +183,8 @@ public:
     // Pos ends after the fields read. Bytes past the end of Data read as 0.
     static void Kullanici_Bilgisi_Al(size_t& Pos, const TBytes& Data, const TReadDeviceCapacity& Device_Rec,
                                      TUser& User);
+    // The same, in place over a record inside a larger reply.
+    static void Kullanici_Bilgisi_Al(size_t& Pos, std::span<const uint8_t> Data,
+                                     const TReadDeviceCapacity& Device_Rec, TUser& User);
 };
 

@@ -2,6 +2,7 @@
 #include "panel/TPDeviceLib.h"
 #include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
+#include "panel/PanelBytes.h"
 #include "core/tarnBytes.h"
 
 using P = PanelProtocol;
@@ -62,8 +63,8 @@ bool TPDeviceLib::Read_Users(const QString& Source, uint32_t Port, uint32_t Devi
         return false;
     const TBytes d = ResponseData();
     for (size_t o = 0; o + R <= d.size(); o += R) {
-        const TBytes rec(d.begin() + long(o), d.begin() + long(o + R));
-        TUserLib::TUser* u = Users->Add(uint64_t(tarnBytes::Veri_Sayisal(rec, 0, 8, false)));
+        const std::span<const uint8_t> rec(d.data() + o, R);
+        TUserLib::TUser* u = Users->Add(PanelBytes::Get(rec, 0, 8, false));
         if (!u)
             break; // card 0 ends the table
         size_t pos = 8;
@@ -135,13 +136,16 @@ bool TPDeviceLib::Kullanicilari_Gonder(const QString& Source, uint32_t Port, uin
     };
     TBytes payload;
     start(payload);
+    const size_t head = payload.size();
     for (int i = 0; i < Users->Count(); ++i) {
         if (i > 0 && uint32_t(i) % B == 0) {
             if (!send(payload))
                 return false;
-            start(payload);
+            start(payload); // keeps the buffer
         }
         TUserLib::Kullanici_Bilgisi_Hazirla(*Users->Get_Item(i), facts, payload);
+        if (i == 0) // every record is as long as the first: the frame's final size
+            payload.reserve(head + size_t(B) * (payload.size() - head));
     }
     return payload.size() >= 6 && send(payload);
 }

@@ -5,6 +5,7 @@
 #include "core/tarnCrypto.h"
 #include "core/tarnZaman.h"
 #include "panel/PDevice_Const.h"
+#include "panel/PanelBytes.h"
 #include "panel/PanelProtocol.h"
 #include "panel/TMyTCPClient.h"
 #include "panel/TNetworkServer.h"
@@ -131,15 +132,22 @@ bool TPHaberlesme::Checksum_Dogru() const
 
 TBytes TPHaberlesme::Paket_Hazirla(uint32_t Device_Num, uint8_t Komut, const TBytes& Veri)
 {
-    TBytes payload = Veri;
-    if (Options.Crypto_Enabled)
-        Encrypt_Payload(payload, Options.Password);
+    // The frame is built in one buffer of its final size; only an enciphered payload,
+    // which grows, is worked on in a copy first.
+    const bool seal = Options.Crypto_Enabled;
+    TBytes sealed;
+    if (seal) {
+        sealed.reserve(Veri.size() + PanelProtocol::Request_Cipher_Extra);
+        sealed = Veri;
+        Encrypt_Payload(sealed, Options.Password);
+    }
+    const TBytes& payload = seal ? sealed : Veri;
     TBytes f;
     f.reserve(payload.size() + PanelProtocol::Frame_Overhead);
-    appendBE(f, PanelProtocol::Start_Code, 2);
-    appendBE(f, payload.size() + PanelProtocol::Frame_Overhead, 4);
-    appendBE(f, PDevice_Const::Reserved_Frame_Word, 2);
-    appendBE(f, Device_Num, 2);
+    PanelBytes::Put(f, PanelProtocol::Start_Code, 2, false);
+    PanelBytes::Put(f, payload.size() + PanelProtocol::Frame_Overhead, 4, false);
+    PanelBytes::Put(f, PDevice_Const::Reserved_Frame_Word, 2, false);
+    PanelBytes::Put(f, Device_Num, 2, false);
     f.push_back(Komut);
     f.insert(f.end(), payload.begin(), payload.end());
     f.push_back(Checksum_Hesapla(f, int(f.size())));

@@ -47,6 +47,36 @@ TEST(tarnZaman, EveryDayDecodesAsTheCalendarHasIt)
     }
 }
 
+TEST(tarnZaman, EveryDayCountsOnTheYear0BaseAsTheCalendarHasIt)
+{
+    // Year 0 is a leap year of 366 days before 1 Jan of year 1, which Qt's calendar lacks.
+    const QDate year1(1, 1, 1);
+    const QDate day0(1899, 12, 30);
+    for (int64_t n = -693593; n <= 2958465; ++n) {
+        const QDate q = day0.addDays(n);
+        const int64_t days = 366 + year1.daysTo(q);
+        const TDateTime v = double(n) + (n < 0 ? -0.75 : 0.75); // 18:00
+        ASSERT_EQ(tarnZaman::DateTimeToMin(v, false), days * 1440 + 18 * 60) << n;
+        ASSERT_EQ(tarnZaman::SecondToDateTime(days * 86400 + 18 * 3600, false), v) << n;
+    }
+    int64_t minute = 0;
+    EXPECT_THROW(tarnZaman::SecondToDateTime(365 * 86400 + 86399, false), EConvertError);
+    EXPECT_EQ(tarnZaman::DaysInAMonth(0, 2), 29u);
+    EXPECT_EQ(tarnZaman::DaysInAYear(0), 366u);
+
+    // The panel's short century: the last two digits of the year on the year-0 calendar,
+    // so every day of 2000..2099 counts from 1 Jan 2000 and comes back the same.
+    for (QDate q(2000, 1, 1); q.year() < 2100; q = q.addDays(1), minute += 1440) {
+        const TDateTime v = tarnZaman::EncodeDateTime(q.year(), q.month(), q.day(), 6, 30);
+        ASSERT_EQ(tarnZaman::DateTimeToMin(v, true), minute + 390) << q.toString().toStdString();
+        ASSERT_EQ(tarnZaman::MinToDateTime(minute + 390, true), v) << q.toString().toStdString();
+    }
+    // Other centuries fold onto it: 1 Mar 1900 is day 60 of year 0, past its 29 February.
+    EXPECT_EQ(tarnZaman::DateTimeToMin(dt(1900, 3, 1), true), 60 * 1440);
+    EXPECT_EQ(tarnZaman::DateTimeToMin(dt(2123, 12, 31), true), tarnZaman::DateTimeToMin(dt(2023, 12, 31), true));
+    EXPECT_EQ(tarnZaman::MinToDateTime(minute, true), dt(2000, 1, 1)); // a century on wraps to its start
+}
+
 TEST(tarnZaman, CountsOnBothBases)
 {
     EXPECT_EQ(tarnZaman::DateTimeToSecond(dt(2000, 1, 1), false), 63113904000);

@@ -137,6 +137,26 @@ TEST(TUserRecord, NameTrimsOnlyCharactersUpToBlankAtBothEnds)
     }
 }
 
+TEST(TUserRecord, NameOutsideTheCodePageKeepsTheRecordLength)
+{
+    // A character beyond the code page's plane is two UTF-16 units but one '?' byte: the
+    // name field stays 21 bytes and the fields after it stay in place.
+    const auto f = Facts(990, 0, uint32_t(TPDeviceLib::TSystemProperty::spUserName));
+    U::TUser u;
+    u.SetCardInfo(1);
+    u.Password = 0x0102030405060708;
+    u.User_Name = QString::fromUtf8("Ali \U0001F600 Veli Uzunadlı Kişi");
+    const TBytes b = WriteForm(u, f);
+    U::TUser plain;
+    plain.SetCardInfo(1);
+    EXPECT_EQ(b.size(), WriteForm(plain, f).size());
+    EXPECT_EQ(TBytes(b.begin() + 30, b.begin() + 38), Hex("0102030405060708"));
+    U::TUser back;
+    size_t pos = 8;
+    U::Kullanici_Bilgisi_Al(pos, b, f, back);
+    EXPECT_EQ(back.Password, u.Password);
+}
+
 TEST(TUserRecord, AntiPassbackWordOrderDiffersByDirection)
 {
     U::TUser u;

@@ -168,7 +168,11 @@ protected:
                 ++Open;
                 auto buf = std::make_shared<QByteArray>();
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, id, buf] {
-                    buf->append(s->readAll());
+                    // straight into the buffer, no block of its own per read
+                    const qsizetype had = buf->size();
+                    buf->resize(had + s->bytesAvailable());
+                    const qint64 got = s->read(buf->data() + had, buf->size() - had);
+                    buf->resize(had + std::max<qint64>(got, 0));
                     for (const QByteArray& f : PanelSim::TakeFrames(*buf))
                         Execute(s, FSim->Handle(f, id, 0));
                 });
@@ -548,35 +552,39 @@ bool PanelSim::WaitForReplies(int n, int timeoutMs) const
 
 QList<QByteArray> PanelSim::TakeFrames(QByteArray& buf)
 {
+    // Frames are found where they lie; the bytes before `from` are cut off once at the end.
     QList<QByteArray> frames;
+    const auto* b = reinterpret_cast<const uint8_t*>(buf.constData());
+    const qsizetype size = buf.size();
+    qsizetype from = 0;
     for (;;) {
-        int at = -1;
-        for (int i = 0; i + 1 < buf.size(); ++i)
-            if (uint8_t(buf[i]) == 0x05 && uint8_t(buf[i + 1]) == 0xAD) {
+        qsizetype at = -1;
+        for (qsizetype i = from; i + 1 < size; ++i)
+            if (b[i] == 0x05 && b[i + 1] == 0xAD) {
                 at = i;
                 break;
             }
         if (at < 0) {
             // keep a lone first half of a start code
-            if (!buf.isEmpty() && uint8_t(buf.back()) == 0x05)
-                buf = buf.right(1);
-            else
-                buf.clear();
+            from = size > from && b[size - 1] == 0x05 ? size - 1 : size;
             break;
         }
-        buf.remove(0, at);
-        if (buf.size() < 6)
+        from = at;
+        if (size - from < 6)
             break;
-        const uint32_t len = uint32_t(PanelSimCodec::GetBE(buf, 2, 4));
+        const uint32_t len = uint32_t(b[from + 2]) << 24 | uint32_t(b[from + 3]) << 16 | uint32_t(b[from + 4]) << 8 |
+                             b[from + 5];
         if (len < uint32_t(PanelProtocol::Frame_Overhead) || len > PanelProtocol::Max_Frame_Length) {
-            buf.remove(0, 1);
+            ++from;
             continue;
         }
-        if (uint32_t(buf.size()) < len)
+        if (uint32_t(size - from) < len)
             break;
-        frames.append(buf.left(int(len)));
-        buf.remove(0, int(len));
+        // a copy of its own: a frame sharing the buffer would make the cut below copy it all
+        frames.append(QByteArray(buf.constData() + from, qsizetype(len)));
+        from += qsizetype(len);
     }
+    buf.remove(0, from);
     return frames;
 }
 

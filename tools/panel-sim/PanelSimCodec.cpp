@@ -35,6 +35,7 @@ uint32_t PanelSimCodec::Sum32(const QByteArray& bytes)
 QByteArray PanelSimCodec::Frame(uint8_t code, uint16_t device, const QByteArray& data, uint16_t reserved)
 {
     QByteArray f;
+    f.reserve(data.size() + PanelProtocol::Frame_Overhead);
     PutBE(f, PanelProtocol::Start_Code, 2);
     PutBE(f, uint32_t(data.size() + PanelProtocol::Frame_Overhead), 4);
     PutBE(f, reserved, 2);
@@ -47,28 +48,45 @@ QByteArray PanelSimCodec::Frame(uint8_t code, uint16_t device, const QByteArray&
 
 static uint8_t keyByte(uint64_t key, int i) { return uint8_t(key >> (8 * (i % 8))); }
 
+namespace {
+// The request's byte step undone (complement, then the bit order), one table look-up.
+struct RequestBytes
+{
+    uint8_t Plain[256];
+    constexpr RequestBytes() : Plain()
+    {
+        for (int b = 0; b < 256; ++b)
+            Plain[b] = PanelProtocol::Unpermute(uint8_t(~uint8_t(b)), PanelProtocol::Request_Bit_Order);
+    }
+};
+constexpr RequestBytes requestBytes;
+}
+
 bool PanelSimCodec::OpenRequest(const QByteArray& payload, uint64_t key, QByteArray& out)
 {
     const int n = int(payload.size());
     if (n < PanelProtocol::Request_Cipher_Extra)
         return false;
-    QByteArray b(n, 0);
-    for (int i = 0; i < n; ++i) {
-        uint8_t x = PanelProtocol::Unpermute(uint8_t(~uint8_t(payload[i])), PanelProtocol::Request_Bit_Order);
-        b[i] = char(x ^ keyByte(key, i));
-    }
-    const uint32_t sum = uint32_t(GetBE(b, n - 4, 4));
-    QByteArray body = b.left(n - 4);
-    if (Sum32(body) != sum)
+    const auto* in = reinterpret_cast<const uint8_t*>(payload.constData());
+    auto plain = [&](int i) { return uint8_t(requestBytes.Plain[in[i]] ^ keyByte(key, i)); };
+    // The trailing sum first, read in place: most payloads are plain and end here.
+    uint32_t sum = 0;
+    for (int i = 0; i < n - 4; ++i)
+        sum += plain(i);
+    uint32_t stored = 0;
+    for (int i = n - 4; i < n; ++i)
+        stored = (stored << 8) | plain(i);
+    if (sum != stored)
         return false;
-    const uint8_t salt = uint8_t(body[n - 5]);
-    body.chop(1);
-    for (auto& c : body)
-        c = char(uint8_t(c) ^ salt);
+    const uint8_t salt = plain(n - 5);
     // the sender folded each byte with its right-hand neighbour
-    for (int i = int(body.size()) - 2; i >= 0; --i)
-        body[i] = char(uint8_t(body[i]) ^ uint8_t(body[i + 1]));
-    if (uint32_t(GetBE(body, int(body.size()) - 4, 4)) != PanelProtocol::Cipher_Marker)
+    const int m = n - 5;
+    QByteArray body(m, Qt::Uninitialized);
+    auto* b = reinterpret_cast<uint8_t*>(body.data());
+    uint8_t next = 0;
+    for (int i = m - 1; i >= 0; --i)
+        next = b[i] = uint8_t(plain(i) ^ salt ^ next);
+    if (uint32_t(GetBE(body, m - 4, 4)) != PanelProtocol::Cipher_Marker)
         return false;
     body.chop(4);
     out = body;

@@ -156,9 +156,14 @@ QByteArray PanelSimStores::EncodeUser(const PanelSimUser& u, const PanelSimFacts
     }
     if (v >= 864)
         out.append(u.Pgm.leftJustified(41, '\0', true));
+    const int size = int(f.UserReader_Size);
     for (int n = 0; n < Readers(f); ++n) {
-        const QByteArray b = size_t(n) < u.Readers.size() ? u.Readers[size_t(n)] : NewReaderBlock(f);
-        out.append(b.leftJustified(int(f.UserReader_Size), '\0', true));
+        const int at = int(out.size());
+        if (n < u.ReaderCount())
+            out.append(u.Block(n), std::min(u.ReaderBlock, size));
+        else
+            out.append(NewReaderBlock(f).left(size));
+        out.append(at + size - int(out.size()), '\0');
     }
     const int R = v < 800 ? 17 : int(f.User_Size);
     return out.leftJustified(R, '\0', true);
@@ -202,10 +207,10 @@ bool PanelSimStores::DecodeUser(const QByteArray& in, int pos, const PanelSimFac
         u.Pgm = in.mid(pos, 41);
         pos += 41;
     }
-    for (int n = 0; n < Readers(f); ++n) {
-        u.Readers.push_back(in.mid(pos, ReaderBlockSize(f)));
-        pos += ReaderBlockSize(f);
-    }
+    // every block in one buffer, taken where it lies
+    u.ReaderBlock = ReaderBlockSize(f);
+    u.Readers = in.mid(pos, Readers(f) * u.ReaderBlock);
+    pos += Readers(f) * u.ReaderBlock;
     return true;
 }
 
@@ -235,9 +240,9 @@ bool PanelSimStores::Upload(const QByteArray& p, const PanelSimFacts& f)
             const PanelSimUser& o = old->second;
             if (flags & Keep_Credit)
                 u.CreditWord = o.CreditWord;
-            for (size_t r = 0; r < u.Readers.size() && r < o.Readers.size(); ++r) {
-                QByteArray& b = u.Readers[r];
-                const QByteArray& ob = o.Readers[r];
+            for (int r = 0; r < u.ReaderCount() && r < o.ReaderCount(); ++r) {
+                char* b = u.Block(r);
+                const char* ob = o.Block(r);
                 if (flags & Keep_Anti_Passback)
                     b[at.Status] = char((uint8_t(b[at.Status]) & ~0x0C) | (uint8_t(ob[at.Status]) & 0x0C));
                 if (flags & Keep_Daily_Count)
@@ -257,7 +262,7 @@ bool PanelSimStores::Upload(const QByteArray& p, const PanelSimFacts& f)
                 }
             }
         }
-        FUsers[u.Card] = u;
+        FUsers.insert_or_assign(u.Card, std::move(u));
     }
     return true;
 }
@@ -405,8 +410,9 @@ void PanelSimStores::SeedUsers(int n, const PanelSimFacts& f)
         u.Group = uint16_t(i % 16);
         u.Registration = uint64_t(i);
         u.Relays = 1u << (i % 4);
+        u.ReaderBlock = ReaderBlockSize(f);
         for (int r = 0; r < Readers(f); ++r)
-            u.Readers.push_back(NewReaderBlock(f));
+            u.Readers.append(NewReaderBlock(f));
         FUsers[u.Card] = u;
     }
 }

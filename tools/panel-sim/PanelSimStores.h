@@ -24,7 +24,12 @@ struct PanelSimUser
     uint64_t Registration = 0;
     uint32_t Relays = 0;
     QByteArray Pgm = QByteArray(41, 0);
-    std::vector<QByteArray> Readers; // one rights block per reader
+    // Every reader's rights block, one after another, each ReaderBlock bytes long.
+    QByteArray Readers;
+    int ReaderBlock = 0;
+    int ReaderCount() const { return ReaderBlock > 0 ? int(Readers.size() / ReaderBlock) : 0; }
+    char* Block(int r) { return Readers.data() + qsizetype(r) * ReaderBlock; }
+    const char* Block(int r) const { return Readers.constData() + qsizetype(r) * ReaderBlock; }
 };
 
 // One log entry; Reader is the raw reader index the record carries.
