@@ -136,7 +136,9 @@ TBenchDatabase& database(TDBDialect::TEngine engine)
                    "Code BIGINT NULL, Display_Name CITEXT NULL)");
         run(*b.Db, "CREATE UNIQUE INDEX Unique_Persons_Previous_Code ON Persons_Previous (Code)");
         run(*b.Db, "INSERT INTO Persons_Previous (Code, Display_Name) SELECT Code, Display_Name FROM Persons");
-        run(*b.Db, "ANALYZE");
+        // hint bits and statistics settled before anything is timed
+        run(*b.Db, "VACUUM ANALYZE Persons");
+        run(*b.Db, "VACUUM ANALYZE Persons_Previous");
         return b;
     }
     b.PreviousConnection = "bench_previous";
