@@ -4,7 +4,13 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unicode/ucasemap.h>
+#include <unicode/ucol.h>
 
 namespace {
 
@@ -122,76 +128,148 @@ std::vector<TDBDialect::TUpgradeStep> buildSteps()
                  {{"Access_Groups", "Access_Days", {{"Access_Days", I32}},
                    {"UPDATE Access_Groups SET Access_Days = 255 WHERE Group_Type = 3"}}}});
     s.push_back({10300, 10400, {{"Doors", "Door_Info", {{"Door_Info", Bin}}, {}}}});
+    s.push_back({10400, 10500, {}, true});
     return s;
 }
 
-// Unicode-wide case folding with trailing blanks dropped: what the collation compares.
-QString foldForCompare(const char* data, int len)
+// The collation: trailing blanks dropped, then ICU's Turkish comparison over the UTF-8
+// bytes as they are stored (the server compares with the same rules).
+int collate(void* collator, int lenA, const void* a, int lenB, const void* b)
 {
-    while (len > 0 && data[len - 1] == ' ')
-        --len;
-    return QString::fromUtf8(data, len).toCaseFolded();
-}
-
-int collate(void*, int lenA, const void* a, int lenB, const void* b)
-{
-    const QString fa = foldForCompare(static_cast<const char*>(a), lenA);
-    const QString fb = foldForCompare(static_cast<const char*>(b), lenB);
-    const int c = QString::compare(fa, fb, Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-// LIKE with '%' and '_' over case-folded text, optional escape character.
-bool likeMatch(const QString& p, qsizetype pi, const QString& s, qsizetype si, QChar esc)
-{
-    while (pi < p.size()) {
-        const QChar c = p[pi];
-        if (c == '%') {
-            while (pi < p.size() && p[pi] == '%')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (qsizetype k = si; k <= s.size(); ++k)
-                if (likeMatch(p, pi, s, k, esc))
-                    return true;
-            return false;
-        }
-        if (si >= s.size())
-            return false;
-        if (c == '_') {
-            ++pi;
-            ++si;
-            continue;
-        }
-        QChar lit = c;
-        if (!esc.isNull() && c == esc && pi + 1 < p.size())
-            lit = p[++pi];
-        if (lit != s[si])
-            return false;
-        ++pi;
-        ++si;
+    const auto* pa = static_cast<const char*>(a);
+    const auto* pb = static_cast<const char*>(b);
+    while (lenA > 0 && pa[lenA - 1] == ' ')
+        --lenA;
+    while (lenB > 0 && pb[lenB - 1] == ' ')
+        --lenB;
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(static_cast<const UCollator*>(collator), pa, lenA, pb, lenB, &status);
+    if (U_FAILURE(status)) {
+        const int c = std::memcmp(pa, pb, size_t(std::min(lenA, lenB)));
+        return c != 0 ? (c < 0 ? -1 : 1) : (lenA < lenB ? -1 : (lenA > lenB ? 1 : 0));
     }
-    return si == s.size();
+    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
+void closeCollator(void* collator) { ucol_close(static_cast<UCollator*>(collator)); }
+
+void closeCaseMap(void* map) { ucasemap_close(static_cast<UCaseMap*>(map)); }
+
+// Lower case by the Turkish rules, UTF-8 to UTF-8, as the server's lower() does.
+bool lowerUtf8(const UCaseMap* map, const char* text, int len, std::string& out)
+{
+    out.resize(size_t(len) + 16);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = ucasemap_utf8ToLower(map, out.data(), int32_t(out.size()), text, len, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(size_t(n));
+        status = U_ZERO_ERROR;
+        n = ucasemap_utf8ToLower(map, out.data(), n, text, len, &status);
+    }
+    if (U_FAILURE(status))
+        return false;
+    out.resize(size_t(n));
+    return true;
+}
+
+// Bytes of the UTF-8 character at i (a stray byte counts as one character).
+size_t charLength(std::string_view s, size_t i)
+{
+    const auto b = uint8_t(s[i]);
+    const size_t n = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    return std::min(n, s.size() - i);
+}
+
+// LIKE over lower-cased UTF-8: '%' any run, '_' one character, the escape makes the
+// next character literal. The last '%' takes one more character on each mismatch, so
+// the match is linear in practice and never recursive.
+bool likeMatch(std::string_view p, std::string_view s, std::string_view esc, bool& badPattern)
+{
+    constexpr size_t none = std::string_view::npos;
+    size_t pi = 0, si = 0, starP = none, starS = 0;
+    for (;;) {
+        if (pi == p.size()) {
+            if (si == s.size())
+                return true;
+        } else if (!esc.empty() && p.substr(pi, esc.size()) == esc) {
+            const size_t at = pi + esc.size();
+            if (at >= p.size()) {
+                badPattern = true;
+                return false;
+            }
+            const std::string_view literal = p.substr(at, charLength(p, at));
+            if (s.substr(si, literal.size()) == literal) {
+                pi = at + literal.size();
+                si += literal.size();
+                continue;
+            }
+        } else if (p[pi] == '%') {
+            starP = ++pi;
+            starS = si;
+            continue;
+        } else if (p[pi] == '_') {
+            if (si < s.size()) {
+                ++pi;
+                si += charLength(s, si);
+                continue;
+            }
+        } else {
+            const std::string_view literal = p.substr(pi, charLength(p, pi));
+            if (s.substr(si, literal.size()) == literal) {
+                pi += literal.size();
+                si += literal.size();
+                continue;
+            }
+        }
+        if (starP == none || starS >= s.size())
+            return false;
+        starS += charLength(s, starS);
+        si = starS;
+        pi = starP;
+    }
+}
+
+std::string_view valueText(sqlite3_value* v)
+{
+    return {reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))};
+}
+
+void deleteString(void* p) { delete static_cast<std::string*>(p); }
+
+// like(pattern, value [, escape]); without an ESCAPE clause the backslash escapes, as on
+// the server.
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const auto text = [](sqlite3_value* v) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
-            .toCaseFolded();
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    const auto* map = static_cast<const UCaseMap*>(sqlite3_user_data(ctx));
+    const auto lower = [&](std::string_view text, std::string& out) {
+        return lowerUtf8(map, text.data(), int(text.size()), out);
     };
-    const QString pattern = text(argv[0]);
-    const QString value = text(argv[1]);
-    QChar esc;
-    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
-        const QString e = text(argv[2]);
-        if (e.size() != 1)
-            return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-        esc = e[0];
+    // The pattern is usually the same for every row: lower-cased once per statement.
+    std::string pattern;
+    if (const auto* kept = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, 0))) {
+        pattern = *kept;
+    } else {
+        if (!lower(valueText(argv[0]), pattern))
+            return sqlite3_result_error(ctx, "LIKE pattern is not valid text", -1);
+        sqlite3_set_auxdata(ctx, 0, new std::string(pattern), deleteString);
     }
-    sqlite3_result_int(ctx, likeMatch(pattern, 0, value, 0, esc) ? 1 : 0);
+    std::string esc = "\\";
+    if (argc == 3) {
+        const std::string_view e = valueText(argv[2]);
+        if (e.empty() || charLength(e, 0) != e.size() || !lower(e, esc))
+            return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+    }
+    thread_local std::string value;
+    if (!lower(valueText(argv[1]), value))
+        return sqlite3_result_error(ctx, "LIKE value is not valid text", -1);
+    bool badPattern = false;
+    const bool match = likeMatch(pattern, value, esc, badPattern);
+    if (badPattern)
+        return sqlite3_result_error(ctx, "LIKE pattern must not end with escape character", -1);
+    sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
 } // namespace
@@ -224,7 +302,7 @@ QString TDBDialect::TypeName(TColumnType type) const
     case ctInt32:
         return "INTEGER";
     case ctText:
-        return pg ? "CITEXT" : QString("TEXT COLLATE ") + SQLiteCollation();
+        return pg ? QString(PostgreSQLTextType()) : QString("TEXT COLLATE ") + SQLiteCollation();
     case ctBinary:
         return pg ? "BYTEA" : "BLOB";
     case ctDateTime:
@@ -241,9 +319,35 @@ QString TDBDialect::ColumnDefinition(const TColumn& column) const
 
 QStringList TDBDialect::SchemaPrelude() const
 {
-    if (FEngine == dePostgreSQL)
-        return {"CREATE EXTENSION IF NOT EXISTS citext"};
-    return {};
+    if (FEngine != dePostgreSQL)
+        return {};
+    // Equality, ordering and indexes come from the non-deterministic collation. The
+    // server refuses LIKE under it, so the text type has its own LIKE: both sides
+    // lower-cased by the same Turkish rules, then matched as plain characters. The
+    // second form takes a pattern that is an expression (concatenation, ESCAPE).
+    const QString type = PostgreSQLTextType();
+    const QString collation = "portavo_tr";
+    struct
+    {
+        QString Function, Operator, Negator;
+    } const likes[] = {{"portavo_like", "~~", "!~~"}, {"portavo_not_like", "!~~", "~~"}};
+    QString body;
+    for (const auto& like : likes) {
+        for (const QString& right : {type, QString("text")}) {
+            body += QString("CREATE FUNCTION %1(%2, %3) RETURNS boolean LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE "
+                            "AS 'SELECT lower($1::text COLLATE %4) COLLATE \"C\" OPERATOR(pg_catalog.%5) "
+                            "lower($2::text COLLATE %4) COLLATE \"C\"';\n")
+                        .arg(like.Function, type, right, collation, like.Operator);
+            body += QString("CREATE OPERATOR %1 (LEFTARG = %2, RIGHTARG = %3, FUNCTION = %4, NEGATOR = %5);\n")
+                        .arg(like.Operator, type, right, like.Function, like.Negator);
+        }
+    }
+    // One block that looks before it makes anything, so a current database is not
+    // touched (and no notices come back) on every upgrade step.
+    return {"DO $portavo$ BEGIN IF to_regtype('" + type + "') IS NULL THEN\n" +
+            QString("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = '%2', deterministic = false);\n")
+                .arg(collation, QString(TurkishCollationLocale())) +
+            "CREATE DOMAIN " + type + " AS text COLLATE " + collation + ";\n" + body + "END IF; END $portavo$"};
 }
 
 QStringList TDBDialect::CreateTable(const TTable& table) const
@@ -276,6 +380,45 @@ QStringList TDBDialect::AddColumns(const QString& table, const std::vector<TColu
         // SQLite adds one column per statement.
         for (const TColumn& c : columns)
             out << "ALTER TABLE " + table + " ADD COLUMN " + ColumnDefinition(c);
+    }
+    return out;
+}
+
+std::vector<std::pair<QString, QStringList>> TDBDialect::TextColumns()
+{
+    std::vector<std::pair<QString, QStringList>> out;
+    const auto add = [&](const QString& table, const std::vector<TColumn>& columns) {
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto& t) { return t.first == table; });
+        if (it == out.end())
+            it = out.insert(out.end(), {table, {}});
+        for (const TColumn& c : columns)
+            if (c.Type == ctText)
+                it->second << c.Name;
+    };
+    for (const TTable& t : Tables())
+        add(t.Name, t.Columns);
+    for (const TUpgradeStep& step : UpgradeSteps())
+        for (const TUpgradePart& part : step.Parts)
+            add(part.Table, part.AddColumns);
+    std::erase_if(out, [](const auto& t) { return t.second.isEmpty(); });
+    return out;
+}
+
+QStringList TDBDialect::ConvertTextColumns(const std::function<QStringList(const QString& table)>& FieldNames) const
+{
+    // The file's columns keep their collation's name; its indexes are rebuilt under
+    // the new rules.
+    if (FEngine == deSQLite)
+        return {QString("REINDEX ") + SQLiteCollation()};
+    QStringList out;
+    for (const auto& [table, columns] : TextColumns()) {
+        const QStringList present = FieldNames(table);
+        QStringList alters;
+        for (const QString& c : columns)
+            if (present.contains(c, Qt::CaseInsensitive))
+                alters << "ALTER COLUMN " + c + " TYPE " + PostgreSQLTextType();
+        if (!alters.isEmpty())
+            out << "ALTER TABLE " + table + " " + alters.join(", ");
     }
     return out;
 }
@@ -370,11 +513,30 @@ bool TDBDialect::RegisterSQLiteFunctions(void* sqliteHandle)
     auto* db = static_cast<sqlite3*>(sqliteHandle);
     if (!db)
         return false;
-    if (sqlite3_create_collation(db, SQLiteCollation(), SQLITE_UTF8, nullptr, collate) != SQLITE_OK)
+    // Each connection has its own ICU objects; SQLite frees them with the connection.
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(TurkishCollationLocale(), &status);
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
         return false;
-    for (int args : {2, 3})
-        if (sqlite3_create_function(db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
-                                    nullptr, nullptr) != SQLITE_OK)
+    }
+    // (a failed registration leaves the collator to us)
+    if (sqlite3_create_collation_v2(db, SQLiteCollation(), SQLITE_UTF8, collator, collate, closeCollator) !=
+        SQLITE_OK) {
+        ucol_close(collator);
+        return false;
+    }
+    for (int args : {2, 3}) {
+        status = U_ZERO_ERROR;
+        UCaseMap* map = ucasemap_open(TurkishCaseLocale(), 0, &status);
+        if (U_FAILURE(status)) {
+            ucasemap_close(map);
             return false;
+        }
+        // (a failed registration frees the map itself)
+        if (sqlite3_create_function_v2(db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, map, likeFunction,
+                                       nullptr, nullptr, closeCaseMap) != SQLITE_OK)
+            return false;
+    }
     return true;
 }

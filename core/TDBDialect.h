@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class TDBDialect
@@ -50,10 +52,19 @@ public:
         qint64 FromVersion;
         qint64 ToVersion;
         std::vector<TUpgradePart> Parts;
+        // The step moves every text column to the Turkish comparison (ConvertTextColumns).
+        bool ConvertText = false;
     };
 
     static constexpr qint64 BaseVersion = 10000;
-    static constexpr qint64 CurrentVersion = 10400;
+    static constexpr qint64 CurrentVersion = 10500;
+
+    // The one text comparison of both engines: ICU's Turkish rules, case ignored
+    // (I/ı and İ/i are the pairs), accents and the Turkish alphabet's order kept.
+    // The server builds its collation from this locale, the file engine its collator.
+    static const char* TurkishCollationLocale() { return "tr-TR-u-ks-level2"; }
+    // Casing for LIKE on both engines.
+    static const char* TurkishCaseLocale() { return "tr-TR"; }
 
     explicit TDBDialect(TEngine engine) : FEngine(engine) {}
 
@@ -66,11 +77,17 @@ public:
 
     QString TypeName(TColumnType type) const;
     QString ColumnDefinition(const TColumn& column) const;
-    // Statements run once before the first table is made (extensions and the like).
+    // Statements that make what the tables need (the server's text type and its LIKE)
+    // when it is missing; run before the tables are made and before every upgrade step.
     QStringList SchemaPrelude() const;
     QStringList CreateTable(const TTable& table) const;
     QStringList CreateVersionTable() const;
     QStringList AddColumns(const QString& table, const std::vector<TColumn>& columns) const;
+    // Text columns of the schema (base tables and upgrade steps), by table.
+    static std::vector<std::pair<QString, QStringList>> TextColumns();
+    // Brings the text columns of an older schema to the Turkish comparison. FieldNames
+    // gives the columns a table has, so a column the database lacks is left out.
+    QStringList ConvertTextColumns(const std::function<QStringList(const QString& table)>& FieldNames) const;
     // Statements run on every new connection.
     QStringList ConnectionSetup() const;
 
@@ -86,11 +103,15 @@ public:
 
     static bool IsIdentifier(const QString& name);
 
-    // Name of the SQLite collation that every text column uses: case-insensitive over
-    // the whole of Unicode, trailing blanks ignored.
+    // Name of the SQLite collation that every text column uses: the Turkish comparison,
+    // trailing blanks ignored. (Older files declare the same name; it compared by
+    // Unicode case folding then.)
     static const char* SQLiteCollation() { return "PORTAVO_NOCASE"; }
     // Registers the collation and a matching LIKE on an open SQLite connection handle.
     static bool RegisterSQLiteFunctions(void* sqliteHandle);
+
+    // The server's text type: text under the Turkish collation, with its own LIKE.
+    static const char* PostgreSQLTextType() { return "portavo_text"; }
 
 private:
     TEngine FEngine;

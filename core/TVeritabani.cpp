@@ -665,6 +665,8 @@ bool TVeritabani::RunUpgradeStep(const TDBDialect::TUpgradeStep& step)
     // One transaction per step: the version is stamped only when every statement held.
     try {
         InTransaction(db, [&] {
+            // An older database may lack what the current column types need.
+            ExecAll(dialect.SchemaPrelude());
             for (const TDBDialect::TUpgradePart& part : step.Parts) {
                 const QStringList columns = GetFieldNames(part.Table);
                 if (columns.isEmpty())
@@ -674,6 +676,8 @@ bool TVeritabani::RunUpgradeStep(const TDBDialect::TUpgradeStep& step)
                 ExecAll(dialect.AddColumns(part.Table, part.AddColumns));
                 ExecAll(part.After);
             }
+            if (step.ConvertText)
+                ExecAll(dialect.ConvertTextColumns([&](const QString& table) { return GetFieldNames(table); }));
             ExecAll({QStringLiteral("UPDATE DB_Info SET Version = %1").arg(step.ToVersion)});
         });
         return true;

@@ -131,7 +131,8 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     EXPECT_EQ(TProgram::FormMain(), nullptr);
 
     // the next start asks for the login, not for a new administrator
-    TTyping typed("YONETICI", "ilk-sifre");
+    // names compare by the Turkish letter pairs: i is the small İ
+    TTyping typed("YONETİCİ", "ilk-sifre");
     ASSERT_EQ(TProgram::Start(&Test->Info), -1);
     EXPECT_EQ(typed.Shown, QStringList({"login"}));
     EXPECT_TRUE(MainClass->Operator().Is_Admin());

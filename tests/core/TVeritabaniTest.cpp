@@ -255,7 +255,7 @@ TEST_P(UpgradeTest, OldDatabaseWithoutVersionTableIsBroughtUpKeepingExistingColu
     const TDBDialect d(GetParam());
     ASSERT_TRUE(Test->Raw(d.AddColumns("Cars", {{"Resim_Big", TDBDialect::ctBinary}})));
     TVeritabani& db = DB();
-    EXPECT_EQ(version(db), 10400);
+    EXPECT_EQ(version(db), TDBDialect::CurrentVersion);
     EXPECT_TRUE(hasColumn(db, "Person_Images", "Person_Big_Picture"));
     EXPECT_TRUE(hasColumn(db, "Doors", "Door_Info"));
 }
@@ -281,7 +281,7 @@ TEST_P(UpgradeTest, StepThatFailsIsNotStampedAndLeavesNothingHalfDone)
     }
     ASSERT_TRUE(Test->Raw({"DROP INDEX Index_Code_Ozel_Grup1"}));
     TVeritabani& db = DB();
-    EXPECT_EQ(version(db), 10400);
+    EXPECT_EQ(version(db), TDBDialect::CurrentVersion);
     EXPECT_TRUE(hasColumn(db, "Logs", "Ozel_Grup4_Text"));
     EXPECT_EQ(scalar(db, "SELECT Access_Days FROM Access_Groups WHERE Code = 1"), 255);
     EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Access_Groups WHERE Code = 2 AND Access_Days IS NULL"), 1);
@@ -317,9 +317,10 @@ TEST_P(UpgradeTest, EveryVersionRowIsStamped)
          << "INSERT INTO DB_Info (Version) VALUES (10000)";
     ASSERT_TRUE(Test->Raw(prep));
     TVeritabani& db = DB();
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM DB_Info WHERE Version = 10400"), 2);
+    EXPECT_EQ(scalar(db, QString("SELECT COUNT(*) FROM DB_Info WHERE Version = %1").arg(TDBDialect::CurrentVersion)),
+              2);
     EXPECT_TRUE(hasColumn(db, "Doors", "Door_Info"));
-    EXPECT_FALSE(hasColumn(db, "Logs", "Code_Ozel_Grup1")); // the first row decided: only step D ran
+    EXPECT_FALSE(hasColumn(db, "Logs", "Code_Ozel_Grup1")); // the first row decided: B and C did not run
 }
 
 PORTAVO_DB_TEST_SUITE(UpgradeTest);

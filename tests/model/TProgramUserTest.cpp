@@ -164,15 +164,18 @@ TEST_P(TProgramUserTest, LoginRightWrongAndOtherLetterCase)
     TProgramUser setup(&DB());
     ASSERT_TRUE(setup.Create_Admin("Admin", "Parola9"));
     InsertOperator("Ayşe Kaya", "şifre", 1, QByteArray());
+    InsertOperator("yönetici", "Kapı7", 1, QByteArray());
 
+    // Names compare by the Turkish letter pairs: İ/i and I/ı.
     struct TCase
     {
         QString Name, Password;
         bool Ok;
     } cases[] = {
-        {"Admin", "Parola9", true},    {"admin", "Parola9", true},      {"  ADMIN  ", " Parola9 ", true},
+        {"Admin", "Parola9", true},    {"admin", "Parola9", true},      {"  ADMİN  ", " Parola9 ", true},
         {"AYŞE KAYA", "şifre", true},  {"Admin", "parola9", false},     {"Admin", "", false},
         {"", "Parola9", false},        {"Nobody", "Parola9", false},    {"Admin", "Parola", false},
+        {"YÖNETİCİ", "Kapı7", true},   {"YÖNETICI", "Kapı7", false},    {"ADMIN", "Parola9", false},
     };
     for (const TCase& c : cases) {
         TRecordingSink sink;
