@@ -2,11 +2,14 @@
 
 #include "app/TAppExceptions.h"
 #include "app/TFormMain.h"
+#include "core/TGlobals.h"
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormSQLConfig.h"
 #include "model/TMainClass.h"
 #include "panel/TPDeviceLib.h"
 #include "report_engine/TExcel.h"
+#include "report_engine/TFormRaporTasarim.h"
+#include "report_engine/TPrinterCompiler.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -23,6 +26,13 @@ namespace {
 QPointer<TFormMain>& Main_Window()
 {
     static QPointer<TFormMain> w;
+    return w;
+}
+
+// The report layouts: never shown, compiled into the layout file when it is missing.
+QPointer<TFormRaporTasarim>& Report_Design_Form()
+{
+    static QPointer<TFormRaporTasarim> w;
     return w;
 }
 
@@ -124,6 +134,11 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         // the long-lived windows, each after one step of the bar
         TMainClass::Tools::Step_Splash();
         Main_Window() = new TFormMain;
+        TMainClass::Tools::Step_Splash();
+        Report_Design_Form() = new TFormRaporTasarim;
+        TGlobals::ReportCompiler() = [](const QString& FileName) {
+            TPrinterReportCompiler().Compile(FileName, *Report_Design_Form());
+        };
         Main_Window()->showMaximized();
     } catch (...) {
         TMainClass::Tools::Close_Splash();
@@ -137,6 +152,9 @@ void TProgram::Shutdown()
     TMainClass::Tools::Close_Splash();
     delete Main_Window().data();
     Main_Window() = nullptr;
+    TGlobals::ReportCompiler() = nullptr;
+    delete Report_Design_Form().data();
+    Report_Design_Form() = nullptr;
     delete MainClass;
     MainClass = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class TGlobals
 {
@@ -39,5 +40,14 @@ public:
     {
         ReportControl.Lines.Clear();
         ReportControl.LoadModelsFromFile(ReportsFileName());
+    }
+    // Adds a text element to a model line of the control's models: left, top, width and
+    // height in screen pixels, text, alignment, brush colour, then the font (colour, size,
+    // style and name, or a TFont). The element's index in the line, -1 when none was added.
+    // The engine's Add_Label_Control for the control's type does the work.
+    template <class TReportControl, class... TArgs>
+    static int AddLabelControl(TReportControl& ReportControl, TArgs&&... Args)
+    {
+        return Add_Label_Control(ReportControl, std::forward<TArgs>(Args)...);
     }
 };

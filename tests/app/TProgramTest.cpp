@@ -15,8 +15,11 @@
 #include "model/TMainClass.h"
 #include "model/TModalRunner.h"
 #include "platform/TMessageSink.h"
+#include "report_engine/TFormRaporTasarim.h"
+#include "report_engine/TPrinterCompiler.h"
 #include "tests/support/DbFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDirIterator>
@@ -192,6 +195,32 @@ TEST_P(TProgramTest, NoLoginEndsWithCodeZeroBeforeAnyWindow)
         EXPECT_EQ(TMainClass::Tools::Splash(), nullptr) << row.Name;
         EXPECT_EQ(MainClass, nullptr) << row.Name;
     }
+}
+
+// The design form lives hidden for the whole run; the first report compiles the layout
+// file from it into the station folder and reads the eight band templates back.
+TEST_P(TProgramTest, TheFirstReportCompilesTheLayoutFileFromTheHiddenDesignForm)
+{
+    TTyping typed("Yonetici", "sifre");
+    ASSERT_EQ(TProgram::Start(&Test->Info), -1);
+    int forms = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<TFormRaporTasarim*>(w)) {
+            ++forms;
+            EXPECT_FALSE(w->isVisible());
+        }
+    EXPECT_EQ(forms, 1);
+    const QString file = TGlobals::ReportsFileName();
+    ASSERT_FALSE(QFile::exists(file));
+    TGlobals::CompileReportsIfMissing();
+    ASSERT_TRUE(QFile::exists(file));
+    TModelLines models;
+    int ppi = 0;
+    TPrinterDeCompiler(file).LoadModels(models, ppi);
+    EXPECT_EQ(models.Count(), 8);
+    EXPECT_NE(models.Get_ModelLineName(QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam")), nullptr);
+    TProgram::Shutdown();
+    EXPECT_FALSE(TGlobals::ReportCompiler());
 }
 
 TEST(TProgramStart, CancelledSettingsDialogEndsWithCodeOne)
