@@ -10,7 +10,7 @@ namespace {
 constexpr int MinResolution = 96;
 
 // Dots per inch of a device along an axis, 0 for an unknown axis or device.
-int Resolution(TOrient Axis, TDevice Device)
+int Resolution(TOrient Axis, RptEngine::TDevice Device)
 {
     const TDeviceResolution::TMetrics* m = nullptr;
     if (Device == dvScreen)
@@ -111,7 +111,7 @@ int TReportModelLines::ControlCount(int Index) const
     return int(Get_Item(Index)->Controls.size());
 }
 
-int32_t Inch_To_Pixel(TOrient Axis, TDevice Device, TPrinterInch Inches)
+int32_t Inch_To_Pixel(TOrient Axis, RptEngine::TDevice Device, TPrinterInch Inches)
 {
     const int r = Resolution(Axis, Device);
     if (r == 0)
@@ -119,7 +119,7 @@ int32_t Inch_To_Pixel(TOrient Axis, TDevice Device, TPrinterInch Inches)
     return int32_t(std::nearbyint(Inches * r));
 }
 
-TPrinterInch Pixel_To_Inch(TPrinterPixel Pixels, TOrient Axis, TDevice Device)
+TPrinterInch Pixel_To_Inch(TPrinterPixel Pixels, TOrient Axis, RptEngine::TDevice Device)
 {
     if (Device == dvDefault)
         return TPrinterInch(Pixels) / MinResolution;
@@ -129,7 +129,7 @@ TPrinterInch Pixel_To_Inch(TPrinterPixel Pixels, TOrient Axis, TDevice Device)
     return TPrinterInch(Pixels) / r;
 }
 
-int32_t MM_To_Pixel(TOrient Axis, TDevice Device, double Millimetres)
+int32_t MM_To_Pixel(TOrient Axis, RptEngine::TDevice Device, double Millimetres)
 {
     return Inch_To_Pixel(Axis, Device, Millimetres / 25.4);
 }
@@ -139,7 +139,7 @@ int64_t Inch_To_TenthMM(TPrinterInch Inches)
     return int64_t(std::nearbyint(Inches * 254.0));
 }
 
-int32_t Physical_Offset(TOrient Axis, TDevice Device)
+int32_t Physical_Offset(TOrient Axis, RptEngine::TDevice Device)
 {
     const auto& m = Device == dvScreen ? TDeviceResolution::Screen() : TDeviceResolution::Printer();
     if (Axis == orHorizontal)
@@ -166,7 +166,7 @@ TPrinterSize Pixel_To_Printer_Size(TPrinterPixel Left, TPrinterPixel Top, TPrint
     return s;
 }
 
-TPixelRect Printer_Size_To_Pixel(const TPrinterSize& Size, TDevice Device)
+TPixelRect Printer_Size_To_Pixel(const TPrinterSize& Size, RptEngine::TDevice Device)
 {
     TPixelRect r;
     r.Left = Inch_To_Pixel(orHorizontal, Device, Size.Left);

@@ -30,7 +30,13 @@ enum TControlType : int {
     ctNone, ctRectangle, ctRoundRectangle, ctVertLine, ctHorLine, ctCircle, ctEllipse, ctDiagonal, ctImage,
     ctLabel, ctFreeLabel, ctTextBox, ctGrid, ctCheck
 };
+// The model's panel record is TDevice too; the measuring device lives in its own namespace.
+namespace RptEngine {
 enum TDevice : int { dvScreen, dvPrinter, dvDefault };
+}
+using RptEngine::dvDefault;
+using RptEngine::dvPrinter;
+using RptEngine::dvScreen;
 // Page orientation, and in the measures the axis: orHorizontal the horizontal resolution.
 enum TOrient : int { orVertical, orHorizontal };
 enum TPrinterPaperSize : int {
@@ -194,16 +200,16 @@ public:
 };
 
 // Resolutions below 96 count as 96. -1 for dvDefault and for an unknown axis.
-int32_t Inch_To_Pixel(TOrient Axis, TDevice Device, TPrinterInch Inches);
+int32_t Inch_To_Pixel(TOrient Axis, RptEngine::TDevice Device, TPrinterInch Inches);
 // dvDefault divides by 96; -1 for an unknown axis or device.
-TPrinterInch Pixel_To_Inch(TPrinterPixel Pixels, TOrient Axis, TDevice Device);
-int32_t MM_To_Pixel(TOrient Axis, TDevice Device, double Millimetres);
+TPrinterInch Pixel_To_Inch(TPrinterPixel Pixels, TOrient Axis, RptEngine::TDevice Device);
+int32_t MM_To_Pixel(TOrient Axis, RptEngine::TDevice Device, double Millimetres);
 int64_t Inch_To_TenthMM(TPrinterInch Inches);
-int32_t Physical_Offset(TOrient Axis, TDevice Device);
+int32_t Physical_Offset(TOrient Axis, RptEngine::TDevice Device);
 TPrinterSize Printer_Size(TPrinterInch Left, TPrinterInch Top, TPrinterInch Width, TPrinterInch Height);
 // Screen pixels to inches.
 TPrinterSize Pixel_To_Printer_Size(TPrinterPixel Left, TPrinterPixel Top, TPrinterPixel Width, TPrinterPixel Height);
-TPixelRect Printer_Size_To_Pixel(const TPrinterSize& Size, TDevice Device);
+TPixelRect Printer_Size_To_Pixel(const TPrinterSize& Size, RptEngine::TDevice Device);
 TPixelRect Pixel_Rect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
 // Horizontal screen resolution without the 96 floor; 0 when the screen reports none.
 TPrinterInch Screen_Pixel_To_Inch(TPrinterPixel Pixels);

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0.5},
         TMeasureCase{"unknown axis", 96, 96, [] { return Inch_To_Pixel(TOrient(7), dvScreen, 1); }, -1},
         TMeasureCase{"unknown axis in inches", 96, 96, [] { return Pixel_To_Inch(10, TOrient(7), dvScreen); }, -1},
-        TMeasureCase{"unknown device in inches", 96, 96, [] { return Pixel_To_Inch(10, orVertical, TDevice(9)); },
+        TMeasureCase{"unknown device in inches", 96, 96, [] { return Pixel_To_Inch(10, orVertical, RptEngine::TDevice(9)); },
                      -1},
         TMeasureCase{"printer side", 96, 600, [] { return Inch_To_Pixel(orVertical, dvPrinter, 0.5); }, 300},
         TMeasureCase{"a 72 dpi printer counts as 96", 96, 72, [] { return Inch_To_Pixel(orVertical, dvPrinter, 1); },
