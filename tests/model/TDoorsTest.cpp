@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
-#include <thread>
+#include <QThread>
 
 using TDoor = TDoors::TDoor;
 
@@ -344,7 +344,8 @@ TEST_P(TDoorsTest, CountersStoredFromAWorkerWhileTheTreeReloads)
     const int64_t r1Code = R1->Code; // the reloads free the nodes made above
     std::atomic<bool> done{false};
     std::atomic<int> failures{0};
-    std::thread worker([&] {
+    // a Qt thread, as the station's workers are
+    std::unique_ptr<QThread> worker(QThread::create([&] {
         TPDeviceLib::TGroupAccessZones zones;
         zones.Zones(0)->Group_Id = 1;
         for (int i = 1; i <= 40; ++i) {
@@ -353,14 +354,15 @@ TEST_P(TDoorsTest, CountersStoredFromAWorkerWhileTheTreeReloads)
                 ++failures;
         }
         done = true;
-    });
+    }));
+    worker->start();
     int reloads = 0;
     while (!done) {
         Doors->Load_Doors(nullptr, QString(), 0);
         ++reloads;
         QCoreApplication::processEvents();
     }
-    worker.join();
+    worker->wait();
     EXPECT_EQ(failures, 0);
     EXPECT_GT(reloads, 0);
     EXPECT_EQ(Scalar(QString("SELECT Door_Group_AccessCount FROM Doors WHERE Code = %1").arg(r1Code)), 40);
