@@ -55,18 +55,6 @@ TModelSQL::TColumnValues doorColumns(const TDoor& N, int64_t Parent_Group, int32
     return v;
 }
 
-int exec(TVeritabani& Db, const QStringList& Lines, const std::vector<std::pair<QString, QVariant>>& Params)
-{
-    auto q = Db.CreateQuery(ctOpenForwardOnly);
-    for (const QString& l : Lines)
-        q->SQL.Add(l);
-    for (const auto& [name, value] : Params)
-        tarnDB::AddParam(q, name, value, false);
-    const int rows = q->ExecSQL();
-    tarnDB::DestroyDataSet(q);
-    return rows;
-}
-
 } // namespace
 
 TDoors::TDoors(TVeritabani* Database) : FDatabase(Database) {}
@@ -189,12 +177,16 @@ bool TDoors::Save_Door(TDoor* Node)
                 return;
             const qlonglong code = Node->Code;
             const QString& name = Node->Display_Name;
-            exec(*FDatabase, {"UPDATE Doors SET", "Linked_Door_Name = :Linked_Door_Name", "WHERE Code_Linked_Door = :Code;"},
-                 {{"Linked_Door_Name", name}, {"Code", code}});
-            exec(*FDatabase, {"UPDATE Logs SET", "Door_Name = :Door_Name", "WHERE Code_Doors = :Code;"},
-                 {{"Door_Name", name}, {"Code", code}});
-            exec(*FDatabase, {"UPDATE Logs SET", "Door_Group_Name = :Door_Group_Name", "WHERE Code_Doors_Group = :Code;"},
-                 {{"Door_Group_Name", name}, {"Code", code}});
+            TModelSQL::Exec(
+                *FDatabase,
+                {"UPDATE Doors SET", "Linked_Door_Name = :Linked_Door_Name", "WHERE Code_Linked_Door = :Code;"},
+                {{"Linked_Door_Name", name}, {"Code", code}});
+            TModelSQL::Exec(*FDatabase, {"UPDATE Logs SET", "Door_Name = :Door_Name", "WHERE Code_Doors = :Code;"},
+                            {{"Door_Name", name}, {"Code", code}});
+            TModelSQL::Exec(
+                *FDatabase,
+                {"UPDATE Logs SET", "Door_Group_Name = :Door_Group_Name", "WHERE Code_Doors_Group = :Code;"},
+                {{"Door_Group_Name", name}, {"Code", code}});
             QStringList sets{"UPDATE Access_Groups SET", "Code_Devices = :Code_Devices,", "Reader_Num = :Reader_Num,",
                              "Relay_Count = :Relay_Count,"};
             std::vector<std::pair<QString, QVariant>> params{{"Code_Devices", qlonglong(Node->Code_Devices)},
@@ -207,7 +199,7 @@ bool TDoors::Save_Door(TDoor* Node)
             sets << "Door_Name = :Door_Name" << "WHERE Code_Doors = :Code;";
             params.emplace_back("Door_Name", name);
             params.emplace_back("Code", code);
-            exec(*FDatabase, sets, params);
+            TModelSQL::Exec(*FDatabase, sets, params);
         });
     } else {
         int64_t parentGroup = Node->Code_Parent_Group;
@@ -246,8 +238,8 @@ void TDoors::Save_Item_No(TDoor* Node)
 {
     if (!Node)
         return;
-    exec(*FDatabase, {"UPDATE Doors SET", "Item_No = :Item_No", "WHERE Code = :Code;"},
-         {{"Item_No", Node->Item_No}, {"Code", qlonglong(Node->Code)}});
+    TModelSQL::Exec(*FDatabase, {"UPDATE Doors SET", "Item_No = :Item_No", "WHERE Code = :Code;"},
+                    {{"Item_No", Node->Item_No}, {"Code", qlonglong(Node->Code)}});
 }
 
 bool TDoors::Delete_Doors(TDoor* Node)
@@ -259,9 +251,9 @@ bool TDoors::Delete_Doors(TDoor* Node)
     const QString list = TModelSQL::Code_List(codes);
     try {
         FDatabase->InTransaction([&] {
-            exec(*FDatabase, {"DELETE FROM Logs", "WHERE Code_Doors IN (" + list + ");"}, {});
-            exec(*FDatabase, {"DELETE FROM Access_Groups", "WHERE Code_Doors IN (" + list + ");"}, {});
-            exec(*FDatabase, {"DELETE FROM Doors", "WHERE Code IN (" + list + ");"}, {});
+            TModelSQL::Exec(*FDatabase, {"DELETE FROM Logs", "WHERE Code_Doors IN (" + list + ");"}, {});
+            TModelSQL::Exec(*FDatabase, {"DELETE FROM Access_Groups", "WHERE Code_Doors IN (" + list + ");"}, {});
+            TModelSQL::Exec(*FDatabase, {"DELETE FROM Doors", "WHERE Code IN (" + list + ");"}, {});
         });
         return true;
     } catch (...) {

@@ -78,6 +78,7 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
     m->FDoors = std::make_unique<TDoors>(m->FDatabase.get());
     m->FAccess_Groups = std::make_unique<TAccessGroups>(m->FDatabase.get());
     m->FDepartmanlar = std::make_unique<TDepartmanlar>(m->FDatabase.get());
+    m->FPersoneller = std::make_unique<TPersoneller>(m->FDatabase.get());
     m->Settings = TSettings();
     return m;
 }
@@ -87,6 +88,7 @@ TMainClass::~TMainClass()
     tarnSistem::FreeAndNilSafe(FDepartmanlar);
     tarnSistem::FreeAndNilSafe(FAccess_Groups);
     tarnSistem::FreeAndNilSafe(FDoors);
+    tarnSistem::FreeAndNilSafe(FPersoneller);
     tarnSistem::FreeAndNilSafe(FOperator);
     tarnSistem::FreeAndNilSafe(FDevices);
     tarnSistem::FreeAndNilSafe(FDatabase);

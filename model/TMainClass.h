@@ -11,6 +11,7 @@
 #include "model/TDepartmanlar.h"
 #include "model/TDevicesMan.h"
 #include "model/TDoors.h"
+#include "model/TPersoneller.h"
 #include "model/TProgramUser.h"
 
 #include <QString>
@@ -89,6 +90,7 @@ public:
     TDoors& Doors() { return *FDoors; }
     TAccessGroups& Access_Groups() { return *FAccess_Groups; }
     TDepartmanlar& Departmanlar() { return *FDepartmanlar; }
+    TPersoneller& Personeller() { return *FPersoneller; }
     TSettings Settings;
 
     void Load_Settings();
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<TDoors> FDoors;
     std::unique_ptr<TAccessGroups> FAccess_Groups;
     std::unique_ptr<TDepartmanlar> FDepartmanlar;
+    std::unique_ptr<TPersoneller> FPersoneller;
     QWidget* FMain_Form = nullptr;
     TExcelHolder FExcel{nullptr, nullptr};
 };

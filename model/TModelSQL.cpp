@@ -51,6 +51,19 @@ int64_t TModelSQL::Insert_New(TVeritabani& Database, const QString& Table, const
     return Insert(Database, Table, v) > 0 ? code : 0;
 }
 
+int TModelSQL::Exec(TVeritabani& Database, const QStringList& Lines,
+                    const std::vector<std::pair<QString, QVariant>>& Params)
+{
+    auto q = Database.CreateQuery(ctOpenForwardOnly);
+    for (const QString& l : Lines)
+        q->SQL.Add(l);
+    for (const auto& [name, value] : Params)
+        tarnDB::AddParam(q, name, value, false);
+    const int rows = q->ExecSQL();
+    tarnDB::DestroyDataSet(q);
+    return rows;
+}
+
 int TModelSQL::Update(TVeritabani& Database, const QString& Table, const TColumnValues& Values,
                       const QString& Key_Column, int64_t Key)
 {

@@ -5,6 +5,7 @@
 #include "core/Types.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <utility>
@@ -31,6 +32,9 @@ public:
     // Inserts the row under a new Code (made first, put in front of the columns); the
     // code when a row was inserted, else 0.
     static int64_t Insert_New(TVeritabani& Database, const QString& Table, const TColumnValues& Values);
+    // Runs the statement of these lines with its markers bound in order; the rows it changed.
+    static int Exec(TVeritabani& Database, const QStringList& Lines,
+                    const std::vector<std::pair<QString, QVariant>>& Params);
     static int Update(TVeritabani& Database, const QString& Table, const TColumnValues& Values,
                       const QString& Key_Column, int64_t Key);
     // "5,7,9": decimal codes joined by ","; only ever made from integers.
