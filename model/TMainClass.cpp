@@ -76,6 +76,20 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
     m->FOperator = std::make_unique<TProgramUser>(m->FDatabase.get());
     m->FDevices = std::make_unique<TDevicesMan>(m->FDatabase.get());
     m->FDoors = std::make_unique<TDoors>(m->FDatabase.get());
+    // Reader work groups come from the door tree: the regions holding the device's doors.
+    m->FDevices->Get_Device_Doors = [doors = m->FDoors.get()](int64_t Device_Code) {
+        TDoors::TDoorList copies;
+        TDoors::Get_Device_Doors(&doors->Doors, &copies, Device_Code);
+        TDevicesMan::TDeviceDoors groups;
+        for (const TDoors::TDoor* region : copies) {
+            TDevicesMan::TReaderDoorGroup g;
+            g.Door_Group_Id = uint32_t(region->Access_Zone.Door_Group_Id);
+            for (const TDoors::TDoor* door : region->Children)
+                g.Doors.push_back({door->Reader_Num, uint32_t(door->Linked_Door_Group_Id)});
+            groups.push_back(std::move(g));
+        }
+        return groups;
+    };
     m->FAccess_Groups = std::make_unique<TAccessGroups>(m->FDatabase.get());
     m->FDepartmanlar = std::make_unique<TDepartmanlar>(m->FDatabase.get());
     m->FPersoneller = std::make_unique<TPersoneller>(m->FDatabase.get());

@@ -58,6 +58,11 @@ struct TTyping
             }
             // no window of the station may exist while the operator logs in
             Splash_Seen = Splash_Seen || TMainClass::Tools::Splash() || TProgram::FormMain();
+            // a refused answer brings the dialog back: give up instead of typing it forever
+            if (Shown.size() > 20) {
+                ADD_FAILURE() << "the same answer was refused 20 times";
+                return int(QDialog::Rejected);
+            }
             return int(Accept ? QDialog::Accepted : QDialog::Rejected);
         };
     }
@@ -199,10 +204,9 @@ TEST_P(TProgramTest, NoLoginEndsWithCodeZeroBeforeAnyWindow)
 
 // The design form lives hidden for the whole run; the first report compiles the layout
 // file from it into the station folder and reads the eight band templates back.
-// Spins since the branches were merged; cause not found yet. Enable again once found.
-TEST_P(TProgramTest, DISABLED_TheFirstReportCompilesTheLayoutFileFromTheHiddenDesignForm)
+TEST_P(TProgramTest, TheFirstReportCompilesTheLayoutFileFromTheHiddenDesignForm)
 {
-    TTyping typed("Yonetici", "sifre");
+    TTyping typed("Yonetici", "sifre-123");
     ASSERT_EQ(TProgram::Start(&Test->Info), -1);
     int forms = 0;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -292,6 +292,58 @@ TEST_P(TDevicesManTest, RunTimeColumns)
     EXPECT_FALSE(man.Save_Status(d));
 }
 
+// The station's door tree names the work groups: each reader with a door of the panel in
+// a region gets the region's number and the number of the region its door leads to.
+TEST_P(TDevicesManTest, ReadersTakeTheirWorkGroupsFromTheStationsDoorTree)
+{
+    QTemporaryDir home;
+    if (IsPostgres())
+        qputenv("PORTAVO_HOME", home.path().toUtf8());
+    auto m = TMainClass::Create(&Test->Info);
+    ASSERT_TRUE(m);
+    TDoors& doors = m->Doors();
+    auto add = [&](TDoors::TDoor* Parent, uint8_t Type, int64_t Device, int Reader, int Linked) {
+        TDoors::TDoor* n = nullptr;
+        doors.Add_Node(Parent, n, nullptr);
+        n->Group_Type = Type;
+        n->Display_Name = "n";
+        n->Code_Devices = Device;
+        n->Reader_Num = Reader;
+        n->Linked_Door_Group_Id = Linked;
+        EXPECT_TRUE(doors.Save_Door(n));
+        return n;
+    };
+    TDoors::TDoor* plan = add(nullptr, TDoors::gtPlan, 0, 1, 0);
+    TDoors::TDoor* hall = add(plan, TDoors::gtDoorGroup, 0, 1, 0);
+    TDoors::TDoor* lab = add(plan, TDoors::gtDoorGroup, 0, 1, 0);
+    add(hall, TDoors::gtDoor, 100, 1, 0);
+    TDoors::TDoor* folder = add(hall, TDoors::gtFolder, 0, 1, 0);
+    add(folder, TDoors::gtDoor, 100, 3, lab->Access_Zone.Door_Group_Id);
+    add(lab, TDoors::gtDoor, 100, 4, hall->Access_Zone.Door_Group_Id);
+    add(lab, TDoors::gtDoor, 200, 2, 0); // another panel
+    const uint32_t hallId = uint32_t(hall->Access_Zone.Door_Group_Id);
+    const uint32_t labId = uint32_t(lab->Access_Zone.Door_Group_Id);
+    ASSERT_NE(hallId, labId);
+    doors.Load_Doors(nullptr, QString(), 0); // the stored tree, as the station has it
+
+    TDevice d;
+    d.Code = 100;
+    d.Device_Info.Panel_Info.Readers.Reader(2)->Work_Group.Group_Id = 99;
+    m->Devices().Set_Reader_Work_Groups(d);
+    const auto& r = d.Device_Info.Panel_Info.Readers;
+    EXPECT_EQ(r.Reader(1)->Work_Group.Group_Id, hallId);
+    EXPECT_EQ(r.Reader(1)->Work_Group.Parent_Group_Id, 0u);
+    EXPECT_EQ(r.Reader(3)->Work_Group.Group_Id, hallId) << "a door in a folder of the region";
+    EXPECT_EQ(r.Reader(3)->Work_Group.Parent_Group_Id, labId);
+    EXPECT_EQ(r.Reader(4)->Work_Group.Group_Id, labId);
+    EXPECT_EQ(r.Reader(4)->Work_Group.Parent_Group_Id, hallId);
+    EXPECT_EQ(r.Reader(2)->Work_Group.Group_Id, 0u) << "the other panel's door names no reader here";
+
+    d.Code = 0; // unsaved: no door is taken, not even those bound to no panel
+    m->Devices().Set_Reader_Work_Groups(d);
+    EXPECT_EQ(r.Reader(1)->Work_Group.Group_Id, 0u);
+}
+
 TEST_P(TDevicesManTest, RelayItemsAndCheckedMask)
 {
     QTemporaryDir home;
