@@ -346,12 +346,20 @@ TEST_F(LayoutFile, DamagedFilesRaiseTheMessage)
 TEST_F(LayoutFile, ReaderLeavesNoTemporaryFiles)
 {
     Compile(Path());
-    const QDir temp(QDir::tempPath());
-    const QStringList before = temp.entryList(QDir::Files);
+    // a temporary folder of its own: the shared one changes under parallel tests
+    QTemporaryDir temp;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    ASSERT_EQ(QDir::tempPath(), QDir::cleanPath(temp.path()));
     TModelLines models;
     int ppi = 0;
     TPrinterDeCompiler(Path()).LoadModels(models, ppi);
-    EXPECT_EQ(temp.entryList(QDir::Files), before);
+    const QStringList left = QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (previous.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previous);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 TEST_F(LayoutFile, UnfinishedCompileLeavesNoFile)
