@@ -1,4 +1,5 @@
 #include "report_engine/TPrinterCompiler.h"
+#include "report_engine/TPrinterReportControl.h"
 
 #include "core/Ansi.h"
 #include "core/Exception.h"
@@ -444,4 +445,11 @@ void TPrinterDeCompiler::LoadModels(TModelLines& Models, int& PixelPerInch)
         }
     }
     scratch.Final();
+}
+
+void TPrinterDeCompiler::LoadModels(TPrinterReportControl& Control)
+{
+    int ppi = 0;
+    LoadModels(Control.Models, ppi);
+    Control.PixelPerInch = ppi;
 }

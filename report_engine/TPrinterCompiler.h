@@ -16,6 +16,7 @@
 #include <vector>
 
 class TRptBand;
+class TPrinterReportControl;
 
 // The bands of a form and the elements filed under each; owns the lists, not the widgets.
 class TModels
@@ -93,6 +94,8 @@ public:
     // Clears Models, then adds the bands and their elements. Reads from the current
     // position: a second call finds nothing left to read.
     void LoadModels(TModelLines& Models, int& PixelPerInch);
+    // Into the control's models, and its PixelPerInch.
+    void LoadModels(TPrinterReportControl& Control);
 
     int FileVersion() const { return FFileVersion; }
     int PixelPerInch() const { return FPixelPerInch; }

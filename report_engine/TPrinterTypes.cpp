@@ -93,10 +93,10 @@ void TPrinterControl::Assign(const TPrinterControl& PC)
     Data = PC.Data;
     Name = PC.Name;
     Location = PC.Location;
-    auto p = std::make_unique<TPrinterControlProperties>();
     if (PC.Properties)
-        *p = *PC.Properties;
-    Properties = std::move(p);
+        Properties.Share(PC.Properties);
+    else
+        Properties = std::make_unique<TPrinterControlProperties>();
 }
 
 void TPrinterControl::Final()

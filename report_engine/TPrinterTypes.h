@@ -116,13 +116,54 @@ public:
     bool Visible = true;
 };
 
-// One element. Records never share a properties object: Assign copies deeply, Final frees.
+// An element's properties, shared between copies until one of them is changed: reading
+// through a const record never copies, reaching them through a non-const record gives that
+// record its own object first. A report of a million lines keeps one properties object per
+// model element, not one per line.
+class TPropertiesRef
+{
+public:
+    TPropertiesRef() = default;
+    TPropertiesRef(std::unique_ptr<TPrinterControlProperties> P) : FP(std::move(P)) {}
+    TPropertiesRef(const TPropertiesRef&) = delete;
+    TPropertiesRef& operator=(const TPropertiesRef&) = delete;
+    TPropertiesRef(TPropertiesRef&&) noexcept = default;
+    TPropertiesRef& operator=(TPropertiesRef&&) noexcept = default;
+    TPropertiesRef& operator=(std::unique_ptr<TPrinterControlProperties> P)
+    {
+        FP = std::move(P);
+        return *this;
+    }
+
+    const TPrinterControlProperties* operator->() const { return FP.get(); }
+    const TPrinterControlProperties& operator*() const { return *FP; }
+    TPrinterControlProperties* operator->() { return Own(); }
+    TPrinterControlProperties& operator*() { return *Own(); }
+    const TPrinterControlProperties* get() const { return FP.get(); }
+    explicit operator bool() const { return bool(FP); }
+    void reset() { FP.reset(); }
+    // Takes the same object as Source (no copy until either side changes).
+    void Share(const TPropertiesRef& Source) { FP = Source.FP; }
+    bool Shared() const { return FP.use_count() > 1; }
+
+private:
+    TPrinterControlProperties* Own()
+    {
+        if (FP.use_count() > 1)
+            FP = std::make_shared<TPrinterControlProperties>(*FP);
+        return FP.get();
+    }
+    std::shared_ptr<TPrinterControlProperties> FP;
+};
+
+// One element. Assign makes a copy that behaves as a deep one (the properties are copied
+// when either side changes them); Final frees.
 struct TPrinterControl {
     TControlType CtrlType = ctNone;
     QString Data;
     QString Name;
     TRptLocation Location = locMemory;
-    std::unique_ptr<TPrinterControlProperties> Properties;
+    TPropertiesRef Properties;
 
     void Init();
     void Assign(const TPrinterControl& PC);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -116,7 +117,8 @@ TEST(PrinterControl, NewPropertiesAndDeepAssign)
 
     TPrinterControl copy;
     copy.Assign(source);
-    ASSERT_NE(copy.Properties.get(), source.Properties.get());
+    // Shared until one side changes them; then each has its own.
+    EXPECT_EQ(std::as_const(copy).Properties.get(), std::as_const(source).Properties.get());
     EXPECT_EQ(copy.Name, source.Name);
     EXPECT_EQ(copy.Data, source.Data);
     EXPECT_EQ(copy.Properties->Pen.Width, 3);
@@ -134,7 +136,7 @@ TEST(PrinterControl, NewPropertiesAndDeepAssign)
     copy.Assign(bare);
     EXPECT_EQ(copy.Properties->Brush.Color, clWhite);
     copy.Final();
-    EXPECT_EQ(copy.Properties, nullptr);
+    EXPECT_FALSE(copy.Properties);
     source.Final();
 }
 
