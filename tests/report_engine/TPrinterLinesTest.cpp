@@ -115,9 +115,12 @@ TEST_F(Lines, EventVetoes)
     Rpt.OnAddControl = nullptr;
 
     // OnAddLine's veto takes the line out; its room stays used.
+    bool veto = true;
     Rpt.OnAddLine = [&](QObject*, TLineIndex Line, TModelIndex Model, bool& Cancel) {
         EXPECT_EQ(Model, 0);
-        Cancel = Line == 1;
+        if (veto)
+            EXPECT_EQ(Line, 1);
+        Cancel = std::exchange(veto, false);
     };
     EXPECT_EQ(Rpt.Lines.Add(QStringLiteral("Satır"), {}), -1);
     EXPECT_EQ(Rpt.Lines.Count(), 1);
