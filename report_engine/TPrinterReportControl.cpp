@@ -137,7 +137,7 @@ std::optional<QPageSize> TRptPrinter::Paper_Page_Size(TPrinterPaperSize Paper, T
     }
     for (const auto& p : PaperTable)
         if (p.Size == Paper)
-            return QPageSize(QSizeF(p.W, p.H), p.Unit, QString(), QPageSize::FuzzyMatch);
+            return QPageSize(QSizeF(p.W, p.H), p.Unit, QString(), QPageSize::ExactMatch);
     return std::nullopt;
 }
 
