@@ -275,6 +275,8 @@ TFormPreview::TFormPreview(QWidget* AOwner) : QDialog(AOwner)
     QPalette pal = ScrollBox->palette();
     pal.setColor(QPalette::Window, ColorToQColor(15921906));
     ScrollBox->setPalette(pal);
+    ScrollBox->viewport()->setAutoFillBackground(true);
+    ScrollBox->viewport()->setPalette(pal);
     ScrollBox->setWidgetResizable(false);
     ScrollBox->setFocusPolicy(Qt::StrongFocus);
     FPageHolder = new QWidget;
@@ -434,7 +436,7 @@ void TFormPreview::Place_Page()
     left = std::max(left, 0);
     const int top = (box.height() > RptPreview->height() ? (box.height() - RptPreview->height()) / 2 : 0) + 40;
     RptPreview->move(left, top);
-    FPageHolder->resize(std::max(box.width(), left + RptPreview->width()), RptPreview->height() + 80);
+    FPageHolder->resize(left + RptPreview->width(), RptPreview->height() + 80);
 }
 
 void TFormPreview::Navigate(bool (TPrinterReportPreview::*Step)())
