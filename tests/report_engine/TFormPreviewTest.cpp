@@ -1,4 +1,5 @@
 #include "controls/TMyComboBox.h"
+#include "core/TGlobals.h"
 #include "controls/TTarnScrollBox.h"
 #include "report_engine/TFormPreview.h"
 #include "report_engine/TFormPrinterReportSettings.h"
@@ -70,7 +71,7 @@ TEST_F(Windows, OnePageOffersOnlyAll)
         EXPECT_FALSE(f.Radio_Secim->isEnabled());
         EXPECT_EQ(f.Edit_Ilk_No->text(), QStringLiteral("1"));
         EXPECT_EQ(f.Edit_Son_No->text(), QStringLiteral("1"));
-        // No printer installed here: the PDF file is the one choice and the default.
+        // The chosen printer is offered first; the PDF file is always the last choice.
         EXPECT_EQ(f.Combo_Yazicilar->currentText(), TRptPrinter::Current());
         EXPECT_EQ(f.Combo_Yazicilar->itemText(f.Combo_Yazicilar->count() - 1), QStringLiteral("PDF"));
         TTestWindow::SavePng(&f, QStringLiteral("print_settings_one_page"));
@@ -222,7 +223,15 @@ TEST_F(Windows, ReportFromTheLayoutFile)
         TFormRaporTasarim form;
         TPrinterReportCompiler().Compile(file, form);
     }
-    Rpt.LoadModelsFromFile(file);
+    const QByteArray home = qgetenv("PORTAVO_HOME");
+    qputenv("PORTAVO_HOME", dir.path().toUtf8());
+    ASSERT_EQ(TGlobals::ReportsFileName(), file);
+    Rpt.Lines.Add(QStringLiteral("yok"), {});
+    TGlobals::LoadReports(Rpt);
+    if (home.isNull())
+        qunsetenv("PORTAVO_HOME");
+    else
+        qputenv("PORTAVO_HOME", home);
     EXPECT_EQ(Rpt.PixelPerInch, 96);
     ASSERT_EQ(Rpt.Models.Count(), 8);
     Rpt.PageConf().Set_PaperSize(ppA4);

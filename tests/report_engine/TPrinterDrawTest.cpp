@@ -1,6 +1,9 @@
 #include "report_engine/TRptCanvas.h"
 #include "tests/report_engine/ReportFixture.h"
 
+#include "core/TGraphic.h"
+#include "core/tarnGoruntu.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -206,6 +209,37 @@ TEST_F(Drawing, OpenPageRunsToTheLastLine)
     canvas.Calls.clear();
     Rpt.DrawPage(1, canvas, dvScreen);
     EXPECT_TRUE(canvas.Calls.isEmpty());
+}
+
+// A picture kept in the store is read back by its reference and placed by its alignment,
+// at its own size when the element is larger.
+TEST_F(Drawing, PictureFromTheStore)
+{
+    TBitmap picture(10, 10);
+    picture.Canvas().fill(Qt::red);
+    QString text;
+    ASSERT_EQ(tarnGoruntu::GraphToString(&picture, text), gtBmp);
+    TPrinterControl& image = Element(ctImage, 0, 0, 50, 50);
+    image.Name = QStringLiteral("Foto");
+    image.Location = locFile;
+    image.Properties->FocusPenStyle = psSolid;
+    const struct {
+        TQenAlignment Alignment;
+        const char* Drawn;
+    } cases[] = {{itaLeft, "image 37,37,47,47"}, {itaRight, "image 77,37,87,47"}, {itaCenter, "image 57,57,67,67"},
+                 {itaBottomLeft, nullptr}};
+    for (const auto& c : cases) {
+        image.Properties->Alignment = c.Alignment;
+        Rpt.Lines.Clear();
+        Rpt.Lines.Add(QStringLiteral("Satır"), {});
+        Rpt.Lines.SetValue(QStringLiteral("Foto"), text);
+        ASSERT_EQ(Rpt.Lines.Get_ReportLine(0)->Controls[0].Data.size(), 22);
+        TRecordingCanvas canvas;
+        Rpt.DrawPage(0, canvas, dvScreen);
+        EXPECT_EQ(canvas.Starting(QStringLiteral("image")), c.Drawn ? QStringList{c.Drawn} : QStringList())
+            << c.Alignment;
+        EXPECT_EQ(canvas.Starting(QStringLiteral("rect")).size(), 1);  // the focus frame
+    }
 }
 
 // On a real painter the text's box starts at its top-left: the ascent is added for Qt.
