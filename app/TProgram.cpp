@@ -4,6 +4,7 @@
 #include "app/TFormMain.h"
 #include "core/TGlobals.h"
 #include "controls/TFormBackupDelete.h"
+#include "controls/TFormResourcesImage.h"
 #include "controls/TFormSQLConfig.h"
 #include "model/TMainClass.h"
 #include "panel/TPDeviceLib.h"
@@ -27,6 +28,13 @@ QPointer<TFormMain>& Main_Window()
 {
     static QPointer<TFormMain> w;
     return w;
+}
+
+// The shared picture lists: never shown.
+QPointer<TFormResourcesImage>& Resources_Image()
+{
+    static QPointer<TFormResourcesImage> r;
+    return r;
 }
 
 // The report layouts: never shown, compiled into the layout file when it is missing.
@@ -135,6 +143,8 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         TMainClass::Tools::Step_Splash();
         Main_Window() = new TFormMain;
         TMainClass::Tools::Step_Splash();
+        Resources_Image() = new TFormResourcesImage;
+        TMainClass::Tools::Step_Splash();
         Report_Design_Form() = new TFormRaporTasarim;
         TGlobals::ReportCompiler() = [](const QString& FileName) {
             TPrinterReportCompiler().Compile(FileName, *Report_Design_Form());
@@ -155,6 +165,8 @@ void TProgram::Shutdown()
     TGlobals::ReportCompiler() = nullptr;
     delete Report_Design_Form().data();
     Report_Design_Form() = nullptr;
+    delete Resources_Image().data();
+    Resources_Image() = nullptr;
     delete MainClass;
     MainClass = nullptr;
 }

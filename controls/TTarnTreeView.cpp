@@ -432,14 +432,18 @@ void TTarnTreeView::paintEvent(QPaintEvent*)
         }
         x += Indent;
         if (FImages && n->ImageIndex >= 0) {
-            FImages->Draw(p, x, y + (rh - FImages->Height) / 2,
-                          n->Selected() && n->SelectedIndex >= 0 ? n->SelectedIndex : n->ImageIndex);
+            int image = n->ImageIndex;
+            if (n->Selected() && n->SelectedIndex >= 0)
+                image = n->SelectedIndex;
+            else if (n->Expanded() && n->HasChildren() && n->ExpandedImageIndex >= 0)
+                image = n->ExpandedImageIndex;
+            FImages->Draw(p, x, y + (rh - FImages->Height) / 2, image);
             x += FImages->Width + 2;
         }
         const QFont f = c.Font.ToQFont();
         p.setFont(f);
         const QRect label(x, y, QFontMetrics(f).horizontalAdvance(n->Text) + 4, rh);
-        TColor text = c.Font.Color;
+        TColor text = n->Enabled() ? c.Font.Color : clGrayText;
         if (n->Selected()) {
             p.fillRect(label, ColorToQColor(hasFocus() ? clHighlight : clBtnFace));
             if (hasFocus())

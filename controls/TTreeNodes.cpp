@@ -54,6 +54,14 @@ void TTreeNode::SetExpanded(bool Value)
     FOwner->Changed();
 }
 
+void TTreeNode::SetEnabled(bool Value)
+{
+    if (FEnabled == Value)
+        return;
+    FEnabled = Value;
+    FOwner->Changed();
+}
+
 void TTreeNode::Expand(bool Recurse)
 {
     SetExpanded(true);
@@ -108,6 +116,8 @@ void TTreeNode::Assign(const TTreeNode* Source)
     ImageIndex = Source->ImageIndex;
     SelectedIndex = Source->SelectedIndex;
     StateIndex = Source->StateIndex;
+    ExpandedImageIndex = Source->ExpandedImageIndex;
+    FEnabled = Source->FEnabled;
     FOwner->Changed();
 }
 
@@ -145,6 +155,16 @@ void TTreeNodes::ForEach(const std::function<void(TTreeNode*)>& F) const
             }
         };
     walk(FRoots);
+}
+
+TTreeNode* TTreeNodes::GetLastNode() const
+{
+    if (FRoots.empty())
+        return nullptr;
+    TTreeNode* n = FRoots.back().get();
+    while (!n->FChildren.empty())
+        n = n->FChildren.back().get();
+    return n;
 }
 
 TTreeNode* TTreeNodes::Item(int64_t Index) const

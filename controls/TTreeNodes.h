@@ -19,6 +19,11 @@ public:
     int ImageIndex = -1;
     int SelectedIndex = -1;
     int StateIndex = -1;
+    // Shown while the node is expanded (the plain image when -1).
+    int ExpandedImageIndex = -1;
+    // A disabled node is drawn in the grey text colour; it can still be selected.
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
 
     TTreeNode* Parent() const { return FParent; }
     int Level() const;
@@ -53,6 +58,7 @@ private:
     std::vector<std::unique_ptr<TTreeNode>> FChildren;
     bool FExpanded = false;
     bool FSelected = false;
+    bool FEnabled = true;
 };
 
 class TTreeNodes {
@@ -68,6 +74,8 @@ public:
     TTreeNode* Item(int64_t Index) const;
     TTreeNode* operator[](int64_t Index) const { return Item(Index); }
     TTreeNode* GetFirstNode() const { return FRoots.empty() ? nullptr : FRoots.front().get(); }
+    // The last node in index order (the last root's deepest last child); null when empty.
+    TTreeNode* GetLastNode() const;
     // Every node, depth first.
     void ForEach(const std::function<void(TTreeNode*)>& F) const;
 

@@ -11,11 +11,15 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
 class TVeritabani;
 class TTreeNode;
+class TTarnTreeView;
+class TTarnGrid;
+class TStringList;
 class TListItems;
 class TADOQuery;
 class TDevice;
@@ -165,6 +169,45 @@ public:
                               int64_t Code);
     TAccessGroupFindList Groups_Of_Door(int64_t Door_Code) const;
     static TAccessGroupDoor* Find_Group_Door(const TAccessGroupDoorList* Door_List, int64_t Code);
+
+    // ---- the tree in views (tree-view nodes carry access-group nodes as data)
+
+    // Plan 0, folder 3, group 2, door entry by door use (1 → 5, 2 → 7, 3 → 8, 4 → 9,
+    // other 6), persons folder 10, kind 5 → 11; 0 for any other kind.
+    static int Image_Index(uint8_t Group_Type, uint8_t Door_Using_Type);
+    static void Set_Node_Image(TTreeNode* Tree_Node, uint8_t Group_Type, uint8_t Door_Using_Type);
+    // Adds List (null: the tree) under the view's last node, without clearing it.
+    void Fill_Tree(TTarnTreeView* Tree, TAccessGroupList* List);
+    // The entries below a tree node with the ten door-rights columns; rows carry tree nodes.
+    void Fill_Grid(TTreeNode* Tree_Node, TTarnGrid* Grid, uint8_t Group_Type);
+    // The live nodes of a kind below List (null: the tree): names with their nodes; the
+    // door-rights grid (rows carry the nodes), where a person's Door_List shows its own
+    // rules over the group's and gains the entries it lacks; or copies.
+    void Fill_Door_Rights(TStringList* Control, uint8_t Group_Type, TAccessGroupDoorList* Door_List,
+                          TAccessGroupList* List);
+    void Fill_Door_Rights(TTarnGrid* Control, uint8_t Group_Type, TAccessGroupDoorList* Door_List,
+                          TAccessGroupList* List);
+    void Fill_Door_Rights(TAccessGroupList* Control, uint8_t Group_Type, TAccessGroupDoorList* Door_List,
+                          TAccessGroupList* List);
+    // After a door was renamed: the entries of that door in the tree view and in the
+    // grid filled by Fill_Grid take its name.
+    static void Refresh_Names(const TDoors::TDoor* Door, TTarnTreeView* Tree, TTarnGrid* Grid);
+    // Selects the node with First_Code, else (Second_Code not negative) the node with
+    // Second_Code, expanded.
+    static void Select_Node(TTarnTreeView* Tree, int64_t Second_Code, int64_t First_Code);
+
+    using TVetoEvent = std::function<void(TAccessGroup* Source, TAccessGroup* Target, bool& Cancel)>;
+    using TCreatedEvent = std::function<void(TAccessGroup* Source, TAccessGroup* New_Node, bool Move)>;
+    using TRenumberedEvent = std::function<void(TAccessGroup* Node, bool Move)>;
+    // Moves or copies Source next to or into Target by the tree view's attach mode
+    // (0 last sibling, 1 first sibling, 2 last child, 3 first child, 4 before Target);
+    // Tree_Node is the view's copy made beforehand. Veto may refuse the subtree or any
+    // child. The destination list is numbered from 1, persons folders and kind 5
+    // taking 0. Returns the new node (null when nothing was done); an error stops the
+    // work quietly, leaving its message in Error for the caller to roll back.
+    TAccessGroup* Move_Node(TTreeNode* Tree_Node, TAccessGroup* Source, TAccessGroup* Target, int Mode, bool Move,
+                            const TVetoEvent& Veto, const TCreatedEvent& Created, const TRenumberedEvent& Renumbered,
+                            QString* Error = nullptr);
 
 private:
     void Read_Row(TADOQuery& Q, TAccessGroup& Node) const;

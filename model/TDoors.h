@@ -22,6 +22,11 @@
 
 class TVeritabani;
 class TTreeNode;
+class TTreeNodes;
+class TTarnTreeView;
+class TTarnGrid;
+class TStringList;
+class TAccessGroups;
 class TADOQuery;
 
 class TDoors
@@ -156,6 +161,44 @@ public:
     static void Direction_Text(int Direction, QString& Text);
     static void Reader_Text(const TDoor* Door, QString& Text);
     void Update_Linked_Doors(TDoor* Door);
+
+    // ---- the tree in views (tree-view nodes carry doors as data)
+
+    // The plain picture of a kind: plan 0, folder 3, region 1, door by direction
+    // (1 in 7, 2 out 8, other 6); 0 for any other kind.
+    static int Image_Index(uint8_t Group_Type, int Direction);
+    // The plain picture; with Flag, 87 for a door bound to no panel or reader.
+    static void Set_Node_Image(TTreeNode* Tree_Node, uint8_t Group_Type, const TDoor* Door, bool Flag, int Direction);
+    // Adds List (null: the tree) under the view's last node, without clearing it. A
+    // Door_Image or Region_Image of 0 or more replaces the pictures of that kind.
+    void Fill_Tree(TTarnTreeView* Tree, TDoorList* List, int Door_Image, int Region_Image, bool Flag);
+    // The doors below a tree node, six columns; rows carry tree nodes.
+    void Fill_Grid(TTreeNode* Tree_Node, TTarnGrid* Grid, uint8_t Group_Type);
+    // The nodes of a kind below List (null: the tree): names with their nodes, the
+    // capacity grid (rows carry the nodes), or copies.
+    void Fill_Control(TStringList* Control, uint8_t Group_Type, TDoorList* List);
+    void Fill_Control(TTarnGrid* Control, uint8_t Group_Type, TDoorList* List);
+    void Fill_Control(TDoorList* Control, uint8_t Group_Type, TDoorList* List);
+
+    // Check marks of the choice trees.
+    static void Get_Checked_Codes(const TTreeNodes& Tree_Nodes, QString& Text);
+    // The access groups holding an entry for a ticked door, each once; Groups null
+    // means the station's.
+    static void Get_Checked_Door_Codes(const TTreeNodes& Tree_Nodes, QString& Text,
+                                       const TAccessGroups* Groups = nullptr);
+    static void Set_Checked_Codes(const TTreeNodes& Tree_Nodes, const QString& Text);
+    static void Set_Node_Checked(const TTreeNodes& Tree_Nodes, TTreeNode* Tree_Node, bool Checked);
+    static void Set_Tree_Images(const TTreeNodes& Tree_Nodes);
+
+    using TCreatedEvent = std::function<void(TDoor* Source, TDoor* New_Node, bool Move)>;
+    using TRenumberedEvent = std::function<void(TDoor* Node, bool Move)>;
+    // Moves or copies Source next to or into Target by the tree view's attach mode
+    // (0 last sibling, 1 first sibling, 2 last child, 3 first child, 4 before Target);
+    // Tree_Node is the view's copy made beforehand. The destination list is numbered
+    // from 0. Returns the new node (null when nothing was done); an error stops the work
+    // quietly, leaving its message in Error for the caller to roll back.
+    TDoor* Move_Node(TTreeNode* Tree_Node, TDoor* Source, TDoor* Target, int Mode, bool Move,
+                     const TCreatedEvent& Created, const TRenumberedEvent& Renumbered, QString* Error = nullptr);
 
 private:
     void Read_Row(TADOQuery& Q, TDoor& Node) const;
