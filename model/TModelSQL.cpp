@@ -6,6 +6,7 @@
 #include "core/tarnStr.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <QStringList>
 
 namespace {
@@ -92,6 +93,17 @@ QString TModelSQL::Code_List(const std::vector<int64_t>& Codes)
     for (int64_t c : Codes)
         s << QString::number(c);
     return s.join(',');
+}
+
+std::vector<QString> TModelSQL::Code_Lists(const std::vector<int64_t>& Codes, size_t Per_List)
+{
+    std::vector<QString> lists;
+    const size_t step = std::max<size_t>(Per_List, 1);
+    for (size_t from = 0; from < Codes.size(); from += step) {
+        const auto first = Codes.begin() + ptrdiff_t(from);
+        lists.push_back(Code_List(std::vector<int64_t>(first, first + ptrdiff_t(std::min(step, Codes.size() - from)))));
+    }
+    return lists;
 }
 
 std::vector<int64_t> TModelSQL::Parse_Codes(const QString& Text)

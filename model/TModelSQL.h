@@ -41,6 +41,8 @@ public:
     static QString Code_List(const std::vector<int64_t>& Codes);
     // Pieces of a comma text that read as whole numbers; the rest is dropped.
     static std::vector<int64_t> Parse_Codes(const QString& Text);
+    // Code_List of each run of at most Per_List codes, in order; none for no codes.
+    static std::vector<QString> Code_Lists(const std::vector<int64_t>& Codes, size_t Per_List);
 
     // The largest value of the column + 1 (1 for an empty table), reckoned in 64 bits;
     // past Max_Value the lowest value from 1 that no row holds, read in one query;

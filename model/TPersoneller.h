@@ -20,7 +20,9 @@ class TADOQueryRS;
 class TBitmap;
 class TGraphic;
 class TStringList;
+class TTarnTreeView;
 class TTreeNode;
+class TTreeNodes;
 class TVeritabani;
 
 class TPersoneller
@@ -162,6 +164,34 @@ public:
                               int64_t Parent_Code);
     static void Get_Node_Names(const TPersonelListesi* Source, TStringList* Strings, const TGroupTypes& Types,
                                int64_t Parent_Code);
+
+    // ---- the tree in views (tree-view nodes carry person-tree nodes as data)
+
+    // The plain picture of a kind: organisation 0, folder 3, person 11, vehicle group 12,
+    // any other 0.
+    static void Set_Node_Image(TTreeNode* Tree_Node, uint8_t Group_Type);
+    // 70 for a person that cannot pass (no access group, or neither card), 71 for a
+    // vehicle group without an access group, else the plain picture.
+    static void Set_Person_Node_Image(TTreeNode* Tree_Node, const TPersonel* Node);
+    // Adds List (null: the tree) to the view, not clearing it: the nodes of Kinds (every
+    // kind when empty), each list under the view's last organisation or folder (the last
+    // node or the nearest of them above it). Branches left out still have their nodes
+    // added. With Access_Group_Code -1 the plain pictures; else persons and vehicle
+    // groups show whether they are in that group (5) or not (4).
+    void Fill_Tree(TTarnTreeView* Tree, const TGroupTypes& Kinds, TPersonelListesi* List, int64_t Access_Group_Code);
+    // The names with their nodes of Kinds (none for an empty set), appended; or copies
+    // (every kind for an empty set).
+    void Fill_List(TStringList* Target, const TGroupTypes& Kinds, TPersonelListesi* List);
+    void Fill_List(TPersonelListesi* Target, const TGroupTypes& Kinds, TPersonelListesi* List);
+    // Pictures by membership of the group; persons and vehicle groups of another group
+    // are disabled.
+    static void Mark_Access_Group_Members(const TTreeNodes& Tree_Nodes, int64_t Access_Group_Code);
+    // Gives the clicked node and, for a branch, all below it the access group; a code
+    // below 1 takes it away. The rows of the persons and vehicle groups are written
+    // first, in one transaction, then the nodes change; False, nothing changed, when
+    // the write fails.
+    bool Set_Access_Group_Of_Branch(const TTreeNodes& Tree_Nodes, TTreeNode* Clicked, bool Give,
+                                    int64_t Access_Group_Code);
 
     // ---- door lists, cards, lookups
     bool Update_Group_Access_Doors(int64_t Access_Group_Code);
