@@ -219,7 +219,6 @@ void TADOQuery::Close()
     FEof = true;
     FBof = true;
     FRecordCount = -1;
-    FFieldIndex.clear();
 }
 
 int TADOQuery::ExecSQL()
@@ -232,6 +231,8 @@ void TADOQuery::Prepare(const QSqlDatabase& db)
 {
     FQuery = std::make_unique<QSqlQuery>(db);
     FConnectionName = db.connectionName();
+    // A statement prepared once and opened again keeps its columns, and their places.
+    FFieldIndex.clear();
 }
 
 void TADOQuery::Execute(bool selecting)

@@ -216,18 +216,18 @@ void TPersoneller::Read_Cars(TPersonel* Node, TADOQueryRS& Q)
     Q.Open();
     while (!Q.Eof() && Node->Cars.Count() < Max_Cars) {
         TAracBilgisi* c = Node->Cars.Add();
-        c->Code = Q.FieldByName("Code").AsLargeInt();
-        c->Code_Persons = Q.FieldByName("Code_Persons").AsLargeInt();
-        c->Code_Persons_User = Q.FieldByName("Code_Persons_User").AsLargeInt();
-        c->Kisi_Adi = tarnStr::Trim(Q.FieldByName("Kisi_Adi").AsString());
-        c->Sicil_No = Q.FieldByName("Sicil_No").AsLargeInt();
-        c->Plaka_No = tarnStr::Trim(Q.FieldByName("Plaka_No").AsString());
-        c->Kart_No = Q.FieldByName("Kart_No").AsLargeInt();
-        c->Kapasite = Q.FieldByName("Kapasite").AsInteger();
-        c->Marka_Model = tarnStr::Trim(Q.FieldByName("Marka_Model").AsString());
-        c->Renk = tarnStr::Trim(Q.FieldByName("Renk").AsString());
-        c->Yakit_Turu = uint8_t(Q.FieldByName("Yakit_Turu").AsInteger());
-        c->Aciklama = tarnStr::Trim(Q.FieldByName("Aciklama").AsString());
+        c->Code = Q.FieldByName(QStringLiteral("Code")).AsLargeInt();
+        c->Code_Persons = Q.FieldByName(QStringLiteral("Code_Persons")).AsLargeInt();
+        c->Code_Persons_User = Q.FieldByName(QStringLiteral("Code_Persons_User")).AsLargeInt();
+        c->Kisi_Adi = tarnStr::Trim(Q.FieldByName(QStringLiteral("Kisi_Adi")).AsString());
+        c->Sicil_No = Q.FieldByName(QStringLiteral("Sicil_No")).AsLargeInt();
+        c->Plaka_No = tarnStr::Trim(Q.FieldByName(QStringLiteral("Plaka_No")).AsString());
+        c->Kart_No = Q.FieldByName(QStringLiteral("Kart_No")).AsLargeInt();
+        c->Kapasite = Q.FieldByName(QStringLiteral("Kapasite")).AsInteger();
+        c->Marka_Model = tarnStr::Trim(Q.FieldByName(QStringLiteral("Marka_Model")).AsString());
+        c->Renk = tarnStr::Trim(Q.FieldByName(QStringLiteral("Renk")).AsString());
+        c->Yakit_Turu = uint8_t(Q.FieldByName(QStringLiteral("Yakit_Turu")).AsInteger());
+        c->Aciklama = tarnStr::Trim(Q.FieldByName(QStringLiteral("Aciklama")).AsString());
         Q.Next();
     }
     Q.Close();
@@ -235,42 +235,42 @@ void TPersoneller::Read_Cars(TPersonel* Node, TADOQueryRS& Q)
 
 void TPersoneller::Read_Person(TPersonel* N, TADOQueryRS& Q, TADOQueryRS* Cars_Query)
 {
-    N->Id = Q.FieldByName("Id").AsLargeInt();
-    N->Code = Q.FieldByName("Code").AsLargeInt();
-    N->Code_Person_Images = Q.FieldByName("Code_Person_Images").AsLargeInt();
-    N->Code_Access_Groups = Q.FieldByName("Code_Access_Groups").AsLargeInt();
-    N->Code_Organizasyon = Q.FieldByName("Code_Organizasyon").AsLargeInt();
-    N->Code_Ozel_Grup1 = Q.FieldByName("Code_Ozel_Grup1").AsLargeInt();
-    N->Code_Ozel_Grup2 = Q.FieldByName("Code_Ozel_Grup2").AsLargeInt();
-    N->Code_Ozel_Grup3 = Q.FieldByName("Code_Ozel_Grup3").AsLargeInt();
-    N->Code_Ozel_Grup4 = Q.FieldByName("Code_Ozel_Grup4").AsLargeInt();
-    N->Code_Parent_Organizasyon = Q.FieldByName("Code_Parent_Organizasyon").AsLargeInt();
-    N->Code_Parent = Q.FieldByName("Code_Parent").AsLargeInt();
-    N->Deleted = Q.FieldByName("Deleted").AsInteger();
-    N->Item_No = Q.FieldByName("Item_No").AsInteger();
-    N->Group_Type = uint8_t(Q.FieldByName("Group_Type").AsInteger());
-    N->Display_Name = tarnStr::Trim(Q.FieldByName("Display_Name").AsString());
-    N->Kayit_Tarihi = Q.FieldByName("Kayit_Tarihi").AsDateTime();
-    N->Organizasyon_Text = tarnStr::Trim(Q.FieldByName("Organizasyon_Text").AsString());
-    N->Ozel_Grup1_Text = tarnStr::Trim(Q.FieldByName("Ozel_Grup1_Text").AsString());
-    N->Ozel_Grup2_Text = tarnStr::Trim(Q.FieldByName("Ozel_Grup2_Text").AsString());
-    N->Ozel_Grup3_Text = tarnStr::Trim(Q.FieldByName("Ozel_Grup3_Text").AsString());
-    N->Ozel_Grup4_Text = tarnStr::Trim(Q.FieldByName("Ozel_Grup4_Text").AsString());
-    N->Sicil_No = Q.FieldByName("Sicil_No").AsLargeInt();
-    N->Kimlik_No = Q.FieldByName("Kimlik_No").AsLargeInt();
-    N->Ad = tarnStr::Trim(Q.FieldByName("Ad").AsString());
-    N->Soyad = tarnStr::Trim(Q.FieldByName("Soyad").AsString());
-    N->Cinsiyet = uint8_t(Q.FieldByName("Cinsiyet").AsInteger());
-    N->Sifre = Q.FieldByName("Sifre").AsLargeInt();
-    N->Kart_No1 = Q.FieldByName("Kart_No1").AsLargeInt();
-    N->Kart_No2 = Q.FieldByName("Kart_No2").AsLargeInt();
-    N->EPosta = tarnStr::Trim(Q.FieldByName("EPosta").AsString());
-    N->Telefon1 = tarnStr::Trim(Q.FieldByName("Telefon1").AsString());
-    N->Telefon2 = tarnStr::Trim(Q.FieldByName("Telefon2").AsString());
-    N->Kontor = Q.FieldByName("Kontor").AsInteger();
-    N->Yasakla = uint8_t(Q.FieldByName("Yasakla").AsInteger());
+    N->Id = Q.FieldByName(QStringLiteral("Id")).AsLargeInt();
+    N->Code = Q.FieldByName(QStringLiteral("Code")).AsLargeInt();
+    N->Code_Person_Images = Q.FieldByName(QStringLiteral("Code_Person_Images")).AsLargeInt();
+    N->Code_Access_Groups = Q.FieldByName(QStringLiteral("Code_Access_Groups")).AsLargeInt();
+    N->Code_Organizasyon = Q.FieldByName(QStringLiteral("Code_Organizasyon")).AsLargeInt();
+    N->Code_Ozel_Grup1 = Q.FieldByName(QStringLiteral("Code_Ozel_Grup1")).AsLargeInt();
+    N->Code_Ozel_Grup2 = Q.FieldByName(QStringLiteral("Code_Ozel_Grup2")).AsLargeInt();
+    N->Code_Ozel_Grup3 = Q.FieldByName(QStringLiteral("Code_Ozel_Grup3")).AsLargeInt();
+    N->Code_Ozel_Grup4 = Q.FieldByName(QStringLiteral("Code_Ozel_Grup4")).AsLargeInt();
+    N->Code_Parent_Organizasyon = Q.FieldByName(QStringLiteral("Code_Parent_Organizasyon")).AsLargeInt();
+    N->Code_Parent = Q.FieldByName(QStringLiteral("Code_Parent")).AsLargeInt();
+    N->Deleted = Q.FieldByName(QStringLiteral("Deleted")).AsInteger();
+    N->Item_No = Q.FieldByName(QStringLiteral("Item_No")).AsInteger();
+    N->Group_Type = uint8_t(Q.FieldByName(QStringLiteral("Group_Type")).AsInteger());
+    N->Display_Name = tarnStr::Trim(Q.FieldByName(QStringLiteral("Display_Name")).AsString());
+    N->Kayit_Tarihi = Q.FieldByName(QStringLiteral("Kayit_Tarihi")).AsDateTime();
+    N->Organizasyon_Text = tarnStr::Trim(Q.FieldByName(QStringLiteral("Organizasyon_Text")).AsString());
+    N->Ozel_Grup1_Text = tarnStr::Trim(Q.FieldByName(QStringLiteral("Ozel_Grup1_Text")).AsString());
+    N->Ozel_Grup2_Text = tarnStr::Trim(Q.FieldByName(QStringLiteral("Ozel_Grup2_Text")).AsString());
+    N->Ozel_Grup3_Text = tarnStr::Trim(Q.FieldByName(QStringLiteral("Ozel_Grup3_Text")).AsString());
+    N->Ozel_Grup4_Text = tarnStr::Trim(Q.FieldByName(QStringLiteral("Ozel_Grup4_Text")).AsString());
+    N->Sicil_No = Q.FieldByName(QStringLiteral("Sicil_No")).AsLargeInt();
+    N->Kimlik_No = Q.FieldByName(QStringLiteral("Kimlik_No")).AsLargeInt();
+    N->Ad = tarnStr::Trim(Q.FieldByName(QStringLiteral("Ad")).AsString());
+    N->Soyad = tarnStr::Trim(Q.FieldByName(QStringLiteral("Soyad")).AsString());
+    N->Cinsiyet = uint8_t(Q.FieldByName(QStringLiteral("Cinsiyet")).AsInteger());
+    N->Sifre = Q.FieldByName(QStringLiteral("Sifre")).AsLargeInt();
+    N->Kart_No1 = Q.FieldByName(QStringLiteral("Kart_No1")).AsLargeInt();
+    N->Kart_No2 = Q.FieldByName(QStringLiteral("Kart_No2")).AsLargeInt();
+    N->EPosta = tarnStr::Trim(Q.FieldByName(QStringLiteral("EPosta")).AsString());
+    N->Telefon1 = tarnStr::Trim(Q.FieldByName(QStringLiteral("Telefon1")).AsString());
+    N->Telefon2 = tarnStr::Trim(Q.FieldByName(QStringLiteral("Telefon2")).AsString());
+    N->Kontor = Q.FieldByName(QStringLiteral("Kontor")).AsInteger();
+    N->Yasakla = uint8_t(Q.FieldByName(QStringLiteral("Yasakla")).AsInteger());
     if (ownsDoors(N->Group_Type)) {
-        const TBytes doors = Q.FieldByName("Access_Doors").AsBytes();
+        const TBytes doors = Q.FieldByName(QStringLiteral("Access_Doors")).AsBytes();
         if (doors.size() > 1)
             N->Access_Door_List.From_Bytes(doors);
     }
@@ -635,7 +635,7 @@ void TPersoneller::Load_Access_Doors(TPersonelListesi* List)
             tarnDB::AddParam(q, "Code", qlonglong(n->Code), true);
             q->Open();
             if (!q->Eof()) {
-                const TBytes doors = q->FieldByName("Access_Doors").AsBytes();
+                const TBytes doors = q->FieldByName(QStringLiteral("Access_Doors")).AsBytes();
                 if (doors.size() > 1)
                     n->Access_Door_List.From_Bytes(doors);
             }
@@ -675,11 +675,11 @@ bool TPersoneller::Card_Check(int64_t Person_Code, int64_t Car_Code, int64_t Car
         tarnDB::AddParam(q, "Kart_No2", qlonglong(Card2), false);
     q->Open();
     if (!q->Eof()) {
-        const int64_t k1 = q->FieldByName("Kart_No1").AsLargeInt();
-        const int64_t k2 = q->FieldByName("Kart_No2").AsLargeInt();
+        const int64_t k1 = q->FieldByName(QStringLiteral("Kart_No1")).AsLargeInt();
+        const int64_t k2 = q->FieldByName(QStringLiteral("Kart_No2")).AsLargeInt();
         Card1_Used = k1 == Card1 || k2 == Card1;
         Card2_Used = Card2 >= 1 && (k1 == Card2 || k2 == Card2);
-        Owner_Code = q->FieldByName("Code").AsLargeInt();
+        Owner_Code = q->FieldByName(QStringLiteral("Code")).AsLargeInt();
     }
     tarnDB::DestroyDataSet(q);
     if (Card1_Used || Card2_Used)
@@ -694,7 +694,7 @@ bool TPersoneller::Card_Check(int64_t Person_Code, int64_t Car_Code, int64_t Car
     for (int i = 0; i < 2; ++i)
         tarnDB::AddParam(q, "Kart_No2", qlonglong(Card2), false);
     q->Open();
-    const bool used = q->FieldByName("Rec_Count").AsLargeInt() > 0;
+    const bool used = q->FieldByName(QStringLiteral("Rec_Count")).AsLargeInt() > 0;
     tarnDB::DestroyDataSet(q);
     return used;
 }
@@ -720,7 +720,7 @@ int64_t TPersoneller::Find_By_Display_Name(const QString& Name, uint8_t Group_Ty
     tarnDB::AddParam(q, "Display_Name", Name, true);
     tarnDB::AddParam(q, "Group_Type", int(Group_Type), false);
     q->Open();
-    const int64_t code = q->Eof() ? 0 : q->FieldByName("Code").AsLargeInt();
+    const int64_t code = q->Eof() ? 0 : q->FieldByName(QStringLiteral("Code")).AsLargeInt();
     tarnDB::DestroyDataSet(q);
     return code;
 }
@@ -734,7 +734,7 @@ int64_t TPersoneller::Access_Group_Of_Person(int64_t Person_Code)
     q->SQL.Add("WHERE (Deleted = 0) AND (Code = :Person_Code);");
     tarnDB::AddParam(q, "Person_Code", qlonglong(Person_Code), true);
     q->Open();
-    const int64_t code = q->Eof() ? 0 : q->FieldByName("Code_Access_Groups").AsLargeInt();
+    const int64_t code = q->Eof() ? 0 : q->FieldByName(QStringLiteral("Code_Access_Groups")).AsLargeInt();
     tarnDB::DestroyDataSet(q);
     return code;
 }
@@ -800,7 +800,7 @@ int32_t TPersoneller::Car_Count(int64_t Vehicle_Group_Code)
     q->SQL.Add("WHERE Code_Persons = :Code_Persons;");
     tarnDB::AddParam(q, "Code_Persons", qlonglong(Vehicle_Group_Code), true);
     q->Open();
-    const int32_t count = q->FieldByName("Rec_Cnt").AsInteger();
+    const int32_t count = q->FieldByName(QStringLiteral("Rec_Cnt")).AsInteger();
     tarnDB::DestroyDataSet(q);
     return count;
 }
@@ -818,9 +818,9 @@ bool TPersoneller::Load_Person_Pictures(int64_t Person_Code, std::unique_ptr<TBi
     q->Open();
     const bool found = !q->Eof();
     if (found) {
-        tarnGoruntu::BytesToGraph(q->FieldByName("Person_Picture").AsBytes(), Small.get());
+        tarnGoruntu::BytesToGraph(q->FieldByName(QStringLiteral("Person_Picture")).AsBytes(), Small.get());
         if (With_Big)
-            tarnGoruntu::BytesToGraph(q->FieldByName("Person_Big_Picture").AsBytes(), Big.get());
+            tarnGoruntu::BytesToGraph(q->FieldByName(QStringLiteral("Person_Big_Picture")).AsBytes(), Big.get());
     }
     tarnDB::DestroyDataSet(q);
     return found;
@@ -840,7 +840,7 @@ bool TPersoneller::Save_Person_Pictures(const TGraphic* Small, const TGraphic* B
                        ":Code_Persons;");
             tarnDB::AddParam(q, "Code_Persons", qlonglong(Person_Code), true);
             q->Open();
-            count = q->FieldByName("Code_Persons_Count").AsLargeInt();
+            count = q->FieldByName(QStringLiteral("Code_Persons_Count")).AsLargeInt();
             tarnDB::DestroyDataSet(q);
         }
         if (count > 0) {
@@ -882,12 +882,12 @@ bool TPersoneller::Load_Car_Pictures(int64_t Car_Code, std::unique_ptr<TBitmap>&
     q->Open();
     bool result = false;
     if (!q->Eof()) {
-        const TBytes small = q->FieldByName("Resim").AsBytes();
+        const TBytes small = q->FieldByName(QStringLiteral("Resim")).AsBytes();
         result = !small.empty();
         if (result)
             tarnGoruntu::BytesToGraph(small, Small.get());
         if (With_Big) {
-            const TBytes big = q->FieldByName("Resim_Big").AsBytes();
+            const TBytes big = q->FieldByName(QStringLiteral("Resim_Big")).AsBytes();
             result = !big.empty();
             if (result)
                 tarnGoruntu::BytesToGraph(big, Big.get());
@@ -936,14 +936,14 @@ void TPersoneller::Build_Device_Users(const TAccessGroups::TAccessGroupList* Gro
     try {
         c->Open();
         while (!c->Eof()) {
-            auto& list = cars[c->FieldByName("Code_Persons").AsLargeInt()];
+            auto& list = cars[c->FieldByName(QStringLiteral("Code_Persons")).AsLargeInt()];
             if (!list)
                 list = std::make_unique<TAracListesi>();
             if (list->Count() < Max_Cars) {
                 TAracBilgisi* car = list->Add();
-                car->Code = c->FieldByName("Code").AsLargeInt();
-                car->Kart_No = c->FieldByName("Kart_No").AsLargeInt();
-                car->Kapasite = c->FieldByName("Kapasite").AsInteger();
+                car->Code = c->FieldByName(QStringLiteral("Code")).AsLargeInt();
+                car->Kart_No = c->FieldByName(QStringLiteral("Kart_No")).AsLargeInt();
+                car->Kapasite = c->FieldByName(QStringLiteral("Kapasite")).AsInteger();
             }
             c->Next();
         }
