@@ -110,6 +110,9 @@ void TAyrintiliGecisRaporu::Rapor_Sutunlari()
 
 void TAyrintiliGecisRaporu::Raporla()
 {
+    const TReportPass pass;
+    if (!pass.Entered())
+        return;
     Rapor_Sutunlari();
     Grid->OnGridDrawCaptionCell = Grid_Draw;
     Grid->BeginUpdate(true);

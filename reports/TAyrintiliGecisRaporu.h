@@ -49,7 +49,8 @@ public:
     TAyrintiliGecisRaporu& operator=(const TAyrintiliGecisRaporu&) = delete;
 
     // Lists the report into the grid. On an error the grid is left with its two empty
-    // rows, Rows is empty, and the error passes on.
+    // rows, Rows is empty, and the error passes on. Nothing happens while another report
+    // pass runs.
     void Raporla();
 
     std::unique_ptr<TReportFilter> Filter;

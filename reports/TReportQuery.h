@@ -43,3 +43,26 @@ public:
     // checked before anything is added.
     static void Kosul_Ekle(TADOQuery& Query, const TReportFilter& Filter, TKosullar Kosullar);
 };
+
+// One report pass (listing, print, export) at a time, on the main thread: the passes let
+// window messages run through their progress bars, and a second pass started from one of
+// them would change the rows the first one walks. A pass that finds another running does
+// nothing.
+class TReportPass
+{
+public:
+    TReportPass() : FEntered(!FRunning) { FRunning = true; }
+    ~TReportPass()
+    {
+        if (FEntered)
+            FRunning = false;
+    }
+    TReportPass(const TReportPass&) = delete;
+    TReportPass& operator=(const TReportPass&) = delete;
+    bool Entered() const { return FEntered; }
+    static bool Running() { return FRunning; }
+
+private:
+    static inline bool FRunning = false;
+    bool FEntered;
+};

@@ -233,6 +233,20 @@ TEST_P(AyrintiliGecisRaporuTest, RefusedCodeListSendsNothing)
     }
 }
 
+TEST_P(AyrintiliGecisRaporuTest, NoListingWhileAnotherPassRuns)
+{
+    {
+        const TReportPass other;
+        ASSERT_TRUE(other.Entered());
+        Report->Raporla();
+        EXPECT_TRUE(Report->Rows().empty());
+        EXPECT_EQ(Grid->ColCount(), 2);
+    }
+    EXPECT_FALSE(TReportPass::Running());
+    Report->Raporla();
+    EXPECT_EQ(Report->Rows().size(), 7u);
+}
+
 TEST_P(AyrintiliGecisRaporuTest, FailingQueryDropsTheRows)
 {
     Report->Raporla();
