@@ -14,6 +14,7 @@
 #include "reports/TReportQuery.h"
 
 #include <QPainter>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -33,6 +34,67 @@ void share(QString& Value, QString& Last)
     else
         Last = Value;
 }
+
+// The texts of a listing's repeated values are made once and shared by their cells.
+
+// Times of day in whole seconds, as most passages are.
+class TTimeTexts
+{
+public:
+    QString Text(TDateTime Value)
+    {
+        if (Value >= 0) {
+            const int64_t ms = std::llround((Value - std::floor(Value)) * 86400000.0);
+            if (ms % 1000 == 0 && ms < 86400000) {
+                QString& t = FSeconds[size_t(ms / 1000)];
+                if (t.isNull())
+                    t = tarnZaman::Normal_Saat_Kalibi(Value, false);
+                return t;
+            }
+        }
+        return tarnZaman::Normal_Saat_Kalibi(Value, false);
+    }
+
+private:
+    std::vector<QString> FSeconds = std::vector<QString>(86400);
+};
+
+class TEventTexts
+{
+public:
+    const QString& Text(int32_t Event)
+    {
+        QString& t = FTexts[size_t(Event & 0xFF)];
+        if (t.isNull())
+            t = TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event & 0xFF));
+        return t;
+    }
+
+private:
+    std::array<QString, 256> FTexts;
+};
+
+class TDirectionTexts
+{
+public:
+    QString Text(int32_t Direction)
+    {
+        if (Direction < 0 || Direction > 2) {
+            QString t;
+            TDoors::Direction_Text(Direction, t);
+            return t;
+        }
+        QString& t = FTexts[size_t(Direction)];
+        if (t.isNull()) {
+            t = QStringLiteral("");
+            TDoors::Direction_Text(Direction, t);
+        }
+        return t;
+    }
+
+private:
+    std::array<QString, 3> FTexts;
+};
 
 } // namespace
 
@@ -113,6 +175,10 @@ void TAyrintiliGecisRaporu::Raporla()
     const TReportPass pass;
     if (!pass.Entered())
         return;
+    // The old rows go before the columns change, so new columns are not made that long.
+    FRows.clear();
+    Grid->SetRowCount(Grid->FixedRows() + 1);
+    Grid->Clear(false, 0);
     Rapor_Sutunlari();
     Grid->OnGridDrawCaptionCell = Grid_Draw;
     Grid->BeginUpdate(true);
@@ -165,29 +231,42 @@ void TAyrintiliGecisRaporu::Sorgu_Olustur()
     auto Q = MainClass->Database().CreateQueryRS(ctOpenForwardOnly);
     Sorgu_Hazirla(*Q);
     Q->Open();
+    // The server tells the count; the file engine does not.
+    if (const int64_t count = Q->RecordCount(); count > 0)
+        FRows.reserve(size_t(count));
+    // Fields by position, looked up once.
+    enum { fDirection, fCard_Id, fLog_Hour, fEvent, fPerson_Name, fDoor_Name, fDoor_Group_Name, fPlaka_No,
+           fPerson_Name_Car, fGroup_Type, fIndeks, fCode_Parent_Organizasyon, fOrganizasyon_Text, fKart_No2,
+           fTelefon1, fTelefon2, fOzel_Grup1_Text, fCount = fOzel_Grup1_Text + 4 };
+    static const char* const names[fCount] = {
+        "Direction", "Card_Id", "Log_Hour", "Event", "Person_Name", "Door_Name", "Door_Group_Name", "Plaka_No",
+        "Person_Name_Car", "Group_Type", "Indeks", "Code_Parent_Organizasyon", "Organizasyon_Text", "Kart_No2",
+        "Telefon1", "Telefon2", "Ozel_Grup1_Text", "Ozel_Grup2_Text", "Ozel_Grup3_Text", "Ozel_Grup4_Text"};
+    int at[fCount];
+    for (int i = 0; i < fCount; ++i)
+        at[i] = Q->FieldNo(QString::fromLatin1(names[i]));
+    const auto field = [&](int Which) -> TADORecordsetField& { return Q->Fields(at[Which]); };
     TRow last;
     while (!Q->Eof()) {
         TRow r;
-        r.Direction = Q->FieldByName("Direction").AsInteger();
-        r.Card_Id = Q->FieldByName("Card_Id").AsLargeInt();
-        r.Log_Hour = Q->FieldByName("Log_Hour").AsDateTime();
-        r.Event = Q->FieldByName("Event").AsInteger();
-        r.Person_Name = Q->FieldByName("Person_Name").AsString();
-        r.Door_Name = Q->FieldByName("Door_Name").AsString();
-        r.Door_Group_Name = Q->FieldByName("Door_Group_Name").AsString();
-        r.Plaka_No = Q->FieldByName("Plaka_No").AsString();
-        r.Person_Name_Car = Q->FieldByName("Person_Name_Car").AsString();
-        r.Group_Type = Q->FieldByName("Group_Type").AsInteger();
-        r.Indeks = Q->FieldByName("Indeks").AsLargeInt();
-        r.Code_Parent_Organizasyon = Q->FieldByName("Code_Parent_Organizasyon").AsLargeInt();
-        r.Organizasyon_Text = Q->FieldByName("Organizasyon_Text").AsString();
-        r.Kart_No2 = Q->FieldByName("Kart_No2").AsLargeInt();
-        r.Telefon1 = Q->FieldByName("Telefon1").AsString();
-        r.Telefon2 = Q->FieldByName("Telefon2").AsString();
-        r.Ozel_Grup_Text[0] = Q->FieldByName("Ozel_Grup1_Text").AsString();
-        r.Ozel_Grup_Text[1] = Q->FieldByName("Ozel_Grup2_Text").AsString();
-        r.Ozel_Grup_Text[2] = Q->FieldByName("Ozel_Grup3_Text").AsString();
-        r.Ozel_Grup_Text[3] = Q->FieldByName("Ozel_Grup4_Text").AsString();
+        r.Direction = field(fDirection).AsInteger();
+        r.Card_Id = field(fCard_Id).AsLargeInt();
+        r.Log_Hour = field(fLog_Hour).AsDateTime();
+        r.Event = field(fEvent).AsInteger();
+        r.Person_Name = field(fPerson_Name).AsString();
+        r.Door_Name = field(fDoor_Name).AsString();
+        r.Door_Group_Name = field(fDoor_Group_Name).AsString();
+        r.Plaka_No = field(fPlaka_No).AsString();
+        r.Person_Name_Car = field(fPerson_Name_Car).AsString();
+        r.Group_Type = field(fGroup_Type).AsInteger();
+        r.Indeks = field(fIndeks).AsLargeInt();
+        r.Code_Parent_Organizasyon = field(fCode_Parent_Organizasyon).AsLargeInt();
+        r.Organizasyon_Text = field(fOrganizasyon_Text).AsString();
+        r.Kart_No2 = field(fKart_No2).AsLargeInt();
+        r.Telefon1 = field(fTelefon1).AsString();
+        r.Telefon2 = field(fTelefon2).AsString();
+        for (int i = 0; i < 4; ++i)
+            r.Ozel_Grup_Text[size_t(i)] = field(fOzel_Grup1_Text + i).AsString();
         share(r.Person_Name, last.Person_Name);
         share(r.Door_Name, last.Door_Name);
         share(r.Door_Group_Name, last.Door_Group_Name);
@@ -226,24 +305,25 @@ void TAyrintiliGecisRaporu::Grid_Doldur()
             }
         captions += 2;
     }
+    // Raporla left one empty data row: every row below it comes new and empty, so the
+    // grid needs no clearing here.
     Grid->SetRowCount(int(FRows.size()) + Grid->FixedRows() + captions);
-    Grid->Clear(false, 0);
     Grid->SetRow(Grid->FixedRows());
 
     const bool groups[4] = {F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
-    const TPiecesArray plain;
     int row = 0;
     int col = 0;
     int64_t code = 0;
     QString organisation;
     int64_t count = 0;
     int64_t total = 0;
+    TTimeTexts times;
+    TDirectionTexts directions;
+    TEventTexts events;
     int64_t lastDay = std::numeric_limits<int64_t>::min();
     QString dayText;
-    const auto newRow = [&] {
-        ++row;
-        Grid->SetCaptionRow(row, false, plain);
-    };
+    // Grid->Clear has left every row unmarked: a data row needs no mark of its own.
+    const auto newRow = [&] { ++row; };
     const auto caption = [&](const TPiecesArray& Data) { Grid->SetCaptionRow(row, true, Data); };
     const auto cell = [&](const QString& Text) { Grid->Set_Cell(col++, row, Text); };
 
@@ -271,7 +351,7 @@ void TAyrintiliGecisRaporu::Grid_Doldur()
             dayText = tarnZaman::ConvertToDateTime(tarnZaman::SecondToDateTime(r.Indeks, true), stpHideTime, ".", " ");
         }
         cell(dayText);
-        cell(tarnZaman::Normal_Saat_Kalibi(r.Log_Hour, false));
+        cell(times.Text(r.Log_Hour));
         cell(Kisi_Adi(r));
         if (F.Goster_Plaka_No)
             cell(tarnStr::Trim(r.Plaka_No));
@@ -289,13 +369,10 @@ void TAyrintiliGecisRaporu::Grid_Doldur()
         if (F.Goster_Kapi_Bolgesi)
             cell(tarnStr::Trim(r.Door_Group_Name));
         cell(tarnStr::Trim(r.Door_Name));
-        if (F.Goster_Gecis_Yonu) {
-            QString direction;
-            TDoors::Direction_Text(r.Direction, direction);
-            cell(direction);
-        }
+        if (F.Goster_Gecis_Yonu)
+            cell(directions.Text(r.Direction));
         if (F.Goster_Gecis_Durumu)
-            cell(TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(r.Event & 0xFF)));
+            cell(events.Text(r.Event));
         ++count;
         if (grouping)
             ++total;
