@@ -11,6 +11,7 @@
 #include "report_engine/TExcel.h"
 #include "report_engine/TFormRaporTasarim.h"
 #include "report_engine/TPrinterCompiler.h"
+#include "reports/TReportFilter.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -116,6 +117,7 @@ void TProgram::Init_Modules()
     Load_Qt_Translation();
     TMainClass::AskSettingsUntilConnected() = &TFormSQLConfig::AskSettingsUntilConnected;
     TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
+    TMainClass::Macro_Holder_Maker() = &TReportFilter::Make_Macro_Holder;
     TFormBackupDelete::EventText() = [](int Event) {
         return TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event));
     };

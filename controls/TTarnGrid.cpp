@@ -665,8 +665,12 @@ void TTarnGrid::GetCaptionRow(int ARow, bool& CaptionRow, TPiecesArray& CaptionD
         return;
     const QString& mark = FRowObject[size_t(ARow)].Mark;
     const int at = mark.indexOf(QLatin1Char('^'));
-    if (at >= 0)
+    if (at >= 0) {
         CaptionData = tarnStr::Explode(QStringLiteral("^"), mark.mid(at + 1), true);
+        // an empty last text is still a text of the row
+        if (mark.size() > at + 1 && mark.endsWith(QLatin1Char('^')))
+            CaptionData.append(QString());
+    }
 }
 
 bool TTarnGrid::IsCaptionRow(int ARow) const

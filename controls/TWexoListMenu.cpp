@@ -26,7 +26,7 @@ TWexoListMenu::TListMenuItem* TWexoListMenu::TListMenuItems::Add()
     return item;
 }
 
-TWexoListMenu::TListMenuItem* TWexoListMenu::TListMenuItems::Add(const QString& Caption, QObject* ItemObject)
+TWexoListMenu::TListMenuItem* TWexoListMenu::TListMenuItems::Add(const QString& Caption, void* ItemObject)
 {
     TListMenuItem* item = Add();
     item->Caption = Caption;

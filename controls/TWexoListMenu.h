@@ -93,7 +93,7 @@ public:
     public:
         QString Caption;
         int ImageIndex = -1;
-        QObject* ItemObject = nullptr;  // the owner's; never freed here
+        void* ItemObject = nullptr;  // the owner's; never freed here
         TListMenuItemButtons& Buttons() { return FButtons; }
         const TListMenuItemButtons& Buttons() const { return FButtons; }
 
@@ -105,7 +105,7 @@ public:
     public:
         explicit TListMenuItems(TWexoListMenu* AMenu) : FMenu(AMenu) {}
         TListMenuItem* Add();
-        TListMenuItem* Add(const QString& Caption, QObject* ItemObject);
+        TListMenuItem* Add(const QString& Caption, void* ItemObject);
         // Frees every item and empties the menu's caption lines.
         void Clear() override;
 

@@ -77,3 +77,11 @@ TADORecordsetField& TADOQueryRS::FieldByName(const QString& fieldName)
     FRSF.FValue = FieldValue(fieldName);
     return FRSF;
 }
+
+int TADOQueryRS::FieldNo(const QString& fieldName) const
+{
+    const int index = FieldIndex(fieldName);
+    if (index < 0)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
+    return index;
+}

@@ -56,6 +56,15 @@ public:
     // Every call fills and returns the same object: take its value before the next call.
     // Raises EDatabaseError for a field the result does not have.
     TADORecordsetField& FieldByName(const QString& fieldName);
+    // For reading many rows: the position of a field of the open result (names compare
+    // without case), looked up once. Raises EDatabaseError as FieldByName does.
+    int FieldNo(const QString& fieldName) const;
+    // FieldByName by the position FieldNo gave; a position outside the result reads Null.
+    TADORecordsetField& Fields(int index)
+    {
+        FRSF.FValue = ValueAt(index);
+        return FRSF;
+    }
 
     void First()
     {

@@ -502,6 +502,11 @@ QString TDBDialect::Limit(qint64 rows) const
     return QStringLiteral("LIMIT %1").arg(rows);
 }
 
+QString TDBDialect::OrderTerm(const QString& Column, bool Descending)
+{
+    return Column + (Descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+}
+
 bool TDBDialect::IsIdentifier(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));

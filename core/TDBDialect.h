@@ -100,6 +100,9 @@ public:
 
     // "LIMIT n" appended to a SELECT.
     QString Limit(qint64 rows) const;
+    // An ORDER BY term in which NULL sorts as the smallest value on both engines (the
+    // server would put it last in ascending order, the file first), as a NULL reads as 0.
+    static QString OrderTerm(const QString& Column, bool Descending);
 
     static bool IsIdentifier(const QString& name);
 

@@ -45,6 +45,12 @@ std::function<void(TMainClass::TExcelHolder&, const QString&)>& TMainClass::Exce
     return open;
 }
 
+std::function<TMainClass::TReportFilterHolder()>& TMainClass::Macro_Holder_Maker()
+{
+    static std::function<TReportFilterHolder()> make;
+    return make;
+}
+
 std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
 {
     std::unique_ptr<TMainClass> m(new TMainClass);
@@ -94,6 +100,8 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
     m->FDepartmanlar = std::make_unique<TDepartmanlar>(m->FDatabase.get());
     m->FPersoneller = std::make_unique<TPersoneller>(m->FDatabase.get());
     m->Settings = TSettings();
+    if (auto& make = Macro_Holder_Maker())
+        m->FMacro_Holder = make();
     return m;
 }
 
@@ -110,6 +118,7 @@ TMainClass::~TMainClass()
     tarnSistem::FreeAndNilSafe(FEvent_Contaniers);
     tarnSistem::FreeAndNilSafe(FSearch);
     tarnSistem::FreeAndNilSafe(FExcel);
+    tarnSistem::FreeAndNilSafe(FMacro_Holder);
 }
 
 void TMainClass::Load_Settings()

@@ -21,6 +21,7 @@
 #include <memory>
 
 class TExcel;
+class TReportFilter;
 class TFormAcilisFormu;
 class TListItems;
 
@@ -73,6 +74,12 @@ public:
     using TExcelHolder = std::unique_ptr<TExcel, void (*)(TExcel*)>;
     static std::function<void(TExcelHolder& Excel, const QString& SheetName)>& Excel_Sheet_Opener();
     TExcel* Excel() const { return FExcel.get(); }
+
+    // The holder of the saved macro reports (reports/TReportFilter.h), kept for the whole
+    // run; made at creation by the maker the reports library plugs in, null without one.
+    using TReportFilterHolder = std::unique_ptr<TReportFilter, void (*)(TReportFilter*)>;
+    static std::function<TReportFilterHolder()>& Macro_Holder_Maker();
+    TReportFilter* Macro_Holder() const { return FMacro_Holder.get(); }
 
     // Opens the database (the settings file's, or Info when given); null when it does
     // not open and the settings dialog was cancelled: the program then ends with code 1.
@@ -127,6 +134,7 @@ private:
     std::unique_ptr<TPersoneller> FPersoneller;
     QWidget* FMain_Form = nullptr;
     TExcelHolder FExcel{nullptr, nullptr};
+    TReportFilterHolder FMacro_Holder{nullptr, nullptr};
 };
 
 // The container of the running station.

@@ -185,6 +185,13 @@ TEST(TTarnGridStore, CaptionRowMarks)
     t.g->GetCaptionRow(2, caption, untouched);
     EXPECT_FALSE(caption);
     EXPECT_EQ(untouched, TPiecesArray{"z"});
+    // an empty last text comes back as a text
+    t.g->SetCaptionRow(3, true, {"3", "5", ""});
+    t.g->GetCaptionRow(3, caption, data);
+    EXPECT_EQ(data, (TPiecesArray{"3", "5", ""}));
+    t.g->SetCaptionRow(3, false, {});
+    t.g->GetCaptionRow(3, caption, data);
+    EXPECT_TRUE(data.isEmpty());
     t.g->SetCaptionRow(2, false, {"c"});
     EXPECT_FALSE(t.g->IsCaptionRow(2));
     t.g->ClearRow(1);

@@ -74,6 +74,11 @@ TEST_P(RecordsetTest, WalksRowsAndReadsByName)
         }
         EXPECT_EQ(q->RS().AsString("No_Such_Field"), "");
         EXPECT_THROW(q->FieldByName("No_Such_Field"), EDatabaseError);
+        // by position, looked up once whatever the letter case
+        const int plate = q->FieldNo("PLAKA_NO");
+        EXPECT_EQ(q->Fields(plate).AsString(), "34 ABC 1");
+        EXPECT_EQ(&q->Fields(plate), &a);
+        EXPECT_THROW(q->FieldNo("No_Such_Field"), EDatabaseError);
         EXPECT_THROW(q->RS().AsDateTime("Marka_Model"), EConvertError); // Null
         EXPECT_EQ(q->FieldByName("Marka_Model").AsDateTime(), 0);
     }

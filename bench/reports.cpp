@@ -1,0 +1,155 @@
+// The detailed passage report over 1 000 000 passages (3 000 persons in 40
+// organisations, 200 doors): statement, rows read into the listing, grid filled in its
+// update bracket; against a plain QSqlQuery loop that reads the same columns of the same
+// rows through the same statement, in the same run, on SQLite and (when the test server
+// variables are set) PostgreSQL. The counter "rows" is what one listing read.
+//
+// Aim: the listing within 2x of the plain loop.
+
+#include "controls/TTarnGrid.h"
+#include "model/TMainClass.h"
+#include "reports/TAyrintiliGecisRaporu.h"
+#include "tests/support/DbTestDatabase.h"
+#include "tests/support/ReportSeed.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int64_t kLogs = 1000000;
+
+struct TBenchDatabase
+{
+    QTemporaryDir Home;
+    std::unique_ptr<DbTestDatabase> Test;
+    std::unique_ptr<TMainClass> Main;
+    QString Problem;
+};
+
+std::map<TDBDialect::TEngine, TBenchDatabase> all;
+
+TBenchDatabase& database(TDBDialect::TEngine engine)
+{
+    auto [it, fresh] = all.try_emplace(engine);
+    TBenchDatabase& b = it->second;
+    if (!fresh)
+        return b;
+    qputenv("PORTAVO_HOME", b.Home.path().toUtf8());
+    b.Test = std::make_unique<DbTestDatabase>(engine);
+    if (!b.Test->Ready()) {
+        b.Problem = QString::fromStdString(b.Test->Problem());
+        return b;
+    }
+    b.Main = TMainClass::Create(&b.Test->Info);
+    if (!b.Main) {
+        b.Problem = "database did not open";
+        return b;
+    }
+    ReportSeed::Generate(b.Main->Database(), kLogs, 3000, 40, 200);
+    // the planner's statistics of the new rows
+    if (engine == TDBDialect::dePostgreSQL)
+        b.Test->Raw({"ANALYZE"});
+    return b;
+}
+
+std::unique_ptr<TTarnGrid> NewGrid()
+{
+    auto g = std::make_unique<TTarnGrid>();
+    g->setAttribute(Qt::WA_DontShowOnScreen);
+    g->resize(1000, 600);
+    g->SetColCount(2);
+    g->SetRowCount(2);
+    g->Loaded();
+    g->Set_Editable(false, -1);
+    return g;
+}
+
+void WholeRange(TReportFilter& F)
+{
+    F.Begin_Time = tarnZaman::EncodeDateTime(2024, 1, 1);
+    F.End_Time = tarnZaman::EncodeDateTime(2025, 1, 1);
+    F.Gecis_Yonu = 0;
+    F.Basarili_Gecisler = false;
+    F.Basarisiz_Gecisler = false;
+}
+
+void listing(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Main) {
+        state.SkipWithError(b.Problem.toStdString().c_str());
+        return;
+    }
+    MainClass = b.Main.get();
+    auto grid = NewGrid();
+    TAyrintiliGecisRaporu report(grid.get(), 0xC8C8C8);
+    WholeRange(*report.Filter);
+    for (auto _ : state)
+        report.Raporla();
+    state.counters["rows"] = double(report.Rows().size());
+    state.SetItemsProcessed(state.iterations() * int64_t(report.Rows().size()));
+    MainClass = nullptr;
+}
+
+void plainLoop(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Main) {
+        state.SkipWithError(b.Problem.toStdString().c_str());
+        return;
+    }
+    MainClass = b.Main.get();
+    QString sql;
+    {
+        TAyrintiliGecisRaporu report(nullptr, 0);
+        WholeRange(*report.Filter);
+        sql = report.Sorgu_Metni();
+        sql.replace(":Begin_Time", QString::number(TDefaultDateTime::ToIndex(report.Filter->Begin_Time, false, false, false)));
+        sql.replace(":End_Time", QString::number(TDefaultDateTime::ToIndex(report.Filter->End_Time, false, false, false)));
+    }
+    int64_t rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(b.Main->Database().Connection());
+        q.setForwardOnly(true);
+        q.exec(sql);
+        int64_t sum = 0;
+        qsizetype chars = 0;
+        rows = 0;
+        while (q.next()) {
+            sum += q.value(0).toLongLong() + q.value(1).toLongLong() + q.value(3).toLongLong() +
+                   q.value(9).toLongLong() + q.value(10).toLongLong() + q.value(11).toLongLong() +
+                   q.value(13).toLongLong();
+            sum += int64_t(q.value(2).toDouble());
+            for (int i : {4, 5, 6, 7, 8, 12, 14, 15, 16, 17, 18, 19})
+                chars += q.value(i).toString().size();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["rows"] = double(rows);
+    state.SetItemsProcessed(state.iterations() * rows);
+    MainClass = nullptr;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(listing, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(plainLoop, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(listing, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(plainLoop, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    all.clear(); // connections go before Qt does
+    return 0;
+}

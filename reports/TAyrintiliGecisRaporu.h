@@ -1,0 +1,83 @@
+#pragma once
+// The detailed passage report: every stored passage of the period that passes the
+// filter, newest first, optionally grouped by organisation with a total per
+// organisation and a grand total. Its shape (filter, columns, conditions, rows, the
+// painter of the caption rows) is the scheme the other reports follow.
+//
+// A listing reads its rows once into Rows and releases the query; the grid, printing
+// and export walk Rows.
+
+#include "platform/TDrawGrid.h"
+#include "reports/TReportFilter.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TTarnGrid;
+
+class TAyrintiliGecisRaporu
+{
+public:
+    // One listed passage: the columns the statement selects.
+    struct TRow
+    {
+        int32_t Direction = 0;
+        int64_t Card_Id = 0;
+        TDateTime Log_Hour = 0;
+        int32_t Event = 0;
+        QString Person_Name;
+        QString Door_Name;
+        QString Door_Group_Name;
+        QString Plaka_No;
+        QString Person_Name_Car;
+        int32_t Group_Type = 0;
+        int64_t Indeks = 0;
+        int64_t Code_Parent_Organizasyon = 0;
+        QString Organizasyon_Text;
+        int64_t Kart_No2 = 0;
+        QString Telefon1;
+        QString Telefon2;
+        std::array<QString, 4> Ozel_Grup_Text; // Ozel_Grup1_Text .. Ozel_Grup4_Text
+    };
+
+    TAyrintiliGecisRaporu(TTarnGrid* Grid, int64_t Border_Color);
+    ~TAyrintiliGecisRaporu();
+    TAyrintiliGecisRaporu(const TAyrintiliGecisRaporu&) = delete;
+    TAyrintiliGecisRaporu& operator=(const TAyrintiliGecisRaporu&) = delete;
+
+    // Lists the report into the grid. On an error the grid is left with its two empty
+    // rows, Rows is empty, and the error passes on. Nothing happens while another report
+    // pass runs.
+    void Raporla();
+
+    std::unique_ptr<TReportFilter> Filter;
+    TTarnGrid* Grid;
+    int64_t Border_Color;
+    TDrawGrid::TDrawCellEvent Grid_Draw;
+    const QString Marker_1 = QStringLiteral("1"); // blank separator row
+    const QString Marker_2 = QStringLiteral("2"); // organisation header
+    const QString Marker_3 = QStringLiteral("3"); // total
+    const QString Marker_4 = QStringLiteral("4"); // grand total
+
+    // The rows of the last listing, in the statement's order.
+    const std::vector<TRow>& Rows() const { return FRows; }
+
+    // The row object of a passage row: direction in bits 15 and up, a marker bit, the event.
+    static uint32_t Row_Object(int32_t Direction, int32_t Event);
+    // The shown name: a vehicle's owner follows its name in brackets when they differ.
+    static QString Kisi_Adi(const TRow& Row);
+    // The statement of the current filter (conditions checked), for tests and benchmarks.
+    QString Sorgu_Metni();
+
+private:
+    void Rapor_Sutunlari();
+    void Sorgu_Olustur();
+    void Sorgu_Hazirla(class TADOQuery& Query);
+    void Grid_Doldur();
+    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
+
+    std::vector<TRow> FRows;
+};

@@ -1,0 +1,103 @@
+#pragma once
+// The persons of an entry/exit style report with their passages hung on them: the
+// report loads the persons its filter selects, then attaches every passage of the
+// period to its person through an index sorted by person code.
+
+#include "core/TList.h"
+
+#include <QString>
+#include <cstdint>
+
+class TADOQueryRS;
+
+class TReportPerson
+{
+public:
+    class TPersonLog
+    {
+    public:
+        int64_t Indeks = 0; // seconds since 1 Jan 2000
+        uint8_t Direction = 0; // 1 entry, 2 exit
+        QString Door_Group_Name;
+        int64_t Card_Id = 0;
+        QString Plaka_No;
+    };
+
+    // The passages in the order they were added.
+    class TPersonLogs : public TList<TPersonLog>
+    {
+    public:
+        using TList<TPersonLog>::Add;
+        // Null for a negative Indeks; the caller fills the other fields.
+        TPersonLog* Add_Log(int64_t Indeks);
+    };
+
+    int64_t Code = 0;
+    int64_t Code_Parent_Organizasyon = 0;
+    QString Display_Name;
+    QString Organizasyon_Text;
+    QString Ozel_Grup1_Text, Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text;
+    int64_t Kart_No1 = 0;
+    int64_t Kart_No2 = 0;
+    QString Telefon1;
+    QString Telefon2;
+    TPersonLogs Logs;
+    int64_t Total_Seconds = 0;
+};
+
+class TReportPersonInputOutput : public TList<TReportPerson>
+{
+public:
+    class TPersonIndex
+    {
+    public:
+        int64_t Code = 0;
+        TReportPerson* Person = nullptr; // the person list's
+    };
+
+    // Ascending by code, each code once; clearing frees the entries, never the persons.
+    class TPersonIndexList : public TList<TPersonIndex>
+    {
+    public:
+        // Null for a code below 1 (no stored person has one, and a lookup of it finds
+        // nothing); the entry already there when the code is indexed (the first person
+        // entered keeps it); else a new entry in its place.
+        TPersonIndex* Add_Index(TReportPerson* Person, int64_t Code);
+        // 0 found (Position is the entry's), 1 not found (Position is where it goes),
+        // 2 append at the end (Position stays -1).
+        uint8_t Find_Position(int64_t Code, int64_t& Position) const;
+    };
+
+    TReportPersonInputOutput() = default;
+    ~TReportPersonInputOutput() override { Clear(); }
+
+    TPersonIndexList Index_List;
+    // Set once a passage was attached to a person of the list; the report clears it
+    // at the start of every listing.
+    bool Has_Logs = false;
+
+    // A new person with its empty passages, appended.
+    TReportPerson* Add() { return TList<TReportPerson>::Add(); }
+    TReportPerson* Add_Person(int64_t Code);
+    // Null for a code below 1 or one that is not indexed.
+    TReportPerson* Find_Person(int64_t Code) const;
+    // The persons with their passages, then the index entries; Has_Logs stays.
+    void Clear() override;
+
+    // Reads an opened persons query (Code, Code_Parent_Organizasyon, Display_Name,
+    // Organizasyon_Text, Ozel_Grup1_Text .. Ozel_Grup4_Text, Kart_No1, Kart_No2,
+    // Telefon1, Telefon2) into the list, which is cleared first.
+    void Personelleri_Yukle(TADOQueryRS& Query);
+    // Attaches every row of an opened logs query (Code_Persons, Indeks, Direction,
+    // Door_Group_Name, Plaka_No, Card_Id) to its person; rows of other persons are skipped.
+    void Loglari_Bagla(TADOQueryRS& Query);
+};
+
+// The cursor of one list-building run.
+struct TReportRec
+{
+    int Row = 0; // the grid row last written
+    int Col = 0; // the next column of the current row
+    int64_t Code_Organization = 0; // of the last organisation heading written
+    QString Organizasyon_Text;
+};

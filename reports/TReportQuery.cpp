@@ -1,0 +1,104 @@
+#include "reports/TReportQuery.h"
+
+#include "core/TADOQuery.h"
+#include "core/TDefaultDateTime.h"
+#include "core/tarnDB.h"
+#include "core/tarnStr.h"
+#include "model/TMainClass.h"
+#include "reports/TReportFilter.h"
+
+#include <QStringList>
+
+QString TReportQuery::Kod_Listesi(const QString& Codes, const QString& What)
+{
+    QStringList out;
+    for (const QString& piece : Codes.split(u',')) {
+        const QString entry = tarnStr::Trim(piece);
+        bool ok = !entry.isEmpty();
+        for (qsizetype i = 0; ok && i < entry.size(); ++i) {
+            const QChar c = entry[i];
+            ok = (c >= u'0' && c <= u'9') || (i == 0 && c == u'-' && entry.size() > 1);
+        }
+        // toLongLong refuses what does not fit in 64 bits
+        const qlonglong value = ok ? entry.toLongLong(&ok) : 0;
+        if (!ok)
+            throw EReportError(QStringLiteral("%1 geçersiz: \"%2\" bir tam sayı değil. Rapor alınmadı.").arg(What, entry));
+        out << QString::number(value);
+    }
+    return out.join(u',');
+}
+
+QString TReportQuery::Operator_Door_Codes()
+{
+    if (!MainClass)
+        return QString();
+    return tarnStr::Trim(MainClass->Operator().UserInfo().Doors.Door_Codes);
+}
+
+void TReportQuery::Kosul_Ekle(TADOQuery& Query, const TReportFilter& F, TKosullar K)
+{
+    const auto on = [K](TKosul k) { return (K & k) != 0; };
+
+    // Lists first, so a refused one leaves the statement untouched.
+    QString doors, operatorDoors;
+    QString groups[4];
+    if (on(kKapilar)) {
+        if (!F.Doors.isEmpty())
+            doors = Kod_Listesi(F.Doors, QStringLiteral("Kapı listesi"));
+        else if (const QString own = Operator_Door_Codes(); !own.isEmpty())
+            operatorDoors = Kod_Listesi(own, QStringLiteral("Operatörün kapı listesi"));
+    }
+    if (on(kOzel_Gruplar))
+        for (int n = 1; n <= 4; ++n)
+            if (!F.Code_Ozel_Grup(n).isEmpty())
+                groups[n - 1] = Kod_Listesi(F.Code_Ozel_Grup(n), QStringLiteral("Özel grup %1 listesi").arg(n));
+
+    const bool name = on(kAd_Soyad) && !F.Person_Name.isEmpty();
+    const bool plate = on(kPlaka_No) && !F.Plaka_No.isEmpty();
+    const bool organisation = on(kOrganizasyon) && F.Code_Organization > 0;
+
+    if (name)
+        Query.SQL.Add("AND (Person.Index_Ad_Soyad LIKE :Ad_Soyad)");
+    if (on(kKart_No) && F.Kart_No > 0) {
+        const QString n = QString::number(F.Kart_No);
+        Query.SQL.Add("AND (Person.Kart_No1 = " + n + " OR Person.Kart_No2 = " + n + ")");
+    }
+    if (plate)
+        Query.SQL.Add("AND (Logs.Plaka_No LIKE :Plaka_No)");
+    if (!doors.isEmpty())
+        Query.SQL.Add("AND (Logs.Code_Doors IN (" + doors + "))");
+    else if (!operatorDoors.isEmpty())
+        Query.SQL.Add(" AND (Logs.Code_Doors IN (" + operatorDoors + "))");
+    if (organisation)
+        Query.SQL.Add("AND (Person.Code_Parent_Organizasyon = :Code_Organization)");
+    for (int n = 1; n <= 4; ++n)
+        if (!groups[n - 1].isEmpty())
+            Query.SQL.Add(QStringLiteral("AND (Person.Code_Ozel_Grup%1 IN (").arg(n) + groups[n - 1] + "))");
+    if (on(kGecis)) {
+        const QString events = TMainClass::Tools::Izin_Verilen_Olaylar();
+        if (F.Gecis_Yonu == 1 || F.Gecis_Yonu == 2) {
+            Query.SQL.Add("AND (Logs.Direction = " + QString::number(F.Gecis_Yonu) + ")");
+            Query.SQL.Add("AND (Logs.Event IN (" + events + "))");
+        } else if (F.Basarili_Gecisler) {
+            Query.SQL.Add("AND (Logs.Event IN (" + events + "))");
+        } else if (F.Basarisiz_Gecisler) {
+            Query.SQL.Add("AND (NOT (Logs.Event IN (" + events + ")))");
+        }
+    }
+
+    bool first = true;
+    const auto param = [&](const QString& Name, const QVariant& Value) {
+        tarnDB::AddParam(&Query, Name, Value, first);
+        first = false;
+    };
+    if (on(kZaman)) {
+        param("Begin_Time", qlonglong(TDefaultDateTime::ToIndex(F.Begin_Time, false, false, false)));
+        param("End_Time", qlonglong(TDefaultDateTime::ToIndex(F.End_Time, false, false, false)));
+    }
+    if (name)
+        param("Ad_Soyad", "%" + F.Person_Name + "%");
+    if (plate)
+        param("Plaka_No", "%" + F.Plaka_No + "%");
+    if (organisation)
+        param("Code_Organization", qlonglong(F.Code_Organization));
+}
