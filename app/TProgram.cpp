@@ -12,6 +12,7 @@
 #include "report_engine/TFormRaporTasarim.h"
 #include "report_engine/TPrinterCompiler.h"
 #include "reports/TReportFilter.h"
+#include "sync/TDeviceThreads.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -135,6 +136,9 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         MainClass->Departmanlar().Load_Basliklar();
         MainClass->Departmanlar().Load_Ozel_Gruplar();
     }
+    if (!DeviceThreads)
+        DeviceThreads = new TDeviceThreads;
+    MainClass->Finish_All_Device_Threads = [] { return DeviceThreads ? DeviceThreads->Finish_All() : true; };
     if (!MainClass->Operator().Login()) {
         Shutdown();
         return 0;
@@ -162,6 +166,15 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
 void TProgram::Shutdown()
 {
     TMainClass::Tools::Close_Splash();
+    // Workers end before the windows and the container their handlers reach; one that
+    // does not end in time is cut loose and calls nothing more on this thread.
+    if (DeviceThreads) {
+        DeviceThreads->Shutdown(Worker_Shutdown_Wait);
+        delete DeviceThreads;
+        DeviceThreads = nullptr;
+    }
+    if (MainClass)
+        MainClass->Finish_All_Device_Threads = nullptr;
     delete Main_Window().data();
     Main_Window() = nullptr;
     TGlobals::ReportCompiler() = nullptr;
