@@ -129,6 +129,14 @@ std::vector<TDBDialect::TUpgradeStep> buildSteps()
                    {"UPDATE Access_Groups SET Access_Days = 255 WHERE Group_Type = 3"}}}});
     s.push_back({10300, 10400, {{"Doors", "Door_Info", {{"Door_Info", Bin}}, {}}}});
     s.push_back({10400, 10500, {}, true});
+    // A panel record is stored once: what the panel sent is the key. Of rows stored twice
+    // before, the first stays.
+    s.push_back({10500, 10600,
+                 {{"Logs", "", {},
+                   {"DELETE FROM Logs WHERE Id NOT IN (SELECT MIN(Id) FROM Logs GROUP BY Indeks, Code_Devices, "
+                    "Reader_Num, Event, Card_Id)",
+                    "CREATE UNIQUE INDEX Unique_Logs_Record ON Logs(Indeks, Code_Devices, Reader_Num, Event, "
+                    "Card_Id)"}}}});
     return s;
 }
 
@@ -371,6 +379,8 @@ QStringList TDBDialect::CreateVersionTable() const
 QStringList TDBDialect::AddColumns(const QString& table, const std::vector<TColumn>& columns) const
 {
     QStringList out;
+    if (columns.empty())
+        return out;
     if (FEngine == dePostgreSQL) {
         QStringList adds;
         for (const TColumn& c : columns)

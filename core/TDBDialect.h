@@ -38,7 +38,8 @@ public:
         std::vector<TIndex> Indexes;
     };
 
-    // One part of an upgrade step: skipped as a whole when TestColumn already exists.
+    // One part of an upgrade step: skipped as a whole when TestColumn already exists;
+    // an empty TestColumn runs it always.
     struct TUpgradePart
     {
         QString Table;
@@ -57,7 +58,7 @@ public:
     };
 
     static constexpr qint64 BaseVersion = 10000;
-    static constexpr qint64 CurrentVersion = 10500;
+    static constexpr qint64 CurrentVersion = 10600;
 
     // The one text comparison of both engines: ICU's Turkish rules, case ignored
     // (I/ı and İ/i are the pairs), accents and the Turkish alphabet's order kept.

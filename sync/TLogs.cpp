@@ -1,0 +1,256 @@
+#include "sync/TLogs.h"
+
+#include "core/Exception.h"
+#include "core/TADOQuery.h"
+#include "core/TDefaultDateTime.h"
+#include "core/TVeritabani.h"
+#include "core/tarnStr.h"
+#include "core/tarnZaman.h"
+#include "model/TDevice.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// One batch at a time, committed before the next begins, so rows appear in Id order.
+// A plain mutex: nothing inside a batch lets events run, so nothing re-enters it.
+std::mutex gLogLock;
+
+constexpr int kAttempts = 10;
+constexpr unsigned long kRetryWaitMSec = 10;
+
+void exec(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery q(db);
+    if (!q.exec(statement))
+        throw EDatabaseError(q.lastError().text());
+}
+
+// The statements of one batch, prepared once and reused for every record.
+struct TBatch
+{
+    explicit TBatch(TVeritabani& database)
+        : Database(database), Persons(database.CreateQuery(ctOpenForwardOnly)),
+          Cars(database.CreateQuery(ctOpenForwardOnly)), Insert(database.CreateQuery(ctOpenForwardOnly)),
+          Doors(&database)
+    {
+        Persons->SQL.Add("SELECT * FROM Persons");
+        Persons->SQL.Add("WHERE (:Sicil_No > 0 AND Sicil_No = :Sicil_No) OR (:Kart_No1 > 0 AND Kart_No1 = :Kart_No1)");
+        Persons->SQL.Add("OR (:Kart_No2 > 0 AND Kart_No2 = :Kart_No2) OR (:Sifre > 0 AND Sifre = :Sifre)");
+        Cars->SQL.Add("SELECT Code, Plaka_No, Kisi_Adi FROM Cars");
+        Cars->SQL.Add("WHERE Code_Persons = :Code_Persons AND Kart_No = :Kart_No");
+        Insert->SQL.Add("INSERT INTO Logs");
+        Insert->SQL.Add("(Code_Devices, Code_Persons, Code_Doors, Code_Doors_Group, Code_Cars, Code_Ozel_Grup1, "
+                        "Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, Reader_Num, Direction, Card_Id, "
+                        "Registration_Number,");
+        Insert->SQL.Add("Log_Time, Log_Hour, Event, Person_Name_Car, Person_Name, Door_Name, Door_Group_Name, "
+                        "Plaka_No, Group_Type, Ozel_Grup1_Text, Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text, "
+                        "Indeks, IndeksT, IndeksS, Indeks_Now)");
+        Insert->SQL.Add("VALUES(:Code_Devices, :Code_Persons, :Code_Doors, :Code_Doors_Group, :Code_Cars, "
+                        ":Code_Ozel_Grup1, :Code_Ozel_Grup2, :Code_Ozel_Grup3, :Code_Ozel_Grup4, :Reader_Num, "
+                        ":Direction, :Card_Id, :Registration_Number, :Log_Time, :Log_Hour, :Event, :Person_Name_Car, "
+                        ":Person_Name, :Door_Name, :Door_Group_Name, :Plaka_No, :Group_Type, :Ozel_Grup1_Text, "
+                        ":Ozel_Grup2_Text, :Ozel_Grup3_Text, :Ozel_Grup4_Text, :Indeks, :IndeksT, :IndeksS, "
+                        ":Indeks_Now)");
+        // What the panel sent is the row's key: a record read again is left as it is.
+        Insert->SQL.Add("ON CONFLICT DO NOTHING");
+    }
+
+    TVeritabani& Database;
+    std::unique_ptr<TADOQuery> Persons;
+    std::unique_ptr<TADOQuery> Cars;
+    std::unique_ptr<TADOQuery> Insert;
+    TDoors Doors;
+};
+
+void findPerson(TBatch& B, TLogs::TLog& Row)
+{
+    TADOQuery& q = *B.Persons;
+    q.Parameters.clear();
+    q.Parameters.push_back({"Sicil_No", qlonglong(Row.Registration_Number)});
+    q.Parameters.push_back({"Kart_No1", qlonglong(Row.Card_Id)});
+    q.Parameters.push_back({"Kart_No2", qlonglong(Row.Card_Id)});
+    q.Parameters.push_back({"Sifre", qlonglong(Row.Card_Id)});
+    q.Open();
+    if (q.Eof()) {
+        q.Close();
+        return;
+    }
+    Row.Code_Persons = q.FieldByName("Code").AsLargeInt();
+    Row.Code_Ozel_Grup1 = q.FieldByName("Code_Ozel_Grup1").AsLargeInt();
+    Row.Code_Ozel_Grup2 = q.FieldByName("Code_Ozel_Grup2").AsLargeInt();
+    Row.Code_Ozel_Grup3 = q.FieldByName("Code_Ozel_Grup3").AsLargeInt();
+    Row.Code_Ozel_Grup4 = q.FieldByName("Code_Ozel_Grup4").AsLargeInt();
+    Row.Ozel_Grup1_Text = tarnStr::Trim(q.FieldByName("Ozel_Grup1_Text").AsString());
+    Row.Ozel_Grup2_Text = tarnStr::Trim(q.FieldByName("Ozel_Grup2_Text").AsString());
+    Row.Ozel_Grup3_Text = tarnStr::Trim(q.FieldByName("Ozel_Grup3_Text").AsString());
+    Row.Ozel_Grup4_Text = tarnStr::Trim(q.FieldByName("Ozel_Grup4_Text").AsString());
+    if (q.FieldByName("Sifre").AsLargeInt() == Row.Card_Id) {
+        // A passage by password is filed under the person's card.
+        const auto usable = [](int64_t card) { return card > 0 && card < std::numeric_limits<int64_t>::max(); };
+        const int64_t card1 = q.FieldByName("Kart_No1").AsLargeInt();
+        const int64_t card2 = q.FieldByName("Kart_No2").AsLargeInt();
+        Row.Card_Id = usable(card1) ? card1 : usable(card2) ? card2 : 0;
+    }
+    const int32_t groupType = q.FieldByName("Group_Type").AsInteger();
+    if (groupType == 2) {
+        Row.Person_Name = tarnStr::Trim(q.FieldByName("Ad").AsString()) + " " +
+                          tarnStr::Trim(q.FieldByName("Soyad").AsString());
+        Row.Person_Name_Car = Row.Person_Name;
+        Row.Group_Type = 2;
+    } else if (groupType == 3) {
+        Row.Person_Name = tarnStr::Trim(q.FieldByName("Display_Name").AsString());
+        q.Close();
+        TADOQuery& c = *B.Cars;
+        c.Parameters.clear();
+        c.Parameters.push_back({"Code_Persons", qlonglong(Row.Code_Persons)});
+        c.Parameters.push_back({"Kart_No", qlonglong(Row.Card_Id)});
+        c.Open();
+        if (!c.Eof()) {
+            Row.Code_Cars = c.FieldByName("Code").AsLargeInt();
+            Row.Plaka_No = c.FieldByName("Plaka_No").AsString();
+            Row.Group_Type = 3;
+            Row.Person_Name_Car = tarnStr::Trim(c.FieldByName("Kisi_Adi").AsString());
+        }
+        c.Close();
+    }
+    q.Close();
+}
+
+// One attempt at one row: its lookups and its insert. False when the insert neither
+// stored the row nor found it stored; an error raises.
+bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TDoorList* Doors)
+{
+    Row.Code_Devices = Device.Code;
+    findPerson(B, Row);
+
+    TDoors::TDoor door;
+    const bool found = Doors && B.Doors.Get_Reader_Door(Row.Reader_Num, &door, Device.Code, Doors);
+    if (found) {
+        Row.Code_Doors = door.Code;
+        Row.Code_Doors_Group = door.Code_Parent_Group;
+        Row.Door_Name = door.Display_Name;
+        TDoors::Door_Group_Name(&door, Row.Door_Group_Name);
+        Row.Direction = door.Direction;
+    }
+    if (Row.Event == TPDeviceLib::TLogLib::pleSystemStart || !found)
+        Row.Door_Name = Device.Device_Name;
+    if (tarnStr::Trim(Row.Door_Name).isEmpty())
+        Row.Door_Name = Row.Source;
+
+    TADOQuery& q = *B.Insert;
+    q.Parameters.clear();
+    const auto add = [&](const char* name, const QVariant& value) { q.Parameters.push_back({name, value}); };
+    add("Code_Devices", qlonglong(Row.Code_Devices));
+    add("Code_Persons", qlonglong(Row.Code_Persons));
+    add("Code_Doors", qlonglong(Row.Code_Doors));
+    add("Code_Doors_Group", qlonglong(Row.Code_Doors_Group));
+    add("Code_Cars", qlonglong(Row.Code_Cars));
+    add("Code_Ozel_Grup1", qlonglong(Row.Code_Ozel_Grup1));
+    add("Code_Ozel_Grup2", qlonglong(Row.Code_Ozel_Grup2));
+    add("Code_Ozel_Grup3", qlonglong(Row.Code_Ozel_Grup3));
+    add("Code_Ozel_Grup4", qlonglong(Row.Code_Ozel_Grup4));
+    add("Reader_Num", Row.Reader_Num);
+    add("Direction", int(Row.Direction));
+    add("Card_Id", qlonglong(Row.Card_Id));
+    add("Registration_Number", qlonglong(Row.Registration_Number));
+    add("Log_Time", double(tarnZaman::SecondToDateTime(Row.Indeks, true)));
+    add("Log_Hour", double(Row.Log_Hour));
+    add("Event", int(Row.Event));
+    add("Person_Name_Car", Row.Person_Name_Car);
+    add("Person_Name", Row.Person_Name);
+    add("Door_Name", Row.Door_Name);
+    add("Door_Group_Name", Row.Door_Group_Name);
+    add("Plaka_No", Row.Plaka_No);
+    add("Group_Type", int(Row.Group_Type));
+    add("Ozel_Grup1_Text", Row.Ozel_Grup1_Text);
+    add("Ozel_Grup2_Text", Row.Ozel_Grup2_Text);
+    add("Ozel_Grup3_Text", Row.Ozel_Grup3_Text);
+    add("Ozel_Grup4_Text", Row.Ozel_Grup4_Text);
+    const TDateTime logTime = tarnZaman::SecondToDateTime(Row.Indeks, true);
+    add("Indeks", qlonglong(Row.Indeks));
+    add("IndeksT", qlonglong(TDefaultDateTime::ToIndex(logTime, false, true, false)));
+    add("IndeksS", qlonglong(TDefaultDateTime::ToIndex(logTime, true, false, true)));
+    add("Indeks_Now", qlonglong(TDefaultDateTime::ToIndex(tarnZaman::Now(), true, false, false)));
+    q.ExecSQL();
+    // No row affected: the key was there already, which counts as stored.
+    return true;
+}
+
+} // namespace
+
+TLogs::TLog::TLog()
+{
+    const TDateTime now = tarnZaman::Now();
+    Indeks = TDefaultDateTime::ToIndex(now, false, false, false);
+    Log_Hour = now;
+}
+
+void TLogs::TLog::Reset()
+{
+    const int64_t indeks = Indeks;
+    const TDateTime hour = Log_Hour;
+    *this = TLog();
+    Indeks = indeks;
+    Log_Hour = hour;
+}
+
+int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
+                    const TDoors::TDoorList* Doors)
+{
+    std::lock_guard<std::mutex> lock(gLogLock);
+    if (Logs.Count() == 0)
+        return 0;
+    QSqlDatabase db = Database.Connection();
+    const bool sqlite = Database.Dialect().Engine() == TDBDialect::deSQLite;
+    TBatch batch(Database);
+    TLog row;
+    int64_t written = 0;
+    // The file engine takes its write lock here, so a busy file is waited for once, under
+    // the busy time-out, and never between two records.
+    exec(db, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    try {
+        for (; written < Logs.Count(); ++written) {
+            const TPDeviceLib::TLogLib::TLog& record = *Logs.Get_Item(written);
+            if (!record.IsValid())
+                continue;
+            bool stored = false;
+            for (int attempt = 0; attempt < kAttempts && !stored; ++attempt) {
+                if (attempt > 0)
+                    QThread::msleep(kRetryWaitMSec);
+                row.Reset();
+                row.Source = record.Source;
+                row.Reader_Num = record.Reader;
+                row.Card_Id = int64_t(record.Card_Info);
+                row.Registration_Number = record.Registration_Number;
+                row.Event = uint8_t(record.Log_Event);
+                row.Indeks = TDefaultDateTime::ToIndex(record.Time, false, false, false);
+                row.Log_Hour = tarnZaman::TimeOf(record.Time);
+                // A failed attempt must leave nothing behind, and the server refuses every
+                // statement after an error until the savepoint is rolled back.
+                exec(db, QStringLiteral("SAVEPOINT Log_Record"));
+                try {
+                    stored = writeRow(batch, row, Device, Doors);
+                } catch (const std::exception&) {
+                    stored = false;
+                }
+                exec(db, stored ? QStringLiteral("RELEASE SAVEPOINT Log_Record")
+                                : QStringLiteral("ROLLBACK TO SAVEPOINT Log_Record"));
+            }
+            if (!stored)
+                break;
+        }
+        batch.Persons->Close();
+        batch.Cars->Close();
+        exec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    return written;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Table Logs: the station's passage log. Save is the one writer of panel log records
+// into it; every record is stored once (a unique key on what the panel sent) and a
+// batch is one transaction, so a caller that rolls the panel back by what Save did not
+// store loses nothing and doubles nothing.
+
+#include "core/TList.h"
+#include "core/Types.h"
+#include "model/TDoors.h"
+#include "panel/TPDeviceLib.h"
+
+#include <QString>
+#include <cstdint>
+
+class TDevice;
+class TVeritabani;
+
+class TLogs
+{
+public:
+    // One row of table Logs.
+    class TLog
+    {
+    public:
+        TLog();
+
+        int64_t Id = 0;
+        int64_t Code_Devices = 0;
+        int64_t Code_Persons = 0;
+        int64_t Code_Doors = 0;
+        int64_t Code_Doors_Group = 0;
+        int64_t Code_Cars = 0;
+        int64_t Code_Ozel_Grup1 = 0;
+        int64_t Code_Ozel_Grup2 = 0;
+        int64_t Code_Ozel_Grup3 = 0;
+        int64_t Code_Ozel_Grup4 = 0;
+        int32_t Reader_Num = 0;
+        uint8_t Direction = 0;
+        int64_t Card_Id = 0;
+        int64_t Registration_Number = 0;
+        // The time of day alone (date part zero).
+        TDateTime Log_Hour = 0;
+        uint8_t Event = 0;
+        QString Person_Name_Car;
+        QString Person_Name;
+        QString Door_Name;
+        QString Door_Group_Name;
+        QString Plaka_No;
+        uint8_t Group_Type = 2;
+        QString Ozel_Grup1_Text;
+        QString Ozel_Grup2_Text;
+        QString Ozel_Grup3_Text;
+        QString Ozel_Grup4_Text;
+        // Seconds since 1 Jan 2000.
+        int64_t Indeks = 0;
+        // The panel address the record came from.
+        QString Source;
+
+        void Assign(const TLog& Source) { *this = Source; }
+        // Back to a new row's values, keeping Indeks and Log_Hour.
+        void Reset();
+    };
+
+    // Writes a batch read from Device, in list order, in one transaction; Doors are
+    // copies of that device's doors with their regions (null: no door known). Returns
+    // how many records, from the first, are stored now or were skipped (invalid, or
+    // stored before); a smaller result is the index of the first record that could not
+    // be written, and nothing after it was tried. An error that escapes leaves nothing
+    // of the batch stored. Safe from any thread: batches are written one at a time.
+    static int64_t Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
+                        const TDoors::TDoorList* Doors);
+};

@@ -1,0 +1,350 @@
+#include "sync/TLogs.h"
+
+#include "core/TADOQuery.h"
+#include "core/TVeritabani.h"
+#include "core/tarnZaman.h"
+#include "model/TDevice.h"
+#include "model/TModelSQL.h"
+#include "tests/support/DbFixture.h"
+
+#include <QHash>
+#include <QThread>
+#include <QVariant>
+#include <vector>
+
+namespace {
+
+using TRecord = TPDeviceLib::TLogLib::TLog;
+using TBatchList = TPDeviceLib::TLogLib::TLogs;
+
+constexpr int64_t kBigCard = 5000000000LL; // above 2^32: the server must compare it as BIGINT
+
+TDateTime at(int Sec) { return tarnZaman::EncodeDateTime(2024, 3, 5, 8, 0, 0) + Sec / 86400.0; }
+
+TRecord* add(TBatchList& Batch, uint64_t Card, int Sec, int Reader = 1, int Event = 0, int64_t Sicil = 0)
+{
+    auto* r = Batch.Add(new TRecord(at(Sec)));
+    r->Source = "10.0.0.5";
+    r->Card_Info = Card;
+    r->Reader = Reader;
+    r->Log_Event = TPDeviceLib::TLogLib::TLogEvent(Event);
+    r->Registration_Number = Sicil;
+    return r;
+}
+
+using TRow = QHash<QString, QVariant>;
+
+class LogsTest : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        Device.Code = 7;
+        Device.Device_Name = "Panel A";
+        Device.IP_Addr = "10.0.0.5";
+        Device.Port = 4001;
+        // A region with one door on reader 1 of the panel.
+        Region = Doors.Add(new TDoors::TDoor);
+        Region->Code = 50;
+        Region->Group_Type = TDoors::gtDoorGroup;
+        Region->Display_Name = "Bina";
+        TDoors::TDoor* door = Region->Children.Add(new TDoors::TDoor);
+        door->Code = 51;
+        door->Group_Type = TDoors::gtDoor;
+        door->Code_Devices = 7;
+        door->Reader_Num = 1;
+        door->Code_Parent_Group = 50;
+        door->Display_Name = "Ön Kapı";
+        door->Direction = 1;
+        door->Parent = Region;
+    }
+
+    void person(int64_t Code, int Group_Type, const QString& Ad, const QString& Soyad, int64_t Sicil, int64_t Kart1,
+                int64_t Kart2, int64_t Sifre, const QString& Display = QString())
+    {
+        TModelSQL::TColumnValues v;
+        v.Add("Code", qlonglong(Code));
+        v.Add("Group_Type", Group_Type);
+        v.Add("Ad", Ad);
+        v.Add("Soyad", Soyad);
+        v.Add("Display_Name", Display);
+        v.Add("Sicil_No", qlonglong(Sicil));
+        v.Add("Kart_No1", qlonglong(Kart1));
+        v.Add("Kart_No2", qlonglong(Kart2));
+        v.Add("Sifre", qlonglong(Sifre));
+        v.Add("Code_Ozel_Grup1", qlonglong(Code * 10));
+        v.Add("Ozel_Grup1_Text", " Grup " + QString::number(Code) + " ");
+        ASSERT_EQ(TModelSQL::Insert(DB(), "Persons", v), 1);
+    }
+
+    std::vector<TRow> rows()
+    {
+        std::vector<TRow> out;
+        auto q = DB().CreateQuery("SELECT * FROM Logs ORDER BY Id", true, ctOpenForwardOnly);
+        for (; !q->Eof(); q->Next()) {
+            TRow r;
+            for (const QString& f : q->FieldNames())
+                r.insert(f.toLower(), q->FieldValue(f));
+            out.push_back(r);
+        }
+        return out;
+    }
+
+    int64_t save(const TBatchList& Batch, const TDevice* D = nullptr)
+    {
+        return TLogs::Save(DB(), Batch, D ? *D : Device, &Doors);
+    }
+
+    TDevice Device;
+    TDoors::TDoorList Doors;
+    TDoors::TDoor* Region = nullptr;
+};
+
+qlonglong num(const TRow& R, const char* Column) { return R.value(QString(Column).toLower()).toLongLong(); }
+QString text(const TRow& R, const char* Column) { return R.value(QString(Column).toLower()).toString(); }
+
+TEST_P(LogsTest, EachRecordIsFiledUnderItsPersonVehicleAndDoor)
+{
+    person(1, 2, " Ali ", "Veli ", 0, kBigCard, 0, 1111);
+    person(2, 2, "Ayşe", "Kaya", 4242, 2002, 0, 0);
+    person(3, 2, "Can", "Er", 0, 0, kBigCard + 3, 3333);
+    person(4, 2, "Nur", "Ak", 0, 0, 0, 4444);
+    person(5, 3, "", "", 0, 555, 0, 0, " Filo ");
+    TModelSQL::TColumnValues car;
+    car.Add("Code", 70);
+    car.Add("Code_Persons", 5);
+    car.Add("Kart_No", 555);
+    car.Add("Plaka_No", "34 ABC 12");
+    car.Add("Kisi_Adi", " Sürücü ");
+    ASSERT_EQ(TModelSQL::Insert(DB(), "Cars", car), 1);
+
+    TBatchList batch;
+    add(batch, kBigCard, 0);                       // 0 by card
+    add(batch, 999, 1, 1, 0, 4242);                // 1 by registration number
+    add(batch, 1111, 2);                           // 2 PIN: first card
+    add(batch, 3333, 3);                           // 3 PIN: second card
+    add(batch, 4444, 4);                           // 4 PIN: no card
+    add(batch, 555, 5);                            // 5 vehicle
+    add(batch, 888, 6);                            // 6 unknown card after a match
+    add(batch, kBigCard, 7, 1, TPDeviceLib::TLogLib::pleSystemStart); // 7 system start
+    add(batch, 888, 8, 5);                         // 8 unbound reader
+    add(batch, 0, 9);                              // invalid: no card
+    add(batch, 888, 10)->Time = tarnZaman::EncodeDateTime(2000, 1, 2, 0, 0, 10);
+    ASSERT_EQ(save(batch), 11);
+
+    const std::vector<TRow> r = rows();
+    ASSERT_EQ(r.size(), 10u);
+    EXPECT_EQ(num(r[0], "Code_Persons"), 1);
+    EXPECT_EQ(num(r[0], "Card_Id"), kBigCard);
+    EXPECT_EQ(text(r[0], "Person_Name"), "Ali Veli");
+    EXPECT_EQ(text(r[0], "Person_Name_Car"), "Ali Veli");
+    EXPECT_EQ(num(r[0], "Code_Ozel_Grup1"), 10);
+    EXPECT_EQ(text(r[0], "Ozel_Grup1_Text"), "Grup 1");
+    EXPECT_EQ(num(r[0], "Code_Devices"), 7);
+    EXPECT_EQ(num(r[0], "Code_Doors"), 51);
+    EXPECT_EQ(num(r[0], "Code_Doors_Group"), 50);
+    EXPECT_EQ(text(r[0], "Door_Name"), "Ön Kapı");
+    EXPECT_EQ(text(r[0], "Door_Group_Name"), "Bina");
+    EXPECT_EQ(num(r[0], "Direction"), 1);
+    EXPECT_EQ(num(r[0], "Group_Type"), 2);
+
+    EXPECT_EQ(num(r[1], "Code_Persons"), 2);
+    EXPECT_EQ(num(r[1], "Card_Id"), 999);
+    EXPECT_EQ(num(r[1], "Registration_Number"), 4242);
+
+    const struct { size_t Row; int64_t Person, Card; } pins[] = {{2, 1, kBigCard}, {3, 3, kBigCard + 3}, {4, 4, 0}};
+    for (const auto& p : pins) {
+        EXPECT_EQ(num(r[p.Row], "Code_Persons"), p.Person) << p.Row;
+        EXPECT_EQ(num(r[p.Row], "Card_Id"), p.Card) << p.Row;
+    }
+
+    EXPECT_EQ(num(r[5], "Code_Persons"), 5);
+    EXPECT_EQ(num(r[5], "Code_Cars"), 70);
+    EXPECT_EQ(text(r[5], "Plaka_No"), "34 ABC 12");
+    EXPECT_EQ(num(r[5], "Group_Type"), 3);
+    EXPECT_EQ(text(r[5], "Person_Name"), "Filo");
+    EXPECT_EQ(text(r[5], "Person_Name_Car"), "Sürücü");
+
+    // Nothing of the vehicle before it.
+    EXPECT_EQ(num(r[6], "Code_Persons"), 0);
+    EXPECT_EQ(num(r[6], "Code_Cars"), 0);
+    EXPECT_EQ(num(r[6], "Code_Ozel_Grup1"), 0);
+    EXPECT_EQ(text(r[6], "Ozel_Grup1_Text"), "");
+    EXPECT_EQ(text(r[6], "Person_Name"), "");
+    EXPECT_EQ(text(r[6], "Plaka_No"), "");
+    EXPECT_EQ(num(r[6], "Group_Type"), 2);
+    EXPECT_EQ(num(r[6], "Card_Id"), 888);
+
+    EXPECT_EQ(num(r[7], "Code_Doors"), 51);
+    EXPECT_EQ(text(r[7], "Door_Name"), "Panel A");
+
+    EXPECT_EQ(num(r[8], "Code_Doors"), 0);
+    EXPECT_EQ(num(r[8], "Code_Doors_Group"), 0);
+    EXPECT_EQ(num(r[8], "Direction"), 0);
+    EXPECT_EQ(text(r[8], "Door_Name"), "Panel A");
+
+    EXPECT_EQ(num(r[9], "Indeks"), 86410);
+    EXPECT_EQ(num(r[9], "IndeksT"), 86400);
+    EXPECT_EQ(num(r[9], "IndeksS"), 10000);
+    EXPECT_DOUBLE_EQ(r[9].value("log_hour").toDouble(), 10 / 86400.0);
+    EXPECT_NEAR(r[9].value("log_time").toDouble(), tarnZaman::EncodeDateTime(2000, 1, 2, 0, 0, 10), 1e-9);
+    EXPECT_GT(num(r[9], "Indeks_Now"), 0);
+}
+
+TEST_P(LogsTest, PanelWithoutNameNamesTheDoorByItsAddress)
+{
+    TDevice blank;
+    blank.Code = 9;
+    TBatchList batch;
+    add(batch, 888, 0, 1);
+    ASSERT_EQ(save(batch, &blank), 1);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(num(r[0], "Code_Devices"), 9);
+    EXPECT_EQ(text(r[0], "Door_Name"), "10.0.0.5");
+}
+
+TEST_P(LogsTest, PanelsSharingAnAddressKeepTheirOwnLogsAndDoors)
+{
+    TDevice second;
+    second.Code = 8;
+    second.Device_Name = "Panel B";
+    second.IP_Addr = Device.IP_Addr;
+    second.Port = Device.Port;
+    second.Device_Num = 2;
+    TDoors::TDoor* door = Region->Children.Add(new TDoors::TDoor);
+    door->Code = 52;
+    door->Group_Type = TDoors::gtDoor;
+    door->Code_Devices = 8;
+    door->Reader_Num = 1;
+    door->Code_Parent_Group = 50;
+    door->Display_Name = "Arka Kapı";
+    door->Parent = Region;
+
+    TBatchList a, b;
+    add(a, 888, 0);
+    add(b, 888, 0);
+    ASSERT_EQ(save(a), 1);
+    ASSERT_EQ(save(b, &second), 1);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(num(r[0], "Code_Devices"), 7);
+    EXPECT_EQ(text(r[0], "Door_Name"), "Ön Kapı");
+    EXPECT_EQ(num(r[1], "Code_Devices"), 8);
+    EXPECT_EQ(text(r[1], "Door_Name"), "Arka Kapı");
+}
+
+TEST_P(LogsTest, RecordIsStoredOnceWhateverHappensBetween)
+{
+    TBatchList batch;
+    add(batch, 888, 0);
+    add(batch, 888, 0); // sent twice
+    add(batch, 888, 1); // differs only in time
+    add(batch, 777, 2);
+    EXPECT_EQ(save(batch), 4);
+    EXPECT_EQ(rows().size(), 3u);
+
+    // The panel sends it all again, after the card found its person.
+    person(1, 2, "Ali", "Veli", 0, 888, 0, 0);
+    EXPECT_EQ(save(batch), 4);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(num(r[0], "Code_Persons"), 0);
+}
+
+TEST_P(LogsTest, OverlappingBatchesFromTwoThreadsAreStoredOnce)
+{
+    constexpr int kRecords = 60;
+    TBatchList first, second;
+    for (int i = 0; i < kRecords; ++i)
+        add(first, 1000 + i, i);
+    for (int i = kRecords / 2; i < kRecords + kRecords / 2; ++i)
+        add(second, 1000 + i, i);
+    int64_t results[2] = {-1, -1};
+    TVeritabani& db = DB();
+    QThread* a = QThread::create([&] { results[0] = TLogs::Save(db, first, Device, &Doors); });
+    QThread* b = QThread::create([&] { results[1] = TLogs::Save(db, second, Device, &Doors); });
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    delete a;
+    delete b;
+    EXPECT_EQ(results[0], kRecords);
+    EXPECT_EQ(results[1], kRecords);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), size_t(kRecords + kRecords / 2));
+    QSet<qlonglong> cards;
+    for (const TRow& row : r)
+        cards.insert(num(row, "Card_Id"));
+    EXPECT_EQ(cards.size(), kRecords + kRecords / 2);
+}
+
+TEST_P(LogsTest, RefusedRecordEndsTheBatchAndKeepsWhatCameBefore)
+{
+    const QStringList trigger =
+        IsPostgres()
+            ? QStringList{"CREATE FUNCTION refuse_three() RETURNS trigger AS $$ BEGIN IF NEW.Card_Id = 3 THEN RAISE "
+                          "EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+                          "CREATE TRIGGER refuse_three BEFORE INSERT ON Logs FOR EACH ROW EXECUTE FUNCTION "
+                          "refuse_three()"}
+            : QStringList{"CREATE TRIGGER refuse_three BEFORE INSERT ON Logs WHEN NEW.Card_Id = 3 BEGIN "
+                          "SELECT RAISE(ABORT, 'refused'); END"};
+    DB();
+    QString error;
+    ASSERT_TRUE(Test->Raw(trigger, &error)) << error.toStdString();
+    TBatchList batch;
+    for (int i = 1; i <= 4; ++i)
+        add(batch, uint64_t(i), i);
+    EXPECT_EQ(save(batch), 2);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(num(r[0], "Card_Id"), 1);
+    EXPECT_EQ(num(r[1], "Card_Id"), 2);
+
+    TBatchList empty;
+    EXPECT_EQ(save(empty), 0);
+}
+
+TEST_P(LogsTest, ErrorEscapingMidBatchStoresNothingOfIt)
+{
+    // The third record ends the transaction under the writer: the file engine rolls it
+    // back, the server loses the connection.
+    const QStringList trigger =
+        IsPostgres()
+            ? QStringList{"CREATE FUNCTION end_three() RETURNS trigger AS $$ BEGIN IF NEW.Card_Id = 3 THEN PERFORM "
+                          "pg_terminate_backend(pg_backend_pid()); END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+                          "CREATE TRIGGER end_three BEFORE INSERT ON Logs FOR EACH ROW EXECUTE FUNCTION end_three()"}
+            : QStringList{"CREATE TRIGGER end_three BEFORE INSERT ON Logs WHEN NEW.Card_Id = 3 BEGIN "
+                          "SELECT RAISE(ROLLBACK, 'ended'); END"};
+    DB();
+    QString error;
+    ASSERT_TRUE(Test->Raw(trigger, &error)) << error.toStdString();
+    TBatchList batch;
+    for (int i = 1; i <= 4; ++i)
+        add(batch, uint64_t(i), i);
+    EXPECT_ANY_THROW(save(batch));
+    CloseDB();
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_P(LogsTest, UpgradeKeepsTheFirstOfRepeatedRows)
+{
+    ASSERT_TRUE(Test->RawBaseSchema());
+    const QString insert = "INSERT INTO Logs (Indeks, Code_Devices, Reader_Num, Event, Card_Id, Code_Persons, "
+                           "Person_Name) VALUES (%1, 7, 1, 0, %2, %3, '%4')";
+    ASSERT_TRUE(Test->Raw({insert.arg(100).arg(5).arg(0).arg("first"), insert.arg(100).arg(5).arg(9).arg("again"),
+                           insert.arg(100).arg(6).arg(0).arg("other"), insert.arg(100).arg(5).arg(0).arg("third")}));
+    const auto r = rows(); // connects: the upgrade runs
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(text(r[0], "Person_Name"), "first");
+    EXPECT_EQ(text(r[1], "Person_Name"), "other");
+    EXPECT_FALSE(Test->Raw({insert.arg(100).arg(5).arg(0).arg("x")}));
+}
+
+} // namespace
+
+PORTAVO_DB_TEST_SUITE(LogsTest);
