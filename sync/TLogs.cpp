@@ -6,11 +6,17 @@
 #include "core/TVeritabani.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
+#include "controls/TTarnGrid.h"
+#include "core/tarnEkran.h"
 #include "model/TDevice.h"
+#include "platform/TKeyAdapter.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -200,6 +206,13 @@ void TLogs::TLog::Reset()
     Log_Hour = hour;
 }
 
+TLogs::TLogs(TVeritabani* Database, bool With_Timer)
+    : FLog_List(std::make_unique<TLogList>(Database, With_Timer))
+{
+}
+
+TLogs::~TLogs() = default;
+
 int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
                     const TDoors::TDoorList* Doors)
 {
@@ -253,4 +266,222 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
         throw;
     }
     return written;
+}
+
+// ---------------------------------------------------------------- person log list
+
+namespace {
+
+// The grid moves to its last row on Ctrl+End and hands its key-down handler a spent key,
+// so the list sees the key before the grid does.
+class TCtrlEndFilter : public QObject
+{
+public:
+    explicit TCtrlEndFilter(std::function<void()> On_Ctrl_End) : FOn_Ctrl_End(std::move(On_Ctrl_End)) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(Event);
+            if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier))
+                FOn_Ctrl_End();
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FOn_Ctrl_End;
+};
+
+} // namespace
+
+TLogs::TLogList::TLogList(TVeritabani* Database, bool With_Timer) : FDatabase(Database)
+{
+    if (With_Timer) {
+        FTimer = std::make_unique<QTimer>();
+        FTimer->setInterval(1);
+        QObject::connect(FTimer.get(), &QTimer::timeout, [this] { Timer_Fired(); });
+    }
+}
+
+TLogs::TLogList::~TLogList()
+{
+    Unbind();
+    FTimer.reset();
+    FQuery.reset();
+    TLogList::Clear();
+}
+
+void TLogs::TLogList::Clear()
+{
+    TList<TLog>::Clear();
+    FCursor = 0;
+}
+
+TLogs::TLog* TLogs::TLogList::Current() const
+{
+    return FCursor >= 0 && FCursor < Count() ? Get_Item(FCursor) : nullptr;
+}
+
+// Gives the grid its own handlers back.
+void TLogs::TLogList::Unbind()
+{
+    if (FGrid) {
+        FGrid->removeEventFilter(FKey_Filter.get());
+        FGrid->OnKeyDown = FChained_Key_Down;
+        FGrid->OnTopLeftChanged = FChained_Top_Left_Changed;
+    }
+    FGrid = nullptr;
+}
+
+void TLogs::TLogList::Load_Person_Logs(TTarnGrid* Grid, int64_t Code_Persons, TDateTime Begin, TDateTime End,
+                                       const TKeyEvent& On_Key_Down, const TNotifyEvent& On_Top_Left_Changed,
+                                       int32_t First_Page, int32_t Page_Size, int32_t Prefetch)
+{
+    FFirst_Page = First_Page;
+    FPage_Size = Page_Size;
+    FPrefetch = Prefetch;
+    FTo_End = false;
+    if (!FQuery)
+        FQuery = FDatabase->CreateQueryRS(ctOpenForwardOnly);
+    FQuery->Close();
+    FQuery->SQL.Clear();
+    FQuery->SQL.Add("SELECT * FROM Logs");
+    FQuery->SQL.Add("WHERE (Code_Persons = :Code_Persons) AND (Indeks BETWEEN :Begin_Time AND :End_Time)");
+    FQuery->SQL.Add("ORDER BY Indeks DESC, Id DESC;");
+    FQuery->Parameters.clear();
+    FQuery->Parameters.push_back({"Code_Persons", qlonglong(Code_Persons)});
+    FQuery->Parameters.push_back(
+        {"Begin_Time", qlonglong(TDefaultDateTime::ToIndex(tarnZaman::DateOf(Begin), false, false, false))});
+    FQuery->Parameters.push_back({"End_Time", qlonglong(TDefaultDateTime::ToIndex(End, false, false, false))});
+    FQuery->Open();
+
+    Clear();
+    Unbind();
+    FGrid = Grid;
+    if (Grid) {
+        FChained_Key_Down = On_Key_Down;
+        FChained_Top_Left_Changed = On_Top_Left_Changed;
+        Grid->OnKeyDown = [this](QObject* Sender, uint16_t& Key, TShiftState Shift) {
+            Grid_Key_Down(Sender, Key, Shift);
+        };
+        Grid->OnTopLeftChanged = [this](QObject* Sender) { Grid_Top_Left_Changed(Sender); };
+        if (!FKey_Filter)
+            FKey_Filter = std::make_unique<TCtrlEndFilter>([this] { Ctrl_End(); });
+        Grid->installEventFilter(FKey_Filter.get());
+        Grid->SetRowCount(2);
+        Grid->Clear(false, 0);
+    }
+    Load_Next_Page();
+}
+
+void TLogs::TLogList::Load_Next_Page()
+{
+    tarnEkran::Imlec_Tipi(crHourGlass);
+    struct TRestore
+    {
+        ~TRestore() { tarnEkran::Imlec_Tipi(crDefault); }
+    } restore;
+    if (FQuery && FQuery->Active() && !FQuery->Eof()) {
+        int64_t rows = FTo_End ? std::numeric_limits<int64_t>::max() : FFirst_Page > 0 ? FFirst_Page : FPage_Size;
+        FFirst_Page = 0;
+        TADORecordset& rs = FQuery->RS();
+        for (; rows > 0 && !FQuery->Eof(); --rows) {
+            TLog* row = Add();
+            row->Id = rs.AsLargeInt("Id");
+            row->Code_Devices = rs.AsLargeInt("Code_Devices");
+            row->Code_Persons = rs.AsLargeInt("Code_Persons");
+            row->Code_Doors = rs.AsLargeInt("Code_Doors");
+            row->Code_Cars = rs.AsLargeInt("Code_Cars");
+            row->Direction = uint8_t(rs.AsLargeInt("Direction"));
+            row->Reader_Num = int32_t(rs.AsLargeInt("Reader_Num"));
+            row->Card_Id = rs.AsLargeInt("Card_Id");
+            row->Registration_Number = rs.AsLargeInt("Registration_Number");
+            row->Indeks = rs.AsLargeInt("Indeks");
+            row->Log_Hour = FQuery->FieldValue("Log_Hour").toDouble();
+            row->Event = uint8_t(rs.AsLargeInt("Event"));
+            row->Person_Name_Car = tarnStr::Trim(rs.AsString("Person_Name_Car"));
+            row->Person_Name = tarnStr::Trim(rs.AsString("Person_Name"));
+            row->Door_Name = tarnStr::Trim(rs.AsString("Door_Name"));
+            row->Plaka_No = tarnStr::Trim(rs.AsString("Plaka_No"));
+            row->Group_Type = uint8_t(rs.AsLargeInt("Group_Type"));
+            FQuery->Next();
+        }
+    }
+    Show_Rows();
+}
+
+void TLogs::TLogList::Show_Rows()
+{
+    if (!FGrid || AtEnd() || Count() == 0)
+        return;
+    TTarnGrid* grid = FGrid;
+    grid->BeginUpdate(true);
+    int64_t rows = FTo_End ? Remaining() : std::min<int64_t>(FPage_Size, Remaining());
+    QString text;
+    for (; rows > 0; --rows) {
+        const TLog* log = Current();
+        // The grid's blank last row is taken first.
+        const int last = grid->RowCount() - 1;
+        int row = last;
+        if (last < grid->FirstDataRow() || !tarnStr::Trim(grid->Cells(2, last)).isEmpty()) {
+            grid->SetRowCount(grid->RowCount() + 1);
+            row = grid->RowCount() - 1;
+        }
+        grid->SetRowObject(row, reinterpret_cast<void*>(intptr_t(log->Id)));
+        grid->Set_Cell(1, row, log->Door_Name);
+        grid->Set_Cell(2, row, tarnZaman::Normal_Tarih_Kalibi(tarnZaman::SecondToDateTime(log->Indeks, true)));
+        grid->Set_Cell(3, row, tarnZaman::Normal_Saat_Kalibi(log->Log_Hour, false));
+        grid->Set_Cell(4, row, QString::number(log->Card_Id));
+        text.clear();
+        TDoors::Direction_Text(log->Direction, text);
+        grid->Set_Cell(5, row, text);
+        grid->Set_Cell(6, row, TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(log->Event)));
+        Advance();
+    }
+    grid->EndUpdate(true);
+    QCoreApplication::processEvents();
+}
+
+void TLogs::TLogList::Grid_Key_Down(QObject* Sender, uint16_t& Key, TShiftState Shift)
+{
+    if (FChained_Key_Down)
+        FChained_Key_Down(Sender, Key, Shift);
+    if (Key == VK_END && (Shift & ssCtrl))
+        Ctrl_End();
+}
+
+void TLogs::TLogList::Ctrl_End()
+{
+    FTo_End = true;
+    if (FTimer)
+        FTimer->start();
+}
+
+void TLogs::TLogList::Grid_Top_Left_Changed(QObject* Sender)
+{
+    if (FChained_Top_Left_Changed)
+        FChained_Top_Left_Changed(Sender);
+    if (FTimer)
+        FTimer->start();
+}
+
+void TLogs::TLogList::Timer_Fired()
+{
+    FTimer->stop();
+    TTarnGrid* grid = FGrid;
+    if (!grid)
+        return;
+    if ((!FQuery || FQuery->Eof()) && AtEnd()) {
+        FTo_End = false;
+        return;
+    }
+    if (grid->TopRow() > grid->Row())
+        grid->SetRow(grid->TopRow());
+    if (grid->RowCount() - grid->TopRow() <= FPrefetch || FTo_End)
+        Load_Next_Page();
+    if (FTo_End)
+        grid->SetRow(grid->RowCount() - 1);
+    FTo_End = false;
 }

@@ -4,15 +4,23 @@
 // batch is one transaction, so a caller that rolls the panel back by what Save did not
 // store loses nothing and doubles nothing.
 
+#include "core/TADOQueryRS.h"
 #include "core/TList.h"
 #include "core/Types.h"
 #include "model/TDoors.h"
 #include "panel/TPDeviceLib.h"
+#include "platform/Events.h"
 
+#include <QPointer>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 
+class QObject;
+class QTimer;
 class TDevice;
+class TTarnGrid;
 class TVeritabani;
 
 class TLogs
@@ -61,6 +69,61 @@ public:
         void Reset();
     };
 
+    // The rows of one listing with a read cursor, and the paging of the person log list
+    // on a grid (main thread only).
+    class TLogList : public TList<TLog>
+    {
+    public:
+        TLogList(TVeritabani* Database, bool With_Timer);
+        ~TLogList() override;
+
+        void Clear();
+        // The row at the cursor; null when none is left.
+        TLog* Current() const;
+        // Rows not yet shown.
+        int64_t Remaining() const { return std::max<int64_t>(Count() - FCursor, 0); }
+        bool AtEnd() const { return Count() > 0 && FCursor >= Count(); }
+        void Advance()
+        {
+            if (FCursor < Count())
+                ++FCursor;
+        }
+        void Rewind() { FCursor = 0; }
+
+        void Load_Person_Logs(TTarnGrid* Grid, int64_t Code_Persons, TDateTime Begin, TDateTime End,
+                              const TKeyEvent& On_Key_Down, const TNotifyEvent& On_Top_Left_Changed,
+                              int32_t First_Page, int32_t Page_Size, int32_t Prefetch);
+
+    private:
+        void Load_Next_Page();
+        void Show_Rows();
+        void Grid_Key_Down(QObject* Sender, uint16_t& Key, TShiftState Shift);
+        void Grid_Top_Left_Changed(QObject* Sender);
+        void Timer_Fired();
+        void Ctrl_End();
+        void Unbind();
+
+        TVeritabani* FDatabase;
+        int64_t FCursor = 0;
+        std::unique_ptr<TADOQueryRS> FQuery;
+        QPointer<TTarnGrid> FGrid;
+        std::unique_ptr<QTimer> FTimer;
+        std::unique_ptr<QObject> FKey_Filter;
+        bool FTo_End = false;
+        TKeyEvent FChained_Key_Down;
+        TNotifyEvent FChained_Top_Left_Changed;
+        int32_t FFirst_Page = 100;
+        int32_t FPage_Size = 1000;
+        int32_t FPrefetch = 950;
+    };
+
+    explicit TLogs(TVeritabani* Database, bool With_Timer);
+    ~TLogs();
+    TLogs(const TLogs&) = delete;
+    TLogs& operator=(const TLogs&) = delete;
+
+    TLogList* Log_List() const { return FLog_List.get(); }
+
     // Writes a batch read from Device, in list order, in one transaction; Doors are
     // copies of that device's doors with their regions (null: no door known). Returns
     // how many records, from the first, are stored now or were skipped (invalid, or
@@ -69,4 +132,7 @@ public:
     // of the batch stored. Safe from any thread: batches are written one at a time.
     static int64_t Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
                         const TDoors::TDoorList* Doors);
+
+private:
+    std::unique_ptr<TLogList> FLog_List;
 };

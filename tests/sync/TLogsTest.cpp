@@ -5,9 +5,14 @@
 #include "core/tarnZaman.h"
 #include "model/TDevice.h"
 #include "model/TModelSQL.h"
+#include "controls/TTarnGrid.h"
+#include "core/TDefaultDateTime.h"
 #include "tests/support/DbFixture.h"
+#include "tests/support/TTestWindow.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QTest>
 #include <QThread>
 #include <QVariant>
 #include <vector>
@@ -343,6 +348,60 @@ TEST_P(LogsTest, UpgradeKeepsTheFirstOfRepeatedRows)
     EXPECT_EQ(text(r[0], "Person_Name"), "first");
     EXPECT_EQ(text(r[1], "Person_Name"), "other");
     EXPECT_FALSE(Test->Raw({insert.arg(100).arg(5).arg(0).arg("x")}));
+}
+
+TEST_P(LogsTest, PersonLogListShowsPagesAsTheGridScrolls)
+{
+    constexpr int kRows = 2500;
+    const int64_t first = TDefaultDateTime::ToIndex(at(0), false, false, false);
+    const QString series =
+        IsPostgres() ? QString("SELECT g FROM generate_series(1, %1) AS g").arg(kRows)
+                     : QString("WITH RECURSIVE c(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM c WHERE g < %1) "
+                               "SELECT g FROM c")
+                           .arg(kRows);
+    auto fill = DB().CreateQuery(ctOpenForwardOnly);
+    fill->SQL.Add("INSERT INTO Logs (Code_Persons, Code_Devices, Reader_Num, Event, Card_Id, Indeks, Log_Hour, "
+                  "Direction, Door_Name)");
+    fill->SQL.Add(QString("SELECT 1, 7, 1, 0, g, %1 + g, 0.5, 1, 'Ön Kapı' FROM (").arg(first) + series + ") AS r");
+    fill->ExecSQL();
+    TTestWindow window(QSize(700, 400));
+    auto* grid = new TTarnGrid(&window);
+    grid->setGeometry(0, 0, 700, 400);
+    grid->SetColCount(7);
+    grid->Loaded();
+    for (int c = 1; c <= 6; ++c)
+        grid->SetColWidths(c, 105);
+    ASSERT_TRUE(window.ShowActive());
+
+    TLogs logs(&DB(), true);
+    int chainedScrolls = 0;
+    logs.Log_List()->Load_Person_Logs(grid, 1, at(0), at(86399), nullptr,
+                                      [&](QObject*) { ++chainedScrolls; }, 100, 1000, 950);
+    EXPECT_EQ(grid->RowCount(), 1 + 100);
+    EXPECT_EQ(grid->Cells(1, 1), "Ön Kapı");
+    EXPECT_EQ(grid->Cells(4, 1), QString::number(kRows)); // newest first
+    EXPECT_EQ(grid->Cells(5, 1), "Giriş");
+
+    const auto settle = [&](int Rows) {
+        const QDeadlineTimer deadline(30000);
+        while (grid->RowCount() != Rows && !deadline.hasExpired())
+            QTest::qWait(5);
+        return grid->RowCount();
+    };
+    grid->SetTopRow(40);
+    EXPECT_EQ(settle(1 + 1100), 1 + 1100);
+    EXPECT_GE(chainedScrolls, 1);
+    grid->SetTopRow(100);
+    TTestWindow::Pump();
+    EXPECT_EQ(grid->RowCount(), 1 + 1100) << "more than prefetch rows remain below the top";
+
+    ASSERT_TRUE(TTestWindow::Focus(grid));
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(settle(1 + kRows), 1 + kRows);
+    TTestWindow::Pump();
+    EXPECT_EQ(grid->Row(), kRows);
+    EXPECT_EQ(grid->Cells(4, kRows), "1");
+    TTestWindow::SavePng(&window, "PersonLogList");
 }
 
 } // namespace
