@@ -1,0 +1,107 @@
+// The log writer storing 10 000 panel records matched to persons by card, against a
+// plain prepared insert of the same rows in one transaction, on SQLite and (when the
+// test server variables are set) PostgreSQL.
+
+#include "bench/BenchDatabase.h"
+#include "core/tarnZaman.h"
+#include "model/TDevice.h"
+#include "sync/TLogs.h"
+
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRecords = 10000;
+constexpr int64_t kFirstCard = 4000000000LL;
+
+TBenchDatabase& database(TDBDialect::TEngine engine)
+{
+    return BenchDatabase<>(engine, [](TBenchDatabase& b, TDBDialect::TEngine e) {
+        b.Exec("INSERT INTO Persons (Code, Group_Type, Ad, Soyad, Sicil_No, Kart_No1, Kart_No2, Sifre) "
+               "SELECT g, 2, 'Ad' || g, 'Soyad', 0, " +
+               QString::number(kFirstCard) + " + g, 0, 0 FROM (" + TBenchDatabase::Series(e, kRecords) + ") AS r");
+        if (e == TDBDialect::dePostgreSQL)
+            b.Exec("ANALYZE Persons");
+    });
+}
+
+void fill(TPDeviceLib::TLogLib::TLogs& Batch)
+{
+    const TDateTime base = tarnZaman::EncodeDateTime(2024, 3, 5, 8, 0, 0);
+    for (int i = 1; i <= kRecords; ++i) {
+        auto* r = Batch.Add(new TPDeviceLib::TLogLib::TLog(base + i / 86400.0));
+        r->Source = "10.0.0.5";
+        r->Card_Info = uint64_t(kFirstCard + i);
+        r->Reader = 1;
+    }
+}
+
+void writer(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Usable(state))
+        return;
+    TPDeviceLib::TLogLib::TLogs batch;
+    fill(batch);
+    TDevice device;
+    device.Code = 7;
+    device.Device_Name = "Panel";
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Exec("DELETE FROM Logs");
+        state.ResumeTiming();
+        if (TLogs::Save(*b.Db, batch, device, nullptr) != kRecords)
+            state.SkipWithError("the batch was not stored whole");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void bulkInsert(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Usable(state))
+        return;
+    const TDateTime base = tarnZaman::EncodeDateTime(2024, 3, 5, 8, 0, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Exec("DELETE FROM Logs");
+        state.ResumeTiming();
+        b.Db->InTransaction([&] {
+            QSqlQuery q(b.Db->Connection());
+            q.prepare("INSERT INTO Logs (Code_Devices, Code_Persons, Code_Doors, Code_Doors_Group, Code_Cars, "
+                      "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, Reader_Num, Direction, "
+                      "Card_Id, Registration_Number, Log_Time, Log_Hour, Event, Person_Name_Car, Person_Name, "
+                      "Door_Name, Door_Group_Name, Plaka_No, Group_Type, Ozel_Grup1_Text, Ozel_Grup2_Text, "
+                      "Ozel_Grup3_Text, Ozel_Grup4_Text, Indeks, IndeksT, IndeksS, Indeks_Now) VALUES (?, ?, 0, 0, "
+                      "0, 0, 0, 0, 0, 1, 0, ?, 0, ?, ?, 0, ?, ?, 'Panel', '', '', 2, '', '', '', '', ?, ?, ?, ?)");
+            for (int i = 1; i <= kRecords; ++i) {
+                const TDateTime t = base + i / 86400.0;
+                const QString name = QString("Ad%1 Soyad").arg(i);
+                q.addBindValue(7);
+                q.addBindValue(qlonglong(i));
+                q.addBindValue(qlonglong(kFirstCard + i));
+                q.addBindValue(t);
+                q.addBindValue(tarnZaman::TimeOf(t));
+                q.addBindValue(name);
+                q.addBindValue(name);
+                q.addBindValue(qlonglong(tarnZaman::DateTimeToSecond(t, true)));
+                q.addBindValue(qlonglong(tarnZaman::DateTimeToSecond(tarnZaman::DateOf(t), true)));
+                q.addBindValue(qlonglong(tarnZaman::TimeToMilliSecond(t)));
+                q.addBindValue(qlonglong(tarnZaman::DateTimeToMilliSecond(tarnZaman::Now(), true)));
+                if (!q.exec())
+                    state.SkipWithError("insert failed");
+            }
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(writer, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bulkInsert, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(writer, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bulkInsert, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
