@@ -11,6 +11,7 @@
 #include "report_engine/TExcel.h"
 #include "report_engine/TFormRaporTasarim.h"
 #include "report_engine/TPrinterCompiler.h"
+#include "sync/TDeviceThreads.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -133,6 +134,9 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         MainClass->Departmanlar().Load_Basliklar();
         MainClass->Departmanlar().Load_Ozel_Gruplar();
     }
+    if (!DeviceThreads)
+        DeviceThreads = new TDeviceThreads;
+    MainClass->Finish_All_Device_Threads = [] { return DeviceThreads ? DeviceThreads->Finish_All() : true; };
     if (!MainClass->Operator().Login()) {
         Shutdown();
         return 0;
@@ -160,6 +164,15 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
 void TProgram::Shutdown()
 {
     TMainClass::Tools::Close_Splash();
+    // Workers end before the windows and the container their handlers reach; one that
+    // does not end in time is cut loose and calls nothing more on this thread.
+    if (DeviceThreads) {
+        DeviceThreads->Shutdown(Worker_Shutdown_Wait);
+        delete DeviceThreads;
+        DeviceThreads = nullptr;
+    }
+    if (MainClass)
+        MainClass->Finish_All_Device_Threads = nullptr;
     delete Main_Window().data();
     Main_Window() = nullptr;
     TGlobals::ReportCompiler() = nullptr;

@@ -4,6 +4,8 @@
 
 #include "core/TVeritabani.h"
 
+#include <cstdint>
+
 class TFormMain;
 
 class TProgram
@@ -14,6 +16,9 @@ public:
     // The bar of the start-up splash: one step per long-lived window and the steps the
     // persons page makes while it first loads.
     static constexpr int SplashSteps = 26;
+    // How long the shutdown waits for device workers to end (a stopped panel exchange
+    // ends at once; a connection attempt may take its full time-out).
+    static constexpr int64_t Worker_Shutdown_Wait = 6000;
 
     // The start-up settings of the modules: the database settings dialog of the start,
     // the event texts of the record deletion, tooltip timings.

@@ -1,4 +1,5 @@
 #include "core/TMainThread.h"
+#include "core/TThreadSanitizer.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -18,16 +19,20 @@ void TMainThread::Synchronize(const std::function<void()>& Proc)
         return;
     }
     std::exception_ptr error;
+    PORTAVO_TSAN_RELEASE(&error);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [&] {
+            PORTAVO_TSAN_ACQUIRE(&error);
             try {
                 Proc();
             } catch (...) {
                 error = std::current_exception();
             }
+            PORTAVO_TSAN_RELEASE(&error);
         },
         Qt::BlockingQueuedConnection);
+    PORTAVO_TSAN_ACQUIRE(&error);
     if (error)
         std::rethrow_exception(error);
 }

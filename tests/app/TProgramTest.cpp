@@ -17,6 +17,7 @@
 #include "platform/TMessageSink.h"
 #include "report_engine/TFormRaporTasarim.h"
 #include "report_engine/TPrinterCompiler.h"
+#include "sync/TDeviceThreads.h"
 #include "tests/support/DbFixture.h"
 
 #include <QApplication>
@@ -130,10 +131,15 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     EXPECT_EQ(F->List_Menus().size(), 8u);
     EXPECT_TRUE(sink.Messages.empty());
 
-    // clean shutdown: the window closes, then the windows and the container go
+    // clean shutdown: the window closes, then the workers, the windows and the container go
+    ASSERT_TRUE(DeviceThreads);
+    ASSERT_TRUE(MainClass->Finish_All_Device_Threads);
+    QPointer<TDeviceThread> worker(DeviceThreads->Add_Thread(0, {}, {}, {}));
     QPointer<TFormMain> watch(F);
     F->close();
     TProgram::Shutdown();
+    EXPECT_TRUE(worker.isNull());
+    EXPECT_EQ(DeviceThreads, nullptr);
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(MainClass, nullptr);
     EXPECT_EQ(TProgram::FormMain(), nullptr);

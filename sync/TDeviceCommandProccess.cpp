@@ -1,0 +1,415 @@
+#include "sync/TDeviceCommandProccess.h"
+
+#include "core/TDefaultDateTime.h"
+#include "core/TMainThread.h"
+#include "core/tarnBytes.h"
+#include "core/tarnZaman.h"
+#include "sync/TDeviceWait.h"
+#include "sync/TSynchronizeCommand.h"
+
+#include <array>
+
+namespace {
+
+using TExecutors = std::array<TDeviceCommandProccess::TExecutor, TDeviceCommandProccess::Last_Code + 1>;
+
+struct TExecutorTable
+{
+    std::mutex Mutex;
+    std::shared_ptr<const TExecutors> Table = std::make_shared<TExecutors>();
+};
+
+TExecutorTable& Executors()
+{
+    static TExecutorTable t;
+    return t;
+}
+
+TBytes Int64_Bytes(int64_t Value) { return tarnBytes::Sayisal_Veri(Value, 8, false); }
+
+// What a command changed of its copy goes back to the caller's device; the request
+// ring and the run marks belong to whoever drives the runs meanwhile.
+void Assign_Back(TDevice& Target, const TDevice& Source)
+{
+    const TDevice::TDeviceSynchronizeCommandParamList ring = Target.Sync_Commands;
+    const bool skip = Target.Skip;
+    const bool done = Target.Done;
+    Target.Assign(Source);
+    Target.Sync_Commands = ring;
+    Target.Skip = skip;
+    Target.Done = done;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- record
+
+TDeviceCommandProccess::TDeviceCommandInfo::TDeviceCommandInfo() = default;
+TDeviceCommandProccess::TDeviceCommandInfo::~TDeviceCommandInfo() = default;
+
+int32_t TDeviceCommandProccess::TDeviceCommandInfo::Flags() const
+{
+    const int32_t* v = std::get_if<int32_t>(&Param);
+    return v ? *v : 0;
+}
+
+bool TDeviceCommandProccess::TDeviceCommandInfo::Ended() const
+{
+    const uint8_t s = State;
+    return s != csQueued && s != csRunning;
+}
+
+// ---------------------------------------------------------------- queue
+
+TDeviceCommandProccess::TDeviceCommandProccess() : FDrivers(std::make_unique<TDeviceDrivers>())
+{
+    for (auto& c : FList)
+        c = std::make_unique<TDeviceCommandInfo>();
+}
+
+TDeviceCommandProccess::~TDeviceCommandProccess() = default;
+
+void TDeviceCommandProccess::Set_Executor(uint8_t Code, TExecutor Executor)
+{
+    if (Code > Last_Code)
+        return;
+    TExecutorTable& t = Executors();
+    std::lock_guard lock(t.Mutex);
+    auto table = std::make_shared<TExecutors>(*t.Table);
+    (*table)[Code] = std::move(Executor);
+    t.Table = std::move(table);
+}
+
+TDeviceCommandProccess::TExecutor TDeviceCommandProccess::Executor(uint8_t Code)
+{
+    if (Code == 0 || Code > Last_Code)
+        return {};
+    std::shared_ptr<const TExecutors> table;
+    {
+        TExecutorTable& t = Executors();
+        std::lock_guard lock(t.Mutex);
+        table = t.Table;
+    }
+    return (*table)[Code];
+}
+
+int TDeviceCommandProccess::State_Index(uint8_t State)
+{
+    if (State <= csDone)
+        return State;
+    if (State == csRunning || State > csPassword_Not_Changed)
+        return 13;
+    return State - 1;
+}
+
+QString TDeviceCommandProccess::Status_Text(int Index)
+{
+    static const std::array<const char*, 18> texts = {
+        "",
+        "Bağlantı kuruldu",
+        "Bağlantı kurulamadı!",
+        "Cihaza yazma başarısız!",
+        "Cihazdan okuma başarısız!",
+        "Röle programları cihaza yazılamadı!",
+        "Röle programları cihazdan okunamadı!",
+        "Cihazdaki kayıtlar yüklenemedi!",
+        "Grup erişim bölgeleri cihaza gönderilemedi!",
+        "Grup erişim bölgeleri cihazdan yüklenemedi!",
+        "Kullanıcılar cihaza gönderilemedi!",
+        "Kullanıcılar cihazdan okunamadı!",
+        "Geçiş grupları gönderilemedi!",
+        "Bilinmeyen hata!",
+        "Kayıtlar geri alınamadı!",
+        "Kayıtlar başarıyla geri alındı",
+        "Sensörler okunamadı!",
+        "Cihaz şifresi değiştirilemedi!",
+    };
+    if (Index < 0 || Index >= int(texts.size()))
+        return QString();
+    return QString::fromUtf8(texts[size_t(Index)]);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint8_t Code, TDevice* Device,
+                                                                             TDeviceCommandInfo::TParam Param,
+                                                                             TBytes Data, bool Wait, int64_t TimeOut)
+{
+    TDeviceCommandInfo* c;
+    {
+        std::lock_guard lock(FMutex);
+        const int write = FWrite;
+        const int next = (write + 1) % Command_Count;
+        if (next == FRead) {
+            // Full: nothing pending or running is handed out, and nothing reads as done.
+            FSpare.Code = Code;
+            FSpare.Device = Device;
+            FSpare.Param = int32_t(0);
+            FSpare.Data.clear();
+            FSpare.State = csUnknown_Error;
+            return &FSpare;
+        }
+        c = FList[size_t(write)].get();
+        c->Code = Code;
+        c->Device = Device;
+        c->Param = std::move(Param);
+        c->Data = std::move(Data);
+        c->State = csQueued;
+        FBusy = true;
+        FWrite = next;
+    }
+    FWork.notify_one();
+    if (Wait)
+        Wait_Command(*c, TimeOut);
+    return c;
+}
+
+bool TDeviceCommandProccess::Wait_Command(const TDeviceCommandInfo& Command, int64_t TimeOut)
+{
+    {
+        std::lock_guard lock(FMutex);
+        ++FWaiters;
+    }
+    bool ended = false;
+    try {
+        ended = TDeviceWait::Until([&] { return Command.Ended() || FLoop_Ended; }, TimeOut, 1) && Command.Ended();
+    } catch (...) {
+        Leave_Wait();
+        throw;
+    }
+    Leave_Wait();
+    return ended;
+}
+
+void TDeviceCommandProccess::Leave_Wait()
+{
+    bool free;
+    {
+        std::lock_guard lock(FMutex);
+        free = --FWaiters == 0 && FThread_Ended;
+    }
+    if (free && FFree)
+        FFree();
+}
+
+void TDeviceCommandProccess::Loop_Ended()
+{
+    FLoop_Ended = true;
+    TDeviceWait::Raise(!FCut_Loose);
+}
+
+void TDeviceCommandProccess::Thread_Ended()
+{
+    bool free;
+    {
+        std::lock_guard lock(FMutex);
+        FThread_Ended = true;
+        free = FWaiters == 0;
+    }
+    if (free && FFree)
+        FFree();
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Synchronize_Device(
+    TDevice* Device, const TSynchronizeCommand& Command, bool Wait)
+{
+    return Enqueue(1, Device, int32_t(0), Command.Encode(), Wait, Infinite_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Initialize_Device(TDevice* Device,
+                                                                                       const TBytes& Pack, bool Wait)
+{
+    return Enqueue(2, Device, int32_t(0), Pack, Wait, Command_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Write_Settings(TDevice* Device, bool Wait)
+{
+    return Enqueue(3, Device, int32_t(0), {}, Wait, Command_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Read_Settings(TDevice* Device, bool Wait)
+{
+    return Enqueue(4, Device, int32_t(0), {}, Wait, Command_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Write_Date_Time(TDevice* Device, bool Wait,
+                                                                                     TDateTime Date, TDateTime Time)
+{
+    const int64_t seconds = tarnZaman::DateTimeToSecond(tarnZaman::MergeDateTime(Date, Time), false);
+    return Enqueue(5, Device, int32_t(0), Int64_Bytes(seconds), Wait, Command_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Read_Date_Time(TDevice* Device, TDateTime& Date,
+                                                                                    TDateTime& Time, bool Wait)
+{
+    TDeviceCommandInfo* c = Enqueue(6, Device, int32_t(0), {}, Wait, Command_TimeOut);
+    if (Wait && c->State == csDone) {
+        const TDateTime t = tarnZaman::SecondToDateTime(tarnBytes::Veri_Sayisal(c->Data, 0, 8, false), false);
+        Date = tarnZaman::DateOf(t);
+        Time = tarnZaman::TimeOf(t);
+    } else {
+        Date = TDefaultDateTime::MinDate();
+        Time = TDefaultDateTime::MinDate();
+    }
+    return c;
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Trigger_All_Relays(TDevice* Device, bool Trigger,
+                                                                                        bool Wait)
+{
+    return Enqueue(8, Device, int32_t(Trigger ? 1 : 0), {}, Wait, Command_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Read_Logs(
+    TDevice* Device, bool Delete_After_Reading, bool Valid_Recods_Only,
+    std::shared_ptr<TPDeviceLib::TLogLib::TLogs> Logs, bool Wait)
+{
+    TBytes data{uint8_t(Delete_After_Reading ? 1 : 0), uint8_t(Valid_Recods_Only ? 1 : 0)};
+    return Enqueue(9, Device, std::move(Logs), std::move(data), Wait, Infinite_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Read_Logs_Limited(
+    TDevice* Device, bool Valid_Recods_Only, int64_t Count, std::shared_ptr<TPDeviceLib::TLogLib::TLogs> Logs,
+    bool Wait)
+{
+    TBytes data = Int64_Bytes(Count);
+    data.push_back(Valid_Recods_Only ? 1 : 0);
+    return Enqueue(10, Device, std::move(Logs), std::move(data), Wait, Infinite_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Read_Log_Count(TDevice* Device, uint64_t& Count,
+                                                                                    bool Wait)
+{
+    TDeviceCommandInfo* c = Enqueue(11, Device, int32_t(0), {}, Wait, Command_TimeOut);
+    if (Wait && c->State == csDone)
+        Count = uint64_t(tarnBytes::Veri_Sayisal(c->Data, 0, 8, false));
+    return c;
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Log_Rollback(TDevice* Device, bool Wait,
+                                                                                  int64_t Count)
+{
+    return Enqueue(12, Device, int32_t(0), Int64_Bytes(Count), Wait, Command_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Erase_All_Logs(TDevice* Device, bool Wait)
+{
+    return Enqueue(13, Device, int32_t(0), {}, Wait, Command_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Write_Access_Groups(
+    TDevice* Device, std::shared_ptr<TAccessPeriodsManagement::TAccessPeriods> Periods, bool Wait)
+{
+    return Enqueue(16, Device, std::move(Periods), {}, Wait, Infinite_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Read_Users(
+    TDevice* Device, std::shared_ptr<TPDeviceLib::TUserLib::TUsers> Users, bool Wait)
+{
+    return Enqueue(19, Device, std::move(Users), {}, Wait, Infinite_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Read_User_Count(TDevice* Device, uint64_t& Count,
+                                                                                     bool Wait)
+{
+    TDeviceCommandInfo* c = Enqueue(20, Device, int32_t(0), {}, Wait, Command_TimeOut);
+    if (Wait && c->State == csDone)
+        Count = uint64_t(tarnBytes::Veri_Sayisal(c->Data, 0, 8, false));
+    return c;
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Erase_All_Users(TDevice* Device, bool Wait)
+{
+    return Enqueue(21, Device, int32_t(0), {}, Wait, Command_TimeOut);
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Dequeue_Locked()
+{
+    const int read = FRead;
+    if (read == FWrite)
+        return nullptr;
+    FCurrent = read;
+    FRead = (read + 1) % Command_Count;
+    return FList[size_t(read)].get();
+}
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Dequeue()
+{
+    std::lock_guard lock(FMutex);
+    return Dequeue_Locked();
+}
+
+bool TDeviceCommandProccess::Has_Pending() const { return FBusy || FRead != FWrite; }
+
+TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Current_Command() const
+{
+    const int current = FCurrent;
+    return current < 0 ? nullptr : FList[size_t(current)].get();
+}
+
+void TDeviceCommandProccess::Run()
+{
+    FBusy = true;
+    TDeviceCommandInfo* c = Current_Command();
+    if (!c) {
+        FBusy = false;
+        TDeviceWait::Raise(!FCut_Loose);
+        return;
+    }
+    c->State = csRunning;
+    uint8_t state = csUnknown_Error;
+    TDevice* copy = nullptr;
+    try {
+        if (TDevice* device = c->Device) {
+            if (!c->FCopy)
+                c->FCopy = std::make_unique<TDevice>();
+            if (Main_Thread_Call([&] { c->FCopy->Assign(*device); }))
+                copy = c->FCopy.get();
+        }
+        // Without its device (the station is going down) the command does not run.
+        if (!c->Device || copy)
+            if (const TExecutor run = Executor(c->Code))
+                state = run(*this, *c, copy);
+        if (state == csQueued || state == csRunning)
+            state = csUnknown_Error;
+    } catch (...) {
+        state = csUnknown_Error;
+    }
+    if (copy) {
+        try {
+            TDevice* device = c->Device;
+            Main_Thread_Call([&] { Assign_Back(*device, *copy); });
+        } catch (...) {
+        }
+    }
+    c->State = state;
+    FBusy = false;
+    TDeviceWait::Raise(!FCut_Loose);
+}
+
+bool TDeviceCommandProccess::Main_Thread_Call(const std::function<void()>& Proc)
+{
+    if (FCut_Loose)
+        return false;
+    bool ran = false;
+    TMainThread::Synchronize([&] {
+        if (FCut_Loose)
+            return;
+        ran = true;
+        Proc();
+    });
+    return ran;
+}
+
+void TDeviceCommandProccess::Cut_Loose()
+{
+    FCut_Loose = true;
+    Wake_Worker();
+}
+
+void TDeviceCommandProccess::Wake_Worker()
+{
+    {
+        std::lock_guard lock(FMutex);
+        ++FWake;
+    }
+    FWork.notify_all();
+}

@@ -1,0 +1,203 @@
+#pragma once
+// The command queue of one device worker: a ring of ten records made once and reused,
+// at most nine of them pending. One producer puts commands in (the main thread, or the
+// synchronisation dispatcher's thread), the worker takes them and runs them on its own
+// thread, and every command ends in a state code that maps to a status text.
+//
+// A command runs on its own copy of its device, taken on the main thread as it starts;
+// what the command changed is assigned back to the caller's device on the main thread
+// before the command's state becomes final, so a caller that waited sees the results
+// and nothing reads a device while a worker writes it. Objects a command fills (log and
+// user lists, the time-zone model) are shared with the caller, so a caller that gives up
+// waiting never leaves the command writing into freed memory.
+
+#include "core/Types.h"
+#include "model/TAccessPeriodsManagement.h"
+#include "model/TDevice.h"
+#include "panel/TDeviceDrivers.h"
+#include "panel/TPDeviceLib.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <variant>
+
+class TDeviceThread;
+class TSynchronizeCommand;
+
+class TDeviceCommandProccess
+{
+public:
+    static constexpr int Command_Count = 10;
+    static constexpr int64_t Command_TimeOut = 30000;
+    static constexpr int64_t Infinite_TimeOut = std::numeric_limits<int64_t>::max();
+    static constexpr uint8_t Last_Code = 21;
+
+    // State codes.
+    enum : uint8_t {
+        csQueued = 0,
+        csDone = 1,
+        csRunning = 2,
+        csNo_Connection = 3,
+        csWrite_Failed = 4,
+        csRead_Failed = 5,
+        csRelays_Not_Written = 6,
+        csRelays_Not_Read = 7,
+        csLogs_Not_Read = 8,
+        csZones_Not_Written = 9,
+        csZones_Not_Read = 10,
+        csUsers_Not_Written = 11,
+        csUsers_Not_Read = 12,
+        csAccess_Groups_Not_Written = 13,
+        csUnknown_Error = 14,
+        csRollback_Failed = 15,
+        csRollback_Done = 16,
+        csSensors_Not_Read = 17,
+        csPassword_Not_Changed = 18
+    };
+
+    class TDeviceCommandInfo
+    {
+    public:
+        // A flag word, or an object the command fills or sends, shared with the caller.
+        using TParam = std::variant<int32_t, std::shared_ptr<TPDeviceLib::TLogLib::TLogs>,
+                                    std::shared_ptr<TPDeviceLib::TUserLib::TUsers>,
+                                    std::shared_ptr<TAccessPeriodsManagement::TAccessPeriods>>;
+
+        TDeviceCommandInfo();
+        ~TDeviceCommandInfo();
+        TDeviceCommandInfo(const TDeviceCommandInfo&) = delete;
+        TDeviceCommandInfo& operator=(const TDeviceCommandInfo&) = delete;
+
+        uint8_t Code = 0;
+        // 0 queued, 2 running, then the final state once the results are back.
+        std::atomic<uint8_t> State{0};
+        TDevice* Device = nullptr; // the caller's; not owned
+        TParam Param{int32_t(0)};
+        TBytes Data;
+
+        // The flag word; 0 when Param holds an object.
+        int32_t Flags() const;
+        // The object Param shares, when it is one of type T.
+        template <class T> T* Object() const
+        {
+            const auto* p = std::get_if<std::shared_ptr<T>>(&Param);
+            return p ? p->get() : nullptr;
+        }
+        // True once the command has ended (any state but 0 and 2).
+        bool Ended() const;
+
+    private:
+        friend class TDeviceCommandProccess;
+        std::unique_ptr<TDevice> FCopy; // the running command's own device, made once
+    };
+    using TDeviceCommandList = std::array<std::unique_ptr<TDeviceCommandInfo>, Command_Count>;
+
+    // Runs one command on the worker's thread and gives its end state; a result of 0 or
+    // 2 (nothing decided) ends the command in 14. Device is the command's own copy of
+    // its device, null when it has none.
+    using TExecutor = std::function<uint8_t(TDeviceCommandProccess& Queue, TDeviceCommandInfo& Command, TDevice* Device)>;
+    // The executor of a code for every queue; set at start-up, before workers run.
+    static void Set_Executor(uint8_t Code, TExecutor Executor);
+
+    TDeviceCommandProccess();
+    ~TDeviceCommandProccess();
+    TDeviceCommandProccess(const TDeviceCommandProccess&) = delete;
+    TDeviceCommandProccess& operator=(const TDeviceCommandProccess&) = delete;
+
+    // Status index and text of a state.
+    static int State_Index(uint8_t State);
+    static QString Status_Text(int Index);
+    static QString State_Text(uint8_t State) { return Status_Text(State_Index(State)); }
+
+    // The enqueue operations. Each returns the record of the command; when nine commands
+    // are pending it returns a spare record outside the ring with the refused code and
+    // state 14, and waits for nothing.
+    TDeviceCommandInfo* Synchronize_Device(TDevice* Device, const TSynchronizeCommand& Command, bool Wait);
+    TDeviceCommandInfo* Initialize_Device(TDevice* Device, const TBytes& Pack, bool Wait);
+    TDeviceCommandInfo* Write_Settings(TDevice* Device, bool Wait);
+    TDeviceCommandInfo* Read_Settings(TDevice* Device, bool Wait);
+    TDeviceCommandInfo* Write_Date_Time(TDevice* Device, bool Wait, TDateTime Date, TDateTime Time);
+    // Date and Time get the panel's clock when the command ended within the wait with
+    // state 1, else 1 Jan 2000.
+    TDeviceCommandInfo* Read_Date_Time(TDevice* Device, TDateTime& Date, TDateTime& Time, bool Wait);
+    TDeviceCommandInfo* Trigger_All_Relays(TDevice* Device, bool Trigger, bool Wait);
+    TDeviceCommandInfo* Read_Logs(TDevice* Device, bool Delete_After_Reading, bool Valid_Recods_Only,
+                                  std::shared_ptr<TPDeviceLib::TLogLib::TLogs> Logs, bool Wait);
+    TDeviceCommandInfo* Read_Logs_Limited(TDevice* Device, bool Valid_Recods_Only, int64_t Count,
+                                          std::shared_ptr<TPDeviceLib::TLogLib::TLogs> Logs, bool Wait);
+    // Count gets the count (from the command's data) only when the command ended within
+    // the wait with state 1; a command that ends later writes nothing of the caller's.
+    TDeviceCommandInfo* Read_Log_Count(TDevice* Device, uint64_t& Count, bool Wait);
+    TDeviceCommandInfo* Log_Rollback(TDevice* Device, bool Wait, int64_t Count);
+    TDeviceCommandInfo* Erase_All_Logs(TDevice* Device, bool Wait);
+    TDeviceCommandInfo* Write_Access_Groups(TDevice* Device,
+                                            std::shared_ptr<TAccessPeriodsManagement::TAccessPeriods> Periods,
+                                            bool Wait);
+    TDeviceCommandInfo* Read_Users(TDevice* Device, std::shared_ptr<TPDeviceLib::TUserLib::TUsers> Users, bool Wait);
+    TDeviceCommandInfo* Read_User_Count(TDevice* Device, uint64_t& Count, bool Wait);
+    TDeviceCommandInfo* Erase_All_Users(TDevice* Device, bool Wait);
+
+    // Puts one command into the ring; the operations above go through it.
+    TDeviceCommandInfo* Enqueue(uint8_t Code, TDevice* Device, TDeviceCommandInfo::TParam Param, TBytes Data,
+                                bool Wait, int64_t TimeOut);
+    // Waits, up to TimeOut ms, for the command to end; True when it did. A wait also
+    // ends when the worker has left its loop (the command will not run then).
+    bool Wait_Command(const TDeviceCommandInfo& Command, int64_t TimeOut);
+
+    // Worker side.
+    TDeviceCommandInfo* Dequeue();
+    bool Has_Pending() const;
+    TDeviceCommandInfo* Current_Command() const;
+    void Run();
+
+    const TDeviceCommandList& DeviceCommandList() const { return FList; }
+    TDeviceDrivers& Drivers() { return *FDrivers; }
+
+    // Runs Proc on the main thread and waits for it. Once the queue is cut loose (the
+    // station is going down without it) nothing more runs there and this returns False.
+    bool Main_Thread_Call(const std::function<void()>& Proc);
+    void Cut_Loose();
+    bool Is_Cut_Loose() const { return FCut_Loose; }
+
+    // The worker's loop has ended.
+    bool Worker_Ended() const { return FLoop_Ended; }
+
+private:
+    friend class TDeviceThread;
+    // The worker's end: its loop, then its thread. The worker (with this queue) is freed
+    // through Free once its thread has ended and no caller waits here any more, so a
+    // waiting caller can still read its record when the wait returns.
+    void Loop_Ended();
+    void Thread_Ended();
+    void Leave_Wait();
+    std::function<void()> FFree;
+    int FWaiters = 0;            // under FMutex
+    bool FThread_Ended = false;  // under FMutex
+    std::atomic<bool> FLoop_Ended{false};
+
+    TDeviceCommandInfo* Dequeue_Locked();
+    bool Pending_Locked() const { return FRead != FWrite; }
+    static TExecutor Executor(uint8_t Code);
+    // The worker's snapshot is taken under this lock.
+    std::mutex& Lock() { return FMutex; }
+    void Wake_Worker();
+
+    TDeviceCommandList FList;
+    TDeviceCommandInfo FSpare;
+    std::atomic<int> FWrite{0};
+    std::atomic<int> FRead{0};
+    std::atomic<int> FCurrent{-1};
+    std::atomic<bool> FBusy{false};
+    std::atomic<bool> FCut_Loose{false};
+    std::unique_ptr<TDeviceDrivers> FDrivers;
+    std::mutex FMutex;
+    std::condition_variable FWork; // the worker sleeps on it
+    uint64_t FWake = 0;            // changed by Wake_Worker, under FMutex
+};

@@ -1,0 +1,183 @@
+#include "sync/TDeviceThread.h"
+
+#include "core/TThreadSanitizer.h"
+#include "sync/TDeviceThreads.h"
+#include "sync/TDeviceWait.h"
+
+TDeviceThread::TDeviceThread(bool CreateSuspended, int64_t Key, TBeforeEvent OnBefore, TAfterEvent OnAfter,
+                             TFinishEvent OnFinish)
+    : FKey(Key),
+      FCommands(std::make_unique<TDeviceCommandProccess>()),
+      FOnBefore(std::move(OnBefore)),
+      FOnAfter(std::move(OnAfter)),
+      FOnFinish(std::move(OnFinish))
+{
+    FCommands->FFree = [this] { deleteLater(); };
+    connect(this, &QThread::finished, this, [this] { FCommands->Thread_Ended(); });
+    if (!CreateSuspended)
+        Start();
+}
+
+TDeviceThread::~TDeviceThread()
+{
+    // Freed on the main thread once the loop has ended (the end reaches it as an event).
+    PORTAVO_TSAN_ACQUIRE(this);
+    if (TDeviceThreads* registry = FRegistry.load())
+        registry->Forget(this);
+    TDeviceWait::Raise();
+}
+
+void TDeviceThread::Set_Flag(bool Stop, bool Skip)
+{
+    {
+        std::lock_guard lock(FCommands->Lock());
+        FStop = FStop || Stop;
+        FSkip = FSkip || Skip;
+    }
+    FCommands->Wake_Worker();
+}
+
+void TDeviceThread::Finish() { Set_Flag(true, false); }
+void TDeviceThread::SetSkip() { Set_Flag(false, true); }
+
+bool TDeviceThread::Stop() const
+{
+    std::lock_guard lock(FCommands->Lock());
+    return FStop;
+}
+
+bool TDeviceThread::Skip() const
+{
+    std::lock_guard lock(FCommands->Lock());
+    return FSkip;
+}
+
+TDeviceThread::TBeforeEvent TDeviceThread::OnBefore() const
+{
+    std::lock_guard lock(FCommands->Lock());
+    return FOnBefore;
+}
+
+void TDeviceThread::SetOnBefore(TBeforeEvent Value)
+{
+    {
+        std::lock_guard lock(FCommands->Lock());
+        FOnBefore = std::move(Value);
+    }
+    FCommands->Wake_Worker();
+}
+
+TDeviceThread::TAfterEvent TDeviceThread::OnAfter() const
+{
+    std::lock_guard lock(FCommands->Lock());
+    return FOnAfter;
+}
+
+void TDeviceThread::SetOnAfter(TAfterEvent Value)
+{
+    {
+        std::lock_guard lock(FCommands->Lock());
+        FOnAfter = std::move(Value);
+    }
+    FCommands->Wake_Worker();
+}
+
+TDeviceThread::TFinishEvent TDeviceThread::OnFinish() const
+{
+    std::lock_guard lock(FCommands->Lock());
+    return FOnFinish;
+}
+
+void TDeviceThread::SetOnFinish(TFinishEvent Value)
+{
+    {
+        std::lock_guard lock(FCommands->Lock());
+        FOnFinish = std::move(Value);
+    }
+    FCommands->Wake_Worker();
+}
+
+void TDeviceThread::Start()
+{
+    bool expected = false;
+    if (FStarted.compare_exchange_strong(expected, true))
+        start();
+}
+
+void TDeviceThread::Terminate()
+{
+    requestInterruption();
+    FCommands->Drivers().DeviceLib->Stop_Received();
+}
+
+void TDeviceThread::Cut_Loose() { FCommands->Cut_Loose(); }
+
+void TDeviceThread::run()
+{
+    TDeviceCommandProccess& queue = *FCommands;
+    TSnapshot snap;
+    try {
+        for (;;) {
+            TDeviceCommandInfo* command = nullptr;
+            bool idle = true;
+            {
+                std::unique_lock lock(queue.Lock());
+                for (;;) {
+                    snap.OnBefore = FOnBefore;
+                    snap.OnAfter = FOnAfter;
+                    snap.OnFinish = FOnFinish;
+                    snap.Stop = FStop;
+                    snap.Skip = FSkip;
+                    command = queue.Dequeue_Locked();
+                    idle = !queue.Has_Pending();
+                    if (snap.Stop || (command && command->Code != 0))
+                        break;
+                    if (command)
+                        continue;
+                    // Nothing to do: sleep until an enqueue, Finish or a handler change.
+                    const uint64_t wake = queue.FWake;
+                    queue.FWork.wait(lock, [&] { return queue.Pending_Locked() || queue.FWake != wake; });
+                }
+            }
+            if (snap.Stop)
+                break;
+
+            TDevice* device = command->Device;
+            if (snap.OnBefore) {
+                bool skip = false;
+                bool stop = false;
+                queue.Main_Thread_Call([&] {
+                    try {
+                        snap.OnBefore(this, device, FKey, command, skip, stop);
+                    } catch (...) {
+                    }
+                });
+                if (skip || stop)
+                    Set_Flag(stop, skip);
+            }
+            if (!snap.Skip)
+                queue.Run();
+            if (snap.OnAfter && command->State != TDeviceCommandProccess::csQueued) {
+                bool stop = false;
+                queue.Main_Thread_Call([&] {
+                    try {
+                        snap.OnAfter(this, device, FKey, command, idle, stop);
+                    } catch (...) {
+                    }
+                });
+                if (stop)
+                    Set_Flag(true, false);
+            }
+        }
+    } catch (...) {
+    }
+    queue.Loop_Ended();
+    if (snap.OnFinish)
+        queue.Main_Thread_Call([&] {
+            try {
+                snap.OnFinish(this, FKey);
+            } catch (...) {
+            }
+        });
+    PORTAVO_TSAN_RELEASE(this);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Fake executors, a latch a command can be held on, and waits that keep the main
+// thread's events running.
+
+#include "sync/TDeviceCommandProccess.h"
+#include "sync/TDeviceThreads.h"
+#include "sync/TDeviceWait.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+constexpr int64_t kBound = 30000; // failure bound only
+
+inline bool On_Main_Thread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+// Events run while waiting, so workers' calls to the main thread are served.
+inline bool Eventually(const std::function<bool()>& Done, int64_t TimeOut = kBound)
+{
+    return TDeviceWait::Until(Done, TimeOut, 1);
+}
+
+// Joins and frees a helper thread of the test, events running meanwhile.
+inline void Join(QThread* Thread)
+{
+    while (!Thread->wait(QDeadlineTimer(1)))
+        QCoreApplication::processEvents();
+    delete Thread;
+}
+
+// A gate a command waits at until the test opens it.
+class TLatch
+{
+public:
+    void Open()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FOpen = true;
+        }
+        FChanged.notify_all();
+    }
+    // Called by the command: marks it as arrived, then waits for the gate.
+    void Arrive_And_Wait()
+    {
+        std::unique_lock lock(FMutex);
+        FArrived = true;
+        FChanged.notify_all();
+        FChanged.wait_for(lock, std::chrono::milliseconds(kBound), [this] { return FOpen; });
+    }
+    bool Arrived()
+    {
+        std::lock_guard lock(FMutex);
+        return FArrived;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FOpen = false;
+    bool FArrived = false;
+};
+
+// Installs executors for the test's lifetime; every code has none again afterwards.
+class TFakeExecutors
+{
+public:
+    ~TFakeExecutors()
+    {
+        for (uint8_t code = 0; code <= TDeviceCommandProccess::Last_Code; ++code)
+            TDeviceCommandProccess::Set_Executor(code, {});
+    }
+    void Set(uint8_t Code, TDeviceCommandProccess::TExecutor Executor)
+    {
+        TDeviceCommandProccess::Set_Executor(Code, std::move(Executor));
+    }
+    // Every code from 1 to 21 ends in State.
+    void Set_All(uint8_t State)
+    {
+        for (uint8_t code = 1; code <= TDeviceCommandProccess::Last_Code; ++code)
+            Set(code, [State](auto&, auto&, TDevice*) { return State; });
+    }
+};
+
+// A registry whose workers must all have ended (and freed themselves) when the test ends.
+class TRegistryFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override { EXPECT_TRUE(Registry.Shutdown(kBound)); }
+
+    TFakeExecutors Executors;
+    TDeviceThreads Registry;
+};

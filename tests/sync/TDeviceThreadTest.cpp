@@ -1,0 +1,308 @@
+#include "SyncTestSupport.h"
+
+#include "core/TDefaultDateTime.h"
+#include "core/tarnBytes.h"
+#include "core/tarnZaman.h"
+
+#include <QEvent>
+#include <QThread>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+using TCommand = TDeviceCommandProccess::TDeviceCommandInfo;
+using TWorkerTest = TRegistryFixture;
+
+namespace {
+
+// Counts the calls workers make to the main thread (they arrive as meta-call events
+// on the application object).
+class TMainCallCounter : public QObject
+{
+public:
+    TMainCallCounter() { qApp->installEventFilter(this); }
+    ~TMainCallCounter() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* e) override
+    {
+        if (Watched == qApp && e->type() == QEvent::MetaCall)
+            ++Count;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(TWorkerTest, FinishWhileRunningCompletesTheCommandThenFinishesLeavingQueuedOnesUnrun)
+{
+    TLatch latch;
+    Executors.Set_All(1);
+    Executors.Set(3, [&](auto&, auto&, TDevice*) {
+        latch.Arrive_And_Wait();
+        return uint8_t(1);
+    });
+    std::vector<std::string> events;
+    TCommand* running = nullptr;
+    TCommand* queued1 = nullptr;
+    TCommand* queued2 = nullptr;
+    TDevice device;
+    TDeviceThread* w = Registry.Add_Thread(
+        0, {}, [&](TDeviceThread*, TDevice* d, int64_t, TCommand* c, bool, bool&) {
+            EXPECT_TRUE(On_Main_Thread());
+            EXPECT_EQ(d, &device);
+            events.push_back("after " + std::to_string(c->Code) + " " + std::to_string(c->State));
+        },
+        [&](TDeviceThread* Sender, int64_t Key) {
+            EXPECT_TRUE(On_Main_Thread());
+            // the records go with the worker: read them while it is there
+            events.push_back("finish " + std::to_string(running->State) + std::to_string(queued1->State) +
+                             std::to_string(queued2->State));
+            Registry.Thread_Finished(Sender, Key);
+        });
+    QPointer<TDeviceThread> alive(w);
+    running = w->Commands().Write_Settings(&device, false);
+    ASSERT_TRUE(Eventually([&] { return latch.Arrived(); }));
+    queued1 = w->Commands().Read_Settings(&device, false);
+    queued2 = w->Commands().Erase_All_Logs(&device, false);
+    w->Finish();
+    EXPECT_TRUE(w->Stop());
+    latch.Open();
+    ASSERT_TRUE(Eventually([&] { return alive.isNull(); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"after 3 1", "finish 100"}));
+    EXPECT_EQ(Registry.Count(), 0);
+}
+
+TEST_F(TWorkerTest, ThrowingExecutorEndsIn14AndTheWorkerGoesOn)
+{
+    Executors.Set(4, [](auto&, auto&, TDevice*) -> uint8_t { throw std::runtime_error("broken"); });
+    Executors.Set(13, [](auto&, auto&, TDevice*) {
+        EXPECT_FALSE(On_Main_Thread());
+        return uint8_t(1);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    TCommand* failed = w->Commands().Read_Settings(nullptr, true);
+    EXPECT_EQ(failed->State.load(), 14);
+    EXPECT_EQ(TDeviceCommandProccess::State_Text(failed->State), QStringLiteral("Bilinmeyen hata!"));
+    TCommand* next = w->Commands().Erase_All_Logs(nullptr, true);
+    EXPECT_EQ(next->State.load(), 1);
+    w->Finish();
+}
+
+TEST_F(TWorkerTest, HandlerExceptionsAreIgnoredAndStopOrSkipStaySet)
+{
+    Executors.Set_All(1);
+    int before = 0, after = 0;
+    TDeviceThread* w = Registry.Add_Thread(
+        0,
+        [&](TDeviceThread*, TDevice*, int64_t, TCommand*, bool& Skip, bool& Stop) {
+            EXPECT_FALSE(Skip);
+            EXPECT_FALSE(Stop);
+            ++before;
+            Skip = true; // from the next command on
+            throw std::runtime_error("handler");
+        },
+        [&](TDeviceThread*, TDevice*, int64_t, TCommand*, bool, bool&) {
+            ++after;
+            throw std::runtime_error("handler");
+        },
+        {});
+    QPointer<TDeviceThread> alive(w);
+    TCommand* first = w->Commands().Write_Settings(nullptr, true);
+    EXPECT_EQ(first->State.load(), 1); // a handler's throw is not the command's
+    EXPECT_TRUE(w->Skip());
+    // skipped: never run, so no OnAfter and the state stays queued
+    TCommand* second = w->Commands().Read_Settings(nullptr, false);
+    EXPECT_TRUE(Eventually([&] { return before == 2; }));
+    EXPECT_FALSE(Eventually([&] { return second->State.load() != 0; }, 100));
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(w->Skip());
+    w->Finish();
+    ASSERT_TRUE(Eventually([&] { return alive.isNull(); }));
+}
+
+TEST_F(TWorkerTest, IdleWorkerMakesNoCallToTheMainThread)
+{
+    Executors.Set_All(1);
+    int afters = 0;
+    TMainCallCounter counter;
+    TDeviceThread* w = Registry.Add_Thread(
+        0, [](TDeviceThread*, TDevice*, int64_t, TCommand*, bool&, bool&) {},
+        [&](TDeviceThread*, TDevice*, int64_t, TCommand*, bool, bool&) { ++afters; }, {});
+    w->SetOnBefore([](TDeviceThread*, TDevice*, int64_t, TCommand*, bool&, bool&) {}); // a change wakes it
+    TDeviceWait::Pause(200);
+    EXPECT_EQ(counter.Count, 0);
+    EXPECT_EQ(w->Commands().Erase_All_Logs(nullptr, true)->State.load(), 1);
+    EXPECT_TRUE(Eventually([&] { return afters == 1; }));
+    EXPECT_GE(counter.Count, 2); // the counter does see calls: OnBefore and OnAfter
+    const int busy = counter.Count;
+    TDeviceWait::Pause(200);
+    EXPECT_EQ(counter.Count, busy);
+    w->Finish();
+}
+
+TEST_F(TWorkerTest, ResultsReachTheCallersDeviceBeforeTheStateIsFinal)
+{
+    TDevice device;
+    device.Description = QStringLiteral("eski");
+    device.Skip = true;
+    device.Sync_Commands.Push({TDevice::dcMonitoring});
+    TDevice* seen = nullptr;
+    Executors.Set(4, [&](auto&, TCommand& c, TDevice* d) {
+        seen = d;
+        EXPECT_FALSE(On_Main_Thread());
+        EXPECT_EQ(d->Description, QStringLiteral("eski")); // a copy of the caller's
+        d->Status = uint8_t(TDeviceCommandProccess::State_Index(1));
+        d->Description = TDeviceCommandProccess::State_Text(1);
+        d->Device_Serial_No = QStringLiteral("SN-42");
+        d->Skip = false;
+        d->Done = true;
+        d->Sync_Commands.Clear();
+        QThread::msleep(20);
+        return uint8_t(1);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    // A caller polling the state from another thread sees the results with it.
+    std::atomic<bool> consistent{false};
+    QThread* watcher = QThread::create([&] {
+        TCommand* c = nullptr;
+        while (!(c = w->Commands().Current_Command()))
+            QThread::yieldCurrentThread();
+        while (!c->Ended())
+            QThread::yieldCurrentThread();
+        consistent = c->State == 1;
+    });
+    TCommand* c = w->Commands().Read_Settings(&device, false);
+    watcher->start();
+    ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
+    EXPECT_NE(seen, &device);
+    EXPECT_EQ(c->State.load(), 1);
+    EXPECT_EQ(device.Status, 1);
+    EXPECT_EQ(device.Description, QStringLiteral("Bağlantı kuruldu"));
+    EXPECT_EQ(device.Device_Serial_No, QStringLiteral("SN-42"));
+    // the run marks and the request ring stay the caller's
+    EXPECT_TRUE(device.Skip);
+    EXPECT_FALSE(device.Done);
+    EXPECT_FALSE(device.Sync_Commands.Is_Empty());
+    Join(watcher);
+    EXPECT_TRUE(consistent);
+    w->Finish();
+}
+
+TEST_F(TWorkerTest, WaitingEnqueueOnAReusedRecordWaitsForTheNewCommand)
+{
+    std::atomic<int> runs{0};
+    Executors.Set(5, [&](auto&, TCommand& c, TDevice*) {
+        QThread::msleep(10);
+        ++runs;
+        return uint8_t(c.Data.size() == 1 ? TDeviceCommandProccess::csRollback_Done : 1);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    TCommand* first = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        TCommand* c = w->Commands().Write_Date_Time(nullptr, true, 1, 0);
+        if (i == 0)
+            first = c;
+        EXPECT_EQ(c->State.load(), 1);
+    }
+    TCommand* again = w->Commands().Enqueue(5, nullptr, int32_t(0), {0xFF}, true, kBound);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(runs.load(), 11);
+    EXPECT_EQ(again->State.load(), TDeviceCommandProccess::csRollback_Done);
+    w->Finish();
+}
+
+TEST_F(TWorkerTest, ReadDateTimeGivesThePanelClockOnlyWhenWaitedAndDone)
+{
+    const TDateTime panel = tarnZaman::EncodeDateTime(2023, 11, 4, 8, 9, 10);
+    std::atomic<uint8_t> result{1};
+    Executors.Set(6, [&](auto&, TCommand& c, TDevice*) {
+        c.Data = tarnBytes::Sayisal_Veri(tarnZaman::DateTimeToSecond(panel, false), 8, false);
+        return result.load();
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    TDateTime date = 5, time = 5;
+    w->Commands().Read_Date_Time(nullptr, date, time, true);
+    EXPECT_EQ(date, tarnZaman::EncodeDateTime(2023, 11, 4));
+    EXPECT_NEAR(time, tarnZaman::EncodeDateTime(1899, 12, 30, 8, 9, 10), 1e-9);
+
+    const TDateTime base = TDefaultDateTime::MinDate();
+    EXPECT_EQ(base, tarnZaman::EncodeDateTime(2000, 1, 1));
+    TCommand* c = w->Commands().Read_Date_Time(nullptr, date, time, false);
+    EXPECT_EQ(date, base);
+    EXPECT_EQ(time, base);
+    ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
+
+    result = 5;
+    date = time = 5;
+    w->Commands().Read_Date_Time(nullptr, date, time, true);
+    EXPECT_EQ(date, base);
+    EXPECT_EQ(time, base);
+    w->Finish();
+}
+
+TEST_F(TWorkerTest, CountCommandEndingAfterItsCallerGaveUpWritesNothingOfTheCallers)
+{
+    // The steady clock jumps past the wait limit once the command runs.
+    std::atomic<int64_t> skew{0};
+    tarnZaman::SetClock({}, [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count() +
+               skew.load();
+    });
+    TLatch latch;
+    for (uint8_t code : {11, 20})
+        Executors.Set(code, [&](auto&, TCommand& c, TDevice*) {
+            skew = 2 * TDeviceCommandProccess::Command_TimeOut;
+            latch.Arrive_And_Wait();
+            c.Data = tarnBytes::Sayisal_Veri(1234, 8, false);
+            return uint8_t(1);
+        });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    {
+        auto count = std::make_unique<uint64_t>(7);
+        TCommand* c = w->Commands().Read_Log_Count(nullptr, *count, true);
+        EXPECT_FALSE(c->Ended()); // gave up
+        EXPECT_EQ(*count, 7u);
+        count.reset(); // the caller's variable is gone
+        latch.Open();
+        ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
+        EXPECT_EQ(c->State.load(), 1);
+    }
+    tarnZaman::SetClock({}, {});
+    Executors.Set(20, [](auto&, TCommand& c, TDevice*) {
+        c.Data = tarnBytes::Sayisal_Veri(99, 8, false);
+        return uint8_t(1);
+    });
+    uint64_t users = 0;
+    EXPECT_EQ(w->Commands().Read_User_Count(nullptr, users, true)->State.load(), 1);
+    EXPECT_EQ(users, 99u);
+    w->Finish();
+}
+
+TEST_F(TWorkerTest, WaitEndsWhenTheWorkerIsFinishedMeanwhileAndTheRecordStaysReadable)
+{
+    TLatch latch;
+    Executors.Set(3, [&](auto&, auto&, TDevice*) {
+        latch.Arrive_And_Wait();
+        return uint8_t(1);
+    });
+    Executors.Set(4, [](auto&, auto&, TDevice*) { return uint8_t(1); });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    QPointer<TDeviceThread> alive(w);
+    w->Commands().Write_Settings(nullptr, false);
+    ASSERT_TRUE(Eventually([&] { return latch.Arrived(); }));
+    // Someone else finishes the worker while this caller waits for its next command.
+    QTimer::singleShot(20, [&] {
+        Registry.Finish_Threads({w});
+        latch.Open();
+    });
+    TCommand* c = w->Commands().Read_Settings(nullptr, true);
+    ASSERT_FALSE(alive.isNull()); // freed only once the caller is done with its record
+    EXPECT_EQ(c->State.load(), 0);
+    EXPECT_TRUE(w->Commands().Worker_Ended());
+    EXPECT_TRUE(Eventually([&] { return alive.isNull(); }));
+}
