@@ -18,21 +18,29 @@ void TMainThread::Synchronize(const std::function<void()>& Proc)
         Proc();
         return;
     }
-    std::exception_ptr error;
-    PORTAVO_TSAN_RELEASE(&error);
+    struct TCall
+    {
+        const std::function<void()>* Proc;
+        std::exception_ptr Error;
+    } call{&Proc, {}};
+    TCall* c = &call;
+    PORTAVO_TSAN_RELEASE(c);
+    // Qt's own posting and its call object are Qt's business, not this thread's data.
+    PORTAVO_TSAN_IGNORE_BEGIN();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [&] {
-            PORTAVO_TSAN_ACQUIRE(&error);
+        [c] {
+            PORTAVO_TSAN_ACQUIRE(c);
             try {
-                Proc();
+                (*c->Proc)();
             } catch (...) {
-                error = std::current_exception();
+                c->Error = std::current_exception();
             }
-            PORTAVO_TSAN_RELEASE(&error);
+            PORTAVO_TSAN_RELEASE(c);
         },
         Qt::BlockingQueuedConnection);
-    PORTAVO_TSAN_ACQUIRE(&error);
-    if (error)
-        std::rethrow_exception(error);
+    PORTAVO_TSAN_IGNORE_END();
+    PORTAVO_TSAN_ACQUIRE(c);
+    if (call.Error)
+        std::rethrow_exception(call.Error);
 }

@@ -13,7 +13,6 @@ TDeviceThread::TDeviceThread(bool CreateSuspended, int64_t Key, TBeforeEvent OnB
       FOnFinish(std::move(OnFinish))
 {
     FCommands->FFree = [this] { deleteLater(); };
-    connect(this, &QThread::finished, this, [this] { FCommands->Thread_Ended(); });
     if (!CreateSuspended)
         Start();
 }
@@ -180,4 +179,15 @@ void TDeviceThread::run()
             }
         });
     PORTAVO_TSAN_RELEASE(this);
+    // The main thread frees the worker once its thread is over (a join of a thread past
+    // its last call to the main thread); Qt's posting is Qt's business.
+    PORTAVO_TSAN_IGNORE_BEGIN();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            wait();
+            FCommands->Thread_Ended();
+        },
+        Qt::QueuedConnection);
+    PORTAVO_TSAN_IGNORE_END();
 }

@@ -245,9 +245,12 @@ TEST_F(TWorkerTest, ReadDateTimeGivesThePanelClockOnlyWhenWaitedAndDone)
 
 TEST_F(TWorkerTest, CountCommandEndingAfterItsCallerGaveUpWritesNothingOfTheCallers)
 {
-    // The steady clock jumps past the wait limit once the command runs.
+    // Once the command runs, every look at the steady clock finds a second more gone.
+    std::atomic<bool> running{false};
     std::atomic<int64_t> skew{0};
     tarnZaman::SetClock({}, [&] {
+        if (running)
+            skew += 1000;
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
                    .count() +
@@ -256,7 +259,7 @@ TEST_F(TWorkerTest, CountCommandEndingAfterItsCallerGaveUpWritesNothingOfTheCall
     TLatch latch;
     for (uint8_t code : {11, 20})
         Executors.Set(code, [&](auto&, TCommand& c, TDevice*) {
-            skew = 2 * TDeviceCommandProccess::Command_TimeOut;
+            running = true;
             latch.Arrive_And_Wait();
             c.Data = tarnBytes::Sayisal_Veri(1234, 8, false);
             return uint8_t(1);
@@ -272,6 +275,7 @@ TEST_F(TWorkerTest, CountCommandEndingAfterItsCallerGaveUpWritesNothingOfTheCall
         ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
         EXPECT_EQ(c->State.load(), 1);
     }
+    running = false;
     tarnZaman::SetClock({}, {});
     Executors.Set(20, [](auto&, TCommand& c, TDevice*) {
         c.Data = tarnBytes::Sayisal_Veri(99, 8, false);
