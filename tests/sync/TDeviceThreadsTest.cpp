@@ -116,7 +116,8 @@ TEST_F(TRegistryTest, FinishAllFromAnotherThreadWhileTheMainThreadAddsAndRemoves
     QElapsedTimer t;
     t.start();
     int made = 0;
-    while (walks < 5 && t.elapsed() < kBound) {
+    // an empty registry is walked at once: keep adding until both sides did their share
+    while ((walks < 5 || made < 20) && t.elapsed() < kBound) {
         TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
         ++made;
         w->Commands().Erase_All_Logs(nullptr, made % 2 == 0);
