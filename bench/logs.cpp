@@ -5,7 +5,7 @@
 #include "bench/BenchDatabase.h"
 #include "core/tarnZaman.h"
 #include "model/TDevice.h"
-#include "sync/TLogs.h"
+#include "model/TLogs.h"
 
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>

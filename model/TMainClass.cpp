@@ -99,6 +99,7 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
     m->FAccess_Groups = std::make_unique<TAccessGroups>(m->FDatabase.get());
     m->FDepartmanlar = std::make_unique<TDepartmanlar>(m->FDatabase.get());
     m->FPersoneller = std::make_unique<TPersoneller>(m->FDatabase.get());
+    m->FLogs = std::make_unique<TLogs>(m->FDatabase.get(), true);
     m->Settings = TSettings();
     if (auto& make = Macro_Holder_Maker())
         m->FMacro_Holder = make();
@@ -107,6 +108,7 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
 
 TMainClass::~TMainClass()
 {
+    tarnSistem::FreeAndNilSafe(FLogs);
     tarnSistem::FreeAndNilSafe(FDepartmanlar);
     tarnSistem::FreeAndNilSafe(FAccess_Groups);
     tarnSistem::FreeAndNilSafe(FDoors);

@@ -11,6 +11,7 @@
 #include "model/TDepartmanlar.h"
 #include "model/TDevicesMan.h"
 #include "model/TDoors.h"
+#include "model/TLogs.h"
 #include "model/TPersoneller.h"
 #include "model/TProgramUser.h"
 
@@ -98,6 +99,7 @@ public:
     TAccessGroups& Access_Groups() { return *FAccess_Groups; }
     TDepartmanlar& Departmanlar() { return *FDepartmanlar; }
     TPersoneller& Personeller() { return *FPersoneller; }
+    TLogs& Logs() { return *FLogs; }
     TSettings Settings;
 
     void Load_Settings();
@@ -132,6 +134,7 @@ private:
     std::unique_ptr<TAccessGroups> FAccess_Groups;
     std::unique_ptr<TDepartmanlar> FDepartmanlar;
     std::unique_ptr<TPersoneller> FPersoneller;
+    std::unique_ptr<TLogs> FLogs;
     QWidget* FMain_Form = nullptr;
     TExcelHolder FExcel{nullptr, nullptr};
     TReportFilterHolder FMacro_Holder{nullptr, nullptr};

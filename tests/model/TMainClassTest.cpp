@@ -17,6 +17,7 @@ TEST_P(TMainClassTest, SettingsRoundTripAndStoredForms)
         qputenv("PORTAVO_HOME", home.path().toUtf8());
     auto m = TMainClass::Create(&Test->Info);
     ASSERT_TRUE(m);
+    ASSERT_NE(m->Logs().Log_List(), nullptr); // the log writer is part of the container
     EXPECT_EQ(m->Settings, TMainClass::TSettings());
     m->Settings.prm1 = 200;
     m->Settings.prm2 = true;

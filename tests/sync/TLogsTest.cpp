@@ -1,4 +1,4 @@
-#include "sync/TLogs.h"
+#include "model/TLogs.h"
 
 #include "core/TADOQuery.h"
 #include "core/TVeritabani.h"

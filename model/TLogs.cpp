@@ -1,4 +1,4 @@
-#include "sync/TLogs.h"
+#include "model/TLogs.h"
 
 #include "core/Exception.h"
 #include "core/TADOQuery.h"
