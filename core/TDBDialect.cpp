@@ -137,6 +137,9 @@ std::vector<TDBDialect::TUpgradeStep> buildSteps()
                     "Reader_Num, Event, Card_Id)",
                     "CREATE UNIQUE INDEX Unique_Logs_Record ON Logs(Indeks, Code_Devices, Reader_Num, Event, "
                     "Card_Id)"}}}});
+    // The log writer finds a passage's person by PIN too: without this index every
+    // record read the whole person table.
+    s.push_back({10600, 10700, {{"Persons", "", {}, {"CREATE INDEX Index_Persons_Sifre ON Persons (Sifre)"}}}});
     return s;
 }
 

@@ -45,7 +45,10 @@ struct TBatch
           Cars(database.CreateQuery(ctOpenForwardOnly)), Insert(database.CreateQuery(ctOpenForwardOnly)),
           Doors(&database)
     {
-        Persons->SQL.Add("SELECT * FROM Persons");
+        // Only what a row takes: the person row also holds pictures and access lists.
+        Persons->SQL.Add("SELECT Code, Group_Type, Ad, Soyad, Display_Name, Kart_No1, Kart_No2, Sifre,");
+        Persons->SQL.Add("Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4,");
+        Persons->SQL.Add("Ozel_Grup1_Text, Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text FROM Persons");
         Persons->SQL.Add("WHERE (:Sicil_No > 0 AND Sicil_No = :Sicil_No) OR (:Kart_No1 > 0 AND Kart_No1 = :Kart_No1)");
         Persons->SQL.Add("OR (:Kart_No2 > 0 AND Kart_No2 = :Kart_No2) OR (:Sifre > 0 AND Sifre = :Sifre)");
         Cars->SQL.Add("SELECT Code, Plaka_No, Kisi_Adi FROM Cars");
@@ -245,15 +248,19 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
                 row.Indeks = TDefaultDateTime::ToIndex(record.Time, false, false, false);
                 row.Log_Hour = tarnZaman::TimeOf(record.Time);
                 // A failed attempt must leave nothing behind, and the server refuses every
-                // statement after an error until the savepoint is rolled back.
-                exec(db, QStringLiteral("SAVEPOINT Log_Record"));
+                // statement after an error until the savepoint is rolled back. The file
+                // engine backs out a failed statement by itself, and an attempt writes
+                // with one statement, so it needs no savepoint (each costs a journal).
+                if (!sqlite)
+                    exec(db, QStringLiteral("SAVEPOINT Log_Record"));
                 try {
                     stored = writeRow(batch, row, Device, Doors);
                 } catch (const std::exception&) {
                     stored = false;
                 }
-                exec(db, stored ? QStringLiteral("RELEASE SAVEPOINT Log_Record")
-                                : QStringLiteral("ROLLBACK TO SAVEPOINT Log_Record"));
+                if (!sqlite)
+                    exec(db, stored ? QStringLiteral("RELEASE SAVEPOINT Log_Record")
+                                    : QStringLiteral("ROLLBACK TO SAVEPOINT Log_Record"));
             }
             if (!stored)
                 break;
