@@ -366,6 +366,19 @@ std::unique_ptr<TDoors::TDoorList> TDoors::Copy_Device_Regions(int64_t Code_Devi
     return copies;
 }
 
+TDevicesMan::TDeviceDoors TDoors::Reader_Door_Groups(const TDoorList& Regions)
+{
+    TDevicesMan::TDeviceDoors groups;
+    for (const TDoor* region : Regions) {
+        TDevicesMan::TReaderDoorGroup g;
+        g.Door_Group_Id = uint32_t(region->Access_Zone.Door_Group_Id);
+        for (const TDoor* door : region->Children)
+            g.Doors.push_back({door->Reader_Num, uint32_t(door->Linked_Door_Group_Id)});
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
 TDoors::TDoor* TDoors::Door_Group_Of(TDoor* Node)
 {
     while (Node && Node->Group_Type != gtDoorGroup)

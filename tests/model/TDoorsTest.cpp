@@ -47,14 +47,7 @@ protected:
 
     TDoor* Add(TDoor* Parent, uint8_t Type, const QString& Name, int64_t Device = 0, int Reader = 1)
     {
-        TDoor* n = nullptr;
-        Doors->Add_Node(Parent, n, nullptr);
-        n->Group_Type = Type;
-        n->Display_Name = Name;
-        n->Code_Devices = Device;
-        n->Reader_Num = Reader;
-        EXPECT_TRUE(Doors->Save_Door(n)) << Name.toStdString();
-        return n;
+        return Add_Door(*Doors, Parent, Type, Name, Device, Reader);
     }
 
     // Names of the loaded tree, depth first, indented by level.
