@@ -201,6 +201,15 @@ TEST_P(TSynchronizeCycleTest, EachFailingStepEndsInItsState)
         EXPECT_EQ(Device.Description, QString::fromUtf8(c.Text));
     }
 
+    // a worker without a database connection asks the panel nothing
+    Sim->SetFaults({});
+    Sim->ClearRequests();
+    DB().CloseAllConnections();
+    EXPECT_EQ(Run(Monitoring()), 14);
+    EXPECT_EQ(Device.Description, "Bilinmeyen hata!");
+    EXPECT_EQ(Sim->RequestCount(), 0);
+    ASSERT_TRUE(DB().Reopen());
+
     // a panel that does not answer: nothing after the facts is asked
     PanelSimFaults silent;
     silent.Silent = true;
