@@ -6,9 +6,9 @@
 #include "model/TAccessPeriodsManagement.h"
 #include "model/TDevicesMan.h"
 #include "model/TDoors.h"
+#include "model/TLogs.h"
 #include "model/TMainClass.h"
 #include "model/TPersoneller.h"
-#include "sync/TLogs.h"
 #include "sync/TSynchronizeCommand.h"
 
 #include <memory>
