@@ -56,8 +56,10 @@ uint8_t TCycle::Run(const TBytes& Data)
 {
     // The worker's own connection; one that cannot be opened raises here.
     M.Database->Connection();
-    // The door tree as it stands now, for every step below and the log writer.
-    Regions = M.Doors->Copy_Device_Regions(D.Code);
+    // The door tree as it stands now, for every step below and the log writer; a worker
+    // cut loose from a station going down gets none and stops here.
+    if (!Queue.Main_Thread_Call([&] { Regions = M.Doors->Copy_Device_Regions(D.Code); }) || !Regions)
+        return Q::csUnknown_Error;
 
     if (!Lib.Device_Control(Ip, Port, Num, -1, false) || !Lib.Read_Device_Capacity(Ip, Port, Num, D.Capacity))
         return Q::csNo_Connection;
