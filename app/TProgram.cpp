@@ -13,6 +13,7 @@
 #include "report_engine/TPrinterCompiler.h"
 #include "reports/TReportFilter.h"
 #include "sync/TDeviceThreads.h"
+#include "sync/TSynchronizeCycle.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -138,6 +139,7 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
     }
     if (!DeviceThreads)
         DeviceThreads = new TDeviceThreads;
+    TSynchronizeCycle::Register(*MainClass);
     MainClass->Finish_All_Device_Threads = [] { return DeviceThreads ? DeviceThreads->Finish_All() : true; };
     if (!MainClass->Operator().Login()) {
         Shutdown();

@@ -184,9 +184,12 @@ void TDevicesMan::Load_Devices(TDeviceList* List, int Deleted)
     tarnDB::DestroyDataSet(q);
 }
 
-bool TDevicesMan::Save_Device(TDevice& Device)
+bool TDevicesMan::Save_Device(TDevice& Device, const TDeviceDoors* Groups)
 {
-    Set_Reader_Work_Groups(Device);
+    if (Groups)
+        Set_Reader_Work_Groups(Device, *Groups);
+    else
+        Set_Reader_Work_Groups(Device);
     bool result = false;
     int64_t code = Device.Code;
     int64_t id = Device.Id;

@@ -88,7 +88,9 @@ public:
     void Load_Devices(TDeviceList* List, int Deleted);
     // Insert or update with the reader names, in one transaction; the device takes its
     // Code only once its insert has held. False when no row changed (Changed stays).
-    bool Save_Device(TDevice& Device);
+    // The work groups come from Groups when given (a worker's copies of the door tree),
+    // else from the door tree.
+    bool Save_Device(TDevice& Device, const TDeviceDoors* Groups = nullptr);
     // Logs, access-group and door bindings, then the row, in one transaction: all or
     // nothing. False for a code below 1 or a device that is not there.
     bool Delete_Device(int64_t Code);

@@ -359,6 +359,26 @@ void TDoors::Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t 
     regions(*Source);
 }
 
+std::unique_ptr<TDoors::TDoorList> TDoors::Copy_Device_Regions(int64_t Code_Devices) const
+{
+    auto copies = std::make_unique<TDoorList>();
+    TMainThread::Synchronize([&] { Get_Device_Doors(&Doors, copies.get(), Code_Devices); });
+    return copies;
+}
+
+TDevicesMan::TDeviceDoors TDoors::Reader_Door_Groups(const TDoorList& Regions)
+{
+    TDevicesMan::TDeviceDoors groups;
+    for (const TDoor* region : Regions) {
+        TDevicesMan::TReaderDoorGroup g;
+        g.Door_Group_Id = uint32_t(region->Access_Zone.Door_Group_Id);
+        for (const TDoor* door : region->Children)
+            g.Doors.push_back({door->Reader_Num, uint32_t(door->Linked_Door_Group_Id)});
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
 TDoors::TDoor* TDoors::Door_Group_Of(TDoor* Node)
 {
     while (Node && Node->Group_Type != gtDoorGroup)

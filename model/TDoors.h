@@ -12,12 +12,14 @@
 #include "core/TList.h"
 #include "core/Types.h"
 #include "model/TAccessPeriodsManagement.h"
+#include "model/TDevicesMan.h"
 #include "panel/TPDeviceLib.h"
 #include "platform/TFont.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 
 class TVeritabani;
@@ -156,6 +158,11 @@ public:
     // For every region below Source holding doors of the panel (every panel for 0): a copy
     // of the region whose children are copies of those doors, their Parent the copy.
     static void Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t Device_Code);
+    // The same copies of the live tree for one panel, taken on the main thread in one
+    // synchronous call: a worker's snapshot, its own to read and change.
+    std::unique_ptr<TDoorList> Copy_Device_Regions(int64_t Code_Devices) const;
+    // The readers' work groups of such region copies: each region's number with its doors.
+    static TDevicesMan::TDeviceDoors Reader_Door_Groups(const TDoorList& Regions);
     static TDoor* Door_Group_Of(TDoor* Node);
     static void Door_Group_Name(TDoor* Node, QString& Text);
     static void Direction_Text(int Direction, QString& Text);

@@ -86,15 +86,7 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
     m->FDevices->Get_Device_Doors = [doors = m->FDoors.get()](int64_t Device_Code) {
         TDoors::TDoorList copies;
         TDoors::Get_Device_Doors(&doors->Doors, &copies, Device_Code);
-        TDevicesMan::TDeviceDoors groups;
-        for (const TDoors::TDoor* region : copies) {
-            TDevicesMan::TReaderDoorGroup g;
-            g.Door_Group_Id = uint32_t(region->Access_Zone.Door_Group_Id);
-            for (const TDoors::TDoor* door : region->Children)
-                g.Doors.push_back({door->Reader_Num, uint32_t(door->Linked_Door_Group_Id)});
-            groups.push_back(std::move(g));
-        }
-        return groups;
+        return TDoors::Reader_Door_Groups(copies);
     };
     m->FAccess_Groups = std::make_unique<TAccessGroups>(m->FDatabase.get());
     m->FDepartmanlar = std::make_unique<TDepartmanlar>(m->FDatabase.get());

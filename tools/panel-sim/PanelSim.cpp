@@ -1,5 +1,7 @@
 #include "tools/panel-sim/PanelSim.h"
 
+#include "core/TThreadSanitizer.h"
+
 #include "panel/PanelProtocol.h"
 #include "tools/panel-sim/PanelSimCodec.h"
 
@@ -185,6 +187,8 @@ protected:
         Ready.set_value(server.serverPort());
         exec();
         Server = nullptr;
+        // Qt's wait for the thread's end is not seen by the thread sanitizer.
+        PORTAVO_TSAN_RELEASE(this);
     }
 
 private:
@@ -411,6 +415,7 @@ void PanelSim::Close()
     if (d->Tcp) {
         d->Tcp->quit();
         d->Tcp->wait();
+        PORTAVO_TSAN_ACQUIRE(d->Tcp.get());
         d->Tcp.reset();
         d->Port = 0;
     }

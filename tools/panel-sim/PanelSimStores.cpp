@@ -435,11 +435,14 @@ void PanelSimStores::AddLog(const PanelSimLog& l)
     FLogs.push_back(l);
 }
 
-void PanelSimStores::SeedLogs(int n)
+void PanelSimStores::SeedLogs(int n, int invalidEvery)
 {
     std::lock_guard g(FLock);
-    for (int i = 0; i < n; ++i)
-        FLogs.push_back({0x100 + uint64_t(i % 500), uint8_t(i % 51), uint8_t(i % 4), 700000000u + uint32_t(i), uint64_t(i)});
+    for (int i = 0; i < n; ++i) {
+        const bool invalid = invalidEvery > 0 && (i + 1) % invalidEvery == 0;
+        FLogs.push_back({invalid ? 0 : 0x100 + uint64_t(i % 500), uint8_t(i % 51), uint8_t(i % 4),
+                         700000000u + uint32_t(i), uint64_t(i)});
+    }
 }
 
 std::vector<PanelSimLog> PanelSimStores::Logs() const

@@ -71,7 +71,9 @@ public:
     int UserCount() const;
 
     void AddLog(const PanelSimLog& l);
-    void SeedLogs(int n);
+    // n entries; with invalidEvery above 0, every invalidEvery-th of them (the last of each
+    // run) carries card 0, which the station's validity test refuses.
+    void SeedLogs(int n, int invalidEvery = 0);
     std::vector<PanelSimLog> Logs() const; // every entry kept, read or not
     int LogPointer() const;                // entries before it were read with deletion
     int WaitingLogs() const;

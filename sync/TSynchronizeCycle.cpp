@@ -1,0 +1,315 @@
+#include "sync/TSynchronizeCycle.h"
+
+#include "core/TVeritabani.h"
+#include "core/tarnZaman.h"
+#include "model/TAccessGroups.h"
+#include "model/TAccessPeriodsManagement.h"
+#include "model/TDevicesMan.h"
+#include "model/TDoors.h"
+#include "model/TLogs.h"
+#include "model/TMainClass.h"
+#include "model/TPersoneller.h"
+#include "sync/TSynchronizeCommand.h"
+
+#include <memory>
+
+namespace {
+
+using Q = TDeviceCommandProccess;
+using TDoor = TDoors::TDoor;
+using TDoorList = TDoors::TDoorList;
+
+// One cycle: the device's panel address, the queue's panel library and the door copies.
+class TCycle
+{
+public:
+    TCycle(const TSynchronizeCycle::TModel& Model, TDeviceCommandProccess& Queue, TDevice& Device)
+        : M(Model), Queue(Queue), D(Device), Lib(*Queue.Drivers().DeviceLib), Ip(Device.IP_Addr),
+          Port(uint32_t(Device.Port)), Num(uint32_t(Device.Device_Num))
+    {
+    }
+
+    uint8_t Run(const TBytes& Data);
+
+private:
+    uint8_t Sensors();
+    uint8_t Trigger_Relays();
+    uint8_t Monitor();
+    uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs);
+    uint8_t Write();
+    uint8_t Write_Settings();
+    uint8_t Write_Relay_Plans();
+    uint8_t Write_Access_Groups_And_Users();
+
+    const TSynchronizeCycle::TModel& M;
+    TDeviceCommandProccess& Queue;
+    TDevice& D;
+    TPDeviceLib& Lib;
+    const QString Ip;
+    const uint32_t Port;
+    const uint32_t Num;
+    TSynchronizeCommand Param;
+    std::unique_ptr<TDoorList> Regions;
+};
+
+uint8_t TCycle::Run(const TBytes& Data)
+{
+    // The worker's own connection; one that cannot be opened raises here.
+    M.Database->Connection();
+    // The door tree as it stands now, for every step below and the log writer; a worker
+    // cut loose from a station going down gets none and stops here.
+    if (!Queue.Main_Thread_Call([&] { Regions = M.Doors->Copy_Device_Regions(D.Code); }) || !Regions)
+        return Q::csUnknown_Error;
+
+    if (!Lib.Device_Control(Ip, Port, Num, -1, false) || !Lib.Read_Device_Capacity(Ip, Port, Num, D.Capacity))
+        return Q::csNo_Connection;
+    if (const uint8_t s = Sensors(); s != Q::csDone)
+        return s;
+    Param.Decode(Data);
+    if (Param.Param == TDevice::dcSynchronize_Trigger_Relay)
+        return Trigger_Relays();
+    if (Param.Read_Logs)
+        return Monitor();
+    return Write();
+}
+
+uint8_t TCycle::Sensors()
+{
+    TPDeviceLib::TSensorSignals states;
+    if (!Lib.Read_Sensors(Ip, Port, Num, &states))
+        return Q::csSensors_Not_Read;
+    const int local = states.Encode_Local_Sensors();
+    if (local != D.Device_Sensors) {
+        D.Device_Sensors = local;
+        M.Devices->Save_Device_Sensors(D);
+    }
+    for (int reader = 1; reader <= 16; ++reader)
+        if (TDoor* door = M.Doors->Find_Reader_Door(reader, D.Code, Regions.get()))
+            // stored (row and live door) only when it changed
+            M.Doors->Set_Door_Sensors(door, states.Encode_Reader_Sensors(reader));
+    return Q::csDone;
+}
+
+uint8_t TCycle::Trigger_Relays()
+{
+    for (const TRelayTrigger& t : Param.Relay_Triggers.Items) {
+        if (t.Relay_Num == 0)
+            continue;
+        if (!Lib.Trigger_Relay(Ip, Port, Num, t.Relay_Num, t.Trigger, t.Duration, t.Duration))
+            return Q::csUnknown_Error;
+    }
+    return Q::csDone;
+}
+
+uint8_t TCycle::Monitor()
+{
+    TPDeviceLib::TGroupAccessZones zones;
+    if (!Lib.Read_Group_Access_Zones(Ip, Port, Num, &zones))
+        return Q::csZones_Not_Read;
+    M.Doors->Save_Group_Access_Counts(zones);
+
+    if (D.Log_Rollback_Count > 0) {
+        if (!Lib.Log_Rollback(Ip, Port, Num, uint64_t(D.Log_Rollback_Count)))
+            return Q::csRollback_Failed;
+        D.Log_Rollback_Count = 0;
+        M.Devices->Save_Log_Rollback_Count(D);
+    }
+
+    // Every record, invalid ones included: the writer skips those and counts them, so
+    // what it reports stored matches the panel's count and a roll-back is exact.
+    TPDeviceLib::TLogLib::TLogs logs;
+    const bool read = Param.Log_Count > 0
+                          ? Lib.Read_Logs_Limited(Ip, Port, Num, uint32_t(Param.Log_Count), &logs, false, -1)
+                          : Lib.Read_Logs(Ip, Port, Num, Param.Delete_After_Reading, &logs, false, -1);
+    if (!read)
+        return Q::csLogs_Not_Read;
+    if (logs.Count() == 0)
+        return Q::csDone;
+    return Store_Logs(logs);
+}
+
+uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs)
+{
+    const int64_t count = Logs.Count();
+    int64_t stored = 0;
+    try {
+        stored = TLogs::Save(*M.Database, Logs, D, Regions.get());
+    } catch (...) {
+        // The batch's transaction is gone: none of it is stored, all of it goes back.
+        stored = 0;
+    }
+    D.Stored_Log_Count = stored;
+    D.Log_Count += stored;
+    if (stored < count && !Lib.Log_Rollback(Ip, Port, Num, uint64_t(count - stored)))
+        return Q::csRollback_Failed;
+    // Not one record stored: the one at the head would come back first every time.
+    return stored == 0 ? Q::csLogs_Not_Read : Q::csDone;
+}
+
+uint8_t TCycle::Write()
+{
+    // Door groups: zone i for region i, and the work groups of the readers.
+    TPDeviceLib::TGroupAccessZones zones;
+    zones.Enable = Regions->Count() > 0;
+    for (int i = 0; i < Regions->Count() && i < zones.Count(); ++i) {
+        const TDoor& region = *(*Regions)[i];
+        TPDeviceLib::TGroupAccessZone& z = *zones.Zones(i);
+        z.Group_Id = uint32_t(region.Access_Zone.Door_Group_Id);
+        z.Capacity = uint32_t(region.Access_Zone.Capacity_Item.Value);
+        z.AccessCount = uint32_t(region.Access_Zone.Full_Item.Value);
+    }
+    const TDevicesMan::TDeviceDoors groups = TDoors::Reader_Door_Groups(*Regions);
+    TDevicesMan::Set_Reader_Work_Groups(D, groups);
+
+    // Over-writing keeps the panel's own count of a zone that is still the same region.
+    if (Param.Update && Regions->Count() > 0) {
+        TPDeviceLib::TGroupAccessZones panel;
+        if (!Lib.Read_Group_Access_Zones(Ip, Port, Num, &panel))
+            return Q::csZones_Not_Read;
+        for (int i = 0; i < zones.Count() && i < panel.Count(); ++i)
+            if (zones.Zones(i)->Group_Id > 0 && zones.Zones(i)->Group_Id == panel.Zones(i)->Group_Id)
+                zones.Zones(i)->AccessCount = panel.Zones(i)->AccessCount;
+    }
+
+    // The device row belongs to the main thread.
+    Queue.Main_Thread_Call([&] { M.Devices->Save_Device(D, &groups); });
+
+    if (const uint8_t s = Write_Settings(); s != Q::csDone)
+        return s;
+    if (!Lib.Write_Group_Access_Zones(Ip, Port, Num, &zones))
+        return Q::csZones_Not_Written;
+    if (const uint8_t s = Write_Relay_Plans(); s != Q::csDone)
+        return s;
+    return Write_Access_Groups_And_Users();
+}
+
+uint8_t TCycle::Write_Settings()
+{
+    const TPanelDeviceInfo& s = D.Device_Info.Panel_Info;
+    if (D.Capacity.Device_Version >= 997) {
+        TPDeviceLib::TDeviceOptions options;
+        if (!Lib.Read_Device_Options(Ip, Port, Num, options))
+            return Q::csWrite_Failed;
+        options.Daylight_Saving_Time = s.Daylight_Saving_Time;
+        options.TimeSync_Mode = s.TimeSync_Mode;
+        options.Web_Request = s.Web_Request;
+        options.Restart_Time = TDateTime(s.Restart_Time) / 1440.0;
+        options.Access_Control = s.Access_Control;
+        options.Crypto_Web_Request = s.Crypto_Web_Request;
+        options.Card_Data_Read_Enable = s.Card_Data_Read_Enable;
+        // Crypto_Comm stays as the panel has it: changing it here would cut the link.
+        if (!Lib.Write_Device_Options(Ip, Port, Num, options) ||
+            !Lib.Write_Mifare_Card_Settings(Ip, Port, Num, s.App_Id, s.File_No, s.Sector_No))
+            return Q::csWrite_Failed;
+    }
+    const bool ok = Lib.Write_Date_Time(Ip, Port, Num, tarnZaman::Now()) &&
+                    Lib.Write_Baudrate(Ip, Port, Num, s.Baudrate) &&
+                    Lib.Write_Presentation_Card(Ip, Port, Num, s.Presentation_Card) &&
+                    Lib.Write_Deleting_Card(Ip, Port, Num, s.Deleting_Card) &&
+                    Lib.Write_Log_Event_Options(Ip, Port, Num, &s.Log_Event_Options) &&
+                    Lib.Write_Local_Sensor_Settings(Ip, Port, Num, s.Local_Sensors) &&
+                    Lib.Write_Alarm_Relay_Duration_of_Readers(Ip, Port, Num, s.Alarm_Relay_Duration) &&
+                    Lib.Write_Card_Mask_Value(Ip, Port, Num, s.Card_Mask_Value) &&
+                    Lib.Write_Readers(Ip, Port, Num, &s.Readers);
+    return ok ? Q::csDone : Q::csWrite_Failed;
+}
+
+uint8_t TCycle::Write_Relay_Plans()
+{
+    const TPDeviceLib::TReaders& readers = D.Device_Info.Panel_Info.Readers;
+    TPDeviceLib::TRelayLib::TRelays plan;
+    for (uint8_t day = 1; day <= 7; ++day) {
+        plan.Clear();
+        for (const TDoor* region : *Regions)
+            for (const TDoor* door : region->Children) {
+                // A reader number outside the panel's 16 names no reader and no relay.
+                if (door->Reader_Num < 1 || door->Reader_Num > 16)
+                    continue;
+                const TPDeviceLib::TReader* reader =
+                    door->Reader_Num <= readers.Count() ? readers[door->Reader_Num - 1] : nullptr;
+                const bool assigned = reader && reader->Relays.Encode() != 0;
+                for (const auto& p : door->Opening_Times.Days[size_t(day - 1)]) {
+                    if (p.Begin == p.End || p.Begin < 0 || p.Begin >= 1440 || p.End < 1 || p.End > 1440)
+                        continue;
+                    auto add = [&](int Relay) {
+                        TPDeviceLib::TRelayLib::TRelayInfo* w = plan.Add();
+                        w->Hour1 = p.Begin / 60;
+                        w->Min1 = p.Begin % 60;
+                        w->Hour2 = p.End / 60;
+                        w->Min2 = p.End % 60;
+                        w->Relay = Relay;
+                    };
+                    if (!assigned) {
+                        add(door->Reader_Num);
+                        continue;
+                    }
+                    // Relay 16 has no place in a window.
+                    for (int relay = 1; relay <= 15; ++relay)
+                        if (reader->Relays.Get_Items(relay))
+                            add(relay);
+                }
+            }
+        plan.Sort();
+        if (!Lib.Write_Relays(Ip, Port, Num, day, &plan))
+            return Q::csRelays_Not_Written;
+    }
+    return Q::csDone;
+}
+
+uint8_t TCycle::Write_Access_Groups_And_Users()
+{
+    TAccessGroups::TAccessGroupList groups;
+    M.Access_Groups->Load_Device_Groups(&groups, D.Code);
+    TAccessPeriodsManagement::TAccessPeriods periods;
+    for (const TAccessGroups::TAccessGroup* group : groups)
+        for (const TAccessGroups::TAccessGroup* entry : group->Children)
+            periods.Week_List.Add()->Assign(entry->Info.Week_Periods);
+    periods.Build();
+    if (!Lib.Write_Access_Groups(Ip, Port, Num, &periods.Code_List, &periods.Holiday_Group_List, nullptr,
+                                 &periods.Time_Zone_List, &periods.Access_Group_List))
+        return Q::csAccess_Groups_Not_Written;
+
+    TPDeviceLib::TUserLib::TUsers users;
+    M.Personeller->Build_Device_Users(&groups, &users, true, 0);
+    const bool ok = Param.Update
+                        ? Lib.Update_Users(Ip, Port, Num, &users, false, true, true, true, true, true, true)
+                        : Lib.Write_Users(Ip, Port, Num, &users, true);
+    return ok ? Q::csDone : Q::csUsers_Not_Written;
+}
+
+} // namespace
+
+void TSynchronizeCycle::Register(TMainClass& Main)
+{
+    TModel model;
+    model.Database = &Main.Database();
+    model.Devices = &Main.Devices();
+    model.Doors = &Main.Doors();
+    model.Access_Groups = &Main.Access_Groups();
+    model.Personeller = &Main.Personeller();
+    Register(model);
+}
+
+void TSynchronizeCycle::Register(const TModel& Model)
+{
+    TDeviceCommandProccess::Set_Executor(
+        1, [Model](TDeviceCommandProccess& Queue, TDeviceCommandProccess::TDeviceCommandInfo& Command,
+                   TDevice* Device) { return Execute(Model, Queue, Command, Device); });
+}
+
+uint8_t TSynchronizeCycle::Execute(const TModel& Model, TDeviceCommandProccess& Queue,
+                                   TDeviceCommandProccess::TDeviceCommandInfo& Command, TDevice* Device)
+{
+    if (!Device)
+        return Q::csUnknown_Error;
+    uint8_t state = Q::csUnknown_Error;
+    try {
+        state = TCycle(Model, Queue, *Device).Run(Command.Data);
+    } catch (...) {
+        state = Q::csUnknown_Error;
+    }
+    // Whatever the outcome; the queue hands the copy back to the caller's device.
+    Device->Status = uint8_t(Q::State_Index(state));
+    Device->Description = Q::State_Text(state);
+    return state;
+}
