@@ -101,6 +101,45 @@ uint8_t Plain(TQueue& Queue, TDevice* Device, const TPanelCall& Call)
     return panel(Call) ? TQueue::csDone : TQueue::csRunning;
 }
 
+// The steps in order, up to the first that fails.
+template <size_t Count> bool All(const TPanel& Panel, const TPanelCall (&Steps)[Count])
+{
+    for (const TPanelCall& step : Steps)
+        if (!Panel(step))
+            return false;
+    return true;
+}
+
+// Reads of the initialise and read-settings sequences into the device.
+TPanelCall Serial_Into(TDevice& Device)
+{
+    return [&Device](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
+        return Read_Into(Device.Device_Serial_No, [&](QString& V) { return L.Read_Device_Serial_Number(S, P, N, V); });
+    };
+}
+
+TPanelCall User_Count_Into(TDevice& Device)
+{
+    return [&Device](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
+        uint64_t count = 0;
+        if (!L.Read_User_Count(S, P, N, count))
+            return false;
+        Device.User_Count = int64_t(count);
+        return true;
+    };
+}
+
+TPanelCall Log_Count_Into(TDevice& Device)
+{
+    return [&Device](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
+        uint64_t count = 0;
+        if (!L.Read_Log_Count(S, P, N, count))
+            return false;
+        Device.Log_Count = int64_t(count);
+        return true;
+    };
+}
+
 // ---------------------------------------------------------------- code 2
 
 uint8_t Initialize_Device(TQueue& Queue, TCommand& Command, TDevice* Device)
@@ -137,24 +176,18 @@ uint8_t Initialize_Device(TQueue& Queue, TCommand& Command, TDevice* Device)
     Device->Device_Time = tarnZaman::TimeOf(now);
 
     QString type;
-    uint64_t users = 0;
-    uint64_t logs = 0;
-    const bool done =
-        panel([&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) { return L.Write_Date_Time(S, P, N, now); }) &&
-        panel([&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) { return L.Read_Device_Type(S, P, N, type); }) &&
-        panel([&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
-            return Read_Into(Device->Device_Serial_No,
-                             [&](QString& V) { return L.Read_Device_Serial_Number(S, P, N, V); });
-        }) &&
-        panel([&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) { return L.Read_User_Count(S, P, N, users); }) &&
-        (Device->User_Count = int64_t(users), true) &&
-        panel([&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) { return L.Read_Log_Count(S, P, N, logs); }) &&
-        (Device->Log_Count = int64_t(logs), true) &&
-        panel.Read_Facts(*Device) &&
-        panel([&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
+    const TPanelCall steps[] = {
+        [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) { return L.Write_Date_Time(S, P, N, now); },
+        [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) { return L.Read_Device_Type(S, P, N, type); },
+        Serial_Into(*Device),
+        User_Count_Into(*Device),
+        Log_Count_Into(*Device),
+        [&](TPDeviceLib&, const QString&, uint32_t, uint32_t) { return panel.Read_Facts(*Device); },
+        [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
             return L.Log_Rollback(S, P, N, uint64_t(std::max<int64_t>(Device->Log_Rollback_Count, 0)));
-        });
-    if (!done)
+        },
+    };
+    if (!All(panel, steps))
         return Report(*Device, TQueue::csUnknown_Error);
 
     Device->Log_Rollback_Count = 0;
@@ -235,9 +268,8 @@ uint8_t Write_Settings(TQueue& Queue, TDevice* Device, TVeritabani* Database, TD
         },
         [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) { return L.Write_Readers(S, P, N, &info.Readers); },
     };
-    for (const TPanelCall& step : steps)
-        if (!panel(step))
-            return Report(*Device, TQueue::csWrite_Failed);
+    if (!All(panel, steps))
+        return Report(*Device, TQueue::csWrite_Failed);
 
     // A roll-back that fails here is not reported; the count stays for the next time.
     if (Device->Log_Rollback_Count > 0 && panel([&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
@@ -300,27 +332,12 @@ uint8_t Read_Settings(TQueue& Queue, TDevice* Device)
             return true;
         },
         [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) { return L.Read_Device_Type(S, P, N, type); },
-        [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
-            return Read_Into(Device->Device_Serial_No,
-                             [&](QString& V) { return L.Read_Device_Serial_Number(S, P, N, V); });
-        },
+        Serial_Into(*Device),
         [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
             return Read_Into(Device->Device_Version, [&](QString& V) { return L.Read_Device_Version(S, P, N, V); });
         },
-        [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
-            uint64_t count = 0;
-            if (!L.Read_User_Count(S, P, N, count))
-                return false;
-            Device->User_Count = int64_t(count);
-            return true;
-        },
-        [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
-            uint64_t count = 0;
-            if (!L.Read_Log_Count(S, P, N, count))
-                return false;
-            Device->Log_Count = int64_t(count);
-            return true;
-        },
+        User_Count_Into(*Device),
+        Log_Count_Into(*Device),
         [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) {
             return Read_Into(info.Baudrate, [&](uint32_t& V) { return L.Read_Baudrate(S, P, N, V); });
         },
@@ -351,9 +368,8 @@ uint8_t Read_Settings(TQueue& Queue, TDevice* Device)
         },
         [&](TPDeviceLib& L, const QString& S, uint32_t P, uint32_t N) { return L.Read_Readers(S, P, N, &info.Readers); },
     };
-    for (const TPanelCall& step : steps)
-        if (!panel(step))
-            return Report(*Device, TQueue::csRead_Failed);
+    if (!All(panel, steps))
+        return Report(*Device, TQueue::csRead_Failed);
 
     Device->Set_Model(Device->Capacity.Device_Model, type, true);
 

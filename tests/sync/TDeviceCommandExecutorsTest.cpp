@@ -318,6 +318,30 @@ TEST_P(TExecutorsTest, SettingsWrittenAreReadBackAndOptionsTravelFrom997On)
     }
 }
 
+// A read the panel refuses leaves the device's value as it was: the devices window stores
+// the device after a read, whatever its outcome.
+TEST_P(TExecutorsTest, ReadSettingsKeepsWhatARefusedReadDidNotBring)
+{
+    TPanelDeviceInfo& info = Device.Device_Info.Panel_Info;
+    info.Baudrate = 19200; // the panel holds 115200
+    Fill_Plan(*info.Relays_Week_List[0], 1);
+    auto day_one = [&] {
+        TRelays plan;
+        plan.Assign(*info.Relays_Week_List[0]);
+        const TBytes day = plan.Encode_Day(1);
+        return QByteArray(reinterpret_cast<const char*>(day.data()), 400);
+    };
+
+    Refuse(P::Cmd_Read_Baudrate);
+    EXPECT_EQ(Queue().Read_Settings(&Device, true)->State, TQueue::csRead_Failed);
+    EXPECT_EQ(info.Baudrate, 19200u);
+
+    Refuse(P::Cmd_Read_Relay_Program);
+    EXPECT_EQ(Queue().Read_Settings(&Device, true)->State, TQueue::csRelays_Not_Read);
+    EXPECT_EQ(info.Baudrate, 115200u);
+    EXPECT_EQ(day_one(), Plan_Bytes(1));
+}
+
 TEST_P(TExecutorsTest, WriteSettingsRollsTheLogPointerBackAndStoresTheClearedCount)
 {
     Device.Log_Rollback_Count = 3;
