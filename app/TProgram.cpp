@@ -12,6 +12,7 @@
 #include "report_engine/TFormRaporTasarim.h"
 #include "report_engine/TPrinterCompiler.h"
 #include "reports/TReportFilter.h"
+#include "sync/TDeviceCommandExecutors.h"
 #include "sync/TDeviceThreads.h"
 #include "sync/TSynchronizeCycle.h"
 
@@ -140,6 +141,7 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
     if (!DeviceThreads)
         DeviceThreads = new TDeviceThreads;
     TSynchronizeCycle::Register(*MainClass);
+    TDeviceCommandExecutors::Register(&MainClass->Database(), &MainClass->Devices());
     MainClass->Finish_All_Device_Threads = [] { return DeviceThreads ? DeviceThreads->Finish_All() : true; };
     if (!MainClass->Operator().Login()) {
         Shutdown();
@@ -175,6 +177,8 @@ void TProgram::Shutdown()
         delete DeviceThreads;
         DeviceThreads = nullptr;
     }
+    // The executors reach the container: no command runs once it is gone.
+    TDeviceCommandExecutors::Unregister();
     if (MainClass)
         MainClass->Finish_All_Device_Threads = nullptr;
     delete Main_Window().data();

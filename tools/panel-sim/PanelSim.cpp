@@ -289,6 +289,7 @@ struct PanelSim::Impl
     uint64_t Key = 0;
     PanelSimFaults Faults;
     int DropCommandSeen = 0;
+    int RefuseCommandSeen = 0;
     PanelSimStores Stores;
     PanelSimSettings Settings;
     PanelSimReaders Readers;
@@ -468,6 +469,7 @@ void PanelSim::SetFaults(const PanelSimFaults& faults)
     std::lock_guard g(d->Lock);
     d->Faults = faults;
     d->DropCommandSeen = 0;
+    d->RefuseCommandSeen = 0;
 }
 
 PanelSimStores& PanelSim::Stores()
@@ -629,7 +631,8 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
         code = PanelProtocol::Reply_Cipher_Required;
     } else if (r.Command == PanelProtocol::Cmd_Device_Check) {
         code = PanelProtocol::Reply_Ok;
-    } else if (d->Faults.RefuseCommand != 0 && r.Command == d->Faults.RefuseCommand) {
+    } else if (d->Faults.RefuseCommand != 0 && r.Command == d->Faults.RefuseCommand &&
+               (d->Faults.RefuseOnNth <= 0 || ++d->RefuseCommandSeen == d->Faults.RefuseOnNth)) {
         code = PanelProtocol::Reply_Bad_Payload;
     } else if (d->Settings.Answer(r.Command, r.Payload, d->Facts, code, data)) {
     } else if (d->Readers.Answer(r.Command, r.Payload, d->Facts, code, data)) {

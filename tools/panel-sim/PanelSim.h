@@ -69,6 +69,7 @@ struct PanelSimFaults
     uint8_t DropOnCommand = 0;  // TCP: close while answering the DropOnNth request with this
     int DropOnNth = 1;          // command (counted from SetFaults), after DropAfter bytes
     uint8_t RefuseCommand = 0;  // answer this command with Reply_Bad_Payload, keeping nothing
+    int RefuseOnNth = 0;        // with RefuseCommand: only its n-th request (counted from SetFaults); 0 every one
 };
 
 struct PanelSimRequest
