@@ -17,15 +17,61 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 // One batch at a time, committed before the next begins, so rows appear in Id order.
 // A plain mutex: nothing inside a batch lets events run, so nothing re-enters it.
 std::mutex gLogLock;
+
+// The readers the writer pauses; a client leaves only under this lock, so a writer
+// holding it never reaches one that is gone.
+struct TPauseClients
+{
+    std::mutex Mutex;
+    std::vector<TLogs::TPauseClient*> List;
+};
+
+TPauseClients& pauseClients()
+{
+    static TPauseClients c;
+    return c;
+}
+
+// Pauses every reader for the life of one batch: asks them all, then waits, sleeping,
+// up to Pause_Wait ms in all for their acknowledgements (the batch is written without
+// them after that); lifts the pause at the end whatever happens.
+class TReadersPaused
+{
+public:
+    TReadersPaused()
+    {
+        TPauseClients& c = pauseClients();
+        std::lock_guard lock(c.Mutex);
+        for (TLogs::TPauseClient* client : c.List)
+            client->Pause(true);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TLogs::Pause_Wait);
+        for (TLogs::TPauseClient* client : c.List) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            client->Wait_Pause_Acknowledged(std::max<int64_t>(left.count(), 0));
+        }
+    }
+    ~TReadersPaused()
+    {
+        TPauseClients& c = pauseClients();
+        std::lock_guard lock(c.Mutex);
+        for (TLogs::TPauseClient* client : c.List)
+            client->Pause(false);
+    }
+    TReadersPaused(const TReadersPaused&) = delete;
+    TReadersPaused& operator=(const TReadersPaused&) = delete;
+};
 
 constexpr int kAttempts = 10;
 constexpr unsigned long kRetryWaitMSec = 10;
@@ -213,10 +259,25 @@ TLogs::TLogs(TVeritabani* Database, bool With_Timer)
 
 TLogs::~TLogs() = default;
 
+void TLogs::Add_Pause_Client(TPauseClient* Client)
+{
+    TPauseClients& c = pauseClients();
+    std::lock_guard lock(c.Mutex);
+    c.List.push_back(Client);
+}
+
+void TLogs::Remove_Pause_Client(TPauseClient* Client)
+{
+    TPauseClients& c = pauseClients();
+    std::lock_guard lock(c.Mutex);
+    std::erase(c.List, Client);
+}
+
 int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
                     const TDoors::TDoorList* Doors)
 {
     std::lock_guard<std::mutex> lock(gLogLock);
+    const TReadersPaused paused;
     if (Logs.Count() == 0)
         return 0;
     QSqlDatabase db = Database.Connection();

@@ -117,6 +117,21 @@ public:
         int32_t FPrefetch = 950;
     };
 
+    // A reader of table Logs that the writer pauses while it writes a batch (the
+    // database monitor registers itself here).
+    class TPauseClient
+    {
+    public:
+        virtual ~TPauseClient() = default;
+        virtual void Pause(bool Value) = 0;
+        // Sleeps up to TimeOut ms until the pause holds; True when it does.
+        virtual bool Wait_Pause_Acknowledged(int64_t TimeOut) = 0;
+    };
+    static void Add_Pause_Client(TPauseClient* Client);
+    static void Remove_Pause_Client(TPauseClient* Client);
+    // How long a batch waits for its readers to pause before it is written anyway.
+    static constexpr int64_t Pause_Wait = 1000;
+
     explicit TLogs(TVeritabani* Database, bool With_Timer);
     ~TLogs();
     TLogs(const TLogs&) = delete;
