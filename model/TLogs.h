@@ -67,6 +67,9 @@ public:
         void Assign(const TLog& Source) { *this = Source; }
         // Back to a new row's values, keeping Indeks and Log_Hour.
         void Reset();
+        // The columns of the current row of a query over Logs (texts trimmed); Source is
+        // not a column and stays as it is.
+        void Read(TADOQueryRS& Query);
     };
 
     // The rows of one listing with a read cursor, and the paging of the person log list

@@ -306,36 +306,9 @@ void TDBMonitoringThread::run()
                 logQuery->Parameters.push_back(
                     {"End_Index", qlonglong(TDefaultDateTime::ToIndex(range.End, false, false, false))});
                 logQuery->Open();
-                TADORecordset& rs = logQuery->RS();
                 for (; !logQuery->Eof(); logQuery->Next()) {
                     TLogs::TLog* row = rows.Add();
-                    row->Id = rs.AsLargeInt("Id");
-                    row->Code_Devices = rs.AsLargeInt("Code_Devices");
-                    row->Code_Persons = rs.AsLargeInt("Code_Persons");
-                    row->Code_Doors = rs.AsLargeInt("Code_Doors");
-                    row->Code_Doors_Group = rs.AsLargeInt("Code_Doors_Group");
-                    row->Code_Cars = rs.AsLargeInt("Code_Cars");
-                    row->Code_Ozel_Grup1 = rs.AsLargeInt("Code_Ozel_Grup1");
-                    row->Code_Ozel_Grup2 = rs.AsLargeInt("Code_Ozel_Grup2");
-                    row->Code_Ozel_Grup3 = rs.AsLargeInt("Code_Ozel_Grup3");
-                    row->Code_Ozel_Grup4 = rs.AsLargeInt("Code_Ozel_Grup4");
-                    row->Direction = uint8_t(rs.AsLargeInt("Direction"));
-                    row->Reader_Num = int32_t(rs.AsLargeInt("Reader_Num"));
-                    row->Card_Id = rs.AsLargeInt("Card_Id");
-                    row->Registration_Number = rs.AsLargeInt("Registration_Number");
-                    row->Indeks = rs.AsLargeInt("Indeks");
-                    row->Log_Hour = logQuery->FieldValue("Log_Hour").toDouble();
-                    row->Event = uint8_t(rs.AsLargeInt("Event"));
-                    row->Person_Name_Car = tarnStr::Trim(rs.AsString("Person_Name_Car"));
-                    row->Person_Name = tarnStr::Trim(rs.AsString("Person_Name"));
-                    row->Door_Name = tarnStr::Trim(rs.AsString("Door_Name"));
-                    row->Door_Group_Name = tarnStr::Trim(rs.AsString("Door_Group_Name"));
-                    row->Plaka_No = tarnStr::Trim(rs.AsString("Plaka_No"));
-                    row->Group_Type = uint8_t(rs.AsLargeInt("Group_Type"));
-                    row->Ozel_Grup1_Text = tarnStr::Trim(rs.AsString("Ozel_Grup1_Text"));
-                    row->Ozel_Grup2_Text = tarnStr::Trim(rs.AsString("Ozel_Grup2_Text"));
-                    row->Ozel_Grup3_Text = tarnStr::Trim(rs.AsString("Ozel_Grup3_Text"));
-                    row->Ozel_Grup4_Text = tarnStr::Trim(rs.AsString("Ozel_Grup4_Text"));
+                    row->Read(*logQuery);
                     newLast = std::max(newLast, row->Id);
                 }
                 logQuery->Close();

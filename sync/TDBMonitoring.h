@@ -11,7 +11,7 @@
 // pause is lifted.
 
 #include "model/TDoors.h"
-#include "sync/TLogs.h"
+#include "model/TLogs.h"
 
 #include <QPointer>
 #include <QThread>
