@@ -44,3 +44,18 @@ void TMainThread::Synchronize(const std::function<void()>& Proc)
     if (call.Error)
         std::rethrow_exception(call.Error);
 }
+
+void TMainThread::After_Thread_End(QThread* Thread, std::function<void()> Proc)
+{
+    PORTAVO_TSAN_RELEASE(Thread);
+    // Qt's posting is Qt's business; the join makes the thread's end visible.
+    PORTAVO_TSAN_IGNORE_BEGIN();
+    QMetaObject::invokeMethod(
+        Thread,
+        [Thread, Proc = std::move(Proc)] {
+            Thread->wait();
+            Proc();
+        },
+        Qt::QueuedConnection);
+    PORTAVO_TSAN_IGNORE_END();
+}

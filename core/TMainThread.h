@@ -8,9 +8,15 @@
 
 #include <functional>
 
+class QThread;
+
 class TMainThread
 {
 public:
     static bool IsCurrent();
     static void Synchronize(const std::function<void()>& Proc);
+    // Called last by a thread's run: Proc runs on the main thread once the thread is
+    // over (typically freeing it). The thread object's destructor takes the hand-off
+    // (PORTAVO_TSAN_ACQUIRE(this)) for ThreadSanitizer.
+    static void After_Thread_End(QThread* Thread, std::function<void()> Proc);
 };

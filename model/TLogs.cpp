@@ -17,15 +17,61 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 // One batch at a time, committed before the next begins, so rows appear in Id order.
 // A plain mutex: nothing inside a batch lets events run, so nothing re-enters it.
 std::mutex gLogLock;
+
+// The readers the writer pauses; a client leaves only under this lock, so a writer
+// holding it never reaches one that is gone.
+struct TPauseClients
+{
+    std::mutex Mutex;
+    std::vector<TLogs::TPauseClient*> List;
+};
+
+TPauseClients& pauseClients()
+{
+    static TPauseClients c;
+    return c;
+}
+
+// Pauses every reader for the life of one batch: asks them all, then waits, sleeping,
+// up to Pause_Wait ms in all for their acknowledgements (the batch is written without
+// them after that); lifts the pause at the end whatever happens.
+class TReadersPaused
+{
+public:
+    TReadersPaused()
+    {
+        TPauseClients& c = pauseClients();
+        std::lock_guard lock(c.Mutex);
+        for (TLogs::TPauseClient* client : c.List)
+            client->Pause(true);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TLogs::Pause_Wait);
+        for (TLogs::TPauseClient* client : c.List) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            client->Wait_Pause_Acknowledged(std::max<int64_t>(left.count(), 0));
+        }
+    }
+    ~TReadersPaused()
+    {
+        TPauseClients& c = pauseClients();
+        std::lock_guard lock(c.Mutex);
+        for (TLogs::TPauseClient* client : c.List)
+            client->Pause(false);
+    }
+    TReadersPaused(const TReadersPaused&) = delete;
+    TReadersPaused& operator=(const TReadersPaused&) = delete;
+};
 
 constexpr int kAttempts = 10;
 constexpr unsigned long kRetryWaitMSec = 10;
@@ -209,6 +255,38 @@ void TLogs::TLog::Reset()
     Log_Hour = hour;
 }
 
+void TLogs::TLog::Read(TADOQueryRS& Query)
+{
+    const TADORecordset& rs = Query.RS();
+    Id = rs.AsLargeInt("Id");
+    Code_Devices = rs.AsLargeInt("Code_Devices");
+    Code_Persons = rs.AsLargeInt("Code_Persons");
+    Code_Doors = rs.AsLargeInt("Code_Doors");
+    Code_Doors_Group = rs.AsLargeInt("Code_Doors_Group");
+    Code_Cars = rs.AsLargeInt("Code_Cars");
+    Code_Ozel_Grup1 = rs.AsLargeInt("Code_Ozel_Grup1");
+    Code_Ozel_Grup2 = rs.AsLargeInt("Code_Ozel_Grup2");
+    Code_Ozel_Grup3 = rs.AsLargeInt("Code_Ozel_Grup3");
+    Code_Ozel_Grup4 = rs.AsLargeInt("Code_Ozel_Grup4");
+    Direction = uint8_t(rs.AsLargeInt("Direction"));
+    Reader_Num = int32_t(rs.AsLargeInt("Reader_Num"));
+    Card_Id = rs.AsLargeInt("Card_Id");
+    Registration_Number = rs.AsLargeInt("Registration_Number");
+    Indeks = rs.AsLargeInt("Indeks");
+    Log_Hour = Query.FieldValue("Log_Hour").toDouble();
+    Event = uint8_t(rs.AsLargeInt("Event"));
+    Person_Name_Car = tarnStr::Trim(rs.AsString("Person_Name_Car"));
+    Person_Name = tarnStr::Trim(rs.AsString("Person_Name"));
+    Door_Name = tarnStr::Trim(rs.AsString("Door_Name"));
+    Door_Group_Name = tarnStr::Trim(rs.AsString("Door_Group_Name"));
+    Plaka_No = tarnStr::Trim(rs.AsString("Plaka_No"));
+    Group_Type = uint8_t(rs.AsLargeInt("Group_Type"));
+    Ozel_Grup1_Text = tarnStr::Trim(rs.AsString("Ozel_Grup1_Text"));
+    Ozel_Grup2_Text = tarnStr::Trim(rs.AsString("Ozel_Grup2_Text"));
+    Ozel_Grup3_Text = tarnStr::Trim(rs.AsString("Ozel_Grup3_Text"));
+    Ozel_Grup4_Text = tarnStr::Trim(rs.AsString("Ozel_Grup4_Text"));
+}
+
 TLogs::TLogs(TVeritabani* Database, bool With_Timer)
     : FLog_List(std::make_unique<TLogList>(Database, With_Timer))
 {
@@ -216,10 +294,25 @@ TLogs::TLogs(TVeritabani* Database, bool With_Timer)
 
 TLogs::~TLogs() = default;
 
+void TLogs::Add_Pause_Client(TPauseClient* Client)
+{
+    TPauseClients& c = pauseClients();
+    std::lock_guard lock(c.Mutex);
+    c.List.push_back(Client);
+}
+
+void TLogs::Remove_Pause_Client(TPauseClient* Client)
+{
+    TPauseClients& c = pauseClients();
+    std::lock_guard lock(c.Mutex);
+    std::erase(c.List, Client);
+}
+
 int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
                     const TDoors::TDoorList* Doors)
 {
     std::lock_guard<std::mutex> lock(gLogLock);
+    const TReadersPaused paused;
     if (Logs.Count() == 0)
         return 0;
     QSqlDatabase db = Database.Connection();
@@ -393,26 +486,8 @@ void TLogs::TLogList::Load_Next_Page()
     if (FQuery && FQuery->Active() && !FQuery->Eof()) {
         int64_t rows = FTo_End ? std::numeric_limits<int64_t>::max() : FFirst_Page > 0 ? FFirst_Page : FPage_Size;
         FFirst_Page = 0;
-        TADORecordset& rs = FQuery->RS();
         for (; rows > 0 && !FQuery->Eof(); --rows) {
-            TLog* row = Add();
-            row->Id = rs.AsLargeInt("Id");
-            row->Code_Devices = rs.AsLargeInt("Code_Devices");
-            row->Code_Persons = rs.AsLargeInt("Code_Persons");
-            row->Code_Doors = rs.AsLargeInt("Code_Doors");
-            row->Code_Cars = rs.AsLargeInt("Code_Cars");
-            row->Direction = uint8_t(rs.AsLargeInt("Direction"));
-            row->Reader_Num = int32_t(rs.AsLargeInt("Reader_Num"));
-            row->Card_Id = rs.AsLargeInt("Card_Id");
-            row->Registration_Number = rs.AsLargeInt("Registration_Number");
-            row->Indeks = rs.AsLargeInt("Indeks");
-            row->Log_Hour = FQuery->FieldValue("Log_Hour").toDouble();
-            row->Event = uint8_t(rs.AsLargeInt("Event"));
-            row->Person_Name_Car = tarnStr::Trim(rs.AsString("Person_Name_Car"));
-            row->Person_Name = tarnStr::Trim(rs.AsString("Person_Name"));
-            row->Door_Name = tarnStr::Trim(rs.AsString("Door_Name"));
-            row->Plaka_No = tarnStr::Trim(rs.AsString("Plaka_No"));
-            row->Group_Type = uint8_t(rs.AsLargeInt("Group_Type"));
+            Add()->Read(*FQuery);
             FQuery->Next();
         }
     }

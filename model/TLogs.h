@@ -67,6 +67,9 @@ public:
         void Assign(const TLog& Source) { *this = Source; }
         // Back to a new row's values, keeping Indeks and Log_Hour.
         void Reset();
+        // The columns of the current row of a query over Logs (texts trimmed); Source is
+        // not a column and stays as it is.
+        void Read(TADOQueryRS& Query);
     };
 
     // The rows of one listing with a read cursor, and the paging of the person log list
@@ -116,6 +119,21 @@ public:
         int32_t FPage_Size = 1000;
         int32_t FPrefetch = 950;
     };
+
+    // A reader of table Logs that the writer pauses while it writes a batch (the
+    // database monitor registers itself here).
+    class TPauseClient
+    {
+    public:
+        virtual ~TPauseClient() = default;
+        virtual void Pause(bool Value) = 0;
+        // Sleeps up to TimeOut ms until the pause holds; True when it does.
+        virtual bool Wait_Pause_Acknowledged(int64_t TimeOut) = 0;
+    };
+    static void Add_Pause_Client(TPauseClient* Client);
+    static void Remove_Pause_Client(TPauseClient* Client);
+    // How long a batch waits for its readers to pause before it is written anyway.
+    static constexpr int64_t Pause_Wait = 1000;
 
     explicit TLogs(TVeritabani* Database, bool With_Timer);
     ~TLogs();

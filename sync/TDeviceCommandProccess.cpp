@@ -27,15 +27,18 @@ TExecutorTable& Executors()
 
 TBytes Int64_Bytes(int64_t Value) { return tarnBytes::Sayisal_Veri(Value, 8, false); }
 
-// What a command changed of its copy goes back to the caller's device; the request
-// ring and the run marks belong to whoever drives the runs meanwhile.
+// What a command changed of its copy goes back to the caller's device; the requests
+// (ring, relay triggers) and the run marks belong to whoever drives the runs meanwhile.
 void Assign_Back(TDevice& Target, const TDevice& Source)
 {
+    std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
     const TDevice::TDeviceSynchronizeCommandParamList ring = Target.Sync_Commands;
+    const TRelayTriggers triggers = Target.Relay_Triggers;
     const bool skip = Target.Skip;
     const bool done = Target.Done;
     Target.Assign(Source);
     Target.Sync_Commands = ring;
+    Target.Relay_Triggers = triggers;
     Target.Skip = skip;
     Target.Done = done;
 }
@@ -339,6 +342,20 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Dequeue()
 
 bool TDeviceCommandProccess::Has_Pending() const { return FBusy || FRead != FWrite; }
 
+int TDeviceCommandProccess::Pending_Count() const
+{
+    // The read position first: a take in between can only make the count too high.
+    const int read = FRead;
+    const int write = FWrite;
+    return (write - read + Command_Count) % Command_Count;
+}
+
+std::mutex& TDeviceCommandProccess::Request_Lock()
+{
+    static std::mutex m;
+    return m;
+}
+
 TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Current_Command() const
 {
     const int current = FCurrent;
@@ -361,7 +378,10 @@ void TDeviceCommandProccess::Run()
         if (TDevice* device = c->Device) {
             if (!c->FCopy)
                 c->FCopy = std::make_unique<TDevice>();
-            if (Main_Thread_Call([&] { c->FCopy->Assign(*device); }))
+            if (Main_Thread_Call([&] {
+                    std::lock_guard lock(Request_Lock());
+                    c->FCopy->Assign(*device);
+                }))
                 copy = c->FCopy.get();
         }
         // Without its device (the station is going down) the command does not run.

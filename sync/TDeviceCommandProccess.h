@@ -154,10 +154,18 @@ public:
     // Worker side.
     TDeviceCommandInfo* Dequeue();
     bool Has_Pending() const;
+    // Commands queued and not yet taken (0 to 9).
+    int Pending_Count() const;
     TDeviceCommandInfo* Current_Command() const;
     void Run();
 
     const TDeviceCommandList& DeviceCommandList() const { return FList; }
+
+    // Guards what a synchronisation run shares of its devices across threads: the
+    // request ring, Skip, Done and the relay triggers. A command's copy of its device is
+    // taken and assigned back under it. Never held across a wait or a call to the main
+    // thread.
+    static std::mutex& Request_Lock();
     TDeviceDrivers& Drivers() { return *FDrivers; }
 
     // Runs Proc on the main thread and waits for it. Once the queue is cut loose (the

@@ -1,5 +1,6 @@
 #include "sync/TDeviceThread.h"
 
+#include "core/TMainThread.h"
 #include "core/TThreadSanitizer.h"
 #include "sync/TDeviceThreads.h"
 #include "sync/TDeviceWait.h"
@@ -178,16 +179,7 @@ void TDeviceThread::run()
             } catch (...) {
             }
         });
-    PORTAVO_TSAN_RELEASE(this);
     // The main thread frees the worker once its thread is over (a join of a thread past
-    // its last call to the main thread); Qt's posting is Qt's business.
-    PORTAVO_TSAN_IGNORE_BEGIN();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            wait();
-            FCommands->Thread_Ended();
-        },
-        Qt::QueuedConnection);
-    PORTAVO_TSAN_IGNORE_END();
+    // its last call to the main thread).
+    TMainThread::After_Thread_End(this, [this] { FCommands->Thread_Ended(); });
 }

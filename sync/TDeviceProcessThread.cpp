@@ -1,0 +1,460 @@
+#include "sync/TDeviceProcessThread.h"
+
+#include "core/TMainThread.h"
+#include "core/TThreadSanitizer.h"
+#include "sync/TDeviceCommandProccess.h"
+#include "sync/TSynchronizeCommand.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+using TKinds = TDevice::TDeviceSynchronizeCommandParams;
+
+// A wake that went astray costs at most this long.
+constexpr int64_t Wake_Bound = 100;
+
+std::mutex& Requests() { return TDeviceCommandProccess::Request_Lock(); }
+
+} // namespace
+
+// What the run, its workers' forwarders and the main thread share. The workers keep it
+// through their handlers, so the device copies their commands point to outlive them.
+struct TDeviceProcessList::TShared
+{
+    struct TWorker
+    {
+        TDeviceThread* Thread = nullptr;
+        bool Ended = false;        // its OnFinish ran: it may be gone
+        std::vector<int> Served;   // devices given to it since it was last idle
+    };
+
+    // Under Mutex.
+    std::mutex Mutex;
+    std::condition_variable Woken;
+    uint64_t Generation = 0;
+    bool Stop = false;
+    TDeviceThread::TBeforeEvent OnBefore;
+    TDeviceThread::TAfterEvent OnAfter;
+    TDeviceProcessThread::TFinishEvent OnFinish;
+
+    // Rings, Skip, Done, relay triggers and the worker records under the request lock;
+    // the list itself and the codes never change during the run.
+    TDeviceList Devices;
+    std::vector<int64_t> Codes;
+    std::vector<TWorker> Workers;
+
+    void Wake()
+    {
+        {
+            std::lock_guard lock(Mutex);
+            ++Generation;
+        }
+        Woken.notify_all();
+    }
+};
+
+// ---------------------------------------------------------------- list
+
+TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, const TDeviceList& Devices,
+                                       TDeviceThread::TBeforeEvent OnBefore, TDeviceThread::TAfterEvent OnAfter)
+    : FShared(std::make_shared<TShared>())
+{
+    TShared& s = *FShared;
+    s.Devices.Assign(Devices);
+    for (int i = 0; i < s.Devices.Count(); ++i)
+        s.Codes.push_back(s.Devices[i]->Code);
+    s.OnBefore = std::move(OnBefore);
+    s.OnAfter = std::move(OnAfter);
+
+    const int count = Devices.Count() >= 1 && Devices.Count() <= MaxWorkers ? Devices.Count() : MaxWorkers;
+    std::weak_ptr<TShared> weak = FShared;
+    auto before = [shared = FShared](TDeviceThread* Sender, TDevice* Device, int64_t Key,
+                                     TDeviceThread::TDeviceCommandInfo* Command, bool& Skip, bool& Stop) {
+        TDeviceThread::TBeforeEvent handler;
+        {
+            std::lock_guard lock(shared->Mutex);
+            handler = shared->OnBefore;
+        }
+        if (handler)
+            handler(Sender, Device, Key, Command, Skip, Stop);
+    };
+    auto after = [shared = FShared](TDeviceThread* Sender, TDevice* Device, int64_t Key,
+                                    TDeviceThread::TDeviceCommandInfo* Command, bool Idle, bool& Stop) {
+        // The worker is done with the command: the dispatcher may have work for it.
+        shared->Wake();
+        TDeviceThread::TAfterEvent handler;
+        {
+            std::lock_guard lock(shared->Mutex);
+            handler = shared->OnAfter;
+        }
+        if (handler)
+            handler(Sender, Device, Key, Command, Idle, Stop);
+    };
+    // The registry's own end, after the run has stopped looking at the worker.
+    TDeviceThreads* registry = &Threads;
+    auto finish = [weak, registry](TDeviceThread* Sender, int64_t Key) {
+        if (const std::shared_ptr<TShared> shared = weak.lock()) {
+            {
+                std::lock_guard lock(Requests());
+                for (TShared::TWorker& w : shared->Workers)
+                    if (w.Thread == Sender)
+                        w.Ended = true;
+            }
+            shared->Wake();
+        }
+        registry->Thread_Finished(Sender, Key);
+    };
+    for (int i = 0; i < count; ++i) {
+        TDeviceThread* t;
+        {
+            // Registered before the worker can end.
+            std::lock_guard lock(Requests());
+            t = Threads.Add_Thread(0, before, after, finish);
+            s.Workers.push_back({t, false, {}});
+        }
+        FThreads.push_back(t);
+    }
+}
+
+TDeviceProcessList::~TDeviceProcessList() = default;
+
+TDeviceList& TDeviceProcessList::Devices() { return FShared->Devices; }
+
+TDeviceThread::TBeforeEvent TDeviceProcessList::OnBefore() const
+{
+    std::lock_guard lock(FShared->Mutex);
+    return FShared->OnBefore;
+}
+
+void TDeviceProcessList::SetOnBefore(TDeviceThread::TBeforeEvent Value)
+{
+    std::lock_guard lock(FShared->Mutex);
+    FShared->OnBefore = std::move(Value);
+}
+
+TDeviceThread::TAfterEvent TDeviceProcessList::OnAfter() const
+{
+    std::lock_guard lock(FShared->Mutex);
+    return FShared->OnAfter;
+}
+
+void TDeviceProcessList::SetOnAfter(TDeviceThread::TAfterEvent Value)
+{
+    std::lock_guard lock(FShared->Mutex);
+    FShared->OnAfter = std::move(Value);
+}
+
+// ---------------------------------------------------------------- dispatcher
+
+TDeviceProcessThread::TDeviceProcessThread(bool CreateSuspended, int MaxWorkers, bool Continuous,
+                                           const TDeviceList& Devices, TDeviceThread::TBeforeEvent OnBefore,
+                                           TDeviceThread::TAfterEvent OnAfter, TFinishEvent OnFinish,
+                                           TDeviceThreads* Threads)
+    : FMaxWorkers(MaxWorkers),
+      FContinuous(Continuous),
+      FThreads(Threads ? *Threads : *DeviceThreads),
+      FList(std::make_unique<TDeviceProcessList>(FThreads, MaxWorkers, Devices, std::move(OnBefore),
+                                                 std::move(OnAfter))),
+      FShared(FList->FShared)
+{
+    FShared->OnFinish = std::move(OnFinish);
+    if (!CreateSuspended)
+        Start();
+}
+
+TDeviceProcessThread::~TDeviceProcessThread()
+{
+    PORTAVO_TSAN_ACQUIRE(this);
+    // A run that never started still has its workers to end.
+    if (!FStarted)
+        FThreads.Finish_Threads(FList->Threads());
+}
+
+TDeviceProcessThread::TFinishEvent TDeviceProcessThread::OnFinish() const
+{
+    std::lock_guard lock(FShared->Mutex);
+    return FShared->OnFinish;
+}
+
+void TDeviceProcessThread::SetOnFinish(TFinishEvent Value)
+{
+    std::lock_guard lock(FShared->Mutex);
+    FShared->OnFinish = std::move(Value);
+}
+
+void TDeviceProcessThread::Start()
+{
+    bool expected = false;
+    if (FStarted.compare_exchange_strong(expected, true))
+        start();
+}
+
+void TDeviceProcessThread::Wake() { FShared->Wake(); }
+
+uint64_t TDeviceProcessThread::Generation() const
+{
+    std::lock_guard lock(FShared->Mutex);
+    return FShared->Generation;
+}
+
+bool TDeviceProcessThread::Stop_Requested() const
+{
+    std::lock_guard lock(FShared->Mutex);
+    return FShared->Stop;
+}
+
+void TDeviceProcessThread::Stop()
+{
+    {
+        std::lock_guard lock(FShared->Mutex);
+        FShared->Stop = true;
+    }
+    Wake();
+}
+
+bool TDeviceProcessThread::Sleep(uint64_t Generation, int64_t MSec)
+{
+    TDeviceProcessList::TShared& s = *FShared;
+    std::unique_lock lock(s.Mutex);
+    s.Woken.wait_for(lock, std::chrono::milliseconds(MSec), [&] { return s.Stop || s.Generation != Generation; });
+    return !s.Stop;
+}
+
+void TDeviceProcessThread::Add_Kinds_All(TKinds Kinds)
+{
+    if (Kinds.Empty())
+        return;
+    {
+        std::lock_guard lock(Requests());
+        if (TDevice::TDeviceSynchronizeCommandParamList::Has_Command(Kinds)) {
+            TDeviceList& devices = FShared->Devices;
+            for (int i = 0; i < devices.Count(); ++i) {
+                devices[i]->Sync_Commands.Push(Kinds);
+                devices[i]->Done = false;
+            }
+        }
+    }
+    Wake();
+}
+
+void TDeviceProcessThread::Add_Kinds_Device(bool Done, bool Skip, TKinds Kinds, int64_t Code)
+{
+    if (Kinds.Empty())
+        return;
+    {
+        std::lock_guard lock(Requests());
+        const std::vector<int64_t>& codes = FShared->Codes;
+        const auto it = std::find(codes.begin(), codes.end(), Code);
+        if (it == codes.end())
+            return;
+        TDevice* device = FShared->Devices[it - codes.begin()];
+        if (TDevice::TDeviceSynchronizeCommandParamList::Has_Command(Kinds))
+            device->Sync_Commands.Push(Kinds);
+        device->Done = Done;
+        device->Skip = Skip;
+    }
+    Wake();
+}
+
+void TDeviceProcessThread::Queue_Relay_Trigger(const TSynchronizeCommand& Command, int64_t Code)
+{
+    {
+        std::lock_guard lock(Requests());
+        const std::vector<int64_t>& codes = FShared->Codes;
+        const auto it = std::find(codes.begin(), codes.end(), Code);
+        if (it == codes.end())
+            return;
+        TDevice* device = FShared->Devices[it - codes.begin()];
+        device->Sync_Commands.Push({TDevice::dcSynchronize_Trigger_Relay});
+        device->Done = false;
+        device->Relay_Triggers = Command.Relay_Triggers;
+    }
+    Wake();
+}
+
+int TDeviceProcessThread::Kind_Count(TKinds Kinds)
+{
+    int n = 0;
+    for (auto kind : {TDevice::dcMonitoring, TDevice::dcSynchronize, TDevice::dcSynchronize_Update,
+                      TDevice::dcSynchronize_Trigger_Relay})
+        n += Kinds.Contains(kind) ? 1 : 0;
+    return n;
+}
+
+void TDeviceProcessThread::Queue_Kinds(TDeviceThread* Worker, TDevice* Device, TKinds Kinds)
+{
+    if (!Worker || !Device || !TDevice::TDeviceSynchronizeCommandParamList::Has_Command(Kinds))
+        return;
+    for (auto kind : {TDevice::dcMonitoring, TDevice::dcSynchronize, TDevice::dcSynchronize_Update,
+                      TDevice::dcSynchronize_Trigger_Relay}) {
+        if (!Kinds.Contains(kind))
+            continue;
+        TSynchronizeCommand command;
+        command.Param = kind;
+        switch (kind) {
+        case TDevice::dcMonitoring:
+            command.Read_Logs = true;
+            command.Delete_After_Reading = true;
+            command.Log_Count = 0;
+            break;
+        case TDevice::dcSynchronize:
+            command.Update = false;
+            break;
+        case TDevice::dcSynchronize_Update:
+            command.Update = true;
+            break;
+        default:
+            command.Relay_Triggers = Device->Relay_Triggers;
+            break;
+        }
+        Worker->Commands().Synchronize_Device(Device, command, false);
+    }
+}
+
+TDeviceThread* TDeviceProcessThread::Find_Worker(int I)
+{
+    std::vector<TDeviceProcessList::TShared::TWorker>& workers = FShared->Workers;
+    for (auto& w : workers)
+        if (!w.Ended && w.Thread->Commands().Has_Pending() &&
+            std::find(w.Served.begin(), w.Served.end(), I) != w.Served.end())
+            return w.Thread;
+    for (auto& w : workers)
+        if (!w.Ended && !w.Thread->Commands().Has_Pending()) {
+            w.Served.clear();
+            return w.Thread;
+        }
+    return nullptr;
+}
+
+bool TDeviceProcessThread::Any_Busy()
+{
+    std::lock_guard lock(Requests());
+    for (const auto& w : FShared->Workers)
+        if (!w.Ended && w.Thread->Commands().Has_Pending())
+            return true;
+    return false;
+}
+
+void TDeviceProcessThread::run()
+{
+    TDeviceProcessList::TShared& s = *FShared;
+    try {
+        int idle = Idle_Passes;
+        const int count = s.Devices.Count();
+        for (;;) {
+            const uint64_t pass = Generation();
+            if (Stop_Requested())
+                break;
+            if (count == 0) {
+                if (!Sleep(pass, Wake_Bound))
+                    break;
+                continue;
+            }
+            bool stopped = false;
+            for (int i = 0; i < count && !stopped; ++i) {
+                for (;;) {
+                    const uint64_t step = Generation();
+                    if (Stop_Requested()) {
+                        stopped = true;
+                        break;
+                    }
+                    std::unique_lock lock(Requests());
+                    TDevice* device = s.Devices[i];
+                    TDevice::TDeviceSynchronizeCommandParamList& ring = device->Sync_Commands;
+                    if (device->Skip || (ring.Is_Empty() && device->Done))
+                        break;
+                    TDeviceThread* worker = Find_Worker(i);
+                    if (!worker) {
+                        lock.unlock();
+                        if (!Sleep(step, Wake_Bound))
+                            stopped = true;
+                        if (stopped)
+                            break;
+                        continue;
+                    }
+                    auto& served = std::find_if(s.Workers.begin(), s.Workers.end(),
+                                                [&](const auto& w) { return w.Thread == worker; })
+                                       ->Served;
+                    bool queued = false;
+                    if (!ring.Is_Empty()) {
+                        // An entry leaves the ring only when all its kinds fit the worker's queue.
+                        while (!ring.Is_Empty()) {
+                            const TKinds kinds = ring.Items[size_t(ring.Read_Pos)];
+                            const int room = TDeviceCommandProccess::Command_Count - 1 -
+                                             worker->Commands().Pending_Count();
+                            if (Kind_Count(kinds) > room)
+                                break;
+                            ring.Pop();
+                            Queue_Kinds(worker, device, kinds);
+                            queued = queued || Kind_Count(kinds) > 0;
+                        }
+                    } else if (FContinuous && !worker->Commands().Has_Pending()) {
+                        Queue_Kinds(worker, device, {TDevice::dcMonitoring});
+                        queued = true;
+                    }
+                    if (queued && std::find(served.begin(), served.end(), i) == served.end())
+                        served.push_back(i);
+                    break;
+                }
+            }
+            if (stopped)
+                break;
+            if (!FContinuous && !Any_Busy()) {
+                if (--idle == 0)
+                    break;
+                // Twenty milliseconds between idle passes, whatever wakes meanwhile.
+                TDeviceProcessList::TShared& sh = *FShared;
+                std::unique_lock lock(sh.Mutex);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Idle_Pass_Wait);
+                sh.Woken.wait_until(lock, until, [&] { return sh.Stop || std::chrono::steady_clock::now() >= until; });
+                if (sh.Stop)
+                    break;
+                continue;
+            }
+            if (!FContinuous)
+                idle = Idle_Passes;
+            // Until a worker ends a command, kinds are pushed or Stop.
+            if (!Sleep(pass, Wake_Bound))
+                break;
+        }
+    } catch (...) {
+    }
+    Finish_Run();
+    TMainThread::After_Thread_End(this, [this] { delete this; });
+}
+
+void TDeviceProcessThread::Finish_Run()
+{
+    TDeviceProcessList::TThreadList workers;
+    {
+        std::lock_guard lock(Requests());
+        for (const auto& w : FShared->Workers)
+            if (!w.Ended)
+                workers.push_back(w.Thread);
+    }
+    try {
+        FThreads.Finish_And_Wait(workers, Worker_Wait);
+    } catch (...) {
+    }
+    try {
+        TMainThread::Synchronize([this] {
+            {
+                std::lock_guard lock(Requests());
+                TDeviceList& devices = FShared->Devices;
+                for (int i = 0; i < devices.Count(); ++i)
+                    devices[i]->Sync_Commands.Clear();
+            }
+            if (const TFinishEvent handler = OnFinish()) {
+                try {
+                    handler(this, 0);
+                } catch (...) {
+                }
+            }
+        });
+    } catch (...) {
+    }
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The dispatcher of a synchronisation run: its own thread walks the run's copies of the
+// devices and, for every device with something to do, queues command 1 with the right
+// kind on a worker of the run. A one-shot run ends once its workers have stayed idle
+// for five passes; a continuous one (monitoring) ends on Stop.
+//
+// The dispatcher sleeps on a wait condition that pushed kinds, Stop and workers ending
+// a command wake; it never calls the main thread until the run ends. The rings of the
+// run's devices, with Skip, Done and the relay triggers, are guarded by the command
+// queue's request lock, which the main thread takes too when it pushes kinds.
+//
+// A device stays on the worker that holds a command of it until that worker is idle,
+// so two workers never talk to one panel; a ring entry is taken only when the worker's
+// queue has room for all its kinds, so nothing pushed is ever dropped.
+
+#include "model/TDevice.h"
+#include "model/TDevicesMan.h"
+#include "sync/TDeviceThread.h"
+#include "sync/TDeviceThreads.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TSynchronizeCommand;
+class TDeviceProcessThread;
+
+// The run's copies of its devices and the run's workers.
+class TDeviceProcessList
+{
+public:
+    using TThreadList = std::vector<TDeviceThread*>;
+
+    // Copies Devices; makes as many workers as there are devices when that lies between
+    // 1 and MaxWorkers, else MaxWorkers. The workers forward their events to OnBefore
+    // and OnAfter and leave Threads when they end.
+    TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, const TDeviceList& Devices,
+                       TDeviceThread::TBeforeEvent OnBefore, TDeviceThread::TAfterEvent OnAfter);
+    // Frees the copies once no worker of the run can reach them any more; the workers
+    // are not freed here.
+    ~TDeviceProcessList();
+    TDeviceProcessList(const TDeviceProcessList&) = delete;
+    TDeviceProcessList& operator=(const TDeviceProcessList&) = delete;
+
+    // The run's devices; their rings, Skip, Done and relay triggers only under
+    // TDeviceCommandProccess::Request_Lock while the run is active.
+    TDeviceList& Devices();
+    const TThreadList& Threads() const { return FThreads; }
+
+    TDeviceThread::TBeforeEvent OnBefore() const;
+    void SetOnBefore(TDeviceThread::TBeforeEvent Value);
+    TDeviceThread::TAfterEvent OnAfter() const;
+    void SetOnAfter(TDeviceThread::TAfterEvent Value);
+
+private:
+    friend class TDeviceProcessThread;
+    struct TShared;
+    std::shared_ptr<TShared> FShared;
+    TThreadList FThreads;
+};
+
+class TDeviceProcessThread : public QThread
+{
+public:
+    using TFinishEvent = std::function<void(TDeviceProcessThread* Sender, int64_t Key)>;
+
+    // Not suspended, the run starts at once. Threads is the registry the workers are
+    // made in (the station's by default).
+    TDeviceProcessThread(bool CreateSuspended, int MaxWorkers, bool Continuous, const TDeviceList& Devices,
+                         TDeviceThread::TBeforeEvent OnBefore, TDeviceThread::TAfterEvent OnAfter,
+                         TFinishEvent OnFinish, TDeviceThreads* Threads = nullptr);
+    ~TDeviceProcessThread() override;
+
+    int MaxWorkers() const { return FMaxWorkers; }
+    bool Continuous() const { return FContinuous; }
+    TDeviceProcessList& List() { return *FList; }
+
+    TFinishEvent OnFinish() const;
+    void SetOnFinish(TFinishEvent Value);
+
+    // Main thread. Kinds that hold a command go onto the ring of every device of the run,
+    // whose Done is cleared.
+    void Add_Kinds_All(TDevice::TDeviceSynchronizeCommandParams Kinds);
+    // The same for the first device of the run with that code, whose Done and Skip take
+    // the values given.
+    void Add_Kinds_Device(bool Done, bool Skip, TDevice::TDeviceSynchronizeCommandParams Kinds, int64_t Code);
+    // Queues the relay triggers of Command for the device with that code.
+    void Queue_Relay_Trigger(const TSynchronizeCommand& Command, int64_t Code);
+    // Asks the run to end; it finishes its workers, empties the rings and raises OnFinish.
+    void Stop();
+    bool Stop_Requested() const;
+
+    // Starts a run made suspended; once only.
+    void Start();
+    bool Started() const { return FStarted; }
+
+    // Queues the kinds of one set on Worker for Device, in the order monitoring,
+    // synchronise, update, relay trigger.
+    static void Queue_Kinds(TDeviceThread* Worker, TDevice* Device, TDevice::TDeviceSynchronizeCommandParams Kinds);
+    // Command kinds in a set (monitoring, synchronise, update, relay trigger).
+    static int Kind_Count(TDevice::TDeviceSynchronizeCommandParams Kinds);
+
+    // Idle passes a one-shot run waits for, and the pause after each.
+    static constexpr int Idle_Passes = 5;
+    static constexpr int64_t Idle_Pass_Wait = 20;
+    static constexpr int64_t Worker_Wait = 30000;
+
+protected:
+    void run() override;
+
+private:
+    // The worker for device I of the run: the one still holding a command of it, else
+    // the first idle one, else none. Under the request lock.
+    TDeviceThread* Find_Worker(int I);
+    bool Any_Busy();
+    void Finish_Run();
+    // Wakes the dispatcher (kinds pushed, Stop, a worker ended a command).
+    void Wake();
+    // Sleeps until woken after Generation, Stop, or MSec ms; False on Stop.
+    bool Sleep(uint64_t Generation, int64_t MSec);
+    uint64_t Generation() const;
+
+    const int FMaxWorkers;
+    const bool FContinuous;
+    TDeviceThreads& FThreads;
+    std::unique_ptr<TDeviceProcessList> FList;
+    std::shared_ptr<TDeviceProcessList::TShared> FShared;
+    std::atomic<bool> FStarted{false};
+};

@@ -1,0 +1,412 @@
+#include "SyncTestSupport.h"
+
+#include "sync/TDeviceProcessThread.h"
+#include "sync/TSynchronizeCommand.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+
+#include <map>
+#include <set>
+#include <vector>
+
+using TCommand = TDeviceCommandProccess::TDeviceCommandInfo;
+using TKinds = TDevice::TDeviceSynchronizeCommandParams;
+
+namespace {
+
+// One command 1 as its executor saw it.
+struct TSeen
+{
+    int64_t Code = 0;
+    TSynchronizeCommand Command;
+    const TDeviceCommandProccess* Queue = nullptr;
+};
+
+// A fake executor of command 1 that records what it ran, can be held, and notes how
+// many workers were inside one device's command at once.
+class TFakeCycle
+{
+public:
+    explicit TFakeCycle(TFakeExecutors& Executors)
+    {
+        Executors.Set(1, [this](TDeviceCommandProccess& Queue, TCommand& Command, TDevice* Device) {
+            TSeen seen;
+            seen.Code = Device->Code;
+            seen.Command.Decode(Command.Data);
+            seen.Queue = &Queue;
+            std::shared_ptr<TLatch> hold;
+            int64_t delay;
+            {
+                std::lock_guard lock(FMutex);
+                const int inside = ++FInside[seen.Code];
+                FMost_Inside = std::max(FMost_Inside, inside);
+                FSeen.push_back(seen);
+                if (Hold_Code == 0 || Hold_Code == seen.Code)
+                    hold = Hold;
+                delay = Delay_Code == 0 || Delay_Code == seen.Code ? Delay : 0;
+            }
+            if (hold)
+                hold->Arrive_And_Wait();
+            if (delay > 0)
+                QThread::msleep(uint64_t(delay));
+            std::lock_guard lock(FMutex);
+            --FInside[seen.Code];
+            return uint8_t(1);
+        });
+    }
+
+    std::vector<TSeen> Seen()
+    {
+        std::lock_guard lock(FMutex);
+        return FSeen;
+    }
+    std::vector<TSeen> Of(int64_t Code)
+    {
+        std::vector<TSeen> r;
+        for (const TSeen& s : Seen())
+            if (s.Code == Code)
+                r.push_back(s);
+        return r;
+    }
+    int Most_Inside()
+    {
+        std::lock_guard lock(FMutex);
+        return FMost_Inside;
+    }
+    // Code 0: every device.
+    void Set_Hold(std::shared_ptr<TLatch> Latch, int64_t Code = 0)
+    {
+        std::lock_guard lock(FMutex);
+        Hold = std::move(Latch);
+        Hold_Code = Code;
+    }
+    void Set_Delay(int64_t MSec, int64_t Code = 0)
+    {
+        std::lock_guard lock(FMutex);
+        Delay = MSec;
+        Delay_Code = Code;
+    }
+
+private:
+    std::mutex FMutex;
+    std::vector<TSeen> FSeen;
+    std::map<int64_t, int> FInside;
+    int FMost_Inside = 0;
+    std::shared_ptr<TLatch> Hold;
+    int64_t Hold_Code = 0;
+    int64_t Delay = 0;
+    int64_t Delay_Code = 0;
+};
+
+class TDispatcherTest : public TRegistryFixture
+{
+protected:
+    TDevice* Add_Device(int64_t Code)
+    {
+        TDevice* d = Devices.Add();
+        d->Code = Code;
+        d->Device_Name = QStringLiteral("Panel %1").arg(Code);
+        return d;
+    }
+
+    TDeviceProcessThread* Make(bool Continuous, int MaxWorkers = 64)
+    {
+        Run = new TDeviceProcessThread(
+            true, MaxWorkers, Continuous, Devices, {}, {},
+            [this](TDeviceProcessThread* Sender, int64_t Key) {
+                ++Finished;
+                Finish_Key = Key;
+                EXPECT_TRUE(On_Main_Thread());
+                EXPECT_EQ(Sender, Run.data());
+                // the rings are empty by now
+                TDeviceList& devices = Sender->List().Devices();
+                for (int i = 0; i < devices.Count(); ++i)
+                    Rings_Empty = Rings_Empty && devices[i]->Sync_Commands.Is_Empty();
+            },
+            &Registry);
+        return Run;
+    }
+
+    // Waits until the run has raised OnFinish and freed itself.
+    bool Ended(int64_t TimeOut = kBound)
+    {
+        return Eventually([&] { return Finished > 0 && Run.isNull(); }, TimeOut);
+    }
+
+    void TearDown() override
+    {
+        if (Run)
+            Run->Stop();
+        EXPECT_TRUE(Ended());
+        TRegistryFixture::TearDown();
+    }
+
+    TFakeCycle Cycle{Executors};
+    TDeviceList Devices;
+    QPointer<TDeviceProcessThread> Run;
+    int Finished = 0;
+    int64_t Finish_Key = -1;
+    bool Rings_Empty = true;
+};
+
+} // namespace
+
+TEST_F(TDispatcherTest, OneShotRunOverIdleDevicesEndsAfterFiveIdlePassesAndEmptiesTheRings)
+{
+    for (int64_t code : {11, 12, 13})
+        Add_Device(code);
+    // passed over for its Skip, so its kinds are still on the ring at the end
+    Devices[2]->Skip = true;
+    TDeviceProcessThread* run = Make(false);
+    EXPECT_EQ(int(run->List().Threads().size()), 3);
+    run->Add_Kinds_Device(false, true, {TDevice::dcSynchronize}, 13);
+    QElapsedTimer t;
+    t.start();
+    run->Start();
+    ASSERT_TRUE(Ended());
+    // four pauses of 20 ms between the five idle passes, then the workers' 100 ms
+    EXPECT_GE(t.elapsed(), 4 * TDeviceProcessThread::Idle_Pass_Wait + 100);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(Finished, 1);
+    EXPECT_EQ(Finish_Key, 0);
+    EXPECT_TRUE(Rings_Empty);
+    EXPECT_TRUE(Cycle.Seen().empty());
+    EXPECT_TRUE(Eventually([&] { return Registry.Count() == 0; }));
+}
+
+TEST_F(TDispatcherTest, WorkerCountFollowsTheDevicesUpToTheMaximum)
+{
+    struct TCase
+    {
+        int Devices;
+        int Max;
+        int Workers;
+    };
+    for (const TCase& c : {TCase{0, 3, 3}, TCase{2, 3, 2}, TCase{3, 3, 3}, TCase{5, 3, 3}}) {
+        Devices.Clear();
+        for (int i = 0; i < c.Devices; ++i)
+            Add_Device(100 + i);
+        Finished = 0;
+        TDeviceProcessThread* run = Make(true, c.Max);
+        EXPECT_EQ(int(run->List().Threads().size()), c.Workers) << c.Devices << " devices";
+        EXPECT_EQ(run->List().Devices().Count(), c.Devices);
+        run->Start();
+        run->Stop();
+        ASSERT_TRUE(Ended());
+    }
+}
+
+TEST_F(TDispatcherTest, RunWithoutDevicesEndsOnlyOnStop)
+{
+    TDeviceProcessThread* run = Make(false, 2);
+    run->Add_Kinds_All({TDevice::dcSynchronize});
+    run->Start();
+    EXPECT_FALSE(Eventually([&] { return Finished > 0; }, 400));
+    run->Stop();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Finished, 1);
+}
+
+TEST_F(TDispatcherTest, OneShotRunQueuesEveryPushedKindInOrderWithItsParameters)
+{
+    Add_Device(21);
+    Add_Device(22);
+    TDeviceProcessThread* run = Make(false);
+    run->Add_Kinds_All({TDevice::dcSynchronize_Update, TDevice::dcMonitoring, TDevice::dcSynchronize});
+    TSynchronizeCommand trigger;
+    trigger.Relay_Triggers.Items[2].Trigger = true;
+    trigger.Relay_Triggers.Items[2].Relay_Num = 3;
+    trigger.Relay_Triggers.Items[2].Duration = 1500;
+    run->Queue_Relay_Trigger(trigger, 22);
+    run->Add_Kinds_All({}); // nothing
+    run->Add_Kinds_All(TKinds(uint8_t(1))); // only the empty kind: nothing
+    run->Start();
+    ASSERT_TRUE(Ended());
+
+    struct TExpect
+    {
+        TDevice::TDeviceSynchronizeCommandParam Param;
+        bool Update, Read_Logs, Delete;
+    };
+    const std::vector<TExpect> three = {{TDevice::dcMonitoring, false, true, true},
+                                        {TDevice::dcSynchronize, false, false, false},
+                                        {TDevice::dcSynchronize_Update, true, false, false}};
+    for (int64_t code : {21, 22}) {
+        const std::vector<TSeen> seen = Cycle.Of(code);
+        ASSERT_EQ(seen.size(), code == 21 ? 3u : 4u) << code;
+        for (size_t i = 0; i < three.size(); ++i) {
+            EXPECT_EQ(seen[i].Command.Param, three[i].Param);
+            EXPECT_EQ(seen[i].Command.Update, three[i].Update);
+            EXPECT_EQ(seen[i].Command.Read_Logs, three[i].Read_Logs);
+            EXPECT_EQ(seen[i].Command.Delete_After_Reading, three[i].Delete);
+            EXPECT_EQ(seen[i].Command.Log_Count, 0);
+            EXPECT_EQ(seen[i].Queue, seen[0].Queue); // one device, one worker
+        }
+    }
+    const TSeen relay = Cycle.Of(22).back();
+    EXPECT_EQ(relay.Command.Param, TDevice::dcSynchronize_Trigger_Relay);
+    EXPECT_FALSE(relay.Command.Read_Logs);
+    EXPECT_TRUE(relay.Command.Relay_Triggers.Items[2].Trigger);
+    EXPECT_EQ(relay.Command.Relay_Triggers.Items[2].Relay_Num, 3);
+    EXPECT_EQ(relay.Command.Relay_Triggers.Items[2].Duration, 1500u);
+    EXPECT_FALSE(relay.Command.Relay_Triggers.Items[1].Trigger);
+}
+
+TEST_F(TDispatcherTest, FullRingOfKindsOnABusyWorkerLosesNone)
+{
+    auto hold = std::make_shared<TLatch>();
+    Cycle.Set_Hold(hold);
+    Add_Device(31);
+    TDeviceProcessThread* run = Make(false);
+    run->Add_Kinds_All({TDevice::dcMonitoring});
+    run->Start();
+    ASSERT_TRUE(Eventually([&] { return hold->Arrived(); }));
+    // Nine entries of all four kinds: 36 commands for a queue of nine.
+    const TKinds all{TDevice::dcMonitoring, TDevice::dcSynchronize, TDevice::dcSynchronize_Update,
+                     TDevice::dcSynchronize_Trigger_Relay};
+    for (int i = 0; i < 9; ++i)
+        run->Add_Kinds_Device(false, false, all, 31);
+    TDeviceWait::Pause(50);
+    hold->Open();
+    ASSERT_TRUE(Ended());
+    const std::vector<TSeen> seen = Cycle.Of(31);
+    ASSERT_EQ(seen.size(), 1u + 36u);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_EQ(int(seen[i].Command.Param), int(1 + (i - 1) % 4)) << i;
+        EXPECT_EQ(seen[i].Queue, seen[0].Queue);
+    }
+}
+
+TEST_F(TDispatcherTest, ContinuousRunNeverQueuesASecondMonitoringOnABusyWorker)
+{
+    auto hold = std::make_shared<TLatch>();
+    Cycle.Set_Hold(hold);
+    Add_Device(41);
+    Add_Device(42);
+    TDeviceProcessThread* run = Make(true);
+    run->Start();
+    ASSERT_TRUE(Eventually([&] { return Cycle.Seen().size() == 2; }));
+    TDeviceWait::Pause(200);
+    EXPECT_EQ(Cycle.Seen().size(), 2u);
+    for (TDeviceThread* w : run->List().Threads())
+        EXPECT_EQ(w->Commands().Pending_Count(), 0);
+    Cycle.Set_Hold(nullptr);
+    hold->Open();
+    // monitoring goes on, for each device on one worker at a time
+    ASSERT_TRUE(Eventually([&] { return Cycle.Of(41).size() >= 5 && Cycle.Of(42).size() >= 5; }));
+    EXPECT_EQ(Cycle.Most_Inside(), 1);
+    for (const TSeen& s : Cycle.Seen())
+        EXPECT_EQ(s.Command.Param, TDevice::dcMonitoring);
+}
+
+TEST_F(TDispatcherTest, KindsPushedDuringARunGoToTheWorkerServingTheDevice)
+{
+    auto hold = std::make_shared<TLatch>();
+    Cycle.Set_Hold(hold);
+    Add_Device(51);
+    Add_Device(52);
+    Devices[1]->Done = true; // passed over until kinds come for it
+    TDeviceProcessThread* run = Make(true);
+    run->Start();
+    ASSERT_TRUE(Eventually([&] { return hold->Arrived(); }));
+    run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 51);
+    TDeviceWait::Pause(100);
+    // queued behind the held monitoring command, on the same worker; the other stays idle
+    int pending = 0;
+    for (TDeviceThread* w : run->List().Threads())
+        pending += w->Commands().Pending_Count();
+    EXPECT_EQ(pending, 1);
+    Cycle.Set_Hold(nullptr);
+    hold->Open();
+    ASSERT_TRUE(Eventually([&] { return Cycle.Of(51).size() >= 3; }));
+    const std::vector<TSeen> seen = Cycle.Of(51);
+    EXPECT_EQ(seen[0].Command.Param, TDevice::dcMonitoring);
+    EXPECT_EQ(seen[1].Command.Param, TDevice::dcSynchronize);
+    EXPECT_EQ(seen[1].Queue, seen[0].Queue);
+    EXPECT_TRUE(Cycle.Of(52).empty());
+    // kinds clear Done: now it is served too
+    run->Add_Kinds_Device(false, false, {TDevice::dcMonitoring}, 52);
+    EXPECT_TRUE(Eventually([&] { return Cycle.Of(52).size() >= 2; }));
+}
+
+TEST_F(TDispatcherTest, SkippedDevicesAndDoneDevicesWithEmptyRingsArePassedOver)
+{
+    Add_Device(61)->Skip = true;
+    Add_Device(62)->Done = true;
+    Add_Device(63);
+    Devices[0]->Sync_Commands.Push({TDevice::dcSynchronize}); // a copy starts empty
+    TDeviceProcessThread* run = Make(true);
+    run->Add_Kinds_Device(false, true, {TDevice::dcSynchronize}, 61); // Skip kept
+    run->Start();
+    ASSERT_TRUE(Eventually([&] { return Cycle.Of(63).size() >= 3; }));
+    EXPECT_TRUE(Cycle.Of(61).empty());
+    EXPECT_TRUE(Cycle.Of(62).empty());
+    // Skip cleared: its pushed kind runs first, then monitoring
+    run->Add_Kinds_Device(false, false, {TDevice::dcMonitoring}, 61);
+    ASSERT_TRUE(Eventually([&] { return Cycle.Of(61).size() >= 3; }));
+    EXPECT_EQ(Cycle.Of(61)[0].Command.Param, TDevice::dcSynchronize);
+    EXPECT_EQ(Cycle.Of(61)[1].Command.Param, TDevice::dcMonitoring);
+    EXPECT_TRUE(Cycle.Of(62).empty());
+}
+
+TEST_F(TDispatcherTest, SlowPanelsWithKindsPushedQuicklyAreNeverServedByTwoWorkersAtOnce)
+{
+    // Fewer workers than panels, commands slower than the pushes: a device's next
+    // command must not go to another worker while one of it still waits.
+    Cycle.Set_Delay(3);
+    const std::vector<int64_t> codes = {71, 72, 73, 74};
+    for (int64_t code : codes)
+        Add_Device(code);
+    TDeviceProcessThread* run = Make(true, 2);
+    run->Start();
+    for (int i = 0; i < 60; ++i) {
+        for (int64_t code : codes)
+            run->Add_Kinds_Device(false, false, i % 2 ? TKinds{TDevice::dcSynchronize} : TKinds{TDevice::dcMonitoring},
+                                  code);
+        TDeviceWait::Pause(2);
+    }
+    ASSERT_TRUE(Eventually([&] {
+        for (int64_t code : codes)
+            if (Cycle.Of(code).size() < 10)
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(Cycle.Most_Inside(), 1);
+}
+
+TEST_F(TDispatcherTest, ADeviceStaysOnTheWorkerHoldingItsCommandUntilThatWorkerIsIdle)
+{
+    // Worker 0 ends a command of panel 81 and is held in the main thread's OnAfter:
+    // idle, its last command still 81's. Meanwhile 82 gets worker 0, and more kinds come
+    // for 81. Those must not queue behind 82 on worker 0 and then, once worker 0 has
+    // taken 82, find another worker: 81 would be served by two workers at once.
+    auto hold = std::make_shared<TLatch>();
+    Cycle.Set_Hold(hold, 82);
+    for (int64_t code : {81, 82, 83})
+        Add_Device(code)->Done = true;
+    TDeviceProcessThread* run = Make(false);
+    bool first = true;
+    run->List().SetOnAfter([&](TDeviceThread*, TDevice* Device, int64_t, TCommand*, bool, bool&) {
+        if (!first || Device->Code != 81)
+            return;
+        first = false;
+        run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 82);
+        QThread::msleep(100);
+        run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 81);
+        QThread::msleep(100);
+    });
+    run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 81);
+    run->Start();
+    ASSERT_TRUE(Eventually([&] { return hold->Arrived(); }));
+    // slow from here on, so that two workers on 81 would overlap
+    Cycle.Set_Delay(300, 81);
+    run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 81);
+    TDeviceWait::Pause(100);
+    hold->Open();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Cycle.Of(81).size(), 3u);
+    EXPECT_EQ(Cycle.Of(82).size(), 1u);
+    EXPECT_EQ(Cycle.Most_Inside(), 1);
+}
