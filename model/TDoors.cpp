@@ -359,6 +359,13 @@ void TDoors::Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t 
     regions(*Source);
 }
 
+std::unique_ptr<TDoors::TDoorList> TDoors::Copy_Device_Regions(int64_t Code_Devices) const
+{
+    auto copies = std::make_unique<TDoorList>();
+    TMainThread::Synchronize([&] { Get_Device_Doors(&Doors, copies.get(), Code_Devices); });
+    return copies;
+}
+
 TDoors::TDoor* TDoors::Door_Group_Of(TDoor* Node)
 {
     while (Node && Node->Group_Type != gtDoorGroup)

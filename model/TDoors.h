@@ -19,6 +19,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 
 class TVeritabani;
@@ -164,6 +165,9 @@ public:
     // For every region below Source holding doors of the panel (every panel for 0): a copy
     // of the region whose children are copies of those doors, their Parent the copy.
     static void Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t Device_Code);
+    // The same copies of the live tree for one panel, taken on the main thread in one
+    // synchronous call: a worker's snapshot, its own to read and change.
+    std::unique_ptr<TDoorList> Copy_Device_Regions(int64_t Code_Devices) const;
     static TDoor* Door_Group_Of(TDoor* Node);
     static void Door_Group_Name(TDoor* Node, QString& Text);
     static void Direction_Text(int Direction, QString& Text);

@@ -415,6 +415,47 @@ TEST_P(TDoorsTest, CountersStoredFromAWorkerWhileTheTreeReloads)
     EXPECT_EQ(Doors->Find_Door({TDoors::gtDoorGroup}, r1Code)->Access_Zone.Full_Item.Value, 40);
 }
 
+TEST_P(TDoorsTest, DeviceSnapshotTakenFromAWorkerWhileTheTreeReloads)
+{
+    // nested region and a second region of the same panel, in tree order after R1
+    TDoor* R3 = Add(F1, TDoors::gtDoorGroup, "R3");
+    Add(R3, TDoors::gtDoor, "D4", 100, 4);
+    TDoor* R4 = Add(Plan, TDoors::gtDoorGroup, "R4");
+    Add(R4, TDoors::gtDoor, "D5", 100, 5);
+    Add(R2, TDoors::gtDoor, "D6", 200, 2);
+
+    // on the main thread: the copies point at the live nodes and own their children
+    std::unique_ptr<TDoors::TDoorList> snap = Doors->Copy_Device_Regions(100);
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(Names(*snap), (QStringList{"R1", ".D1", ".D2", "R3", ".D4", "R4", ".D5"}));
+    EXPECT_EQ((*snap)[0]->Copied_From, R1);
+    EXPECT_EQ((*snap)[0]->Children[1]->Copied_From, D2);
+    EXPECT_EQ((*snap)[0]->Children[1]->Parent, (*snap)[0]);
+    EXPECT_EQ((*snap)[1]->Parent, nullptr);
+    (*snap)[0]->Children[0]->Door_Sensors = 77; // a copy changed: the live door is not
+    EXPECT_EQ(D1->Door_Sensors, 0);
+    EXPECT_EQ(Doors->Copy_Device_Regions(999)->Count(), 0);
+
+    // from a worker, while the main thread reloads the tree under it
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        for (int i = 0; i < 30; ++i) {
+            std::unique_ptr<TDoors::TDoorList> s = Doors->Copy_Device_Regions(200);
+            if (Names(*s) != QStringList{"R1", ".D3", "R2", ".D6"})
+                ++wrong;
+        }
+        done = true;
+    }));
+    worker->start();
+    while (!done) {
+        Doors->Load_Doors(nullptr, QString(), 0);
+        QCoreApplication::processEvents();
+    }
+    worker->wait();
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_P(TDoorsTest, DeleteOfUnsavedAndAddNodeNumbers)
 {
     TDoor* n = nullptr;
