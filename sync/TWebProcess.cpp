@@ -156,16 +156,57 @@ TDevice* TWebProcess::FindDeviceByIp(const QString& Peer_IP) const
     return nullptr;
 }
 
+bool TWebProcess::DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::TDoorList* Doors, const QString& Peer)
+{
+    const THttpParams& message = Access.Http_Params;
+    bool ok = true;
+    if (message.Message_Type == WebProtocol::Message_Heartbeat) {
+        try {
+            FDoors.Apply_Group_Access_Zones(message);
+        } catch (...) {
+            // the counters wait for the next message; the terminal still gets the time
+        }
+        int y, mo, d, h, mi, s, ms;
+        tarnZaman::DecodeDateTime(tarnZaman::Now(), y, mo, d, h, mi, s, ms);
+        Access.Add_Line(QString("\"Device_Time\": \"%1-%2-%3 %4:%5:%6\",")
+                            .arg(QString::number(y).rightJustified(4, u'0'), twoDigits(mo), twoDigits(d),
+                                 twoDigits(h), twoDigits(mi), twoDigits(s)));
+        Access.Add_Line(QString("\"I_Am_Here_Duration\": \"%1\",").arg(WebProtocol::I_Am_Here_Duration));
+    } else if (message.Message_Type == WebProtocol::Message_Passage) {
+        TPDeviceLib::TLogLib::TLogs logs;
+        auto* log = logs.Add(new TPDeviceLib::TLogLib::TLog(message.Log_Time));
+        log->Source = Peer;
+        log->Card_Info = uint64_t(message.Card_Id);
+        log->Log_Event = TPDeviceLib::TLogLib::TLogEvent(message.Log_Event);
+        log->Reader = message.Reader_Num;
+        log->Registration_Number = message.Registration_Number;
+        try {
+            ok = TLogs::Save(FDatabase, logs, Device, Doors) == 1;
+        } catch (...) {
+            ok = false;
+        }
+        try {
+            FDoors.Apply_Group_Access_Zones(message);
+            FDoors.Save_Sensor_Signals(Device, message, Doors);
+        } catch (...) {
+            // the states wait for the next message
+        }
+    }
+
+    return ok;
+}
+
 void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response)
 {
     const QString peer = QString::fromLatin1(bytesOf(Request.Peer_IP));
     std::unique_ptr<TDevice> device;
-    TDoors::TDoorList doors;
+    std::unique_ptr<TDoors::TDoorList> doors;
+    // One call to the main thread for both (the door snapshot's own call runs in it).
     TMainThread::Synchronize([&] {
         if (TDevice* live = FindDeviceByIp(peer)) {
             device = std::make_unique<TDevice>();
             device->Assign(*live);
-            TDoors::Get_Device_Doors(&FDoors.Doors, &doors, live->Code);
+            doors = FDoors.Copy_Device_Regions(live->Code);
         }
     });
     if (!device)
@@ -189,41 +230,8 @@ void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServe
     if (!access.CheckSessionId(TWebAccess::Session_Number(message.Session_Id)))
         return;
 
-    bool ok = true;
     const int32_t sensorsBefore = device->Device_Sensors;
-    if (message.Message_Type == WebProtocol::Message_Heartbeat) {
-        try {
-            FDoors.Apply_Group_Access_Zones(message);
-        } catch (const std::exception&) {
-            // the counters wait for the next message; the terminal still gets the time
-        }
-        int y, mo, d, h, mi, s, ms;
-        tarnZaman::DecodeDateTime(tarnZaman::Now(), y, mo, d, h, mi, s, ms);
-        access.Add_Line(QString("\"Device_Time\": \"%1-%2-%3 %4:%5:%6\",")
-                            .arg(QString::number(y).rightJustified(4, u'0'), twoDigits(mo), twoDigits(d),
-                                 twoDigits(h), twoDigits(mi), twoDigits(s)));
-        access.Add_Line(QString("\"I_Am_Here_Duration\": \"%1\",").arg(WebProtocol::I_Am_Here_Duration));
-    } else if (message.Message_Type == WebProtocol::Message_Passage) {
-        TPDeviceLib::TLogLib::TLogs logs;
-        auto* log = logs.Add(new TPDeviceLib::TLogLib::TLog(message.Log_Time));
-        log->Source = peer;
-        log->Card_Info = uint64_t(message.Card_Id);
-        log->Log_Event = TPDeviceLib::TLogLib::TLogEvent(message.Log_Event);
-        log->Reader = message.Reader_Num;
-        log->Registration_Number = message.Registration_Number;
-        try {
-            ok = TLogs::Save(FDatabase, logs, *device, &doors) == 1;
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        try {
-            FDoors.Apply_Group_Access_Zones(message);
-            FDoors.Save_Sensor_Signals(*device, message, &doors);
-        } catch (const std::exception&) {
-            // the states wait for the next message
-        }
-    }
-
+    const bool ok = DispatchMessage(access, *device, doors.get(), peer);
     QString reply;
     access.BuildReply(!ok, reply);
     Response.Has_Content = true;

@@ -10,6 +10,7 @@
 // needs in one call to the main thread; the device's figures, the trace and the
 // passage callback are applied there too.
 
+#include "model/TDoors.h"
 #include "sync/TQenHTTPServer.h"
 
 #include <QString>
@@ -23,8 +24,8 @@
 
 class TDevice;
 class TDevicesMan;
-class TDoors;
 class TVeritabani;
+class TWebAccess;
 class TWebRequestThread;
 
 class TWebProcess
@@ -58,6 +59,9 @@ public:
 
     // The request thread: one request, start to end.
     void Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response);
+    // Stores what the message reports for Device (a copy; Doors: copies of its doors)
+    // and adds the reply's lines; False when a passage was not stored.
+    bool DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::TDoorList* Doors, const QString& Peer);
 
 private:
     friend class TWebRequestThread;
