@@ -121,6 +121,12 @@ bool TQenHTTPServer::Start(uint16_t Listen_Port)
     const int threads = std::max(Connection_Threads, 2);
     server->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
     server->set_address_family(AF_INET);
+    // The library's default would share the port (SO_REUSEPORT) with any other
+    // listener: a port in use must fail instead.
+    server->set_socket_options([](socket_t Sock) {
+        const int on = 1;
+        ::setsockopt(Sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
     server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(100000);
     server->set_keep_alive_timeout(Keep_Alive_Timeout);

@@ -171,6 +171,7 @@ TEST_P(WebProcessTest, HeartbeatGetsTheStationTimeInEveryFormPlainOrEnciphered)
         Listen(encrypted);
         FakeClock clock(tarnZaman::EncodeDateTime(2024, 3, 5, 9, 7, 5, 321));
         auto t = Terminal("127.0.0.2", encrypted);
+        // the terminal hangs up before the station stops
         const uint64_t id = TTerminal::Make_Session_Id(77);
         const std::string expected =
             crlf({"<Session_Id>" + std::to_string(id) + "</>", "{", "\"Device_Time\": \"2024-03-05 09:07:05\",",
@@ -191,6 +192,7 @@ TEST_P(WebProcessTest, HeartbeatGetsTheStationTimeInEveryFormPlainOrEnciphered)
         EXPECT_EQ(A->Stored_Log_Count, 0);
         EXPECT_EQ(Passages.size(), 5u);
         Passages.clear();
+        t.reset();
         Server.reset();
         Web.reset();
     }
@@ -285,6 +287,8 @@ TEST_P(WebProcessTest, UnknownAddressOrRefusedSessionGetsAnEmptyReplyAndStoresNo
         EXPECT_EQ(r.Body, "") << bad;
     }
     // A terminal with the wrong key cannot be read: refused as well.
+    t.reset();
+    stranger.reset();
     Server.reset();
     Web.reset();
     Listen(true, &trace);
@@ -413,5 +417,4 @@ TEST(WebServer, EveryMethodAndPathReachTheOneEventWithTheRawBody)
     EXPECT_FALSE(seen[1].Has_Body);
     const std::vector<std::pair<std::string, std::string>> params{{"a", "1"}, {"b_urlencoded", "x&y z"}, {"a", "2"}};
     EXPECT_EQ(seen[1].Params, params);
-    server.Stop();
 }
