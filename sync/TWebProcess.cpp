@@ -2,6 +2,7 @@
 
 #include "core/Ansi.h"
 #include "core/TMainThread.h"
+#include "core/TThreadSanitizer.h"
 #include "core/tarnZaman.h"
 #include "model/TDevice.h"
 #include "model/TDevicesMan.h"
@@ -47,10 +48,19 @@ public:
         while (!wait(QDeadlineTimer(1)))
             if (main)
                 QCoreApplication::processEvents();
+        // the join went through Qt
+        PORTAVO_TSAN_ACQUIRE(this);
     }
 
 protected:
     void run() override
+    {
+        Serve();
+        PORTAVO_TSAN_RELEASE(this);
+    }
+
+private:
+    void Serve()
     {
         for (;;) {
             TJob* job = nullptr;
@@ -76,7 +86,6 @@ protected:
         }
     }
 
-private:
     struct TJob
     {
         const TQenHTTPServer::TRequest* Request;

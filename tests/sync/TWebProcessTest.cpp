@@ -16,6 +16,8 @@
 #include "tests/support/DbFixture.h"
 #include "tools/web-terminal/WebTerminal.h"
 
+#include <httplib.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -417,4 +419,19 @@ TEST(WebServer, EveryMethodAndPathReachTheOneEventWithTheRawBody)
     EXPECT_FALSE(seen[1].Has_Body);
     const std::vector<std::pair<std::string, std::string>> params{{"a", "1"}, {"b_urlencoded", "x&y z"}, {"a", "2"}};
     EXPECT_EQ(seen[1].Params, params);
+
+    httplib::Client c("127.0.0.1", server.Port());
+    EXPECT_EQ(c.Get("/any/path?b=%FE%00z&c")->body, "ok");
+    EXPECT_EQ(c.Put("/x", "raw", "text/plain")->body, "ok");
+    EXPECT_EQ(c.Delete("/y")->body, "ok");
+    EXPECT_EQ(c.Options("/z")->body, "ok");
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[2].Method, "GET");
+    EXPECT_EQ(seen[2].Path, "/any/path");
+    const std::vector<std::pair<std::string, std::string>> query{{"b", std::string("\xfe\0z", 3)}, {"c", ""}};
+    EXPECT_EQ(seen[2].Params, query);
+    EXPECT_EQ(seen[3].Method, "PUT");
+    EXPECT_EQ(seen[3].Body, "raw");
+    EXPECT_EQ(seen[4].Method, "DELETE");
+    EXPECT_EQ(seen[5].Method, "OPTIONS");
 }
