@@ -124,7 +124,7 @@ void dumpParams(const TWebAccess::TParams& Params, QStringList& Lines)
 TWebProcess::TWebProcess(TVeritabani& Database, TDevicesMan& Devices, TDoors& Doors, const QString& Key,
                          QStringList* Trace, bool Encrypted)
     : FDatabase(Database), FDevices(Devices), FDoors(Doors), FTrace(Trace), FKey(Key), FEncrypted(Encrypted),
-      FThread(std::make_unique<TWebRequestThread>(*this))
+      FContext(std::make_unique<QObject>()), FThread(std::make_unique<TWebRequestThread>(*this))
 {
     FThread->start();
 }
@@ -256,24 +256,37 @@ void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServe
         access.Dump(trace);
         trace << reply;
     }
-    const bool stored = ok && message.Message_Type == WebProtocol::Message_Passage;
-    const int64_t code = device->Code;
-    const int32_t sensors = device->Device_Sensors;
-    try {
-        TMainThread::Synchronize([&] {
-            TDevice* live = FDevices.Find_Device(code);
-            if (live) {
-                if (stored)
-                    ++live->Stored_Log_Count;
-                if (sensors != sensorsBefore)
-                    live->Device_Sensors = sensors;
-            }
-            if (FTrace)
-                FTrace->append(trace);
-            if (live && OnPassage)
-                OnPassage(this, live);
-        });
-    } catch (...) {
-        // the panel's row update failing leaves the reply as it is
+    // What the main thread learns is posted to it: the terminal need not wait for the
+    // panel's row to be redrawn.
+    auto done = std::make_shared<TDone>();
+    done->Code = device->Code;
+    done->Stored = ok && message.Message_Type == WebProtocol::Message_Passage;
+    done->Sensors_Changed = device->Device_Sensors != sensorsBefore;
+    done->Sensors = device->Device_Sensors;
+    done->Trace = std::move(trace);
+    PORTAVO_TSAN_RELEASE(done.get());
+    PORTAVO_TSAN_IGNORE_BEGIN();
+    QMetaObject::invokeMethod(
+        FContext.get(),
+        [this, done] {
+            PORTAVO_TSAN_ACQUIRE(done.get());
+            Apply_Done(*done);
+        },
+        Qt::QueuedConnection);
+    PORTAVO_TSAN_IGNORE_END();
+}
+
+void TWebProcess::Apply_Done(const TDone& Done)
+{
+    TDevice* live = FDevices.Find_Device(Done.Code);
+    if (live) {
+        if (Done.Stored)
+            ++live->Stored_Log_Count;
+        if (Done.Sensors_Changed)
+            live->Device_Sensors = Done.Sensors;
     }
+    if (FTrace)
+        FTrace->append(Done.Trace);
+    if (live && OnPassage)
+        OnPassage(this, live);
 }

@@ -8,11 +8,12 @@
 // its own database connection and handles requests one at a time; the connection
 // thread waits for the reply. The request thread takes the device and door copies it
 // needs in one call to the main thread; the device's figures, the trace and the
-// passage callback are applied there too.
+// passage callback are posted to the main thread once the reply is ready.
 
 #include "model/TDoors.h"
 #include "sync/TQenHTTPServer.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -44,7 +45,8 @@ public:
     void Set_Key(const QString& Key);
     void Set_Encrypted(bool Encrypted);
 
-    // Raised on the main thread after every answered message, with the live device.
+    // Raised on the main thread after every answered message, with the live device
+    // (posted: it may come after the terminal has its reply).
     TPassageEvent OnPassage;
 
     // Called on a connection thread: waits until the request thread has answered.
@@ -66,6 +68,17 @@ public:
 private:
     friend class TWebRequestThread;
 
+    // What a handled request changes on the main thread.
+    struct TDone
+    {
+        int64_t Code = 0;
+        bool Stored = false;
+        bool Sensors_Changed = false;
+        int32_t Sensors = 0;
+        QStringList Trace;
+    };
+    void Apply_Done(const TDone& Done);
+
     TVeritabani& FDatabase;
     TDevicesMan& FDevices;
     TDoors& FDoors;
@@ -75,5 +88,7 @@ private:
     QString FKey;
     bool FEncrypted;
 
+    // Receives the posted updates; pending ones go with it.
+    std::unique_ptr<QObject> FContext;
     std::unique_ptr<TWebRequestThread> FThread;
 };

@@ -55,6 +55,8 @@ TReply post(TTerminal& Terminal, const TMessage& Message, TForm Form)
 {
     auto f = std::async(std::launch::async, [&] { return Terminal.Post(Message, Form); });
     EXPECT_TRUE(waitFor([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    // what the station posted to the main thread before it answered
+    QCoreApplication::processEvents();
     return f.get();
 }
 
@@ -345,6 +347,7 @@ TEST_P(WebProcessTest, TerminalsPostingAtOnceStoreEveryPassageOnce)
     EXPECT_TRUE(waitFor([&] { return answered + cancelled == int(devices.size()) * kPassages; }, 60000));
     for (auto& th : threads)
         th.join();
+    QCoreApplication::processEvents();
     EXPECT_EQ(cancelled, 0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), int64_t(devices.size()) * kPassages);
     EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Card_Id) FROM Logs"), int64_t(devices.size()) * kPassages);
