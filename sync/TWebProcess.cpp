@@ -7,7 +7,7 @@
 #include "model/TDevice.h"
 #include "model/TDevicesMan.h"
 #include "model/TDoors.h"
-#include "sync/TLogs.h"
+#include "model/TLogs.h"
 #include "sync/TTarnHTTPFormData.h"
 #include "sync/TWebAccess.h"
 #include "sync/WebProtocol.h"
