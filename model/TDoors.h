@@ -13,6 +13,7 @@
 #include "core/Types.h"
 #include "model/TAccessPeriodsManagement.h"
 #include "model/TDevicesMan.h"
+#include "model/THttpParams.h"
 #include "panel/TPDeviceLib.h"
 #include "platform/TFont.h"
 
@@ -30,6 +31,7 @@ class TTarnGrid;
 class TStringList;
 class TAccessGroups;
 class TADOQuery;
+class TDevice;
 
 class TDoors
 {
@@ -148,6 +150,12 @@ public:
     // Takes a newly reported sensor value: stored only when it differs from the door's.
     bool Set_Door_Sensors(TDoor* Door, int32_t Value);
     bool Save_Group_Access_Counts(const TPDeviceLib::TGroupAccessZones& Zones);
+    // The counters a web-mode terminal reported, stored as Save_Group_Access_Counts does.
+    bool Apply_Group_Access_Zones(const THttpParams& Web_Access);
+    // The sensor states a web-mode terminal reported: the panel's own into Device
+    // (stored when they changed; the caller carries them to the live device), each
+    // reader's into its door. List: copies of the panel's doors (null: the live tree).
+    void Save_Sensor_Signals(TDevice& Device, const THttpParams& Web_Access, const TDoorList* List = nullptr);
 
     // Lookups; List null means the live tree (main thread only).
     void Get_Node_List(const TDoorList* Source, TDoorList* Dest, const TGroupTypes& Types, int64_t Code,

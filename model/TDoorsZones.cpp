@@ -8,7 +8,10 @@
 #include "core/TVeritabani.h"
 #include "core/tarnBytes.h"
 #include "core/tarnDB.h"
+#include "model/TDevice.h"
+#include "model/TDevicesMan.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -178,4 +181,46 @@ bool TDoors::Save_Group_Access_Counts(const TPDeviceLib::TGroupAccessZones& Zone
                     live->Access_Zone.Full_Item.Value = count;
         });
     return result;
+}
+
+bool TDoors::Apply_Group_Access_Zones(const THttpParams& Web_Access)
+{
+    const TGroupAccessZones& reported = Web_Access.Group_Access_Zones;
+    // A message without a zone number stores nothing, and needs no copy of the regions.
+    if (std::none_of(reported.Zones.begin(), reported.Zones.end(), [](const auto& z) { return z.Group_Id != 0; }))
+        return true;
+    TPDeviceLib::TGroupAccessZones zones;
+    zones.Enable = reported.Enable;
+    for (int i = 0; i < TGroupAccessZones::Count && i < zones.Count(); ++i) {
+        TPDeviceLib::TGroupAccessZone* zone = zones.Get_Zone(i);
+        zone->Group_Id = reported.Get_Zone(i).Group_Id;
+        zone->Capacity = reported.Get_Zone(i).Capacity;
+        zone->AccessCount = reported.Get_Zone(i).AccessCount;
+    }
+    return Save_Group_Access_Counts(zones);
+}
+
+void TDoors::Save_Sensor_Signals(TDevice& Device, const THttpParams& Web_Access, const TDoorList* List)
+{
+    const TSensorSignals& reported = Web_Access.Sensors;
+    TPDeviceLib::TSensorSignals states;
+    states.EmergencyExit = reported.EmergencyExit;
+    states.Fire = reported.Fire;
+    states.Alarm = reported.Alarm;
+    states.TamperSwitch = reported.TamperSwitch;
+    states.ExtraSensor1 = reported.ExtraSensor1;
+    states.ExtraSensor2 = reported.ExtraSensor2;
+    for (size_t r = 0; r < states.Readers.size(); ++r) {
+        states.Readers[r].Sensor1 = reported.Readers[r].Sensor1;
+        states.Readers[r].Sensor2 = reported.Readers[r].Sensor2;
+        states.Readers[r].Exit = reported.Readers[r].Exit;
+    }
+    const int local = states.Encode_Local_Sensors();
+    if (local != Device.Device_Sensors) {
+        Device.Device_Sensors = local;
+        TDevicesMan(FDatabase).Save_Device_Sensors(Device);
+    }
+    for (int r = 1; r <= 16; ++r)
+        if (TDoor* door = Find_Reader_Door(r, Device.Code, List))
+            Set_Door_Sensors(door, states.Encode_Reader_Sensors(r));
 }

@@ -1,5 +1,7 @@
 #include "core/tarnBytes.h"
 #include "core/tarnDB.h"
+#include "model/TDevice.h"
+#include "model/TDevicesMan.h"
 #include "model/TDoors.h"
 #include "tests/model/ModelDbTest.h"
 
@@ -330,6 +332,50 @@ TEST_P(TDoorsTest, OnlyAChangedSensorValueIsWritten)
 
     TDoor fresh;
     EXPECT_FALSE(Doors->Save_Door_Sensors(&fresh));
+}
+
+TEST_P(TDoorsTest, WebModeCountersAndSensorStatesReachRegionsDoorsAndPanel)
+{
+    TDevicesMan devices(&DB());
+    TDevice panel;
+    panel.Device_Name = "P";
+    panel.IP_Addr = "10.0.0.9";
+    ASSERT_TRUE(devices.Save_Device(panel));
+    Exec(QString("UPDATE Devices SET Code = 100 WHERE Code = %1").arg(panel.Code));
+    panel.Code = 100;
+
+    THttpParams message;
+    EXPECT_TRUE(Doors->Apply_Group_Access_Zones(message)); // no zone numbers: nothing to store
+    message.Group_Access_Zones.Get_Zone(4).Group_Id = uint32_t(R1->Access_Zone.Door_Group_Id);
+    message.Group_Access_Zones.Get_Zone(4).Capacity = 50;
+    message.Group_Access_Zones.Get_Zone(4).AccessCount = 7;
+    EXPECT_TRUE(Doors->Apply_Group_Access_Zones(message));
+    EXPECT_EQ(R1->Access_Zone.Full_Item.Value, 7);
+    EXPECT_EQ(R1->Access_Zone.Capacity_Item.Value, 0);
+    EXPECT_EQ(Scalar(QString("SELECT Door_Group_AccessCount FROM Doors WHERE Code = %1").arg(R1->Code)), 7);
+
+    message.Sensors.Fire = true;
+    message.Sensors.Readers[0].Sensor1 = true; // D1
+    message.Sensors.Readers[1].Exit = true;    // D2
+    TDoors::TDoorList copies;
+    TDoors::Get_Device_Doors(&Doors->Doors, &copies, 100);
+    Doors->Save_Sensor_Signals(panel, message, &copies);
+    EXPECT_EQ(panel.Device_Sensors, 16);
+    EXPECT_EQ(Scalar("SELECT Device_Sensors FROM Devices WHERE Code = 100"), 16);
+    EXPECT_EQ(D1->Door_Sensors, 4);
+    EXPECT_EQ(D2->Door_Sensors, 1);
+    EXPECT_EQ(D3->Door_Sensors, 0); // another panel's reader 1
+    EXPECT_EQ(Scalar(QString("SELECT Door_Sensors FROM Doors WHERE Code = %1").arg(D2->Code)), 1);
+
+    // Unchanged states write nothing; a reader gone quiet is written back to 0.
+    Exec("UPDATE Devices SET Device_Sensors = 99 WHERE Code = 100");
+    Exec(QString("UPDATE Doors SET Door_Sensors = 99 WHERE Code = %1").arg(D1->Code));
+    message.Sensors.Readers[1].Exit = false;
+    Doors->Save_Sensor_Signals(panel, message); // the live tree
+    EXPECT_EQ(Scalar("SELECT Device_Sensors FROM Devices WHERE Code = 100"), 99);
+    EXPECT_EQ(Scalar(QString("SELECT Door_Sensors FROM Doors WHERE Code = %1").arg(D1->Code)), 99);
+    EXPECT_EQ(D2->Door_Sensors, 0);
+    EXPECT_EQ(Scalar(QString("SELECT Door_Sensors FROM Doors WHERE Code = %1").arg(D2->Code)), 0);
 }
 
 TEST_P(TDoorsTest, CountersStoredFromAWorkerWhileTheTreeReloads)

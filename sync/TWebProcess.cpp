@@ -1,0 +1,292 @@
+#include "sync/TWebProcess.h"
+
+#include "core/Ansi.h"
+#include "core/TMainThread.h"
+#include "core/TThreadSanitizer.h"
+#include "core/tarnZaman.h"
+#include "model/TDevice.h"
+#include "model/TDevicesMan.h"
+#include "model/TDoors.h"
+#include "model/TLogs.h"
+#include "sync/TTarnHTTPFormData.h"
+#include "sync/TWebAccess.h"
+#include "sync/WebProtocol.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+// The one thread that handles web-mode requests, one at a time, on its own connection.
+class TWebRequestThread : public QThread
+{
+public:
+    explicit TWebRequestThread(TWebProcess& Owner) : FOwner(Owner) {}
+
+    // False when the thread is ending: the request gets the empty reply.
+    bool Run_Request(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response)
+    {
+        TJob job{&Request, &Response};
+        std::unique_lock lock(FLock);
+        if (FStopping)
+            return false;
+        FJobs.push_back(&job);
+        FChanged.notify_all();
+        FChanged.wait(lock, [&] { return job.Done; });
+        return true;
+    }
+
+    // Ends the thread once the requests already queued are answered; events run
+    // meanwhile, since a request may be waiting for the main thread.
+    void Finish()
+    {
+        {
+            std::lock_guard lock(FLock);
+            FStopping = true;
+        }
+        FChanged.notify_all();
+        const bool main = QThread::currentThread() == QCoreApplication::instance()->thread();
+        while (!wait(QDeadlineTimer(1)))
+            if (main)
+                QCoreApplication::processEvents();
+        // the join went through Qt
+        PORTAVO_TSAN_ACQUIRE(this);
+    }
+
+protected:
+    void run() override
+    {
+        Serve();
+        PORTAVO_TSAN_RELEASE(this);
+    }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            TJob* job = nullptr;
+            {
+                std::unique_lock lock(FLock);
+                FChanged.wait(lock, [&] { return FStopping || !FJobs.empty(); });
+                if (FJobs.empty())
+                    return;
+                job = FJobs.front();
+                FJobs.pop_front();
+            }
+            try {
+                FOwner.Process(*job->Request, *job->Response);
+            } catch (...) {
+                // nothing of a request that failed half-way is answered
+                *job->Response = TQenHTTPServer::TResponse();
+            }
+            {
+                std::lock_guard lock(FLock);
+                job->Done = true;
+            }
+            FChanged.notify_all();
+        }
+    }
+
+    struct TJob
+    {
+        const TQenHTTPServer::TRequest* Request;
+        TQenHTTPServer::TResponse* Response;
+        bool Done = false;
+    };
+
+    TWebProcess& FOwner;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<TJob*> FJobs;
+    bool FStopping = false;
+};
+
+namespace {
+
+QByteArray bytesOf(const std::string& S) { return QByteArray(S.data(), qsizetype(S.size())); }
+
+QString twoDigits(int V) { return QString::number(V).rightJustified(2, u'0'); }
+
+// The request's parameters for a trace: the password masked, a block by its size only.
+void dumpParams(const TWebAccess::TParams& Params, QStringList& Lines)
+{
+    for (const auto& [name, value] : Params) {
+        QString text = Ansi::Decode(value);
+        if (TTarnHTTPFormData::SameName(name, "Password") || TTarnHTTPFormData::SameName(name, "PW"))
+            text = "****";
+        else if (TTarnHTTPFormData::SameName(name, "b") || TTarnHTTPFormData::SameName(name, "b_urlencoded"))
+            text = QString("(%1 bayt)").arg(value.size());
+        Lines << Ansi::Decode(name) + "=" + text;
+    }
+}
+
+} // namespace
+
+TWebProcess::TWebProcess(TVeritabani& Database, TDevicesMan& Devices, TDoors& Doors, const QString& Key,
+                         QStringList* Trace, bool Encrypted)
+    : FDatabase(Database), FDevices(Devices), FDoors(Doors), FTrace(Trace), FKey(Key), FEncrypted(Encrypted),
+      FContext(std::make_unique<QObject>()), FThread(std::make_unique<TWebRequestThread>(*this))
+{
+    FThread->start();
+}
+
+TWebProcess::~TWebProcess() { FThread->Finish(); }
+
+void TWebProcess::Set_Key(const QString& Key)
+{
+    std::lock_guard lock(FSettings_Lock);
+    FKey = Key;
+}
+
+void TWebProcess::Set_Encrypted(bool Encrypted)
+{
+    std::lock_guard lock(FSettings_Lock);
+    FEncrypted = Encrypted;
+}
+
+void TWebProcess::Attach(TQenHTTPServer& Server)
+{
+    Server.OnCommandGet = [this](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response) {
+        Handle_Request(Request, Response);
+    };
+    Server.Connection_Threads = FDevices.Devices.Count() + 8;
+}
+
+void TWebProcess::Handle_Request(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response)
+{
+    Response = TQenHTTPServer::TResponse();
+    FThread->Run_Request(Request, Response);
+}
+
+TDevice* TWebProcess::FindDeviceByIp(const QString& Peer_IP) const
+{
+    for (TDevice* device : FDevices.Devices)
+        if (device->IP_Index() == TDevice::Make_IP_Index(Peer_IP, device->Port))
+            return device;
+    return nullptr;
+}
+
+bool TWebProcess::DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::TDoorList* Doors, const QString& Peer)
+{
+    const THttpParams& message = Access.Http_Params;
+    bool ok = true;
+    if (message.Message_Type == WebProtocol::Message_Heartbeat) {
+        try {
+            FDoors.Apply_Group_Access_Zones(message);
+        } catch (...) {
+            // the counters wait for the next message; the terminal still gets the time
+        }
+        int y, mo, d, h, mi, s, ms;
+        tarnZaman::DecodeDateTime(tarnZaman::Now(), y, mo, d, h, mi, s, ms);
+        Access.Add_Line(QString("\"Device_Time\": \"%1-%2-%3 %4:%5:%6\",")
+                            .arg(QString::number(y).rightJustified(4, u'0'), twoDigits(mo), twoDigits(d),
+                                 twoDigits(h), twoDigits(mi), twoDigits(s)));
+        Access.Add_Line(QString("\"I_Am_Here_Duration\": \"%1\",").arg(WebProtocol::I_Am_Here_Duration));
+    } else if (message.Message_Type == WebProtocol::Message_Passage) {
+        TPDeviceLib::TLogLib::TLogs logs;
+        auto* log = logs.Add(new TPDeviceLib::TLogLib::TLog(message.Log_Time));
+        log->Source = Peer;
+        log->Card_Info = uint64_t(message.Card_Id);
+        log->Log_Event = TPDeviceLib::TLogLib::TLogEvent(message.Log_Event);
+        log->Reader = message.Reader_Num;
+        log->Registration_Number = message.Registration_Number;
+        try {
+            ok = TLogs::Save(FDatabase, logs, Device, Doors) == 1;
+        } catch (...) {
+            ok = false;
+        }
+        try {
+            FDoors.Apply_Group_Access_Zones(message);
+            FDoors.Save_Sensor_Signals(Device, message, Doors);
+        } catch (...) {
+            // the states wait for the next message
+        }
+    }
+
+    return ok;
+}
+
+void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response)
+{
+    const QString peer = QString::fromLatin1(bytesOf(Request.Peer_IP));
+    std::unique_ptr<TDevice> device;
+    std::unique_ptr<TDoors::TDoorList> doors;
+    // One call to the main thread for both (the door snapshot's own call runs in it).
+    TMainThread::Synchronize([&] {
+        if (TDevice* live = FindDeviceByIp(peer)) {
+            device = std::make_unique<TDevice>();
+            device->Assign(*live);
+            doors = FDoors.Copy_Device_Regions(live->Code);
+        }
+    });
+    if (!device)
+        return;
+
+    QString key;
+    bool encrypted;
+    {
+        std::lock_guard lock(FSettings_Lock);
+        key = FKey;
+        encrypted = FEncrypted;
+    }
+    TWebAccess access(key, encrypted);
+    TWebAccess::TParams params;
+    params.reserve(Request.Params.size());
+    for (const auto& [name, value] : Request.Params)
+        params.emplace_back(bytesOf(name), bytesOf(value));
+    const QByteArray body = bytesOf(Request.Body);
+    access.Parse(QString::fromLatin1(bytesOf(Request.Method)), params, Request.Has_Body ? &body : nullptr);
+    const THttpParams& message = access.Http_Params;
+    if (!access.CheckSessionId(TWebAccess::Session_Number(message.Session_Id)))
+        return;
+
+    const int32_t sensorsBefore = device->Device_Sensors;
+    const bool ok = DispatchMessage(access, *device, doors.get(), peer);
+    QString reply;
+    access.BuildReply(!ok, reply);
+    Response.Has_Content = true;
+    Response.Content = Ansi::EncodeQ(reply).toStdString();
+    Response.Content_Type = "text/file";
+    Response.Char_Set = "ISO-8859-9";
+
+    QStringList trace;
+    if (FTrace) {
+        trace << QString("%1 %2 %3").arg(peer, QString::fromLatin1(bytesOf(Request.Method)),
+                                          QString::fromLatin1(bytesOf(Request.Path)));
+        dumpParams(params, trace);
+        access.Dump(trace);
+        trace << reply;
+    }
+    // What the main thread learns is posted to it: the terminal need not wait for the
+    // panel's row to be redrawn.
+    auto done = std::make_shared<TDone>();
+    done->Code = device->Code;
+    done->Stored = ok && message.Message_Type == WebProtocol::Message_Passage;
+    done->Sensors_Changed = device->Device_Sensors != sensorsBefore;
+    done->Sensors = device->Device_Sensors;
+    done->Trace = std::move(trace);
+    PORTAVO_TSAN_RELEASE(done.get());
+    PORTAVO_TSAN_IGNORE_BEGIN();
+    QMetaObject::invokeMethod(
+        FContext.get(),
+        [this, done] {
+            PORTAVO_TSAN_ACQUIRE(done.get());
+            Apply_Done(*done);
+        },
+        Qt::QueuedConnection);
+    PORTAVO_TSAN_IGNORE_END();
+}
+
+void TWebProcess::Apply_Done(const TDone& Done)
+{
+    TDevice* live = FDevices.Find_Device(Done.Code);
+    if (live) {
+        if (Done.Stored)
+            ++live->Stored_Log_Count;
+        if (Done.Sensors_Changed)
+            live->Device_Sensors = Done.Sensors;
+    }
+    if (FTrace)
+        FTrace->append(Done.Trace);
+    if (live && OnPassage)
+        OnPassage(this, live);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Handles the web-mode requests of access terminals: finds the device by the sender's
+// address, reads the message, checks its session id, stores a passage through the log
+// writer and the reported counters and sensor states through the door model, and
+// writes the reply.
+//
+// Connection threads of the server hand each request to one request thread, which has
+// its own database connection and handles requests one at a time; the connection
+// thread waits for the reply. The request thread takes the device and door copies it
+// needs in one call to the main thread; the device's figures, the trace and the
+// passage callback are posted to the main thread once the reply is ready.
+
+#include "model/TDoors.h"
+#include "sync/TQenHTTPServer.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TDevice;
+class TDevicesMan;
+class TVeritabani;
+class TWebAccess;
+class TWebRequestThread;
+
+class TWebProcess
+{
+public:
+    using TPassageEvent = std::function<void(TWebProcess* Sender, TDevice* Device)>;
+
+    // Trace: lines of a readable dump of every handled request (Password masked), or null.
+    TWebProcess(TVeritabani& Database, TDevicesMan& Devices, TDoors& Doors, const QString& Key, QStringList* Trace,
+                bool Encrypted);
+    ~TWebProcess();
+    TWebProcess(const TWebProcess&) = delete;
+    TWebProcess& operator=(const TWebProcess&) = delete;
+
+    // The web-mode key and the reply cipher switch, changed with the settings.
+    void Set_Key(const QString& Key);
+    void Set_Encrypted(bool Encrypted);
+
+    // Raised on the main thread after every answered message, with the live device
+    // (posted: it may come after the terminal has its reply).
+    TPassageEvent OnPassage;
+
+    // Called on a connection thread: waits until the request thread has answered.
+    void Handle_Request(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response);
+    // Binds the server's request event to Handle_Request and sizes its connection
+    // threads for the devices (main thread).
+    void Attach(TQenHTTPServer& Server);
+
+    // The first device whose address key equals the one made from Peer_IP with that
+    // device's port; null when none (main thread).
+    TDevice* FindDeviceByIp(const QString& Peer_IP) const;
+
+    // The request thread: one request, start to end.
+    void Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response);
+    // Stores what the message reports for Device (a copy; Doors: copies of its doors)
+    // and adds the reply's lines; False when a passage was not stored.
+    bool DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::TDoorList* Doors, const QString& Peer);
+
+private:
+    friend class TWebRequestThread;
+
+    // What a handled request changes on the main thread.
+    struct TDone
+    {
+        int64_t Code = 0;
+        bool Stored = false;
+        bool Sensors_Changed = false;
+        int32_t Sensors = 0;
+        QStringList Trace;
+    };
+    void Apply_Done(const TDone& Done);
+
+    TVeritabani& FDatabase;
+    TDevicesMan& FDevices;
+    TDoors& FDoors;
+    QStringList* FTrace;
+
+    std::mutex FSettings_Lock;
+    QString FKey;
+    bool FEncrypted;
+
+    // Receives the posted updates; pending ones go with it.
+    std::unique_ptr<QObject> FContext;
+    std::unique_ptr<TWebRequestThread> FThread;
+};
