@@ -274,7 +274,7 @@ QString TReportSheet::Column_Letter(int Index)
 
 QString TReportSheet::Row_Range(int ARow) const
 {
-    return QStringLiteral("A%1:%2%1").arg(ARow).arg(Last());
+    return "A" + QString::number(ARow) + ":" + Last() + QString::number(ARow);
 }
 
 void TReportSheet::Title_Rows()
@@ -349,11 +349,12 @@ void TReportSheet::Format_Block(int First, int Last)
 {
     if (Last < First)
         return;
-    const QString block = QStringLiteral("A%1:%2%3").arg(First).arg(this->Last()).arg(Last);
+    const QString first = QString::number(First), last = QString::number(Last);
+    const QString block = "A" + first + ":" + this->Last() + last;
     FExcel.SetBorders(block, int(xlContinuous), FBorder_Color);
     FExcel.SetFont(block, FFilter.DrawInfo[dsColumnHeader].Font.Name, 8, xlNone, false, false, false);
     for (int k = 0; k < Count(); ++k)
         if (FColumns[size_t(k)].HAlign != xlNone)
-            FExcel.SetAlign(QStringLiteral("%1%2:%1%3").arg(Letter(k)).arg(First).arg(Last),
+            FExcel.SetAlign(Letter(k) + first + ":" + Letter(k) + last,
                             int(FColumns[size_t(k)].HAlign), int(xlCenter));
 }
