@@ -3,16 +3,27 @@
 // update bracket; against a plain QSqlQuery loop that reads the same columns of the same
 // rows through the same statement, in the same run, on SQLite and (when the test server
 // variables are set) PostgreSQL. The counter "rows" is what one listing read.
+// The export of the listed rows (sheet model and .xlsx file) and the building of their
+// print lines are measured against the same plain loop; the listing itself is made once,
+// outside the timing.
 //
-// Aim: the listing within 2x of the plain loop.
+// Aim: the listing and the export each within 2x of the plain loop.
 
 #include "controls/TTarnGrid.h"
+#include "core/TGlobals.h"
+#include "core/TModalRunner.h"
 #include "model/TMainClass.h"
+#include "report_engine/TExcel.h"
+#include "report_engine/TFormRaporTasarim.h"
+#include "report_engine/TPrinterCompiler.h"
+#include "report_engine/TPrinterReportControl.h"
 #include "reports/TAyrintiliGecisRaporu.h"
 #include "tests/support/DbTestDatabase.h"
 #include "tests/support/ReportSeed.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -96,6 +107,72 @@ void listing(benchmark::State& state, TDBDialect::TEngine engine)
     MainClass = nullptr;
 }
 
+// The rows listed once; the spreadsheet and the desktop stand by.
+struct TListed
+{
+    explicit TListed(TBenchDatabase& B) : Grid(NewGrid()), Report(Grid.get(), 0xC8C8C8)
+    {
+        MainClass = B.Main.get();
+        TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
+        TExcelApplication::Opener() = [](const QString& File) {
+            QFile::remove(File);
+            return true;
+        };
+        TGlobals::ReportCompiler() = [](const QString& File) {
+            TFormRaporTasarim form;
+            TPrinterReportCompiler().Compile(File, form);
+        };
+        WholeRange(*Report.Filter);
+        Report.Raporla();
+    }
+    ~TListed()
+    {
+        TGlobals::ReportCompiler() = nullptr;
+        TExcelApplication::Opener() = nullptr;
+        TMainClass::Excel_Sheet_Opener() = nullptr;
+        MainClass = nullptr;
+    }
+    std::unique_ptr<TTarnGrid> Grid;
+    TAyrintiliGecisRaporu Report;
+};
+
+void exportSheet(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Main) {
+        state.SkipWithError(b.Problem.toStdString().c_str());
+        return;
+    }
+    TListed listed(b);
+    for (auto _ : state)
+        listed.Report.Rapor_Excele_Aktar(nullptr, nullptr);
+    state.counters["rows"] = double(listed.Report.Rows().size());
+    state.SetItemsProcessed(state.iterations() * int64_t(listed.Report.Rows().size()));
+}
+
+void printLines(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Main) {
+        state.SkipWithError(b.Problem.toStdString().c_str());
+        return;
+    }
+    TListed listed(b);
+    TPrinterReportControl rpt;
+    int lines = 0;
+    // the preview is where the lines are counted and let go
+    TModalRunner::Hook() = [&](QDialog&) {
+        lines = rpt.Lines.Count();
+        return 0;
+    };
+    for (auto _ : state)
+        listed.Report.Rapor_Onizleme(rpt, nullptr, nullptr);
+    TModalRunner::Hook() = nullptr;
+    state.counters["rows"] = double(listed.Report.Rows().size());
+    state.counters["lines"] = lines;
+    state.SetItemsProcessed(state.iterations() * int64_t(listed.Report.Rows().size()));
+}
+
 void plainLoop(benchmark::State& state, TDBDialect::TEngine engine)
 {
     TBenchDatabase& b = database(engine);
@@ -141,11 +218,17 @@ void plainLoop(benchmark::State& state, TDBDialect::TEngine engine)
 
 BENCHMARK_CAPTURE(listing, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(plainLoop, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(exportSheet, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(printLines, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(listing, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(plainLoop, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(exportSheet, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(printLines, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

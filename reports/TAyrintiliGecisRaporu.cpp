@@ -11,20 +11,16 @@
 #include "model/TDoors.h"
 #include "model/TMainClass.h"
 #include "panel/TPDeviceLib.h"
+#include "report_engine/TExcel.h"
+#include "report_engine/TPrinterReportControl.h"
 #include "reports/TReportQuery.h"
+#include "reports/TReportScheme.h"
 
 #include <QPainter>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-constexpr int64_t EmptyCard = std::numeric_limits<int64_t>::max();
-
-QString cardText(int64_t Card)
-{
-    return Card == EmptyCard ? QString() : QString::number(Card);
-}
 
 // Equal texts of neighbouring rows share one string.
 void share(QString& Value, QString& Last)
@@ -59,42 +55,186 @@ private:
     std::vector<QString> FSeconds = std::vector<QString>(86400);
 };
 
+// Texts of event and direction, with a prefix the print gives them.
 class TEventTexts
 {
 public:
+    explicit TEventTexts(const QString& Prefix = {}) : FPrefix(Prefix) {}
     const QString& Text(int32_t Event)
     {
         QString& t = FTexts[size_t(Event & 0xFF)];
         if (t.isNull())
-            t = TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event & 0xFF));
+            t = FPrefix + TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event & 0xFF));
         return t;
     }
 
 private:
+    QString FPrefix;
     std::array<QString, 256> FTexts;
 };
 
 class TDirectionTexts
 {
 public:
+    explicit TDirectionTexts(const QString& Prefix = {}) : FPrefix(Prefix) {}
     QString Text(int32_t Direction)
     {
         if (Direction < 0 || Direction > 2) {
             QString t;
             TDoors::Direction_Text(Direction, t);
-            return t;
+            return FPrefix + t;
         }
         QString& t = FTexts[size_t(Direction)];
         if (t.isNull()) {
-            t = QStringLiteral("");
-            TDoors::Direction_Text(Direction, t);
+            QString d;
+            TDoors::Direction_Text(Direction, d);
+            t = FPrefix + d;
         }
         return t;
     }
 
 private:
+    QString FPrefix;
     std::array<QString, 3> FTexts;
 };
+
+// Trim, with a prefix, of a column's value; the text of the row before is given again
+// when the row shares its value (the listing shares equal texts of neighbouring rows).
+class TTrimmed
+{
+public:
+    explicit TTrimmed(const QString& Prefix = {}) : FPrefix(Prefix) {}
+    const QString& Text(const QString& Value)
+    {
+        if (FHas && Value.constData() == FSource.constData() && Value.size() == FSource.size())
+            return FResult;
+        FHas = true;
+        FSource = Value;
+        FResult = FPrefix + tarnStr::Trim(Value);
+        return FResult;
+    }
+
+private:
+    QString FPrefix;
+    QString FSource;
+    QString FResult;
+    bool FHas = false;
+};
+
+// The columns of print and sheet, in their order.
+enum TColumnId {
+    cTarih, cSaat, cAd_Soyad, cPlaka, cKart_No, cKart_No2, cTelefon1, cTelefon2, cOzel_Grup1, cOzel_Grup2,
+    cOzel_Grup3, cOzel_Grup4, cKapi_Bolgesi, cKapi_Adi, cGecis_Yonu, cGecis_Durumu, cColumnCount
+};
+
+struct TColumnDef
+{
+    const char16_t* Caption; // null: the special group's title
+    int PrintWidth;
+    const char16_t* Control;
+    TQenAlignment PrintAlignment;
+    double SheetWidth;
+    int64_t SheetAlignment;
+};
+
+const TColumnDef Columns[cColumnCount] = {
+    {u"Tarih", 80, u"Tarih", itaCenter, 13, xlCenter},
+    {u"Saat", 60, u"Saat", itaCenter, 10, xlCenter},
+    {u"Ad-Soyad", 150, u"Ad_Soyad", itaLeftCenter, 25, xlLeft},
+    {u"Plaka No", 100, u"Plaka", itaCenter, 13, xlCenter},
+    {u"Kart No", 105, u"Kart_No", itaLeftCenter, 15, xlLeft},
+    {u"Kart No2", 105, u"Kart_No2", itaLeftCenter, 15, xlNone},
+    {u"Telefon1", 90, u"Telefon1", itaLeftCenter, 17, xlNone},
+    {u"Telefon2", 90, u"Telefon2", itaLeftCenter, 17, xlNone},
+    {nullptr, 110, u"Özel_Grup1", itaLeftCenter, 17, xlLeft},
+    {nullptr, 110, u"Özel_Grup2", itaLeftCenter, 17, xlLeft},
+    {nullptr, 110, u"Özel_Grup3", itaLeftCenter, 17, xlLeft},
+    {nullptr, 110, u"Özel_Grup4", itaLeftCenter, 17, xlLeft},
+    {u"Kapı Bölgesi", 140, u"Door_Group_Name", itaLeftCenter, 20, xlNone},
+    {u"Kapı Adı", 125, u"Kapı_Adı", itaLeftCenter, 20, xlLeft},
+    {u"Geçiş Yönü", 80, u"Geçiş_Yönü", itaLeftCenter, 12, xlLeft},
+    {u"Geçiş Durumu", 250, u"Geçiş_Durumu", itaLeftCenter, 50, xlLeft},
+};
+
+QString Caption(int Id)
+{
+    if (const char16_t* c = Columns[Id].Caption)
+        return QString::fromUtf16(c);
+    return MainClass ? MainClass->Departmanlar().Basliklar[size_t(Id - cOzel_Grup1)] : QString();
+}
+
+// The values of a row's columns as the sheet shows them; the print puts two blanks
+// before the texts of the left-aligned columns.
+class TValues
+{
+public:
+    explicit TValues(bool Print)
+        : FPrefix(Print ? QStringLiteral("  ") : QString()), FDirections(FPrefix), FEvents(FPrefix), FPhone1(FPrefix), FPhone2(FPrefix), FZone(FPrefix), FDoor(FPrefix),
+          FGroups{TTrimmed(FPrefix), TTrimmed(FPrefix), TTrimmed(FPrefix), TTrimmed(FPrefix)}
+    {
+    }
+
+    QString Value(int Id, const TAyrintiliGecisRaporu::TRow& R)
+    {
+        switch (Id) {
+        case cTarih: {
+            const int64_t day = R.Indeks >= 0 ? R.Indeks / 86400 : R.Indeks;
+            if (day != FLastDay || FDay.isNull()) {
+                FLastDay = day;
+                FDay = TReportScheme::Day_Text(R.Indeks);
+            }
+            return FDay;
+        }
+        case cSaat: return FTimes.Text(R.Log_Hour);
+        case cAd_Soyad: return FPrefix + TAyrintiliGecisRaporu::Kisi_Adi(R);
+        case cPlaka: return FPlate.Text(R.Plaka_No);
+        case cKart_No: return Card(R.Card_Id);
+        case cKart_No2: return Card(R.Kart_No2);
+        case cTelefon1: return FPhone1.Text(R.Telefon1);
+        case cTelefon2: return FPhone2.Text(R.Telefon2);
+        case cOzel_Grup1:
+        case cOzel_Grup2:
+        case cOzel_Grup3:
+        case cOzel_Grup4: return FGroups[size_t(Id - cOzel_Grup1)].Text(R.Ozel_Grup_Text[size_t(Id - cOzel_Grup1)]);
+        case cKapi_Bolgesi: return FZone.Text(R.Door_Group_Name);
+        case cKapi_Adi: return FDoor.Text(R.Door_Name);
+        case cGecis_Yonu: return FDirections.Text(R.Direction);
+        case cGecis_Durumu: return FEvents.Text(R.Event);
+        default: return {};
+        }
+    }
+
+private:
+    QString Card(int64_t Card) const
+    {
+        const QString t = TReportScheme::Card_Text(Card);
+        return t.isEmpty() ? t : FPrefix + t;
+    }
+
+    QString FPrefix;
+    TTimeTexts FTimes;
+    TDirectionTexts FDirections;
+    TEventTexts FEvents;
+    TTrimmed FPlate, FPhone1, FPhone2, FZone, FDoor;
+    std::array<TTrimmed, 4> FGroups;
+    int64_t FLastDay = 0;
+    QString FDay;
+};
+
+const QString TitleBand = QStringLiteral("Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu");
+const QString OrganisationBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon");
+const QString HeaderBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu");
+const QString DataBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu");
+const QString TotalBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam");
+const QString BlankBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş");
+const QString PageName = QStringLiteral("Sayfa No");
+
+// "Organisation   -   " before a group's total when grouping.
+QString Total_Prefix(bool Grouping, const QString& Organisation)
+{
+    const QString org = tarnStr::Trim(Organisation);
+    return Grouping && !org.isEmpty() ? org + "   -   " : QString();
+}
 
 } // namespace
 
@@ -310,18 +450,14 @@ void TAyrintiliGecisRaporu::Grid_Doldur()
     Grid->SetRowCount(int(FRows.size()) + Grid->FixedRows() + captions);
     Grid->SetRow(Grid->FixedRows());
 
-    const bool groups[4] = {F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
     int row = 0;
     int col = 0;
     int64_t code = 0;
     QString organisation;
     int64_t count = 0;
     int64_t total = 0;
-    TTimeTexts times;
-    TDirectionTexts directions;
-    TEventTexts events;
-    int64_t lastDay = std::numeric_limits<int64_t>::min();
-    QString dayText;
+    const std::vector<int> shown = Shown_Columns();
+    TValues values(false);
     // Grid->Clear has left every row unmarked: a data row needs no mark of its own.
     const auto newRow = [&] { ++row; };
     const auto caption = [&](const TPiecesArray& Data) { Grid->SetCaptionRow(row, true, Data); };
@@ -345,34 +481,8 @@ void TAyrintiliGecisRaporu::Grid_Doldur()
         }
         Grid->SetRowObject(row, reinterpret_cast<void*>(uintptr_t(Row_Object(r.Direction, r.Event))));
 
-        const int64_t day = r.Indeks >= 0 ? r.Indeks / 86400 : r.Indeks;
-        if (day != lastDay) {
-            lastDay = day;
-            dayText = tarnZaman::ConvertToDateTime(tarnZaman::SecondToDateTime(r.Indeks, true), stpHideTime, ".", " ");
-        }
-        cell(dayText);
-        cell(times.Text(r.Log_Hour));
-        cell(Kisi_Adi(r));
-        if (F.Goster_Plaka_No)
-            cell(tarnStr::Trim(r.Plaka_No));
-        if (F.Goster_Kart_No)
-            cell(cardText(r.Card_Id));
-        if (F.Goster_Kart_No2)
-            cell(cardText(r.Kart_No2));
-        if (F.Goster_Tel1)
-            cell(tarnStr::Trim(r.Telefon1));
-        if (F.Goster_Tel2)
-            cell(tarnStr::Trim(r.Telefon2));
-        for (size_t i = 0; i < 4; ++i)
-            if (groups[i])
-                cell(tarnStr::Trim(r.Ozel_Grup_Text[i]));
-        if (F.Goster_Kapi_Bolgesi)
-            cell(tarnStr::Trim(r.Door_Group_Name));
-        cell(tarnStr::Trim(r.Door_Name));
-        if (F.Goster_Gecis_Yonu)
-            cell(directions.Text(r.Direction));
-        if (F.Goster_Gecis_Durumu)
-            cell(events.Text(r.Event));
+        for (int id : shown)
+            cell(values.Value(id, r));
         ++count;
         if (grouping)
             ++total;
@@ -434,4 +544,154 @@ void TAyrintiliGecisRaporu::Rapor_Grid_Ciz(QObject*, int ACol, int ARow, QRect R
     }
     C.setFont(savedFont);
     C.setPen(savedPen);
+}
+
+int64_t TAyrintiliGecisRaporu::Gruplar(bool Grouping, TReportProgress& Progress, const TGroupEnd& Total,
+                                       const TGroupStart& Organisation, const TRowStep& Row) const
+{
+    int64_t code = 0;
+    QString organisation;
+    int64_t count = 0;
+    int64_t total = 0;
+    for (const TRow& r : FRows) {
+        Progress.Step();
+        if (Grouping && r.Code_Parent_Organizasyon != code) {
+            if (code > 0)
+                Total(organisation, count);
+            count = 0;
+            code = r.Code_Parent_Organizasyon;
+            organisation = r.Organizasyon_Text;
+            Organisation(organisation);
+        }
+        Row(r, count);
+        ++count;
+        ++total;
+    }
+    Total(organisation, count);
+    Progress.Finish();
+    return total;
+}
+
+std::vector<int> TAyrintiliGecisRaporu::Shown_Columns() const
+{
+    const TReportFilter& F = *Filter;
+    const bool shown[cColumnCount] = {true, true, true, F.Goster_Plaka_No, F.Goster_Kart_No, F.Goster_Kart_No2,
+                                      F.Goster_Tel1, F.Goster_Tel2, F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2,
+                                      F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4, F.Goster_Kapi_Bolgesi, true,
+                                      F.Goster_Gecis_Yonu, F.Goster_Gecis_Durumu};
+    std::vector<int> out;
+    for (int id = 0; id < cColumnCount; ++id)
+        if (shown[id])
+            out.push_back(id);
+    return out;
+}
+
+void TAyrintiliGecisRaporu::Rapor_Onizleme(TPrinterReportControl& RptControl, QProgressBar* ProgressBar,
+                                           QWidget* ProgressLabel)
+{
+    const TReportPass pass;
+    if (!pass.Entered() || FRows.empty())
+        return;
+    {
+        TReportProgress progress(ProgressBar, int64_t(FRows.size()), ProgressLabel);
+        Yazdirma_Satirlari(RptControl, progress);
+    }
+    RptControl.Preview();
+}
+
+void TAyrintiliGecisRaporu::Yazdirma_Satirlari(TPrinterReportControl& Rpt, TReportProgress& Progress)
+{
+    const TReportFilter& F = *Filter;
+    const bool grouping = F.Grupla_Organizasyon;
+    const TReportFilter::TReportFilterDrawInfo& header = F.DrawInfo[dsColumnHeader];
+
+    TReportScheme::Load_Bands(Rpt, {TitleBand, OrganisationBand, HeaderBand, DataBand, TotalBand, BlankBand});
+    const std::vector<int> shown = Shown_Columns();
+    TReportScheme::TPrintColumns columns;
+    for (int id : shown)
+        columns.push_back({Caption(id), QString::fromUtf16(Columns[id].Control), Columns[id].PrintWidth,
+                           Columns[id].PrintAlignment, true});
+    const int x = TReportScheme::Header_Labels(Rpt, HeaderBand, 0, 34, columns, header);
+    const TPrinterInch page = TReportScheme::Choose_Page(Rpt, x);
+    TReportScheme::Size_Organisation(Rpt, OrganisationBand, QStringLiteral("Organizasyon"), page,
+                                     F.DrawInfo[dsGroupHeader]);
+    TReportScheme::TDataBand data(Rpt, DataBand, columns, TReportScheme::Row_Grey, header.Font.Name);
+    TReportScheme::Total_Label(Rpt, TotalBand, F.DrawInfo[dsSubTotal], TReportScheme::Row_Grey, header.Font.Name);
+    TReportScheme::Title_Line(Rpt, TitleBand, F, page);
+
+    if (!grouping)
+        Rpt.Lines.Add(HeaderBand, PageName);
+    TValues values(true);
+    const int64_t total = Gruplar(
+        grouping, Progress,
+        [&](const QString& Organisation, int64_t Count) {
+            TReportScheme::Total_Line(Rpt, TotalBand,
+                                      Total_Prefix(grouping, Organisation) + "Toplam: " + QString::number(Count) +
+                                          "  ");
+            Rpt.Lines.Add(BlankBand, PageName);
+        },
+        [&](const QString& Organisation) {
+            Rpt.Lines.Add(OrganisationBand, PageName);
+            Rpt.Lines.SetValue(QStringLiteral("Organizasyon"), "  Organizasyon:    " + Organisation);
+            Rpt.Lines.Add(HeaderBand, PageName);
+        },
+        [&](const TRow& R, int64_t Count) {
+            if (data.Add(TReportScheme::Stripe(Count)))
+                for (size_t k = 0; k < shown.size(); ++k)
+                    data.Set(int(k), values.Value(shown[k], R));
+        });
+    if (grouping)
+        TReportScheme::Total_Line(Rpt, TotalBand, "Genel Toplam: " + QString::number(total) + "  ",
+                                  &F.DrawInfo[dsGrandTotal]);
+}
+
+void TAyrintiliGecisRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* ProgressLabel)
+{
+    const TReportPass pass;
+    if (!pass.Entered() || FRows.empty())
+        return;
+    TReportProgress progress(ProgressBar, int64_t(FRows.size()), ProgressLabel);
+    TMainClass::Tools::Excel_Sayfasi_Ac(Filter->Report_Caption);
+    TExcel* excel = MainClass->Excel();
+    if (!excel)
+        throw EExcelError(QStringLiteral("Invalid variant operation"));
+    TReportSheet::TColumns columns;
+    for (int id : Shown_Columns())
+        columns.push_back({Caption(id), Columns[id].SheetWidth, Columns[id].SheetAlignment, true});
+    TReportSheet sheet(*excel, *Filter, Border_Color, columns);
+    Sayfa_Yaz(sheet, progress);
+    excel->Excel().SetVisible(true);
+}
+
+void TAyrintiliGecisRaporu::Sayfa_Yaz(TReportSheet& Sheet, TReportProgress& Progress)
+{
+    const TReportFilter& F = *Filter;
+    const bool grouping = F.Grupla_Organizasyon;
+    const std::vector<int> shown = Shown_Columns();
+
+    Sheet.Title_Rows();
+    if (!grouping)
+        Sheet.Header_Row();
+    TValues values(false);
+    const int64_t total = Gruplar(
+        grouping, Progress,
+        [&](const QString& Organisation, int64_t Count) {
+            const int first = Sheet.Start_Row;
+            Sheet.Total_Row(int(first + Count),
+                            Total_Prefix(grouping, Organisation) + "Toplam:  " + QString::number(Count) + " ",
+                            F.DrawInfo[dsSubTotal]);
+            Sheet.Format_Block(first, int(first + Count - 1));
+            Sheet.Row += 2;
+        },
+        [&](const QString& Organisation) {
+            Sheet.Organisation_Row(Organisation);
+            Sheet.Header_Row();
+        },
+        [&](const TRow& R, int64_t Count) {
+            for (size_t k = 0; k < shown.size(); ++k)
+                Sheet.Cell(int(k), values.Value(shown[k], R));
+            Sheet.Stripe_Row(TReportScheme::Stripe(Count));
+        });
+    if (grouping)
+        Sheet.Total_Row(Sheet.Row, "Genel Toplam:  " + QString::number(total) + " ", F.DrawInfo[dsGrandTotal]);
 }

@@ -13,9 +13,15 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QProgressBar;
+class QWidget;
+class TPrinterReportControl;
+class TReportProgress;
+class TReportSheet;
 class TTarnGrid;
 
 class TAyrintiliGecisRaporu
@@ -52,6 +58,14 @@ public:
     // rows, Rows is empty, and the error passes on. Nothing happens while another report
     // pass runs.
     void Raporla();
+    // The listed rows as report lines of the control, then its modal preview. Nothing
+    // without rows or while another pass runs; an error leaves before the preview, after
+    // the progress bar was let go.
+    void Rapor_Onizleme(TPrinterReportControl& RptControl, QProgressBar* ProgressBar, QWidget* ProgressLabel);
+    // The listed rows on a new sheet of the shared spreadsheet, then shown (written into
+    // Exports/ and handed to the desktop). Nothing without rows or while another pass
+    // runs; an error leaves with nothing handed over.
+    void Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* ProgressLabel);
 
     std::unique_ptr<TReportFilter> Filter;
     TTarnGrid* Grid;
@@ -77,6 +91,19 @@ private:
     void Sorgu_Olustur();
     void Sorgu_Hazirla(class TADOQuery& Query);
     void Grid_Doldur();
+    // The shown columns, in their order (values of the column enumeration in the source).
+    std::vector<int> Shown_Columns() const;
+    // Print and sheet walk the rows alike: Organisation at each new organisation when
+    // grouping, Row for every row with its number in the group, Total at the end of a
+    // group (none for the rows before the first organisation) and after the last row.
+    // The count of all rows.
+    using TGroupEnd = std::function<void(const QString& Organisation, int64_t Count)>;
+    using TGroupStart = std::function<void(const QString& Organisation)>;
+    using TRowStep = std::function<void(const TRow& Row, int64_t Count)>;
+    int64_t Gruplar(bool Grouping, TReportProgress& Progress, const TGroupEnd& Total, const TGroupStart& Organisation,
+                    const TRowStep& Row) const;
+    void Yazdirma_Satirlari(TPrinterReportControl& RptControl, TReportProgress& Progress);
+    void Sayfa_Yaz(TReportSheet& Sheet, TReportProgress& Progress);
     void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
 
     std::vector<TRow> FRows;

@@ -3,6 +3,7 @@
 #include "report_engine/TExcel.h"
 
 #include "tests/report_engine/ExcelFixture.h"
+#include "tests/support/Openpyxl.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,27 +47,13 @@ print(json.dumps({
 }))
 )PY";
 
-// Debian's interpreter first: the package list installs openpyxl for it.
-QString Python()
-{
-    for (const QString& p : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
-        if (p.isEmpty())
-            continue;
-        QProcess probe;
-        probe.start(p, {"-c", "import openpyxl"});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return p;
-    }
-    return QString();
-}
-
 } // namespace
 
 using TExcelReadBackTest = ExcelFixture;
 
 TEST_F(TExcelReadBackTest, AFormattedSheetReadsBackAsWritten)
 {
-    const QString python = Python();
+    const QString python = Openpyxl_Python();
     ASSERT_FALSE(python.isEmpty()) << "python3 with openpyxl is missing (scripts/setup installs python3-openpyxl)";
 
     TExcel x(false, QString::fromUtf8("Geçiş Raporu"));

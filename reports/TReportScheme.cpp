@@ -1,0 +1,360 @@
+#include "reports/TReportScheme.h"
+
+#include "core/Exception.h"
+#include "core/TGlobals.h"
+#include "core/TProgressManager.h"
+#include "core/tarnStr.h"
+#include "core/tarnZaman.h"
+#include "report_engine/TExcel.h"
+#include "report_engine/TPrinterReportControl.h"
+
+#include <limits>
+
+namespace {
+
+const QString PageName = QStringLiteral("Sayfa No");
+const QString TotalControl = QStringLiteral("Toplam");
+
+TPrinterControl& Model_Control(TPrinterReportControl& Rpt, TModelIndex Band, TControlIndex Index)
+{
+    return Rpt.Models.Get_ModelLine(Band)->Controls[size_t(Index)];
+}
+
+// The plain form of a data label: no text, font FontName at 8 points, black, no style.
+TControlIndex Plain_Label(TPrinterReportControl& Rpt, TModelIndex Band, int X, int Width, TQenAlignment Alignment,
+                          TColor RowColour, const QString& FontName, const QString& Name)
+{
+    const TControlIndex i =
+        TGlobals::AddLabelControl(Rpt.Models, Band, X, -1, Width, 21, QString(), Alignment, RowColour, clBlack, 8,
+                                  TFontStyles(0), FontName);
+    Model_Control(Rpt, Band, i).Name = Name;
+    return i;
+}
+
+void Set_Style(TPrinterControlProperties& P, const TReportFilter::TReportFilterDrawInfo& Style)
+{
+    P.Brush.Color = Style.BeginColor;
+    P.Font.Font = Style.Font;
+    P.Set_Font(Style.Font.Name, Style.Font.Size, Style.Font.Color, Style.Font.Style);
+}
+
+} // namespace
+
+QString TReportScheme::Date_Text(TDateTime Value)
+{
+    return tarnZaman::ConvertToDateTime(Value, stpHideTime, QStringLiteral("."), QStringLiteral(" "));
+}
+
+QString TReportScheme::Day_Text(int64_t Indeks)
+{
+    return Date_Text(tarnZaman::SecondToDateTime(Indeks, true));
+}
+
+QString TReportScheme::Time_Text(TDateTime Value)
+{
+    return tarnZaman::Normal_Saat_Kalibi(Value, false);
+}
+
+QString TReportScheme::Card_Text(int64_t Card)
+{
+    return Card == std::numeric_limits<int64_t>::max() ? QString() : QString::number(Card);
+}
+
+void TReportScheme::Load_Bands(TPrinterReportControl& Rpt, const QStringList& Bands)
+{
+    TGlobals::CompileReportsIfMissing();
+    TGlobals::LoadReports(Rpt);
+    for (const QString& band : Bands)
+        Band_Index(Rpt, band);
+}
+
+TModelIndex TReportScheme::Band_Index(TPrinterReportControl& Rpt, const QString& Band)
+{
+    const TReportModelLine* line = Rpt.Models.Get_ModelLineName(Band);
+    for (TModelIndex i = 0; line && i < Rpt.Models.Count(); ++i)
+        if (Rpt.Models.Get_ModelLine(i) == line)
+            return i;
+    throw Exception(QStringLiteral("Rapor dosyasında \"%1\" bandı yok.").arg(Band));
+}
+
+int TReportScheme::Header_Labels(TPrinterReportControl& Rpt, const QString& Band, int X, int Height,
+                                 const TPrintColumns& Columns, const TReportFilter::TReportFilterDrawInfo& Style)
+{
+    const TModelIndex band = Band_Index(Rpt, Band);
+    for (const TPrintColumn& c : Columns) {
+        if (!c.Shown)
+            continue;
+        TGlobals::AddLabelControl(Rpt.Models, band, X, 0, c.Width, Height, c.Caption, itaCenter, Style.BeginColor,
+                                  Style.Font);
+        X += c.Width - 1;
+    }
+    return X;
+}
+
+TPrinterInch TReportScheme::Choose_Page(TPrinterReportControl& Rpt, int X)
+{
+    TPageConf& page = Rpt.PageConf();
+    page.Set_PaperSize(ppA4);
+    page.Set_Orient(orVertical);
+    const TPrinterInch a4 = page.Width();
+    const TPrinterInch needed =
+        Pixel_To_Inch(X, orHorizontal, dvScreen) + page.Margins().Left + page.Margins().Right;
+    if (a4 < needed) {
+        page.Set_PaperSize(ppA3);
+        page.Set_Orient(orHorizontal);
+    }
+    page.Set_Width_Custom(needed);
+    // The width may not have changed, yet the orientation's paper width was applied.
+    page.Apply_Width_To_Models();
+    return needed;
+}
+
+void TReportScheme::Size_Organisation(TPrinterReportControl& Rpt, const QString& Band, const QString& Control,
+                                      TPrinterInch PageWidth, const TReportFilter::TReportFilterDrawInfo& Style)
+{
+    const TModelIndex band = Band_Index(Rpt, Band);
+    PPrinterControl c = Rpt.Models.Get_Control(band, Control);
+    if (!c)
+        throw Exception(QStringLiteral("Rapor dosyasında \"%1\" öğesi yok.").arg(Control));
+    const TPageConf& page = Rpt.PageConf();
+    TPrinterControlProperties& p = *c->Properties;
+    const TPrinterSize s = p.Size;
+    p.Size = Printer_Size(s.Left, s.Top, PageWidth - page.Margins().Left - page.Margins().Right + 1, s.Height);
+    Set_Style(p, Style);
+}
+
+void TReportScheme::Total_Label(TPrinterReportControl& Rpt, const QString& Band,
+                                const TReportFilter::TReportFilterDrawInfo& Style, TColor RowColour,
+                                const QString& FontName)
+{
+    const TModelIndex band = Band_Index(Rpt, Band);
+    const TControlIndex i = Plain_Label(Rpt, band, 0, 1, itaRightCenter, RowColour, FontName, TotalControl);
+    const TReportModelLine& line = *Rpt.Models.Get_ModelLine(band);
+    TPrinterControlProperties& p = *Model_Control(Rpt, band, i).Properties;
+    const TPrinterInch pixel = Screen_Pixel_To_Inch(1);
+    p.Size = Printer_Size(0, p.Size.Top, line.Size.Width + pixel, line.Size.Height + pixel);
+    Set_Style(p, Style);
+}
+
+void TReportScheme::Title_Line(TPrinterReportControl& Rpt, const QString& Band, const TReportFilter& Filter,
+                               TPrinterInch PageWidth)
+{
+    Rpt.Lines.Add(Band, PageName);
+    Rpt.Lines.SetValue(QStringLiteral("Başlık"), tarnStr::Buyuk_Harfe_Cevir(Filter.Report_Caption));
+    Rpt.Lines.SetValue(QStringLiteral("Tarih"), "Rapor Tarihi: " + Date_Text(Filter.Begin_Time) + "  ~  " +
+                                                    Date_Text(Filter.End_Time));
+    const TPageConf& page = Rpt.PageConf();
+    const TPrinterInch usable = PageWidth - page.Margins().Left - page.Margins().Right;
+    if (auto* c = Rpt.Lines.Get_Current_Line_Control(QStringLiteral("Başlık"))) {
+        const TPrinterSize s = c->Size();
+        c->Set_Size(Printer_Size(0, s.Top, usable, s.Height));
+    }
+    if (auto* c = Rpt.Lines.Get_Current_Line_Control(QStringLiteral("Tarih"))) {
+        const TPrinterSize s = c->Size();
+        c->Set_Size(Printer_Size(usable - s.Width, s.Top, s.Width, s.Height));
+    }
+}
+
+void TReportScheme::Total_Line(TPrinterReportControl& Rpt, const QString& Band, const QString& Text,
+                               const TReportFilter::TReportFilterDrawInfo* Style)
+{
+    const TLineIndex line = Rpt.Lines.Add(Band, PageName);
+    Rpt.Lines.SetValue(TotalControl, Text);
+    if (!Style || line < 0)
+        return;
+    const TControlIndex i = Rpt.Lines.FindControl(line, TotalControl);
+    if (i >= 0)
+        Set_Style(*Rpt.Lines.Get_ReportLine(line)->Controls[size_t(i)].Properties, *Style);
+}
+
+// --- the data band
+
+TReportScheme::TDataBand::TDataBand(TPrinterReportControl& Rpt, const QString& Band, const TPrintColumns& Columns,
+                                    TColor RowColour, const QString& FontName, int X)
+    : FRpt(Rpt), FModel(Band_Index(Rpt, Band))
+{
+    for (const TPrintColumn& c : Columns) {
+        if (!c.Shown)
+            continue;
+        FControls.push_back(Plain_Label(Rpt, FModel, X, c.Width, c.Alignment, RowColour, FontName, c.Control));
+        X += c.Width - 1;
+    }
+}
+
+const std::vector<TPropertiesRef>& TReportScheme::TDataBand::Colour_Set(TColor Colour)
+{
+    auto it = FColours.find(Colour);
+    if (it != FColours.end())
+        return it->second;
+    std::vector<TPropertiesRef> set(FControls.size());
+    const TReportModelLine& model = *FRpt.Models.Get_ModelLine(FModel);
+    for (size_t k = 0; k < FControls.size(); ++k) {
+        set[k].Share(model.Controls[size_t(FControls[k])].Properties);
+        set[k]->Brush.Color = Colour; // its own copy from here on
+    }
+    return FColours.emplace(Colour, std::move(set)).first->second;
+}
+
+bool TReportScheme::TDataBand::Add(TColor Colour)
+{
+    const std::vector<TPropertiesRef>& set = Colour_Set(Colour);
+    FLine = FRpt.Lines.Add(FRpt.Models.Get_ModelLine(FModel), PageName);
+    if (FLine < 0)
+        return false;
+    TReportLine& line = *FRpt.Lines.Get_ReportLine(FLine);
+    for (size_t k = 0; k < FControls.size(); ++k)
+        line.Controls[size_t(FControls[k])].Properties.Share(set[k]);
+    return true;
+}
+
+void TReportScheme::TDataBand::Set(int K, const QString& Value)
+{
+    if (FLine < 0 || K < 0 || K >= Count())
+        return;
+    FRpt.Lines.Get_ReportLine(FLine)->Controls[size_t(FControls[size_t(K)])].Data = Value;
+}
+
+// --- progress
+
+TReportProgress::TReportProgress(QProgressBar* Bar, int64_t Total, QWidget* Label)
+    : FManager(std::make_unique<TProgressManager>(Bar, Total, Label, TProgressManager::pbstMarquee)),
+      FLast(tarnZaman::MonotonicMSec())
+{
+}
+
+TReportProgress::~TReportProgress() = default;
+
+void TReportProgress::Step()
+{
+    ++FPending;
+    const int64_t now = tarnZaman::MonotonicMSec();
+    if (now - FLast < Interval_MSec)
+        return;
+    FLast = now;
+    FManager->Step(FPending);
+    FPending = 0;
+}
+
+void TReportProgress::Finish()
+{
+    FManager->Step(FPending);
+    FPending = 0;
+}
+
+// --- the sheet
+
+TReportSheet::TReportSheet(TExcel& Excel, const TReportFilter& Filter, int64_t Border_Color, const TColumns& Columns)
+    : FExcel(Excel), FFilter(Filter), FBorder_Color(Border_Color)
+{
+    Sheet();
+    for (const TColumn& c : Columns)
+        if (c.Shown) {
+            FLetters.push_back(Column_Letter(int(FColumns.size())));
+            FColumns.push_back(c);
+        }
+    if (FColumns.empty())
+        throw Exception(QStringLiteral("Raporda gösterilecek sütun yok."));
+}
+
+TExcelSheet& TReportSheet::Sheet() const
+{
+    TExcelSheet* sheet = FExcel.ActiveSheet().Sheet;
+    if (!sheet)
+        throw EExcelError(QStringLiteral("Invalid variant operation"));
+    return *sheet;
+}
+
+QString TReportSheet::Column_Letter(int Index)
+{
+    QString letters;
+    for (int n = Index + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+QString TReportSheet::Row_Range(int ARow) const
+{
+    return "A" + QString::number(ARow) + ":" + Last() + QString::number(ARow);
+}
+
+void TReportSheet::Title_Rows()
+{
+    const TReportFilter::TReportFilterDrawInfo& header = FFilter.DrawInfo[dsColumnHeader];
+    TExcelRange title = FExcel.SetRange(Row_Range(1), true, 25, header.BeginColor, &header.Font, 0, int(xlNone),
+                                        int(xlCenter), int(xlCenter));
+    title.SetCells(tarnStr::Buyuk_Harfe_Cevir(FFilter.Report_Caption));
+    const QString dates = Row_Range(3);
+    TExcelRange date = FExcel.Merge(dates, 15, int(xlRight), int(xlCenter), int(xlNone), xlNone);
+    date.SetCells("Rapor Tarihi:   " + TReportScheme::Date_Text(FFilter.Begin_Time) + " ~ " +
+                  TReportScheme::Date_Text(FFilter.End_Time));
+    FExcel.SetFont(dates, header.Font.Name, 8, xlNone, false, false, false);
+}
+
+void TReportSheet::Header_Cell(const QString& Range, const QString& Caption, double Width)
+{
+    const TReportFilter::TReportFilterDrawInfo& header = FFilter.DrawInfo[dsColumnHeader];
+    TExcelRange r =
+        FExcel.SetRange(Range, false, 25, 0xFFFFFF, &header.Font, FBorder_Color, int(xlContinuous), int(xlCenter),
+                        int(xlCenter));
+    r.SetCells(Caption);
+    r.Interior().SetColor(header.BeginColor);
+    r.SetColumnWidth(Width);
+}
+
+void TReportSheet::Header_Row()
+{
+    for (int k = 0; k < Count(); ++k)
+        Header_Cell(Letter(k) + QString::number(Row), FColumns[size_t(k)].Caption, FColumns[size_t(k)].Width);
+    ++Row;
+    Start_Row = Row;
+}
+
+void TReportSheet::Organisation_Row(const QString& Text)
+{
+    const TReportFilter::TReportFilterDrawInfo& group = FFilter.DrawInfo[dsGroupHeader];
+    const QString range = Row_Range(Row);
+    TExcelRange r = FExcel.Merge(range, 15, int(xlLeft), int(xlCenter), int(group.BeginColor), xlNone);
+    FExcel.SetFont(r, group.Font.Name, group.Font.Size, group.Font.Color, (group.Font.Style & fsBold) != 0, false,
+                   false);
+    r.SetCells("Organizasyon:    " + Text);
+    FExcel.SetRowHeight(r, 20);
+    FExcel.SetBorders(r, int(xlContinuous), FBorder_Color);
+    ++Row;
+}
+
+void TReportSheet::Cell(int K, const QString& Value)
+{
+    if (K < 0 || K >= Count())
+        return;
+    const int col = K;
+    TExcelRange(Sheet(), Row - 1, col, Row - 1, col).SetCells(Value);
+}
+
+void TReportSheet::Stripe_Row(TColor Colour)
+{
+    TExcelRange(Sheet(), Row - 1, 0, Row - 1, Count() - 1).Interior().SetColor(Colour);
+    ++Row;
+}
+
+void TReportSheet::Total_Row(int ARow, const QString& Text, const TReportFilter::TReportFilterDrawInfo& Style)
+{
+    const QString range = Row_Range(ARow);
+    TExcelRange r = FExcel.SetRange(range, true, 18, Style.BeginColor, &Style.Font, 0, int(xlNone), int(xlCenter),
+                                    int(xlRight));
+    r.SetCells(Text);
+    FExcel.SetBorders(r, int(xlContinuous), FBorder_Color);
+}
+
+void TReportSheet::Format_Block(int First, int Last)
+{
+    if (Last < First)
+        return;
+    const QString first = QString::number(First), last = QString::number(Last);
+    const QString block = "A" + first + ":" + this->Last() + last;
+    FExcel.SetBorders(block, int(xlContinuous), FBorder_Color);
+    FExcel.SetFont(block, FFilter.DrawInfo[dsColumnHeader].Font.Name, 8, xlNone, false, false, false);
+    for (int k = 0; k < Count(); ++k)
+        if (FColumns[size_t(k)].HAlign != xlNone)
+            FExcel.SetAlign(Letter(k) + first + ":" + Letter(k) + last,
+                            int(FColumns[size_t(k)].HAlign), int(xlCenter));
+}
