@@ -11,7 +11,6 @@
 #include "model/TDoors.h"
 #include "model/TMainClass.h"
 #include "panel/TPDeviceLib.h"
-#include "reports/TReportGrid.h"
 #include "reports/TReportQuery.h"
 
 #include <QPainter>
@@ -391,5 +390,48 @@ void TAyrintiliGecisRaporu::Grid_Doldur()
 
 void TAyrintiliGecisRaporu::Rapor_Grid_Ciz(QObject*, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState)
 {
-    TReportGrid::Rapor_Grid_Ciz(Grid, *Filter, ACol, ARow, Rect, QStringLiteral("Toplam: "), dsSubTotal);
+    if (ACol <= 0 || !Grid || !Grid->Canvas())
+        return;
+    QPainter& C = *Grid->Canvas();
+    const QFont savedFont = C.font();
+    const QPen savedPen = C.pen();
+
+    const int left = Grid->GridCaptions().ColCaptions().Visible() ? Grid->ColWidths(0) + 1 : 1;
+    const int width = Grid->Get_Row_Width();
+    const QRect rowRect(QPoint(left, Rect.top()), QPoint(left + width - 1, Rect.bottom()));
+
+    bool isCaption = false;
+    TPiecesArray data;
+    Grid->GetCaptionRow(ARow, isCaption, data);
+    if (!data.isEmpty()) {
+        const QString& kind = data[0];
+        if (kind == Marker_1) {
+            tarnGradient::DrawVertical(C, rowRect.left(), rowRect.top(), rowRect.width(), rowRect.height(), 0xFFFFFF,
+                                       0xFFFFFF);
+        } else if (kind == Marker_2 || kind == Marker_3 || kind == Marker_4) {
+            TReportDrawStyle style;
+            QString text;
+            if (kind == Marker_2) {
+                style = dsGroupHeader;
+                text = " Organizasyon:  " + data.value(1);
+            } else if (kind == Marker_3) {
+                style = dsSubTotal;
+                text = (data.size() >= 3 ? data[2] + "   -   Toplam: " : QStringLiteral("Toplam: ")) + data.value(1) +
+                       "  ";
+            } else {
+                style = dsGrandTotal;
+                text = "Genel Toplam: " + data.value(1) + "  ";
+            }
+            const TReportFilter::TReportFilterDrawInfo& di = Filter->DrawInfo[size_t(style)];
+            tarnGradient::DrawHorizontal(C, rowRect.left(), rowRect.top(), rowRect.top() + rowRect.height(),
+                                         rowRect.width(), di.BeginColor, di.EndColor);
+            C.setFont(di.Font.ToQFont());
+            C.setPen(ColorToQColor(di.Font.Color));
+            C.setBrush(Qt::NoBrush);
+            const QPoint margins = Grid->GridColumns()[ACol].Properties.VisualProperties.Margin();
+            tarnGoruntu::SetTextAlign(C, di.Alignment, rowRect, margins, text, false, true, false, u' ');
+        }
+    }
+    C.setFont(savedFont);
+    C.setPen(savedPen);
 }

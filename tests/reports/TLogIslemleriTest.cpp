@@ -2,11 +2,11 @@
 #include "platform/TMessageSink.h"
 #include "reports/TLogIslemleri.h"
 #include "reports/TReportQuery.h"
-#include "tests/support/ReportFixture.h"
+#include "tests/support/PassageReportFixture.h"
 
 namespace {
 
-class LogIslemleriTest : public ReportFixture<TLogIslemleri>
+class LogIslemleriTest : public PassageReportFixture<TLogIslemleri>
 {
 };
 

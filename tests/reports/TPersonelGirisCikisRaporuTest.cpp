@@ -4,7 +4,7 @@
 #include "reports/TGirisCikis.h"
 #include "reports/TPersonelGirisCikisRaporu.h"
 #include "reports/TReportQuery.h"
-#include "tests/support/ReportFixture.h"
+#include "tests/support/PassageReportFixture.h"
 
 #include <functional>
 #include <map>
@@ -130,7 +130,7 @@ TEST(GirisCikisPairingTest, Texts)
 
 namespace {
 
-class PersonelGirisCikisRaporuTest : public ReportFixture<TPersonelGirisCikisRaporu>
+class PersonelGirisCikisRaporuTest : public PassageReportFixture<TPersonelGirisCikisRaporu>
 {
 };
 

@@ -3,7 +3,7 @@
 #include "model/TMainClass.h"
 #include "reports/TPersonelIceridekilerDisaridakilerRaporu.h"
 #include "reports/TReportQuery.h"
-#include "tests/support/ReportFixture.h"
+#include "tests/support/PassageReportFixture.h"
 
 #include <functional>
 #include <map>
@@ -12,12 +12,12 @@
 namespace {
 
 // The small set with access groups for everybody but Deniz Kaya (1004).
-class IceridekilerDisaridakilerTest : public ReportFixture<TPersonelIceridekilerDisaridakilerRaporu>
+class IceridekilerDisaridakilerTest : public PassageReportFixture<TPersonelIceridekilerDisaridakilerRaporu>
 {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        PassageReportFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ReportSeed::Exec(Main->Database(), "UPDATE Persons SET Code_Access_Groups = 7 WHERE Code <> 1004", {});

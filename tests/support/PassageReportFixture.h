@@ -3,7 +3,7 @@
 // a shown window with the report's grid, and the report listing the seed's day with
 // every passage (no direction or event condition).
 //
-//   class MyReportTest : public ReportFixture<TMyReport> {};
+//   class MyReportTest : public PassageReportFixture<TMyReport> {};
 //   TEST_P(MyReportTest, Lists) { Report->Raporla(); EXPECT_EQ(GridRows(), ...); }
 //   PORTAVO_DB_TEST_SUITE(MyReportTest);
 
@@ -20,7 +20,7 @@
 #include <vector>
 
 template <class TReport>
-class ReportFixture : public DbFixture
+class PassageReportFixture : public DbFixture
 {
 protected:
     void SetUp() override
