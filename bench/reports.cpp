@@ -18,6 +18,8 @@
 #include "report_engine/TPrinterCompiler.h"
 #include "report_engine/TPrinterReportControl.h"
 #include "reports/TAyrintiliGecisRaporu.h"
+#include "reports/TPersonelGirisCikisRaporu.h"
+#include "reports/TPersonelIceridekilerDisaridakilerRaporu.h"
 #include "tests/support/DbTestDatabase.h"
 #include "tests/support/ReportSeed.h"
 
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -214,6 +217,127 @@ void plainLoop(benchmark::State& state, TDBDialect::TEngine engine)
     MainClass = nullptr;
 }
 
+// The entry and exit listing (persons, passages, attaching, pairing, grid) and the
+// inside and outside listing (persons, each one's latest passage, grid), each against a
+// plain loop over its own passages statement reading the same rows.
+
+// A statement with its time markers filled in, read by a plain query.
+QString plainStatement(TADOQuery& Query, const TReportFilter& F)
+{
+    QString sql = Query.SQL.Text();
+    sql.replace(":Begin_Time", QString::number(TDefaultDateTime::ToIndex(F.Begin_Time, false, false, false)));
+    sql.replace(":End_Time", QString::number(TDefaultDateTime::ToIndex(F.End_Time, false, false, false)));
+    return sql;
+}
+
+int64_t plainRead(TVeritabani& Db, const QString& Sql)
+{
+    QSqlQuery q(Db.Connection());
+    q.setForwardOnly(true);
+    q.exec(Sql);
+    int64_t sum = 0, rows = 0;
+    qsizetype chars = 0;
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i) {
+            const QVariant v = q.value(i);
+            if (v.typeId() == QMetaType::QString)
+                chars += v.toString().size();
+            else
+                sum += v.toLongLong();
+        }
+        ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+    return rows;
+}
+
+int64_t attached(const TReportPersonInputOutput& List)
+{
+    int64_t n = 0;
+    for (int64_t i = 0; i < List.Count(); ++i)
+        n += List.Get_Item(i)->Logs.Count();
+    return n;
+}
+
+// Every generated person has an access group.
+void accessGroups(TBenchDatabase& b)
+{
+    auto q = b.Main->Database().CreateQuery(ctOpenForwardOnly);
+    q->SQL.Add("UPDATE Persons SET Code_Access_Groups = 1 WHERE Code_Access_Groups IS NULL OR Code_Access_Groups = 0");
+    q->ExecSQL();
+    tarnDB::DestroyDataSet(q);
+}
+
+template <class TReport>
+void personListing(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Main) {
+        state.SkipWithError(b.Problem.toStdString().c_str());
+        return;
+    }
+    MainClass = b.Main.get();
+    accessGroups(b);
+    auto grid = NewGrid();
+    TReport report(grid.get(), 0xC8C8C8);
+    WholeRange(*report.Filter);
+    report.Filter->Inside_Outside_Status = 2;
+    for (auto _ : state)
+        report.Raporla();
+    state.counters["rows"] = double(attached(report.Person_List));
+    state.counters["grid"] = double(grid->RowCount());
+    state.SetItemsProcessed(state.iterations() * attached(report.Person_List));
+    MainClass = nullptr;
+}
+
+template <class TReport>
+void personPlain(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Main) {
+        state.SkipWithError(b.Problem.toStdString().c_str());
+        return;
+    }
+    MainClass = b.Main.get();
+    accessGroups(b);
+    QString sql;
+    {
+        TReport report(nullptr, 0);
+        WholeRange(*report.Filter);
+        TADOQuery q(nullptr);
+        report.Log_Sorgusu(q);
+        sql = plainStatement(q, *report.Filter);
+    }
+    int64_t rows = 0;
+    for (auto _ : state)
+        rows = plainRead(b.Main->Database(), sql);
+    state.counters["rows"] = double(rows);
+    state.SetItemsProcessed(state.iterations() * rows);
+    MainClass = nullptr;
+}
+
+void entryExit(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    personListing<TPersonelGirisCikisRaporu>(state, engine);
+}
+
+void entryExitPlain(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    personPlain<TPersonelGirisCikisRaporu>(state, engine);
+}
+
+void insideOutside(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    personListing<TPersonelIceridekilerDisaridakilerRaporu>(state, engine);
+}
+
+void insideOutsidePlain(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    personPlain<TPersonelIceridekilerDisaridakilerRaporu>(state, engine);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(listing, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -224,6 +348,17 @@ BENCHMARK_CAPTURE(listing, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark
 BENCHMARK_CAPTURE(plainLoop, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(exportSheet, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(printLines, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_CAPTURE(entryExit, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(entryExitPlain, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(entryExit, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(entryExitPlain, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(insideOutside, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(insideOutsidePlain, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(insideOutside, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(insideOutsidePlain, PostgreSQL, TDBDialect::dePostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -48,6 +48,8 @@ public:
         int64_t Registration_Number = 0;
         // The time of day alone (date part zero).
         TDateTime Log_Hour = 0;
+        // The date and time of Indeks, where a reader of the log fills it.
+        TDateTime Log_Time = 0;
         uint8_t Event = 0;
         QString Person_Name_Car;
         QString Person_Name;

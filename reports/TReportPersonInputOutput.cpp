@@ -100,40 +100,63 @@ void TReportPersonInputOutput::Clear()
 void TReportPersonInputOutput::Personelleri_Yukle(TADOQueryRS& Q)
 {
     Clear();
+    if (Q.Eof())
+        return;
+    // Fields by position, looked up once.
+    const int code = Q.FieldNo("Code"), organisation = Q.FieldNo("Code_Parent_Organizasyon"),
+              name = Q.FieldNo("Display_Name"), organisationText = Q.FieldNo("Organizasyon_Text"),
+              group1 = Q.FieldNo("Ozel_Grup1_Text"), group2 = Q.FieldNo("Ozel_Grup2_Text"),
+              group3 = Q.FieldNo("Ozel_Grup3_Text"), group4 = Q.FieldNo("Ozel_Grup4_Text"),
+              card1 = Q.FieldNo("Kart_No1"), card2 = Q.FieldNo("Kart_No2"), phone1 = Q.FieldNo("Telefon1"),
+              phone2 = Q.FieldNo("Telefon2");
     for (; !Q.Eof(); Q.Next()) {
-        TReportPerson* p = Add_Person(Q.FieldByName("Code").AsLargeInt());
-        p->Code_Parent_Organizasyon = Q.FieldByName("Code_Parent_Organizasyon").AsLargeInt();
-        p->Display_Name = Q.FieldByName("Display_Name").AsString();
-        p->Organizasyon_Text = Q.FieldByName("Organizasyon_Text").AsString();
-        p->Ozel_Grup1_Text = Q.FieldByName("Ozel_Grup1_Text").AsString();
-        p->Ozel_Grup2_Text = Q.FieldByName("Ozel_Grup2_Text").AsString();
-        p->Ozel_Grup3_Text = Q.FieldByName("Ozel_Grup3_Text").AsString();
-        p->Ozel_Grup4_Text = Q.FieldByName("Ozel_Grup4_Text").AsString();
-        p->Kart_No1 = Q.FieldByName("Kart_No1").AsLargeInt();
-        p->Kart_No2 = Q.FieldByName("Kart_No2").AsLargeInt();
-        p->Telefon1 = Q.FieldByName("Telefon1").AsString();
-        p->Telefon2 = Q.FieldByName("Telefon2").AsString();
+        TReportPerson* p = Add_Person(Q.Fields(code).AsLargeInt());
+        p->Code_Parent_Organizasyon = Q.Fields(organisation).AsLargeInt();
+        p->Display_Name = Q.Fields(name).AsString();
+        p->Organizasyon_Text = Q.Fields(organisationText).AsString();
+        p->Ozel_Grup1_Text = Q.Fields(group1).AsString();
+        p->Ozel_Grup2_Text = Q.Fields(group2).AsString();
+        p->Ozel_Grup3_Text = Q.Fields(group3).AsString();
+        p->Ozel_Grup4_Text = Q.Fields(group4).AsString();
+        p->Kart_No1 = Q.Fields(card1).AsLargeInt();
+        p->Kart_No2 = Q.Fields(card2).AsLargeInt();
+        p->Telefon1 = Q.Fields(phone1).AsString();
+        p->Telefon2 = Q.Fields(phone2).AsString();
         p->Total_Seconds = 0;
     }
 }
 
 void TReportPersonInputOutput::Loglari_Bagla(TADOQueryRS& Q)
 {
+    if (Q.Eof())
+        return;
+    const int code = Q.FieldNo("Code_Persons"), indeks = Q.FieldNo("Indeks"), direction = Q.FieldNo("Direction"),
+              zone = Q.FieldNo("Door_Group_Name"), plate = Q.FieldNo("Plaka_No"), card = Q.FieldNo("Card_Id");
     TReportPerson* current = nullptr;
+    // Neighbouring passages mostly share their zone and plate texts.
+    QString lastZone, lastPlate;
     for (; !Q.Eof(); Q.Next()) {
-        const int64_t code = Q.FieldByName("Code_Persons").AsLargeInt();
-        if (!current || current->Code != code)
-            current = Find_Person(code);
+        const int64_t person = Q.Fields(code).AsLargeInt();
+        if (!current || current->Code != person)
+            current = Find_Person(person);
         if (!current)
             continue;
         // A passage before the year 2000 has no place on the time line.
-        TReportPerson::TPersonLog* log = current->Logs.Add_Log(Q.FieldByName("Indeks").AsLargeInt());
+        TReportPerson::TPersonLog* log = current->Logs.Add_Log(Q.Fields(indeks).AsLargeInt());
         if (!log)
             continue;
-        log->Direction = uint8_t(Q.FieldByName("Direction").AsInteger() & 0xFF);
-        log->Door_Group_Name = tarnStr::Trim(Q.FieldByName("Door_Group_Name").AsString());
-        log->Plaka_No = tarnStr::Trim(Q.FieldByName("Plaka_No").AsString());
-        log->Card_Id = Q.FieldByName("Card_Id").AsLargeInt();
+        log->Direction = uint8_t(Q.Fields(direction).AsInteger() & 0xFF);
+        log->Door_Group_Name = tarnStr::Trim(Q.Fields(zone).AsString());
+        if (log->Door_Group_Name == lastZone)
+            log->Door_Group_Name = lastZone;
+        else
+            lastZone = log->Door_Group_Name;
+        log->Plaka_No = tarnStr::Trim(Q.Fields(plate).AsString());
+        if (log->Plaka_No == lastPlate)
+            log->Plaka_No = lastPlate;
+        else
+            lastPlate = log->Plaka_No;
+        log->Card_Id = Q.Fields(card).AsLargeInt();
         Has_Logs = true;
     }
 }

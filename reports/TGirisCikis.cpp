@@ -1,0 +1,305 @@
+#include "reports/TGirisCikis.h"
+
+#include "controls/TTarnGrid.h"
+#include "core/TADOQueryRS.h"
+#include "core/TVeritabani.h"
+#include "core/tarnDB.h"
+#include "core/TDBDialect.h"
+#include "core/TDefaultDateTime.h"
+#include "core/tarnStr.h"
+#include "core/tarnZaman.h"
+#include "model/TDepartmanlar.h"
+#include "model/TMainClass.h"
+#include "reports/TReportQuery.h"
+
+#include <limits>
+
+void TGirisCikis::Giris_Cikis_Eslestir(const TReportPerson& Person, bool Tek_Satirda, int64_t* Toplam,
+                                       const TSatirYaz& Yaz)
+{
+    const TReportPerson::TPersonLogs& logs = Person.Logs;
+    const int64_t n = logs.Count();
+    int64_t i = 0;
+    while (i < n) {
+        const TReportPerson::TPersonLog& a = *logs.Get_Item(i);
+        const TReportPerson::TPersonLog* b = i + 1 < n ? logs.Get_Item(i + 1) : nullptr;
+        if (b && a.Direction == 1 && b->Direction == 2) {
+            TSatir s;
+            s.Giris = a.Indeks;
+            if (a.Indeks < b->Indeks) {
+                s.Cikis = b->Indeks;
+                s.Sure = b->Indeks - a.Indeks;
+                if (Toplam)
+                    *Toplam += s.Sure;
+            }
+            if (!Tek_Satirda) {
+                if (a.Door_Group_Name == b->Door_Group_Name || s.Cikis < 0)
+                    s.Bolge = a.Door_Group_Name;
+                else
+                    s.Bolge = "Giriş: " + a.Door_Group_Name + ",   Çıkış: " + b->Door_Group_Name;
+                s.Plaka = a.Plaka_No;
+                s.Kart = a.Card_Id;
+                Yaz(s);
+            }
+            i += 2;
+        } else {
+            if (!Tek_Satirda)
+                Yaz(Tek_Satir(a));
+            ++i;
+        }
+    }
+}
+
+TGirisCikis::TSatir TGirisCikis::Tek_Satir(const TReportPerson::TPersonLog& Log)
+{
+    TSatir s;
+    if (Log.Direction == 1)
+        s.Giris = Log.Indeks;
+    else if (Log.Direction == 2)
+        s.Cikis = Log.Indeks;
+    s.Bolge = Log.Door_Group_Name;
+    s.Plaka = Log.Plaka_No;
+    s.Kart = Log.Card_Id;
+    return s;
+}
+
+void TGirisCikis::Ilk_Son(const TReportPerson& Person, int64_t& Ilk, int64_t& Son)
+{
+    Ilk = -1;
+    Son = -1;
+    for (int64_t i = 0; i < Person.Logs.Count(); ++i) {
+        const int64_t t = Person.Logs.Get_Item(i)->Indeks;
+        if (Ilk < 0 || t < Ilk)
+            Ilk = t;
+        if (t > Son)
+            Son = t;
+    }
+}
+
+QString TGirisCikis::Zaman_Metni(int64_t Indeks)
+{
+    if (Indeks < 0)
+        return QStringLiteral("-");
+    return tarnZaman::ConvertToDateTime(tarnZaman::SecondToDateTime(Indeks, true), TShowTimeParams{}, ".", "  ");
+}
+
+QString TGirisCikis::Tarih_Metni(int64_t Indeks)
+{
+    if (Indeks < 0)
+        return QStringLiteral("-");
+    return tarnZaman::ConvertToDateTime(tarnZaman::SecondToDateTime(Indeks, true), stpHideTime, ".", "  ");
+}
+
+QString TGirisCikis::Saat_Metni(int64_t Indeks)
+{
+    if (Indeks < 0)
+        return QStringLiteral("-");
+    return tarnZaman::ConvertToDateTime(tarnZaman::SecondToDateTime(Indeks, true), stpHideDate, ".", "  ");
+}
+
+QString TGirisCikis::Sure_Metni(int64_t Saniye)
+{
+    if (Saniye < 0)
+        return QStringLiteral("-");
+    return TDefaultDateTime::DurationToText(0, Saniye, true, true);
+}
+
+QString TGirisCikis::Kart_Metni(int64_t Kart)
+{
+    return Kart == std::numeric_limits<int64_t>::max() ? QString() : QString::number(Kart);
+}
+
+QString TGirisCikis::TZamanlar::Tarih(int64_t Indeks)
+{
+    if (Indeks < 0)
+        return QStringLiteral("-");
+    const int64_t gun = Indeks / 86400;
+    if (gun != FGun) {
+        FGun = gun;
+        FTarih = Tarih_Metni(Indeks);
+    }
+    return FTarih;
+}
+
+QString TGirisCikis::TZamanlar::Saat(int64_t Indeks)
+{
+    if (Indeks < 0)
+        return QStringLiteral("-");
+    QString& t = FSaat[size_t(Indeks % 86400)];
+    if (t.isNull())
+        t = Saat_Metni(Indeks);
+    return t;
+}
+
+QString TGirisCikis::TZamanlar::Zaman(int64_t Indeks)
+{
+    if (Indeks < 0)
+        return QStringLiteral("-");
+    return Tarih(Indeks) + "  " + Saat(Indeks);
+}
+
+void TGirisCikis::Sutunlar(TTarnGrid* Grid, const TReportFilter& F, const QString& Giris, const QString& Cikis,
+                           int Bolge_Genislik, bool Bolge_Plaka)
+{
+    const auto col = [Grid](const QString& Caption, int Width, TTextAlignment Alignment) {
+        Grid->AddCol(false, Caption, 0xFFFFFF, Width, Alignment, false, nullptr);
+    };
+    Grid->AddCol(true, QStringLiteral("Ad-Soyad"), 0xFFFFFF, 80, talLeftCenter, true, nullptr);
+    col(Giris, 150, talCenter);
+    col(Cikis, 150, talCenter);
+    col(QStringLiteral("Süre"), 100, talCenter);
+    if (Bolge_Plaka && F.Goster_Kapi_Bolgesi)
+        col(QStringLiteral("Kapı Bölgesi"), Bolge_Genislik, talLeftCenter);
+    if (Bolge_Plaka && F.Goster_Plaka_No)
+        col(QStringLiteral("Araç Plaka No"), 80, talLeftCenter);
+    if (F.Goster_Kart_No)
+        col(QStringLiteral("Kart No"), 80, talLeftCenter);
+    if (F.Goster_Kart_No2)
+        col(QStringLiteral("Kart No2"), 80, talLeftCenter);
+    if (F.Goster_Tel1)
+        col(QStringLiteral("Telefon1"), 80, talLeftCenter);
+    if (F.Goster_Tel2)
+        col(QStringLiteral("Telefon2"), 80, talLeftCenter);
+    const bool groups[4] = {F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
+    for (int i = 0; i < 4; ++i)
+        if (groups[i])
+            col(MainClass ? MainClass->Departmanlar().Basliklar[size_t(i)] : QString(), 70, talLeftCenter);
+}
+
+QStringList TGirisCikis::Kisi_Hucreleri(const TReportFilter& F, const TReportPerson& P, const QString& Giris,
+                                        const QString& Cikis, const QString& Sure, const QString& Bolge,
+                                        const QString& Plaka, int64_t Kart, bool Bolge_Plaka)
+{
+    QStringList c{tarnStr::Trim(P.Display_Name), Giris, Cikis, Sure};
+    if (Bolge_Plaka && F.Goster_Kapi_Bolgesi)
+        c << tarnStr::Trim(Bolge);
+    if (Bolge_Plaka && F.Goster_Plaka_No)
+        c << tarnStr::Trim(Plaka);
+    if (F.Goster_Kart_No)
+        c << Kart_Metni(Kart);
+    if (F.Goster_Kart_No2)
+        c << Kart_Metni(P.Kart_No2);
+    if (F.Goster_Tel1)
+        c << tarnStr::Trim(P.Telefon1);
+    if (F.Goster_Tel2)
+        c << tarnStr::Trim(P.Telefon2);
+    const bool groups[4] = {F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
+    const QString* texts[4] = {&P.Ozel_Grup1_Text, &P.Ozel_Grup2_Text, &P.Ozel_Grup3_Text, &P.Ozel_Grup4_Text};
+    for (int i = 0; i < 4; ++i)
+        if (groups[i])
+            c << tarnStr::Trim(*texts[i]);
+    return c;
+}
+
+void TGirisCikis::Kisi_Sartlari(TADOQuery& Q, const TReportFilter& F, const QString& Where_Satiri,
+                                bool Erisim_Gruplari)
+{
+    // Checked before any line is added.
+    const QString groups = Erisim_Gruplari && !F.Door_Access_Groups.isEmpty()
+                               ? TReportQuery::Kod_Listesi(F.Door_Access_Groups, QStringLiteral("Erişim grubu listesi"))
+                               : QString();
+    TADOQuery conditions(nullptr);
+    TReportQuery::Kosul_Ekle(conditions, F,
+                             TReportQuery::kAd_Soyad | TReportQuery::kKart_No | TReportQuery::kOrganizasyon |
+                                 TReportQuery::kOzel_Gruplar);
+    Q.SQL.Add(Where_Satiri);
+    if (!groups.isEmpty())
+        Q.SQL.Add("AND (Person.Code_Access_Groups IN (" + groups + "))");
+    if (conditions.SQL.Count() > 0)
+        Q.SQL.Add(conditions.SQL.Text());
+    Q.Parameters.insert(Q.Parameters.end(), conditions.Parameters.begin(), conditions.Parameters.end());
+}
+
+void TGirisCikis::Personel_Sorgusu(TADOQuery& Q, const TReportFilter& F, const QString& Where_Satiri,
+                                   bool Erisim_Gruplari)
+{
+    Q.SQL.Clear();
+    Q.Parameters.clear();
+    Q.SQL.Add("SELECT");
+    Q.SQL.Add("Code, Code_Parent_Organizasyon, Group_Type, Display_Name, Organizasyon_Text, Ozel_Grup1_Text, "
+              "Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text, Kart_No1, Kart_No2, Telefon1, Telefon2");
+    Q.SQL.Add(" FROM Persons AS Person");
+    Kisi_Sartlari(Q, F, Where_Satiri, Erisim_Gruplari);
+    // A missing organisation reads as 0: those persons come first, in one name order.
+    const QString name = TDBDialect::OrderTerm("Display_Name", false) + ", Code";
+    if (F.Grupla_Organizasyon)
+        Q.SQL.Add("ORDER BY COALESCE(Code_Parent_Organizasyon, 0), " + name);
+    else
+        Q.SQL.Add("ORDER BY " + name);
+}
+
+void TGirisCikis::Personel_Kosulu(TADOQuery& Q, const TReportFilter& F, const QString& Where_Satiri,
+                                  bool Erisim_Gruplari)
+{
+    Q.SQL.Add("AND (Logs.Code_Persons IN (SELECT Person.Code FROM Persons AS Person");
+    Kisi_Sartlari(Q, F, Where_Satiri, Erisim_Gruplari);
+    Q.SQL.Add("))");
+}
+
+void TGirisCikis::Grid_Yaz(TTarnGrid* Grid, const std::vector<TGridSatiri>& Satirlar)
+{
+    if (Satirlar.empty()) {
+        Grid_Bosalt(Grid);
+        return;
+    }
+    Grid->SetRowCount(int(Satirlar.size()) + Grid->FixedRows() + 1);
+    Grid->SetRow(Grid->FixedRows());
+    int row = 0;
+    for (const TGridSatiri& s : Satirlar) {
+        ++row;
+        if (!s.Caption.isEmpty()) {
+            Grid->SetCaptionRow(row, true, s.Caption);
+            continue;
+        }
+        int col = 1;
+        for (const QString& text : s.Hucreler)
+            Grid->Set_Cell(col++, row, text);
+    }
+}
+
+void TGirisCikis::Grid_Bosalt(TTarnGrid* Grid)
+{
+    Grid->SetRowCount(2);
+    Grid->Clear(false, 0);
+    Grid->SetRow(Grid->FixedRows());
+}
+
+void TGirisCikis::Listele(TTarnGrid* Grid, TReportPersonInputOutput& List, const TDrawGrid::TDrawCellEvent& Draw,
+                          const std::function<void()>& Sutunlar, const std::function<void(TADOQuery&)>& Personel,
+                          const std::function<void(TADOQuery&)>& Loglar, const std::function<void()>& Doldur)
+{
+    const TReportPass pass;
+    if (!pass.Entered())
+        return;
+    List.Has_Logs = false;
+    // The old rows go before the columns change, so new columns are not made that long.
+    List.Clear();
+    Grid_Bosalt(Grid);
+    Sutunlar();
+    Grid->OnGridDrawCaptionCell = Draw;
+    Grid->BeginUpdate(true);
+    std::unique_ptr<TADOQueryRS> Q;
+    try {
+        Q = MainClass->Database().CreateQueryRS(ctOpenForwardOnly);
+        Personel(*Q);
+        Q->Open();
+        List.Personelleri_Yukle(*Q);
+        Q->Close();
+        Loglar(*Q);
+        Q->Open();
+        List.Loglari_Bagla(*Q);
+        tarnDB::DestroyDataSet(Q);
+        Doldur();
+    } catch (...) {
+        tarnDB::DestroyDataSet(Q);
+        // No stale rows under the new columns, and nothing left to print.
+        List.Clear();
+        List.Has_Logs = false;
+        Grid_Bosalt(Grid);
+        Grid->Apply_Resize(false);
+        Grid->EndUpdate(true);
+        throw;
+    }
+    Grid->Apply_Resize(false);
+    Grid->EndUpdate(true);
+}

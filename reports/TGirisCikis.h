@@ -1,0 +1,114 @@
+#pragma once
+// What the entry and exit report, the inside and outside report and the raw log listing
+// share: the pairing of a person's passages into rows, the texts of times and cards,
+// the grid's columns and rows, the persons query and its conditions, and the painter
+// of the caption rows.
+
+#include "core/tarnStr.h"
+#include "platform/TDrawGrid.h"
+#include "reports/TReportFilter.h"
+#include "reports/TReportPersonInputOutput.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TADOQuery;
+class TTarnGrid;
+
+class TGirisCikis
+{
+public:
+    TGirisCikis() = delete;
+
+    // One row of a person: times as log indexes (seconds since 1 Jan 2000), -1 where
+    // "-" stands.
+    struct TSatir
+    {
+        int64_t Giris = -1;
+        int64_t Cikis = -1;
+        int64_t Sure = -1; // seconds
+        QString Bolge;
+        QString Plaka;
+        int64_t Kart = 0;
+    };
+    using TSatirYaz = std::function<void(const TSatir&)>;
+
+    // Walks the person's passages in list order: an entry followed at once by an exit
+    // is a pair (its duration added to Toplam when given), anything else a single row.
+    // Rows are handed to Yaz unless Tek_Satirda.
+    static void Giris_Cikis_Eslestir(const TReportPerson& Person, bool Tek_Satirda, int64_t* Toplam,
+                                     const TSatirYaz& Yaz);
+    // The single row of one passage.
+    static TSatir Tek_Satir(const TReportPerson::TPersonLog& Log);
+    // The person's earliest and latest passage in time (-1 without passages).
+    static void Ilk_Son(const TReportPerson& Person, int64_t& Ilk, int64_t& Son);
+
+    // "dd.mm.yyyy  hh:nn:ss", the date and the time of a log index; "-" for -1.
+    static QString Zaman_Metni(int64_t Indeks);
+    static QString Tarih_Metni(int64_t Indeks);
+    static QString Saat_Metni(int64_t Indeks);
+    // Hours unpadded from 24 on, minutes and seconds; "-" for -1.
+    static QString Sure_Metni(int64_t Saniye);
+    // A card in decimal; empty for the largest 64-bit number (no card).
+    static QString Kart_Metni(int64_t Kart);
+
+    // The texts of a listing's times, made once per day and per second of the day.
+    class TZamanlar
+    {
+    public:
+        QString Tarih(int64_t Indeks);
+        QString Saat(int64_t Indeks);
+        QString Zaman(int64_t Indeks);
+
+    private:
+        int64_t FGun = -1;
+        QString FTarih;
+        std::vector<QString> FSaat = std::vector<QString>(86400);
+    };
+
+    // The grid's columns: name, the two time columns under their captions, "Süre", the
+    // zone (Bolge_Genislik wide) and the plate when Bolge_Plaka and their switches say
+    // so, then cards, phones and special groups by their switches.
+    static void Sutunlar(TTarnGrid* Grid, const TReportFilter& Filter, const QString& Giris, const QString& Cikis,
+                         int Bolge_Genislik, bool Bolge_Plaka);
+    // The cells of a person row in the column order of Sutunlar.
+    static QStringList Kisi_Hucreleri(const TReportFilter& Filter, const TReportPerson& Person, const QString& Giris,
+                                      const QString& Cikis, const QString& Sure, const QString& Bolge,
+                                      const QString& Plaka, int64_t Kart, bool Bolge_Plaka);
+
+    // The lines of the persons query (Person.* of the selected persons, ordered as the
+    // report walks them) with its parameters. Where_Satiri is the report's own WHERE line.
+    static void Personel_Sorgusu(TADOQuery& Query, const TReportFilter& Filter, const QString& Where_Satiri,
+                                 bool Erisim_Gruplari);
+    // "AND (Logs.Code_Persons IN (SELECT Person.Code ...))": the same persons, for a
+    // logs query; its parameters are appended to the query's.
+    static void Personel_Kosulu(TADOQuery& Query, const TReportFilter& Filter, const QString& Where_Satiri,
+                                bool Erisim_Gruplari);
+
+    // One listing of a person-list report: the grid emptied, Sutunlar, then inside the
+    // grid's update bracket the persons read by the query Personel builds, the passages
+    // of the query Loglar builds attached to them, and Doldur. On an error the grid and
+    // the list are left empty and the error passes on. Nothing happens while another
+    // report pass runs.
+    static void Listele(TTarnGrid* Grid, TReportPersonInputOutput& List, const TDrawGrid::TDrawCellEvent& Draw,
+                        const std::function<void()>& Sutunlar, const std::function<void(TADOQuery&)>& Personel,
+                        const std::function<void(TADOQuery&)>& Loglar, const std::function<void()>& Doldur);
+
+    // Writes prepared rows into the grid at once: the grid gets the rows plus its fixed
+    // row plus one empty row at the end. A row with Caption set is a caption row.
+    struct TGridSatiri
+    {
+        QStringList Hucreler;
+        TPiecesArray Caption;
+    };
+    static void Grid_Yaz(TTarnGrid* Grid, const std::vector<TGridSatiri>& Satirlar);
+    // The grid emptied to its two rows.
+    static void Grid_Bosalt(TTarnGrid* Grid);
+
+private:
+    static void Kisi_Sartlari(TADOQuery& Query, const TReportFilter& Filter, const QString& Where_Satiri,
+                              bool Erisim_Gruplari);
+};

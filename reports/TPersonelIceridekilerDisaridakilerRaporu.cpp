@@ -1,0 +1,145 @@
+#include "reports/TPersonelIceridekilerDisaridakilerRaporu.h"
+
+#include "controls/TTarnGrid.h"
+#include "core/TADOQuery.h"
+#include "core/TDBDialect.h"
+#include "model/TMainClass.h"
+#include "reports/TReportGrid.h"
+#include "reports/TReportQuery.h"
+
+namespace {
+
+const QString kPersonWhere =
+    QStringLiteral("WHERE (Group_Type IN (2, 3)) AND (Deleted = 0) AND (Code_Access_Groups > 0)");
+
+} // namespace
+
+TPersonelIceridekilerDisaridakilerRaporu::TPersonelIceridekilerDisaridakilerRaporu(TTarnGrid* AGrid,
+                                                                                   int64_t ABorder_Color)
+    : Filter(std::make_unique<TReportFilter>(QStringLiteral("Personel_Iceridekiler_Disaridakiler_Raporu"),
+                                             QStringLiteral("İçeridekiler-Dışarıdakiler Raporu"), 9)),
+      Grid(AGrid), Border_Color(ABorder_Color)
+{
+    Filter->Ayarlari_Oku(false);
+    Grid_Draw = [this](QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) {
+        Rapor_Grid_Ciz(Sender, ACol, ARow, Rect, State);
+    };
+}
+
+TPersonelIceridekilerDisaridakilerRaporu::~TPersonelIceridekilerDisaridakilerRaporu()
+{
+    if (Grid)
+        Grid->OnGridDrawCaptionCell = nullptr;
+}
+
+QString TPersonelIceridekilerDisaridakilerRaporu::Baslik(int Status)
+{
+    return Status == 0 ? QStringLiteral("İÇERİDEKİLER RAPORU") : QStringLiteral("DIŞARIDAKİLER RAPORU");
+}
+
+const TReportPerson::TPersonLog* TPersonelIceridekilerDisaridakilerRaporu::Son_Gecis_Sec(const TReportPerson& Person,
+                                                                                         int Status)
+{
+    // The latest in time; of passages of the same second the one added last.
+    const TReportPerson::TPersonLog* last = nullptr;
+    for (int64_t i = 0; i < Person.Logs.Count(); ++i) {
+        const TReportPerson::TPersonLog* log = Person.Logs.Get_Item(i);
+        if (!last || log->Indeks >= last->Indeks)
+            last = log;
+    }
+    if (!last)
+        return nullptr;
+    if (Status == 0)
+        return last->Direction == 1 ? last : nullptr;
+    if (Status == 1)
+        return last->Direction == 2 ? last : nullptr;
+    return last;
+}
+
+void TPersonelIceridekilerDisaridakilerRaporu::Rapor_Sutunlari()
+{
+    TGirisCikis::Sutunlar(Grid, *Filter, QStringLiteral("İlk Giriş"), QStringLiteral("Son Çıkış"), 80, true);
+}
+
+void TPersonelIceridekilerDisaridakilerRaporu::Personel_Sorgusu(TADOQuery& Q) const
+{
+    TGirisCikis::Personel_Sorgusu(Q, *Filter, kPersonWhere, true);
+}
+
+void TPersonelIceridekilerDisaridakilerRaporu::Log_Sorgusu(TADOQuery& Q) const
+{
+    // Only the latest passage of each selected person is read, not every passage ever
+    // stored; passages of one second are told apart by their row number.
+    Q.SQL.Clear();
+    Q.SQL.Add("SELECT Code_Persons, Code_Doors_Group, Door_Group_Name, Card_Id, Plaka_No, Direction, Indeks");
+    Q.SQL.Add("FROM (SELECT Code_Persons, Code_Doors_Group, Door_Group_Name, Card_Id, Plaka_No, Direction, Indeks,");
+    Q.SQL.Add("ROW_NUMBER() OVER (PARTITION BY Code_Persons ORDER BY " + TDBDialect::OrderTerm("Indeks", true) +
+              ", Id DESC) AS Sira");
+    Q.SQL.Add("FROM Logs");
+    Q.SQL.Add("WHERE (Direction IN (1,2))");
+    TReportQuery::Kosul_Ekle(Q, *Filter, TReportQuery::kPlaka_No | TReportQuery::kKapilar | TReportQuery::kGecis);
+    TGirisCikis::Personel_Kosulu(Q, *Filter, kPersonWhere, true);
+    Q.SQL.Add(") AS Son");
+    Q.SQL.Add("WHERE (Sira = 1)");
+    Q.SQL.Add("ORDER BY Code_Persons");
+}
+
+void TPersonelIceridekilerDisaridakilerRaporu::Raporla()
+{
+    try {
+        TGirisCikis::Listele(
+            Grid, Person_List, Grid_Draw, [this] { Rapor_Sutunlari(); },
+            [this](TADOQuery& Q) { Personel_Sorgusu(Q); }, [this](TADOQuery& Q) { Log_Sorgusu(Q); },
+            [this] { Grid_Doldur(); });
+    } catch (...) {
+        FHas_Rows = false;
+        throw;
+    }
+}
+
+void TPersonelIceridekilerDisaridakilerRaporu::Grid_Doldur()
+{
+    const TReportFilter& F = *Filter;
+    const int status = F.Inside_Outside_Status;
+    FHas_Rows = false;
+    std::vector<TGirisCikis::TGridSatiri> rows;
+    if (status == 0 && !Person_List.Has_Logs) {
+        TGirisCikis::Grid_Yaz(Grid, rows);
+        return;
+    }
+    TReportRec rec;
+    TGirisCikis::TZamanlar times;
+    const auto heading = [&](const TReportPerson& p) {
+        if (!F.Grupla_Organizasyon || p.Code_Parent_Organizasyon == rec.Code_Organization)
+            return;
+        if (rec.Code_Organization > 0)
+            rows.push_back({{}, {Marker_1}});
+        rec.Code_Organization = p.Code_Parent_Organizasyon;
+        rec.Organizasyon_Text = p.Organizasyon_Text;
+        rows.push_back({{}, {Marker_2, rec.Organizasyon_Text}});
+    };
+    for (int64_t i = 0; i < Person_List.Count(); ++i) {
+        const TReportPerson& p = *Person_List.Get_Item(i);
+        if (p.Logs.Count() > 0) {
+            heading(p);
+            if (const TReportPerson::TPersonLog* log = Son_Gecis_Sec(p, status)) {
+                const TGirisCikis::TSatir s = TGirisCikis::Tek_Satir(*log);
+                rows.push_back({TGirisCikis::Kisi_Hucreleri(F, p, times.Zaman(s.Giris), times.Zaman(s.Cikis), "-",
+                                                            s.Bolge, s.Plaka, s.Kart, true),
+                                {}});
+                FHas_Rows = true;
+            }
+        } else if (status == 1) {
+            heading(p);
+            rows.push_back({TGirisCikis::Kisi_Hucreleri(F, p, "-", "-", "-", "-", "-", p.Kart_No1, true), {}});
+            FHas_Rows = true;
+        }
+    }
+    TGirisCikis::Grid_Yaz(Grid, rows);
+}
+
+void TPersonelIceridekilerDisaridakilerRaporu::Rapor_Grid_Ciz(QObject*, int ACol, int ARow, QRect Rect,
+                                                              TDrawGrid::TGridDrawState)
+{
+    TReportGrid::Rapor_Grid_Ciz(Grid, *Filter, ACol, ARow, Rect, QStringLiteral("Toplam: "), dsSubTotal);
+}
