@@ -1,5 +1,6 @@
 #include "tools/panel-sim/PanelSim.h"
 
+#include "core/TThreadSanitizer.h"
 #include "panel/PanelProtocol.h"
 #include "tools/panel-sim/PanelSimCodec.h"
 
@@ -185,6 +186,8 @@ protected:
         Ready.set_value(server.serverPort());
         exec();
         Server = nullptr;
+        // the join in Close goes through Qt, which the thread sanitizer does not see
+        PORTAVO_TSAN_RELEASE(this);
     }
 
 private:
@@ -412,6 +415,7 @@ void PanelSim::Close()
     if (d->Tcp) {
         d->Tcp->quit();
         d->Tcp->wait();
+        PORTAVO_TSAN_ACQUIRE(d->Tcp.get());
         d->Tcp.reset();
         d->Port = 0;
     }
