@@ -11,6 +11,7 @@
 #include "reports/TReportQuery.h"
 #include "reports/TReportScheme.h"
 #include "tests/reports/AyrintiliGecisFixture.h"
+#include "tests/core/FakeClock.h"
 #include "tests/support/Openpyxl.h"
 #include "tests/support/TModalDrive.h"
 
@@ -594,3 +595,37 @@ TEST_P(AyrintiliGecisCiktiTest, ErrorsLeaveAfterTheProgress)
 }
 
 PORTAVO_DB_TEST_SUITE(AyrintiliGecisCiktiTest);
+
+// The bar moves by elapsed time, not by row, and ends full.
+TEST(ReportProgressTest, StepsByElapsedTime)
+{
+    FakeClock clock;
+    QProgressBar bar;
+    QWidget label;
+    {
+        TReportProgress progress(&bar, 1000, &label);
+        EXPECT_EQ(bar.maximum(), 0); // marquee until the first step
+        EXPECT_FALSE(label.isHidden());
+        for (int i = 0; i < 300; ++i)
+            progress.Step();
+        EXPECT_EQ(bar.maximum(), 0);
+        clock.Advance(TReportProgress::Interval_MSec);
+        progress.Step();
+        EXPECT_EQ(bar.maximum(), 100);
+        EXPECT_EQ(bar.value(), 30);
+        for (int i = 0; i < 499; ++i)
+            progress.Step();
+        EXPECT_EQ(bar.value(), 30);
+        clock.Advance(TReportProgress::Interval_MSec - 1);
+        progress.Step();
+        EXPECT_EQ(bar.value(), 30);
+        clock.Advance(1);
+        progress.Step();
+        EXPECT_EQ(bar.value(), 80);
+        for (int i = 0; i < 198; ++i)
+            progress.Step();
+        progress.Finish();
+        EXPECT_EQ(bar.value(), 100);
+    }
+    EXPECT_TRUE(label.isHidden());
+}
