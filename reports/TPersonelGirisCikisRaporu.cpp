@@ -6,6 +6,7 @@
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
 #include "model/TMainClass.h"
+#include "reports/TGirisCikisCikti.h"
 #include "reports/TReportGrid.h"
 #include "reports/TReportQuery.h"
 
@@ -71,6 +72,22 @@ void TPersonelGirisCikisRaporu::Raporla()
     TGirisCikis::Listele(
         Grid, Person_List, Grid_Draw, [this] { Rapor_Sutunlari(); }, [this](TADOQuery& Q) { Personel_Sorgusu(Q); },
         [this](TADOQuery& Q) { Sorgu_Olustur(Q); }, [this] { Grid_Doldur(); });
+}
+
+void TPersonelGirisCikisRaporu::Rapor_Onizleme(TPrinterReportControl* Rpt, QProgressBar* Bar, QLabel* Label)
+{
+    const TReportPass pass;
+    if (!pass.Entered() || !Rpt || !Person_List.Has_Logs)
+        return;
+    TGirisCikisCikti::Onizleme(*Filter, Person_List, {}, *Rpt, Bar, Label);
+}
+
+void TPersonelGirisCikisRaporu::Rapor_Excele_Aktar(QProgressBar* Bar, QLabel* Label)
+{
+    const TReportPass pass;
+    if (!pass.Entered() || !Person_List.Has_Logs)
+        return;
+    TGirisCikisCikti::Excele_Aktar(*Filter, Person_List, {}, Border_Color, Bar, Label);
 }
 
 void TPersonelGirisCikisRaporu::Grid_Doldur()

@@ -35,6 +35,10 @@ public:
     // rows and no persons, and the error passes on. Nothing happens while another report
     // pass runs.
     void Raporla();
+    // Print preview and spreadsheet export of the last listing; nothing when it attached
+    // no passage or another report pass runs.
+    void Rapor_Onizleme(TPrinterReportControl* Rpt, QProgressBar* Bar, QLabel* Label);
+    void Rapor_Excele_Aktar(QProgressBar* Bar, QLabel* Label);
 
     std::unique_ptr<TReportFilter> Filter;
     TTarnGrid* Grid;

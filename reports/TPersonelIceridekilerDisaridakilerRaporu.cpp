@@ -4,6 +4,7 @@
 #include "core/TADOQuery.h"
 #include "core/TDBDialect.h"
 #include "model/TMainClass.h"
+#include "reports/TGirisCikisCikti.h"
 #include "reports/TReportGrid.h"
 #include "reports/TReportQuery.h"
 
@@ -97,11 +98,29 @@ void TPersonelIceridekilerDisaridakilerRaporu::Raporla()
     }
 }
 
+void TPersonelIceridekilerDisaridakilerRaporu::Rapor_Onizleme(TPrinterReportControl* Rpt, QProgressBar* Bar,
+                                                              QLabel* Label)
+{
+    const TReportPass pass;
+    if (!pass.Entered() || !Rpt || !FHas_Rows)
+        return;
+    TGirisCikisCikti::Onizleme(*Filter, Person_List, {true, FListed_Status}, *Rpt, Bar, Label);
+}
+
+void TPersonelIceridekilerDisaridakilerRaporu::Rapor_Excele_Aktar(QProgressBar* Bar, QLabel* Label)
+{
+    const TReportPass pass;
+    if (!pass.Entered() || !FHas_Rows)
+        return;
+    TGirisCikisCikti::Excele_Aktar(*Filter, Person_List, {true, FListed_Status}, Border_Color, Bar, Label);
+}
+
 void TPersonelIceridekilerDisaridakilerRaporu::Grid_Doldur()
 {
     const TReportFilter& F = *Filter;
     const int status = F.Inside_Outside_Status;
     FHas_Rows = false;
+    FListed_Status = status;
     std::vector<TGirisCikis::TGridSatiri> rows;
     if (status == 0 && !Person_List.Has_Logs) {
         TGirisCikis::Grid_Yaz(Grid, rows);

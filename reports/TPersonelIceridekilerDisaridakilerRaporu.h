@@ -37,6 +37,10 @@ public:
     // rows and no persons, and the error passes on. Nothing happens while another report
     // pass runs.
     void Raporla();
+    // Print preview and spreadsheet export of the last listing (its side, whatever the
+    // filter says since); nothing when it wrote no person row or another report pass runs.
+    void Rapor_Onizleme(TPrinterReportControl* Rpt, QProgressBar* Bar, QLabel* Label);
+    void Rapor_Excele_Aktar(QProgressBar* Bar, QLabel* Label);
 
     std::unique_ptr<TReportFilter> Filter;
     TTarnGrid* Grid;
@@ -68,4 +72,5 @@ private:
     void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
 
     bool FHas_Rows = false;
+    int FListed_Status = 0;
 };
