@@ -54,6 +54,9 @@ public:
         std::function<void(bool Start)> Monitor_Set_Monitoring;
         std::function<void()> Monitor_Stop_DB_Monitoring;
         std::function<bool()> Sync_Is_Web_Listening;
+        // Stops the synchronisation panel's device run and web server (the devices page
+        // switches all relays only after it).
+        std::function<void()> Sync_Stop_All;
         // Rights inside the pages: doors (week days, weekly access times), persons editing,
         // and the synchronisation panel (monitoring mode, send, top panel; M False detaches it).
         std::function<void(bool Kapi, bool Gecis)> Doors_Edit_Rights;
