@@ -311,12 +311,16 @@ void TReportSheet::Header_Row()
 
 void TReportSheet::Organisation_Row(const QString& Text)
 {
-    const TReportFilter::TReportFilterDrawInfo& group = FFilter.DrawInfo[dsGroupHeader];
+    Heading_Row("Organizasyon:    " + Text, FFilter.DrawInfo[dsGroupHeader]);
+}
+
+void TReportSheet::Heading_Row(const QString& Text, const TReportFilter::TReportFilterDrawInfo& Style)
+{
     const QString range = Row_Range(Row);
-    TExcelRange r = FExcel.Merge(range, 15, int(xlLeft), int(xlCenter), int(group.BeginColor), xlNone);
-    FExcel.SetFont(r, group.Font.Name, group.Font.Size, group.Font.Color, (group.Font.Style & fsBold) != 0, false,
+    TExcelRange r = FExcel.Merge(range, 15, int(xlLeft), int(xlCenter), int(Style.BeginColor), xlNone);
+    FExcel.SetFont(r, Style.Font.Name, Style.Font.Size, Style.Font.Color, (Style.Font.Style & fsBold) != 0, false,
                    false);
-    r.SetCells("Organizasyon:    " + Text);
+    r.SetCells(Text);
     FExcel.SetRowHeight(r, 20);
     FExcel.SetBorders(r, int(xlContinuous), FBorder_Color);
     ++Row;

@@ -200,6 +200,9 @@ public:
     void Header_Row();
     // "Organizasyon:    " + Text over the row in the group header's look; then the next row.
     void Organisation_Row(const QString& Text);
+    // Text merged over the row, height 20, left-aligned, in the style's fill and font,
+    // bordered; then the next row.
+    void Heading_Row(const QString& Text, const TReportFilter::TReportFilterDrawInfo& Style);
     // The value of shown column K on the current row.
     void Cell(int K, const QString& Value);
     // The current row's fill over the columns; then the next row.

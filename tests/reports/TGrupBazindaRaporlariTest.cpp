@@ -1,0 +1,472 @@
+// The group detailed passage report and the group passage totals report over the seeded
+// passages on both engines: the statement, the grid, the print lines and the sheet read
+// back with openpyxl.
+#include "core/TGlobals.h"
+#include "core/TModalRunner.h"
+#include "report_engine/TExcel.h"
+#include "report_engine/TFormRaporTasarim.h"
+#include "report_engine/TPrinterCompiler.h"
+#include "report_engine/TPrinterReportControl.h"
+#include "reports/TGrupBazindaAyrintiliGecisRaporu.h"
+#include "reports/TGrupBazindaToplamGecisRaporu.h"
+#include "panel/TPDeviceLib.h"
+#include "tests/support/Openpyxl.h"
+#include "tests/support/PassageReportFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <map>
+
+namespace {
+
+// One report line as the preview got it: its band and its elements' texts and fills.
+struct TLineDump
+{
+    QString Band;
+    std::map<QString, QString> Values;
+    std::map<QString, TColor> Brush;
+};
+
+QString EventText(int Event)
+{
+    return TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event));
+}
+
+const char* ReadScript = R"PY(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+cells = {}
+for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):
+    for c in row:
+        fill = c.fill.fgColor.rgb[-6:] if c.fill.fill_type == "solid" and isinstance(c.fill.fgColor.rgb, str) else None
+        if c.value is None and fill is None and c.border.left.style is None:
+            continue
+        cells[c.coordinate] = {"value": c.value, "fill": fill, "border": c.border.left.style}
+print(json.dumps({"max_row": ws.max_row, "merged": sorted(str(r) for r in ws.merged_cells.ranges), "cells": cells}))
+)PY";
+
+QJsonObject ReadBack(const QString& File)
+{
+    const QString python = Openpyxl_Python();
+    if (python.isEmpty()) {
+        ADD_FAILURE() << "python3 with openpyxl is missing (scripts/setup installs python3-openpyxl)";
+        return {};
+    }
+    QProcess p;
+    p.start(python, {"-c", ReadScript, File});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QJsonObject Cell(const QJsonObject& Sheet, const QString& Address)
+{
+    return Sheet["cells"].toObject()[Address].toObject();
+}
+
+// The special groups of the seeded persons: group 1 as seeded (501 "Muhasebe" for 1001,
+// 502 "Satış" for 1002), group 2 "Depo" 601 for 1001 and 1002, "Depo" 602 for the
+// vehicle 1005 (the same text, another group), "Yönetim" 603 for 1003; 1004 has none.
+void SeedGroups(TVeritabani& Db)
+{
+    for (const auto& [person, code, text] : std::vector<std::tuple<int, int, QString>>{
+             {1001, 601, "Depo"}, {1002, 601, "Depo"}, {1005, 602, "Depo"}, {1003, 603, "Yönetim"}})
+        ReportSeed::Exec(Db, "UPDATE Persons SET Code_Ozel_Grup2 = :C, Ozel_Grup2_Text = :T WHERE Code = :P",
+                         {{"C", code}, {"T", text}, {"P", person}});
+}
+
+template <class TReport>
+class GroupReportFixture : public PassageReportFixture<TReport>
+{
+protected:
+    using Base = PassageReportFixture<TReport>;
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
+            return;
+        SeedGroups(this->Main->Database());
+        TReportFilter& F = *this->Report->Filter;
+        F.Grupla_Organizasyon = false;
+        // styles told apart by their fills
+        const TColor fills[6] = {0x0000C0, 0x00C000, 0xC00000, 0x00C0C0, 0xC000C0, 0xC0C000};
+        for (size_t i = 0; i < 6; ++i)
+            F.DrawInfo[i].BeginColor = F.DrawInfo[i].EndColor = fills[i];
+        TDeviceResolution::Screen() = {96, 96, 0, 0};
+        TGlobals::ReportCompiler() = [](const QString& File) {
+            TFormRaporTasarim form;
+            TPrinterReportCompiler().Compile(File, form);
+        };
+        TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
+        KeptOpener = TExcelApplication::Opener();
+        TExcelApplication::Opener() = [this](const QString& File) {
+            Opened << File;
+            return true;
+        };
+        Bar = new QProgressBar(this->Window.get());
+        Label = new QWidget(this->Window.get());
+        Rpt = std::make_unique<TPrinterReportControl>();
+        Rpt->OnAddLine = [this](QObject*, TLineIndex Line, TModelIndex Model, bool&) {
+            for (int i = 0; i < Rpt->Models.Count(); ++i)
+                if (Rpt->Models.Get_ModelLine(i)->Index == Model) {
+                    LineBands.resize(size_t(Line) + 1);
+                    LineBands[size_t(Line)] = Rpt->Models.Get_ModelLine(i)->Name;
+                }
+        };
+    }
+
+    void TearDown() override
+    {
+        TModalRunner::Hook() = nullptr;
+        Rpt.reset();
+        TExcelApplication::Opener() = KeptOpener;
+        Base::TearDown();
+        TMainClass::Excel_Sheet_Opener() = nullptr;
+        TGlobals::ReportCompiler() = nullptr;
+    }
+
+    void Choose(bool Org, std::array<bool, 4> Groups)
+    {
+        TReportFilter& F = *this->Report->Filter;
+        F.Grupla_Organizasyon = Org;
+        F.Grupla_Ozel_Grup1 = Groups[0];
+        F.Grupla_Ozel_Grup2 = Groups[1];
+        F.Grupla_Ozel_Grup3 = Groups[2];
+        F.Grupla_Ozel_Grup4 = Groups[3];
+    }
+
+    // The lines the preview got; empty when none opened.
+    std::vector<TLineDump> Preview()
+    {
+        std::vector<TLineDump> lines;
+        LineBands.clear();
+        TModalRunner::Hook() = [&](QDialog& Dialog) {
+            for (int i = 0; i < Rpt->Lines.Count(); ++i) {
+                TLineDump d;
+                d.Band = size_t(i) < LineBands.size() ? LineBands[size_t(i)] : QString();
+                for (const TPrinterControl& c : Rpt->Lines.Get_ReportLine(i)->Controls) {
+                    d.Values[c.Name] = c.Data;
+                    d.Brush[c.Name] = c.Properties->Brush.Color;
+                }
+                lines.push_back(std::move(d));
+            }
+            Dialog.done(0);
+            return 0;
+        };
+        this->Report->Rapor_Onizleme(*Rpt, Bar, Label);
+        TModalRunner::Hook() = nullptr;
+        return lines;
+    }
+
+    // The written sheet as openpyxl reads it.
+    QJsonObject Export()
+    {
+        Opened.clear();
+        this->Report->Rapor_Excele_Aktar(Bar, Label);
+        if (Opened.size() != 1) {
+            ADD_FAILURE() << "no sheet was handed over";
+            return {};
+        }
+        return ReadBack(Opened[0]);
+    }
+
+    // A line in short: "O:" organisation, "G:" group header, "H" column headers, "-" blank,
+    // "T:" a total, "D:" a passage's name, "title".
+    static QStringList Short(const std::vector<TLineDump>& Lines)
+    {
+        QStringList out;
+        for (const TLineDump& l : Lines) {
+            const auto v = [&](const char* Name) { return l.Values.count(Name) ? l.Values.at(Name) : QString("?"); };
+            if (l.Band == "Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu")
+                out << "title";
+            else if (l.Band == "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon")
+                out << "O:" + v("Organizasyon");
+            else if (l.Band == "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Ad_Soyad")
+                out << "G:" + v("Ad_Soyad");
+            else if (l.Band == "Başlık_Ayrıntılı_Personel_Geçiş_Raporu")
+                out << "H";
+            else if (l.Band == "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş")
+                out << "-";
+            else if (l.Band == "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam")
+                out << "T:" + v("Toplam");
+            else if (l.Band == "Satır_Ayrıntılı_Personel_Geçiş_Raporu")
+                out << "D:" + v("Ad_Soyad");
+            else
+                out << "?" + l.Band;
+        }
+        return out;
+    }
+
+    std::function<bool(const QString&)> KeptOpener;
+    QStringList Opened;
+    QProgressBar* Bar = nullptr;
+    QWidget* Label = nullptr;
+    std::unique_ptr<TPrinterReportControl> Rpt;
+    std::vector<QString> LineBands;
+};
+
+class GrupBazindaAyrintiliTest : public GroupReportFixture<TGrupBazindaAyrintiliGecisRaporu>
+{
+};
+
+class GrupBazindaToplamTest : public GroupReportFixture<TGrupBazindaToplamGecisRaporu>
+{
+protected:
+    // The report runs with a saved macro's filter swapped in, as the reports window does.
+    void RunMacro(bool Org, std::array<bool, 4> Groups, const std::function<void()>& Run)
+    {
+        TReportFilter saved("", "Grup toplamları", 5);
+        saved.Assign(Report->Filter.get());
+        saved.Report_Caption = "Grup toplamları";
+        saved.Report_Type = 5;
+        saved.Macro_Report = true;
+        saved.Grupla_Organizasyon = Org;
+        saved.Grupla_Ozel_Grup1 = Groups[0];
+        saved.Grupla_Ozel_Grup2 = Groups[1];
+        saved.Grupla_Ozel_Grup3 = Groups[2];
+        saved.Grupla_Ozel_Grup4 = Groups[3];
+        TReportFilter::Makro_Kaydet(saved);
+        TReportFilter holder("", "", 10);
+        holder.Makrolari_Yukle(nullptr, nullptr);
+        const TReportFilter* macro = nullptr;
+        for (int i = 0; i < holder.Macros.Count(); ++i)
+            if (holder.Macros[i]->Report_Caption == "Grup toplamları")
+                macro = holder.Macros[i];
+        ASSERT_TRUE(macro);
+        ASSERT_EQ(macro->Report_Type, 5);
+        auto swapped = std::make_unique<TReportFilter>(macro->Section_Name, macro->Report_Caption, 5);
+        swapped->Assign(macro);
+        std::swap(Report->Filter, swapped);
+        Run();
+        std::swap(Report->Filter, swapped);
+    }
+};
+
+const QStringList Columns4 = {"Tarih", "Saat", "Ad-Soyad", "Araç Plaka No", "Kart No", "Kapı Adı", "Geçiş Yönü",
+                              "Geçiş Durumu"};
+
+} // namespace
+
+TEST_P(GrupBazindaAyrintiliTest, StatementHoldsTheLevelsAndTheOrder)
+{
+    Choose(true, {false, true, false, false});
+    const QString sql = Report->Sorgu_Metni();
+    EXPECT_TRUE(sql.contains("Logs.Code_Doors, Logs.Direction, Logs.Card_Id, Logs.Log_Hour, Logs.Event, "
+                             "Logs.Person_Name, Logs.Door_Name, Logs.Plaka_No, Logs.Person_Name_Car, Logs.Group_Type, "
+                             "Logs.Indeks,"))
+        << sql.toStdString();
+    EXPECT_TRUE(sql.contains("AND (Person.Code_Parent_Organizasyon > 0)\nAND (Person.Code_Ozel_Grup2 > 0)\n"))
+        << sql.toStdString();
+    EXPECT_FALSE(sql.contains("Code_Ozel_Grup1 > 0"));
+    EXPECT_TRUE(sql.contains("\nORDER BY Person.Code_Parent_Organizasyon NULLS FIRST, Person.Ozel_Grup2_Text NULLS "
+                             "FIRST, Person.Code_Ozel_Grup2 NULLS FIRST, Logs.Indeks DESC NULLS LAST, Logs.Id DESC"))
+        << sql.toStdString();
+    // the filter's own conditions follow the levels
+    Report->Filter->Code_Ozel_Grup1 = "501, 502";
+    EXPECT_TRUE(Report->Sorgu_Metni().contains("AND (Person.Code_Ozel_Grup2 > 0)\nAND (Person.Code_Ozel_Grup1 IN "
+                                               "(501,502))"))
+        << Report->Sorgu_Metni().toStdString();
+}
+
+TEST_P(GrupBazindaAyrintiliTest, ListsOrganisationsAndGroups)
+{
+    Choose(true, {true, false, false, false});
+    Report->Raporla();
+    EXPECT_EQ(Columns(), Columns4);
+    const QStringList L2{"05.03.2024", "17:30:00", "Ali Yılmaz", "", "1111", "Ana Giriş", "Çıkış", EventText(38)};
+    const QStringList L1{"05.03.2024", "08:00:00", "Ali Yılmaz", "", "1111", "Ana Giriş", "Giriş", EventText(0)};
+    const QStringList L4{"05.03.2024", "09:20:00", "Ayşe O'Brien", "", "2222", "Arşiv", "Giriş", EventText(5)};
+    const QStringList L3{"05.03.2024", "09:15:00", "Ayşe O'Brien", "", "5000000000", "Otopark", "Giriş", EventText(0)};
+    // persons without an organisation or a group 1 are not listed: 1003, 1004, the vehicle 1005
+    const std::vector<QStringList> expected = {
+        {"#", "2", "Merkez"}, {"#", "3", " Muhasebe"}, L2, L1, {"#", "5", "2", " Muhasebe"}, {"#", "4", "2", "Merkez"},
+        {"#", "1"}, {"#", "2", "Şube"}, {"#", "3", " Satış"}, L4, L3, {"#", "5", "2", " Satış"},
+        {"#", "4", "2", "Şube"}, {"#", "1"}, {"#", "6", "4"}};
+    EXPECT_EQ(GridRows(), expected);
+    EXPECT_EQ(Report->Rows().size(), 4u);
+
+    ASSERT_TRUE(Window->ShowActive());
+    TTestWindow::Pump();
+    TTestWindow::SavePng(Grid, "GrupBazindaAyrintiliGecisRaporu_" + EngineName());
+    // a group header row is painted in its style's fill
+    const QImage image = TTestWindow::Grab(Grid->viewport());
+    const QRect r = Grid->CellRect(2, 2);
+    EXPECT_EQ(image.pixelColor(r.left() + 3, r.top() + 2), ColorToQColor(Report->Filter->DrawInfo[dsSubGroupHeader].BeginColor));
+}
+
+TEST_P(GrupBazindaAyrintiliTest, EqualGroupTextsOfDifferentGroupsDoNotInterleave)
+{
+    // "Depo" 601 (1001, 1002) and "Depo" 602 (the vehicle): newest first, 08:30 of the
+    // vehicle would fall between the others' passages
+    Choose(false, {false, true, false, false});
+    Report->Raporla();
+    QStringList shortRows;
+    for (const QStringList& r : GridRows())
+        shortRows << (r[0] == "#" ? r.join('|') : r[1]);
+    EXPECT_EQ(shortRows, QStringList({"#|3| Depo", "17:30:00", "09:20:00", "09:15:00", "08:00:00", "#|5|4| Depo",
+                                      "#|1", "#|3| Depo", "08:30:00", "#|5|1| Depo", "#|1", "#|3| Yönetim",
+                                      "07:45:00", "#|5|1| Yönetim", "#|1", "#|6|6"}));
+}
+
+TEST_P(GrupBazindaAyrintiliTest, NoRowsTwoEmptyRowsAndNoOutput)
+{
+    Choose(true, {true, true, true, true});
+    Report->Raporla(); // no person has all four groups
+    EXPECT_EQ(Grid->RowCount(), 2);
+    EXPECT_TRUE(Report->Rows().empty());
+    EXPECT_TRUE(Preview().empty());
+    Report->Rapor_Excele_Aktar(Bar, Label);
+    EXPECT_TRUE(Opened.isEmpty());
+}
+
+TEST_P(GrupBazindaAyrintiliTest, PrintLines)
+{
+    Choose(false, {false, true, false, false});
+    Report->Raporla();
+    const std::vector<TLineDump> lines = Preview();
+    EXPECT_EQ(Short(lines),
+              QStringList({"title", "G:  Grup Adı:     Depo", "H", "D:  Ali Yılmaz", "D:  Ayşe O'Brien",
+                           "D:  Ayşe O'Brien", "D:  Ali Yılmaz", "T:Depo   -   Toplam: 4  ", "-",
+                           "G:  Grup Adı:     Depo", "H", "D:  34 ABC 12 (Ali Yılmaz)", "T:Depo   -   Toplam: 1  ", "-",
+                           "G:  Grup Adı:     Yönetim", "H", "D:  Can Demir", "T:Yönetim   -   Toplam: 1  ", "-",
+                           "T:Genel Toplam: 6  "}));
+    ASSERT_EQ(lines.size(), 20u);
+    // stripes run on across groups: the fifth and sixth passages are white and grey
+    const std::vector<std::pair<size_t, TColor>> stripes = {{3, 0xFFFFFF}, {4, 0xF6F6F6}, {5, 0xFFFFFF},
+                                                            {6, 0xF6F6F6}, {11, 0xFFFFFF}, {16, 0xF6F6F6}};
+    for (const auto& [line, colour] : stripes)
+        for (const char* c : {"Tarih", "Ad_Soyad", "Geçiş_Durumu"})
+            EXPECT_EQ(lines[line].Brush.at(c), colour) << line << " " << c;
+    const TReportFilter& F = *Report->Filter;
+    EXPECT_EQ(lines[7].Brush.at("Toplam"), F.DrawInfo[dsGroupTotal].BeginColor);
+    EXPECT_EQ(lines[19].Brush.at("Toplam"), F.DrawInfo[dsGrandTotal].BeginColor);
+    EXPECT_EQ(lines[3].Values.at("Kart_No"), "  1111");
+    EXPECT_EQ(lines[11].Values.at("Plaka"), "34 ABC 12");
+    EXPECT_EQ(lines[11].Values.at("Geçiş_Durumu"), "  " + EventText(10));
+
+    // the organisation alone: a column header after each organisation; the organisation
+    // subtotal in its own style
+    Choose(true, {false, false, false, false});
+    Report->Raporla();
+    const std::vector<TLineDump> org = Preview();
+    EXPECT_EQ(Short(org), QStringList({"title", "O:  Organizasyon:    Merkez", "H", "D:  Ali Yılmaz",
+                                       "D:  34 ABC 12 (Ali Yılmaz)", "D:  Ali Yılmaz", "T:Merkez   -   Toplam: 3  ",
+                                       "-", "O:  Organizasyon:    Şube", "H", "D:  Ayşe O'Brien", "D:  Ayşe O'Brien",
+                                       "T:Şube   -   Toplam: 2  ", "-", "T:Genel Toplam: 5  "}));
+    ASSERT_EQ(org.size(), 15u);
+    EXPECT_EQ(org[6].Brush.at("Toplam"), F.DrawInfo[dsSubTotal].BeginColor);
+}
+
+TEST_P(GrupBazindaAyrintiliTest, ExportReadsBack)
+{
+    Choose(true, {true, false, false, false});
+    Report->Filter->Goster_Plaka_No = Report->Filter->Goster_Gecis_Yonu = false;
+    Report->Raporla();
+    const QJsonObject o = Export();
+    ASSERT_FALSE(o.isEmpty());
+    const TReportFilter& F = *Report->Filter;
+    const auto rgb = [](TColor C) { return ColorToQColor(C).name().mid(1).toUpper(); };
+    // Tarih, Saat, Ad-Soyad, Kart No, Kapı Adı, Geçiş Durumu: A to F
+    const std::vector<std::tuple<QString, QString, QString>> rows = {
+        {"A1", "GRUP BAZINDA AYRINTILI GEÇİŞ RAPORU", rgb(F.DrawInfo[dsColumnHeader].BeginColor)},
+        {"A4", "Organizasyon:    Merkez", rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
+        {"A5", "Grup Adı:    Muhasebe", rgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
+        {"A6", "Tarih", rgb(F.DrawInfo[dsColumnHeader].BeginColor)},
+        {"C7", "Ali Yılmaz", "FFFFFF"},
+        {"B8", "08:00:00", "F6F6F6"},
+        {"A9", "Muhasebe   -   Toplam: 2 ", rgb(F.DrawInfo[dsGroupTotal].BeginColor)},
+        {"A10", "Merkez   -   Toplam: 2 ", rgb(F.DrawInfo[dsSubTotal].BeginColor)},
+        {"A12", "Organizasyon:    Şube", rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
+        {"A13", "Grup Adı:    Satış", rgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
+        {"D15", "2222", "FFFFFF"},
+        {"D16", "5000000000", "F6F6F6"},
+        {"A17", "Satış   -   Toplam: 2 ", rgb(F.DrawInfo[dsGroupTotal].BeginColor)},
+        {"A18", "Şube   -   Toplam: 2 ", rgb(F.DrawInfo[dsSubTotal].BeginColor)},
+        {"A20", "Genel Toplam: 4 ", rgb(F.DrawInfo[dsGrandTotal].BeginColor)},
+    };
+    for (const auto& [cell, value, fill] : rows) {
+        EXPECT_EQ(Cell(o, cell)["value"].toString(), value) << cell.toStdString();
+        EXPECT_EQ(Cell(o, cell)["fill"].toString(), fill) << cell.toStdString();
+    }
+    EXPECT_TRUE(Cell(o, "A11").isEmpty());
+    EXPECT_TRUE(Cell(o, "A19").isEmpty());
+    EXPECT_EQ(o["max_row"].toInt(), 20);
+    // the blocks of data rows are formatted, and only they
+    for (const char* c : {"A7", "F8", "A15", "F16"})
+        EXPECT_EQ(Cell(o, c)["border"].toString(), "thin") << c;
+    EXPECT_TRUE(Cell(o, "A14")["border"].toString() == "thin" && Cell(o, "A14")["value"].toString() == "Tarih");
+    EXPECT_TRUE(o["merged"].toArray().contains("A5:F5"));
+}
+
+PORTAVO_DB_TEST_SUITE(GrupBazindaAyrintiliTest);
+
+TEST_P(GrupBazindaToplamTest, GroupTwoCountsPerGroupThroughAMacro)
+{
+    RunMacro(false, {false, true, false, false}, [&] { Report->Raporla(); });
+    EXPECT_EQ(Columns(), QStringList({"Grup Adı", "Geçiş Sayısı"}));
+    EXPECT_EQ(GridRows(), (std::vector<QStringList>{{"Depo", "4"}, {"Depo", "1"}, {"Yönetim", "1"}, {"#", "1"},
+                                                    {"#", "6", "6"}}));
+    EXPECT_EQ(Report->Filter->Report_Type, 5); // its own filter back
+
+    // groups 1 and 2: group 1 headers, the group 2 rows under them, group 1 subtotals
+    RunMacro(false, {true, true, false, false}, [&] { Report->Raporla(); });
+    EXPECT_EQ(GridRows(), (std::vector<QStringList>{{"#", "3", " Muhasebe"}, {"Depo", "2"}, {"#", "5", "2", " Muhasebe"},
+                                                    {"#", "1"}, {"#", "3", " Satış"}, {"Depo", "2"},
+                                                    {"#", "5", "2", " Satış"}, {"#", "1"}, {"#", "6", "4"}}));
+    ASSERT_TRUE(Window->ShowActive());
+    TTestWindow::Pump();
+    TTestWindow::SavePng(Grid, "GrupBazindaToplamGecisRaporu_" + EngineName());
+}
+
+TEST_P(GrupBazindaToplamTest, PrintAndSheetListEveryPassage)
+{
+    RunMacro(false, {false, true, false, false}, [&] {
+        Report->Raporla();
+        const std::vector<TLineDump> lines = Preview();
+        // the vehicle's name alone; a separator only while group 1 of the last group had a code
+        EXPECT_EQ(Short(lines),
+                  QStringList({"title", "G:  Grup Adı:     Depo", "H", "D:  Ali Yılmaz", "D:  Ayşe O'Brien",
+                               "D:  Ayşe O'Brien", "D:  Ali Yılmaz", "T:Depo   -   Toplam: 4  ", "-",
+                               "G:  Grup Adı:     Depo", "H", "D:  34 ABC 12", "T:Depo   -   Toplam: 1  ",
+                               "G:  Grup Adı:     Yönetim", "H", "D:  Can Demir", "T:Yönetim   -   Toplam: 1  ", "-",
+                               "T:Genel Toplam: 6  "}));
+        const QJsonObject o = Export();
+        ASSERT_FALSE(o.isEmpty());
+        const std::vector<std::pair<QString, QString>> cells = {
+            {"A1", "GRUP TOPLAMLARI"}, {"A4", "Grup Adı:    Depo"}, {"A5", "Tarih"},
+            {"C6", "Ali Yılmaz"}, {"A10", "Depo   -   Toplam: 4 "}, {"A12", "Grup Adı:    Depo"},
+            {"C14", "34 ABC 12"}, {"A15", "Depo   -   Toplam: 1 "}, {"A16", "Grup Adı:    Yönetim"},
+            {"A19", "Yönetim   -   Toplam: 1 "}, {"A21", "Genel Toplam: 6 "}};
+        for (const auto& [cell, value] : cells)
+            EXPECT_EQ(Cell(o, cell)["value"].toString(), value) << cell.toStdString();
+        EXPECT_EQ(o["max_row"].toInt(), 21);
+    });
+
+    // no group: the grid holds the grand total only, the print every passage
+    RunMacro(false, {false, false, false, false}, [&] {
+        Report->Raporla();
+        EXPECT_EQ(GridRows(), (std::vector<QStringList>{{"#", "1"}, {"#", "6", "7"}}));
+        const QStringList lines = Short(Preview());
+        ASSERT_EQ(lines.size(), 11);
+        EXPECT_EQ(lines.mid(0, 2), QStringList({"title", "H"}));
+        EXPECT_EQ(lines.filter(QRegularExpression("^D:")).size(), 7);
+        EXPECT_EQ(lines.mid(9), QStringList({"-", "T:Genel Toplam: 7  "}));
+    });
+}
+
+TEST_P(GrupBazindaToplamTest, OrganisationAndGroupOneWritesNoGroupHeader)
+{
+    RunMacro(true, {true, false, false, false}, [&] { Report->Raporla(); });
+    EXPECT_EQ(GridRows(), (std::vector<QStringList>{{"#", "2", "Merkez"}, {"Muhasebe", "2"}, {"#", "4", "2", "Merkez"},
+                                                    {"#", "1"}, {"#", "2", "Şube"}, {"Satış", "2"},
+                                                    {"#", "4", "2", "Şube"}, {"#", "1"}, {"#", "6", "4"}}));
+}
+
+PORTAVO_DB_TEST_SUITE(GrupBazindaToplamTest);
