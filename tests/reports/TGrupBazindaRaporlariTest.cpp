@@ -46,7 +46,7 @@ for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):
         fill = c.fill.fgColor.rgb[-6:] if c.fill.fill_type == "solid" and isinstance(c.fill.fgColor.rgb, str) else None
         if c.value is None and fill is None and c.border.left.style is None:
             continue
-        cells[c.coordinate] = {"value": c.value, "fill": fill, "border": c.border.left.style}
+        cells[c.coordinate] = {"value": c.value, "fill": fill, "border": c.border.left.style, "h": c.alignment.horizontal}
 print(json.dumps({"max_row": ws.max_row, "merged": sorted(str(r) for r in ws.merged_cells.ranges), "cells": cells}))
 )PY";
 
@@ -403,6 +403,78 @@ TEST_P(GrupBazindaAyrintiliTest, ExportReadsBack)
         EXPECT_EQ(Cell(o, c)["border"].toString(), "thin") << c;
     EXPECT_TRUE(Cell(o, "A14")["border"].toString() == "thin" && Cell(o, "A14")["value"].toString() == "Tarih");
     EXPECT_TRUE(o["merged"].toArray().contains("A5:F5"));
+}
+
+// The print and sheet writers on rows of groups 1 and 3 given here: a group 3 change
+// closes a block of its own, and a blank group text makes an empty path.
+TEST_P(GrupBazindaAyrintiliTest, WritersOnGivenRows)
+{
+    const auto row = [](const QString& Name, int64_t G1, const QString& T1, int64_t G3, const QString& T3) {
+        TGrupKirilimi::TRow r;
+        r.Person_Name = Name;
+        r.Indeks = ReportSeed::Indeks(8, 0, 0);
+        r.Card_Id = ReportSeed::EmptyCard;
+        r.Code_Ozel_Grup = {G1, 0, G3, 0};
+        r.Ozel_Grup_Text = {T1, "", T3, ""};
+        return r;
+    };
+    const TGrupKirilimi::TRows rows = {row("P0", 1, "A", 10, "X"), row("P1", 1, "A", 10, "X"),
+                                       row("P2", 1, "A", 11, "Y"), row("P3", 2, "  ", 11, "Y")};
+    Choose(false, {true, false, true, false});
+    const TReportFilter& F = *Report->Filter;
+    const TGroupName name = [](const TGrupKirilimi::TRow& R) { return R.Person_Name; };
+
+    LineBands.clear();
+    {
+        TReportProgress progress(Bar, 4, Label);
+        TGroupReport::Yazdirma_Satirlari(*Rpt, F, rows, TGrupKirilimi::mDetailed, name, progress);
+    }
+    std::vector<TLineDump> lines;
+    for (int i = 0; i < Rpt->Lines.Count(); ++i) {
+        TLineDump d{LineBands[size_t(i)], {}, {}};
+        for (const TPrinterControl& c : Rpt->Lines.Get_ReportLine(i)->Controls) {
+            d.Values[c.Name] = c.Data;
+            d.Brush[c.Name] = c.Properties->Brush.Color;
+        }
+        lines.push_back(d);
+    }
+    // the empty path of group 1's blank text: "Toplam: " alone in print
+    EXPECT_EQ(Short(lines),
+              QStringList({"title", "G:  Grup Adı:     A > X", "H", "D:  P0", "D:  P1", "T:A > X   -   Toplam: 2  ", "-",
+                           "G:  Grup Adı:     A > Y", "H", "D:  P2", "T:A > Y   -   Toplam: 1  ", "T:A   -   Toplam: 3  ",
+                           "-", "G:  Grup Adı:" + QString(6, ' ') + "> Y", "H", "D:  P3", "T:> Y   -   Toplam: 1  ", "T:Toplam: 1  ", "-",
+                           "T:Genel Toplam: 4  "}));
+    ASSERT_EQ(lines.size(), 20u);
+    // white, grey, white, grey across headers and subtotals
+    const std::pair<size_t, TColor> stripes[] = {{3, 0xFFFFFF}, {4, 0xF6F6F6}, {9, 0xFFFFFF}, {15, 0xF6F6F6}};
+    for (const auto& [line, colour] : stripes)
+        EXPECT_EQ(lines[line].Brush.at("Ad_Soyad"), colour) << line;
+
+    // the sheet: the blocks are the data rows since the last column headers
+    {
+        TReportProgress progress(Bar, 4, Label);
+        TGroupReport::Sayfa_Yaz(F, Report->Border_Color, rows, TGrupKirilimi::mDetailed, name, progress);
+    }
+    ASSERT_EQ(Opened.size(), 1);
+    const QJsonObject o = ReadBack(Opened[0]);
+    ASSERT_FALSE(o.isEmpty());
+    const std::vector<std::tuple<int, QString, QString>> sheetRows = {
+        {4, "Grup Adı:    A > X", ""}, {5, "Tarih", "center"}, {6, "05.03.2024", "left"}, {7, "05.03.2024", "left"},
+        {8, "A > X   -   Toplam: 2 ", ""}, {10, "Grup Adı:    A > Y", ""}, {11, "Tarih", "center"},
+        {12, "05.03.2024", "left"}, {13, "A > Y   -   Toplam: 1 ", ""}, {14, "A   -   Toplam: 3 ", ""},
+        {16, "Grup Adı:" + QString(5, ' ') + "> Y", ""}, {17, "Tarih", "center"}, {18, "05.03.2024", "left"},
+        {19, "> Y   -   Toplam: 1 ", ""}, {20, "Toplam: 1 ", ""}, {22, "Genel Toplam: 4 ", ""}};
+    for (const auto& [r, value, nameAlign] : sheetRows) {
+        EXPECT_EQ(Cell(o, "A" + QString::number(r))["value"].toString(), value) << r;
+        // the name column is left-aligned inside a block only
+        if (!nameAlign.isEmpty())
+            EXPECT_EQ(Cell(o, "C" + QString::number(r))["h"].toString(), nameAlign) << r;
+    }
+    EXPECT_EQ(Cell(o, "C6")["fill"].toString(), "FFFFFF");
+    EXPECT_EQ(Cell(o, "C7")["fill"].toString(), "F6F6F6");
+    EXPECT_EQ(Cell(o, "C12")["fill"].toString(), "FFFFFF");
+    EXPECT_EQ(Cell(o, "C18")["fill"].toString(), "F6F6F6");
+    EXPECT_EQ(o["max_row"].toInt(), 22);
 }
 
 PORTAVO_DB_TEST_SUITE(GrupBazindaAyrintiliTest);
