@@ -406,7 +406,8 @@ void TGrupKirilimi::Rapor_Grid_Ciz(TTarnGrid* Grid, const TReportFilter& Filter,
 // --- grid writer
 
 TGroupGridWriter::TGroupGridWriter(TTarnGrid& Grid, const TReportFilter& Filter, TGroupName Name)
-    : FGrid(Grid), FFilter(Filter), FName(std::move(Name)), FRow(Grid.FixedRows())
+    : FGrid(Grid), FName(std::move(Name)), FShown(TGroupColumns::Shown(Filter)),
+      FRow(Grid.FixedRows())
 {
 }
 
@@ -418,15 +419,6 @@ int TGroupGridWriter::Rows_Of(const TGrupKirilimi::TEvent& Event)
     case E::Block_End: return 0;
     default: return 1;
     }
-}
-
-QStringList TGroupGridWriter::Passage_Cells(const TGrupKirilimi::TRow& R, const TReportFilter& F,
-                                           const QString& Name)
-{
-    QStringList out;
-    for (int id : TGroupColumns::Shown(F))
-        out << TGroupColumns::Value(id, R, Name, false);
-    return out;
 }
 
 void TGroupGridWriter::Caption(const TPiecesArray& Data)
@@ -453,9 +445,9 @@ void TGroupGridWriter::Write(const TGrupKirilimi::TEvent& Event)
         const TGrupKirilimi::TRow& r = *Event.Row;
         FGrid.SetRowObject(FRow, reinterpret_cast<void*>(uintptr_t(
                                      ((uint32_t(r.Direction) & 0x7FFF) << 15) | 0x10000000u | (uint32_t(r.Event) & 0x7FFF))));
-        int col = 1;
-        for (const QString& t : Passage_Cells(r, FFilter, FName(r)))
-            FGrid.Set_Cell(col++, FRow, t);
+        const QString name = FName(r);
+        for (size_t k = 0; k < FShown.size(); ++k)
+            FGrid.Set_Cell(int(k) + 1, FRow, TGroupColumns::Value(FShown[k], r, name, false));
         ++FRow;
         break;
     }

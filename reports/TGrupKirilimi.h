@@ -167,16 +167,12 @@ public:
     static int Rows_Of(const TGrupKirilimi::TEvent& Event);
     void Write(const TGrupKirilimi::TEvent& Event);
 
-    // The cells of a passage in the grid's column order.
-    static QStringList Passage_Cells(const TGrupKirilimi::TRow& Row, const TReportFilter& Filter,
-                                     const QString& Name);
-
 private:
     void Caption(const TPiecesArray& Data);
 
     TTarnGrid& FGrid;
-    const TReportFilter& FFilter;
     TGroupName FName;
+    std::vector<int> FShown;
     int FRow;
 };
 
