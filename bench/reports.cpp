@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <string>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -92,7 +94,12 @@ void WholeRange(TReportFilter& F)
     F.Basarisiz_Gecisler = false;
 }
 
-void listing(benchmark::State& state, TDBDialect::TEngine engine)
+// One measured body: what it measures on the opened database; the rows one pass read.
+using TBody = int64_t (*)(benchmark::State& state, TBenchDatabase& b);
+
+// Every body runs the same way on either engine: the database made once, skipped with
+// its problem when it could not be, the rows counted per pass.
+void run(benchmark::State& state, TDBDialect::TEngine engine, TBody body)
 {
     TBenchDatabase& b = database(engine);
     if (!b.Main) {
@@ -100,14 +107,20 @@ void listing(benchmark::State& state, TDBDialect::TEngine engine)
         return;
     }
     MainClass = b.Main.get();
+    const int64_t rows = body(state, b);
+    state.counters["rows"] = double(rows);
+    state.SetItemsProcessed(state.iterations() * rows);
+    MainClass = nullptr;
+}
+
+int64_t listing(benchmark::State& state, TBenchDatabase&)
+{
     auto grid = NewGrid();
     TAyrintiliGecisRaporu report(grid.get(), 0xC8C8C8);
     WholeRange(*report.Filter);
     for (auto _ : state)
         report.Raporla();
-    state.counters["rows"] = double(report.Rows().size());
-    state.SetItemsProcessed(state.iterations() * int64_t(report.Rows().size()));
-    MainClass = nullptr;
+    return int64_t(report.Rows().size());
 }
 
 // The rows listed once; the spreadsheet and the desktop stand by.
@@ -139,27 +152,16 @@ struct TListed
     TAyrintiliGecisRaporu Report;
 };
 
-void exportSheet(benchmark::State& state, TDBDialect::TEngine engine)
+int64_t exportSheet(benchmark::State& state, TBenchDatabase& b)
 {
-    TBenchDatabase& b = database(engine);
-    if (!b.Main) {
-        state.SkipWithError(b.Problem.toStdString().c_str());
-        return;
-    }
     TListed listed(b);
     for (auto _ : state)
         listed.Report.Rapor_Excele_Aktar(nullptr, nullptr);
-    state.counters["rows"] = double(listed.Report.Rows().size());
-    state.SetItemsProcessed(state.iterations() * int64_t(listed.Report.Rows().size()));
+    return int64_t(listed.Report.Rows().size());
 }
 
-void printLines(benchmark::State& state, TDBDialect::TEngine engine)
+int64_t printLines(benchmark::State& state, TBenchDatabase& b)
 {
-    TBenchDatabase& b = database(engine);
-    if (!b.Main) {
-        state.SkipWithError(b.Problem.toStdString().c_str());
-        return;
-    }
     TListed listed(b);
     TPrinterReportControl rpt;
     int lines = 0;
@@ -171,19 +173,12 @@ void printLines(benchmark::State& state, TDBDialect::TEngine engine)
     for (auto _ : state)
         listed.Report.Rapor_Onizleme(rpt, nullptr, nullptr);
     TModalRunner::Hook() = nullptr;
-    state.counters["rows"] = double(listed.Report.Rows().size());
     state.counters["lines"] = lines;
-    state.SetItemsProcessed(state.iterations() * int64_t(listed.Report.Rows().size()));
+    return int64_t(listed.Report.Rows().size());
 }
 
-void plainLoop(benchmark::State& state, TDBDialect::TEngine engine)
+int64_t plainLoop(benchmark::State& state, TBenchDatabase& b)
 {
-    TBenchDatabase& b = database(engine);
-    if (!b.Main) {
-        state.SkipWithError(b.Problem.toStdString().c_str());
-        return;
-    }
-    MainClass = b.Main.get();
     QString sql;
     {
         TAyrintiliGecisRaporu report(nullptr, 0);
@@ -197,14 +192,14 @@ void plainLoop(benchmark::State& state, TDBDialect::TEngine engine)
         QSqlQuery q(b.Main->Database().Connection());
         q.setForwardOnly(true);
         q.exec(sql);
-        int64_t sum = 0;
+        // a checksum only: it may wrap
+        uint64_t sum = 0;
         qsizetype chars = 0;
         rows = 0;
         while (q.next()) {
-            sum += q.value(0).toLongLong() + q.value(1).toLongLong() + q.value(3).toLongLong() +
-                   q.value(9).toLongLong() + q.value(10).toLongLong() + q.value(11).toLongLong() +
-                   q.value(13).toLongLong();
-            sum += int64_t(q.value(2).toDouble());
+            for (int i : {0, 1, 3, 9, 10, 11, 13})
+                sum += uint64_t(q.value(i).toLongLong());
+            sum += uint64_t(int64_t(q.value(2).toDouble()));
             for (int i : {4, 5, 6, 7, 8, 12, 14, 15, 16, 17, 18, 19})
                 chars += q.value(i).toString().size();
             ++rows;
@@ -212,9 +207,7 @@ void plainLoop(benchmark::State& state, TDBDialect::TEngine engine)
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(chars);
     }
-    state.counters["rows"] = double(rows);
-    state.SetItemsProcessed(state.iterations() * rows);
-    MainClass = nullptr;
+    return rows;
 }
 
 // The entry and exit listing (persons, passages, attaching, pairing, grid) and the
@@ -235,7 +228,9 @@ int64_t plainRead(TVeritabani& Db, const QString& Sql)
     QSqlQuery q(Db.Connection());
     q.setForwardOnly(true);
     q.exec(Sql);
-    int64_t sum = 0, rows = 0;
+    // a checksum only: it may wrap
+    uint64_t sum = 0;
+    int64_t rows = 0;
     qsizetype chars = 0;
     const int columns = q.record().count();
     while (q.next()) {
@@ -244,7 +239,7 @@ int64_t plainRead(TVeritabani& Db, const QString& Sql)
             if (v.typeId() == QMetaType::QString)
                 chars += v.toString().size();
             else
-                sum += v.toLongLong();
+                sum += uint64_t(v.toLongLong());
         }
         ++rows;
     }
@@ -271,14 +266,8 @@ void accessGroups(TBenchDatabase& b)
 }
 
 template <class TReport>
-void personListing(benchmark::State& state, TDBDialect::TEngine engine)
+int64_t personListing(benchmark::State& state, TBenchDatabase& b)
 {
-    TBenchDatabase& b = database(engine);
-    if (!b.Main) {
-        state.SkipWithError(b.Problem.toStdString().c_str());
-        return;
-    }
-    MainClass = b.Main.get();
     accessGroups(b);
     auto grid = NewGrid();
     TReport report(grid.get(), 0xC8C8C8);
@@ -286,21 +275,13 @@ void personListing(benchmark::State& state, TDBDialect::TEngine engine)
     report.Filter->Inside_Outside_Status = 2;
     for (auto _ : state)
         report.Raporla();
-    state.counters["rows"] = double(attached(report.Person_List));
     state.counters["grid"] = double(grid->RowCount());
-    state.SetItemsProcessed(state.iterations() * attached(report.Person_List));
-    MainClass = nullptr;
+    return attached(report.Person_List);
 }
 
 template <class TReport>
-void personPlain(benchmark::State& state, TDBDialect::TEngine engine)
+int64_t personPlain(benchmark::State& state, TBenchDatabase& b)
 {
-    TBenchDatabase& b = database(engine);
-    if (!b.Main) {
-        state.SkipWithError(b.Problem.toStdString().c_str());
-        return;
-    }
-    MainClass = b.Main.get();
     accessGroups(b);
     QString sql;
     {
@@ -313,58 +294,40 @@ void personPlain(benchmark::State& state, TDBDialect::TEngine engine)
     int64_t rows = 0;
     for (auto _ : state)
         rows = plainRead(b.Main->Database(), sql);
-    state.counters["rows"] = double(rows);
-    state.SetItemsProcessed(state.iterations() * rows);
-    MainClass = nullptr;
+    return rows;
 }
 
-void entryExit(benchmark::State& state, TDBDialect::TEngine engine)
+struct TCase
 {
-    personListing<TPersonelGirisCikisRaporu>(state, engine);
-}
+    const char* Name;
+    TBody Body;
+    int Iterations;
+};
 
-void entryExitPlain(benchmark::State& state, TDBDialect::TEngine engine)
-{
-    personPlain<TPersonelGirisCikisRaporu>(state, engine);
-}
-
-void insideOutside(benchmark::State& state, TDBDialect::TEngine engine)
-{
-    personListing<TPersonelIceridekilerDisaridakilerRaporu>(state, engine);
-}
-
-void insideOutsidePlain(benchmark::State& state, TDBDialect::TEngine engine)
-{
-    personPlain<TPersonelIceridekilerDisaridakilerRaporu>(state, engine);
-}
+const TCase Cases[] = {
+    {"listing", listing, 3},
+    {"plainLoop", plainLoop, 3},
+    {"exportSheet", exportSheet, 1},
+    {"printLines", printLines, 1},
+    {"entryExit", personListing<TPersonelGirisCikisRaporu>, 3},
+    {"entryExitPlain", personPlain<TPersonelGirisCikisRaporu>, 3},
+    {"insideOutside", personListing<TPersonelIceridekilerDisaridakilerRaporu>, 3},
+    {"insideOutsidePlain", personPlain<TPersonelIceridekilerDisaridakilerRaporu>, 3},
+};
 
 } // namespace
-
-BENCHMARK_CAPTURE(listing, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(plainLoop, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(exportSheet, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(printLines, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(listing, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(plainLoop, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(exportSheet, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(printLines, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-BENCHMARK_CAPTURE(entryExit, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(entryExitPlain, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(entryExit, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(entryExitPlain, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(insideOutside, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(insideOutsidePlain, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(insideOutside, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(insideOutsidePlain, PostgreSQL, TDBDialect::dePostgreSQL)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    for (const auto& [engine, name] : {std::pair{TDBDialect::deSQLite, "SQLite"},
+                                       std::pair{TDBDialect::dePostgreSQL, "PostgreSQL"}})
+        for (const TCase& c : Cases)
+            benchmark::RegisterBenchmark((std::string(c.Name) + "/" + name).c_str(), run, engine, c.Body)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(c.Iterations);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

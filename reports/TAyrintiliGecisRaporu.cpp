@@ -5,7 +5,6 @@
 #include "core/TDBDialect.h"
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
-#include "core/tarnGradient.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
 #include "model/TDoors.h"
@@ -13,10 +12,11 @@
 #include "panel/TPDeviceLib.h"
 #include "report_engine/TExcel.h"
 #include "report_engine/TPrinterReportControl.h"
+#include "reports/TOrganizasyonGruplari.h"
+#include "reports/TReportGrid.h"
 #include "reports/TReportQuery.h"
 #include "reports/TReportScheme.h"
 
-#include <QPainter>
 #include <cmath>
 #include <limits>
 
@@ -163,6 +163,8 @@ QString Caption(int Id)
     return MainClass ? MainClass->Departmanlar().Basliklar[size_t(Id - cOzel_Grup1)] : QString();
 }
 
+static_assert(int(cOzel_Grup4) - int(cKart_No) == int(TReportScheme::pcOzel_Grup4), "the optional columns keep their order");
+
 // The values of a row's columns as the sheet shows them; the print puts two blanks
 // before the texts of the left-aligned columns.
 class TValues
@@ -221,21 +223,6 @@ private:
     QString FDay;
 };
 
-const QString TitleBand = QStringLiteral("Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu");
-const QString OrganisationBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon");
-const QString HeaderBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu");
-const QString DataBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu");
-const QString TotalBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam");
-const QString BlankBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş");
-const QString PageName = QStringLiteral("Sayfa No");
-
-// "Organisation   -   " before a group's total when grouping.
-QString Total_Prefix(bool Grouping, const QString& Organisation)
-{
-    const QString org = tarnStr::Trim(Organisation);
-    return Grouping && !org.isEmpty() ? org + "   -   " : QString();
-}
-
 } // namespace
 
 TAyrintiliGecisRaporu::TAyrintiliGecisRaporu(TTarnGrid* AGrid, int64_t ABorder_Color)
@@ -263,9 +250,14 @@ uint32_t TAyrintiliGecisRaporu::Row_Object(int32_t Direction, int32_t Event)
 
 QString TAyrintiliGecisRaporu::Kisi_Adi(const TRow& Row)
 {
-    const QString name = tarnStr::Trim(Row.Person_Name);
-    if ((Row.Group_Type & 0xFF) == 3) {
-        const QString owner = tarnStr::Trim(Row.Person_Name_Car);
+    return Kisi_Adi(Row.Person_Name, Row.Person_Name_Car, Row.Group_Type);
+}
+
+QString TAyrintiliGecisRaporu::Kisi_Adi(const QString& Person_Name, const QString& Person_Name_Car, int32_t Group_Type)
+{
+    const QString name = tarnStr::Trim(Person_Name);
+    if ((Group_Type & 0xFF) == 3) {
+        const QString owner = tarnStr::Trim(Person_Name_Car);
         if (owner != name)
             return name + " (" + owner + ")";
     }
@@ -283,18 +275,7 @@ void TAyrintiliGecisRaporu::Rapor_Sutunlari()
     col(QStringLiteral("Ad-Soyad"), 80, talLeftCenter);
     if (F.Goster_Plaka_No)
         col(QStringLiteral("Araç Plaka No"), 80, talLeftCenter);
-    if (F.Goster_Kart_No)
-        col(QStringLiteral("Kart No"), 80, talLeftCenter);
-    if (F.Goster_Kart_No2)
-        col(QStringLiteral("Kart No2"), 80, talLeftCenter);
-    if (F.Goster_Tel1)
-        col(QStringLiteral("Telefon1"), 80, talLeftCenter);
-    if (F.Goster_Tel2)
-        col(QStringLiteral("Telefon2"), 80, talLeftCenter);
-    const bool groups[4] = {F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
-    for (int i = 0; i < 4; ++i)
-        if (groups[i])
-            col(MainClass ? MainClass->Departmanlar().Basliklar[size_t(i)] : QString(), 70, talLeftCenter);
+    TReportScheme::Optional_Grid_Columns(Grid, F);
     if (F.Goster_Kapi_Bolgesi)
         col(QStringLiteral("Kapı Bölgesi"), 100, talLeftCenter);
     col(QStringLiteral("Kapı Adı"), 80, talLeftCenter);
@@ -312,29 +293,8 @@ void TAyrintiliGecisRaporu::Rapor_Sutunlari()
 
 void TAyrintiliGecisRaporu::Raporla()
 {
-    const TReportPass pass;
-    if (!pass.Entered())
-        return;
-    // The old rows go before the columns change, so new columns are not made that long.
-    FRows.clear();
-    Grid->SetRowCount(Grid->FixedRows() + 1);
-    Grid->Clear(false, 0);
-    Rapor_Sutunlari();
-    Grid->OnGridDrawCaptionCell = Grid_Draw;
-    Grid->BeginUpdate(true);
-    try {
-        Sorgu_Olustur();
-    } catch (...) {
-        // No stale rows under the new columns.
-        FRows.clear();
-        Grid->SetRowCount(2);
-        Grid->Clear(false, 0);
-        Grid->Apply_Resize(false);
-        Grid->EndUpdate(true);
-        throw;
-    }
-    Grid->Apply_Resize(false);
-    Grid->EndUpdate(true);
+    TReportScheme::Listele(
+        Grid, Grid_Draw, [this] { FRows.clear(); }, [this] { Rapor_Sutunlari(); }, [this] { Sorgu_Olustur(); });
 }
 
 void TAyrintiliGecisRaporu::Sorgu_Hazirla(TADOQuery& Q)
@@ -500,85 +460,19 @@ void TAyrintiliGecisRaporu::Grid_Doldur()
 
 void TAyrintiliGecisRaporu::Rapor_Grid_Ciz(QObject*, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState)
 {
-    if (ACol <= 0 || !Grid || !Grid->Canvas())
-        return;
-    QPainter& C = *Grid->Canvas();
-    const QFont savedFont = C.font();
-    const QPen savedPen = C.pen();
-
-    const int left = Grid->GridCaptions().ColCaptions().Visible() ? Grid->ColWidths(0) + 1 : 1;
-    const int width = Grid->Get_Row_Width();
-    const QRect rowRect(QPoint(left, Rect.top()), QPoint(left + width - 1, Rect.bottom()));
-
-    bool isCaption = false;
-    TPiecesArray data;
-    Grid->GetCaptionRow(ARow, isCaption, data);
-    if (!data.isEmpty()) {
-        const QString& kind = data[0];
-        if (kind == Marker_1) {
-            tarnGradient::DrawVertical(C, rowRect.left(), rowRect.top(), rowRect.width(), rowRect.height(), 0xFFFFFF,
-                                       0xFFFFFF);
-        } else if (kind == Marker_2 || kind == Marker_3 || kind == Marker_4) {
-            TReportDrawStyle style;
-            QString text;
-            if (kind == Marker_2) {
-                style = dsGroupHeader;
-                text = " Organizasyon:  " + data.value(1);
-            } else if (kind == Marker_3) {
-                style = dsSubTotal;
-                text = (data.size() >= 3 ? data[2] + "   -   Toplam: " : QStringLiteral("Toplam: ")) + data.value(1) +
-                       "  ";
-            } else {
-                style = dsGrandTotal;
-                text = "Genel Toplam: " + data.value(1) + "  ";
-            }
-            const TReportFilter::TReportFilterDrawInfo& di = Filter->DrawInfo[size_t(style)];
-            tarnGradient::DrawHorizontal(C, rowRect.left(), rowRect.top(), rowRect.top() + rowRect.height(),
-                                         rowRect.width(), di.BeginColor, di.EndColor);
-            C.setFont(di.Font.ToQFont());
-            C.setPen(ColorToQColor(di.Font.Color));
-            C.setBrush(Qt::NoBrush);
-            const QPoint margins = Grid->GridColumns()[ACol].Properties.VisualProperties.Margin();
-            tarnGoruntu::SetTextAlign(C, di.Alignment, rowRect, margins, text, false, true, false, u' ');
-        }
-    }
-    C.setFont(savedFont);
-    C.setPen(savedPen);
-}
-
-int64_t TAyrintiliGecisRaporu::Gruplar(bool Grouping, TReportProgress& Progress, const TGroupEnd& Total,
-                                       const TGroupStart& Organisation, const TRowStep& Row) const
-{
-    int64_t code = 0;
-    QString organisation;
-    int64_t count = 0;
-    int64_t total = 0;
-    for (const TRow& r : FRows) {
-        Progress.Step();
-        if (Grouping && r.Code_Parent_Organizasyon != code) {
-            if (code > 0)
-                Total(organisation, count);
-            count = 0;
-            code = r.Code_Parent_Organizasyon;
-            organisation = r.Organizasyon_Text;
-            Organisation(organisation);
-        }
-        Row(r, count);
-        ++count;
-        ++total;
-    }
-    Total(organisation, count);
-    Progress.Finish();
-    return total;
+    TReportGrid::Rapor_Grid_Ciz(Grid, *Filter, ACol, ARow, Rect, QStringLiteral("Toplam: "), dsSubTotal);
 }
 
 std::vector<int> TAyrintiliGecisRaporu::Shown_Columns() const
 {
     const TReportFilter& F = *Filter;
-    const bool shown[cColumnCount] = {true, true, true, F.Goster_Plaka_No, F.Goster_Kart_No, F.Goster_Kart_No2,
-                                      F.Goster_Tel1, F.Goster_Tel2, F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2,
-                                      F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4, F.Goster_Kapi_Bolgesi, true,
-                                      F.Goster_Gecis_Yonu, F.Goster_Gecis_Durumu};
+    bool shown[cColumnCount] = {true, true, true, F.Goster_Plaka_No};
+    for (const TReportScheme::TOptionalColumn& c : TReportScheme::Optional_Columns(F))
+        shown[int(cKart_No) + int(c.Id)] = c.Shown;
+    shown[cKapi_Bolgesi] = F.Goster_Kapi_Bolgesi;
+    shown[cKapi_Adi] = true;
+    shown[cGecis_Yonu] = F.Goster_Gecis_Yonu;
+    shown[cGecis_Durumu] = F.Goster_Gecis_Durumu;
     std::vector<int> out;
     for (int id = 0; id < cColumnCount; ++id)
         if (shown[id])
@@ -601,48 +495,14 @@ void TAyrintiliGecisRaporu::Rapor_Onizleme(TPrinterReportControl& RptControl, QP
 
 void TAyrintiliGecisRaporu::Yazdirma_Satirlari(TPrinterReportControl& Rpt, TReportProgress& Progress)
 {
-    const TReportFilter& F = *Filter;
-    const bool grouping = F.Grupla_Organizasyon;
-    const TReportFilter::TReportFilterDrawInfo& header = F.DrawInfo[dsColumnHeader];
-
-    TReportScheme::Load_Bands(Rpt, {TitleBand, OrganisationBand, HeaderBand, DataBand, TotalBand, BlankBand});
     const std::vector<int> shown = Shown_Columns();
     TReportScheme::TPrintColumns columns;
     for (int id : shown)
         columns.push_back({Caption(id), QString::fromUtf16(Columns[id].Control), Columns[id].PrintWidth,
                            Columns[id].PrintAlignment, true});
-    const int x = TReportScheme::Header_Labels(Rpt, HeaderBand, 0, 34, columns, header);
-    const TPrinterInch page = TReportScheme::Choose_Page(Rpt, x);
-    TReportScheme::Size_Organisation(Rpt, OrganisationBand, QStringLiteral("Organizasyon"), page,
-                                     F.DrawInfo[dsGroupHeader]);
-    TReportScheme::TDataBand data(Rpt, DataBand, columns, TReportScheme::Row_Grey, header.Font.Name);
-    TReportScheme::Total_Label(Rpt, TotalBand, F.DrawInfo[dsSubTotal], TReportScheme::Row_Grey, header.Font.Name);
-    TReportScheme::Title_Line(Rpt, TitleBand, F, page);
-
-    if (!grouping)
-        Rpt.Lines.Add(HeaderBand, PageName);
     TValues values(true);
-    const int64_t total = Gruplar(
-        grouping, Progress,
-        [&](const QString& Organisation, int64_t Count) {
-            TReportScheme::Total_Line(Rpt, TotalBand,
-                                      Total_Prefix(grouping, Organisation) + "Toplam: " + QString::number(Count) +
-                                          "  ");
-            Rpt.Lines.Add(BlankBand, PageName);
-        },
-        [&](const QString& Organisation) {
-            Rpt.Lines.Add(OrganisationBand, PageName);
-            Rpt.Lines.SetValue(QStringLiteral("Organizasyon"), "  Organizasyon:    " + Organisation);
-            Rpt.Lines.Add(HeaderBand, PageName);
-        },
-        [&](const TRow& R, int64_t Count) {
-            if (data.Add(TReportScheme::Stripe(Count)))
-                for (size_t k = 0; k < shown.size(); ++k)
-                    data.Set(int(k), values.Value(shown[k], R));
-        });
-    if (grouping)
-        TReportScheme::Total_Line(Rpt, TotalBand, "Genel Toplam: " + QString::number(total) + "  ",
-                                  &F.DrawInfo[dsGrandTotal]);
+    TOrganizasyonGruplari::Yazdir(Rpt, *Filter, columns, FRows, Progress,
+                                  [&](int K, const TRow& R) { return values.Value(shown[size_t(K)], R); });
 }
 
 void TAyrintiliGecisRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* ProgressLabel)
@@ -665,33 +525,8 @@ void TAyrintiliGecisRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidge
 
 void TAyrintiliGecisRaporu::Sayfa_Yaz(TReportSheet& Sheet, TReportProgress& Progress)
 {
-    const TReportFilter& F = *Filter;
-    const bool grouping = F.Grupla_Organizasyon;
     const std::vector<int> shown = Shown_Columns();
-
-    Sheet.Title_Rows();
-    if (!grouping)
-        Sheet.Header_Row();
     TValues values(false);
-    const int64_t total = Gruplar(
-        grouping, Progress,
-        [&](const QString& Organisation, int64_t Count) {
-            const int first = Sheet.Start_Row;
-            Sheet.Total_Row(int(first + Count),
-                            Total_Prefix(grouping, Organisation) + "Toplam:  " + QString::number(Count) + " ",
-                            F.DrawInfo[dsSubTotal]);
-            Sheet.Format_Block(first, int(first + Count - 1));
-            Sheet.Row += 2;
-        },
-        [&](const QString& Organisation) {
-            Sheet.Organisation_Row(Organisation);
-            Sheet.Header_Row();
-        },
-        [&](const TRow& R, int64_t Count) {
-            for (size_t k = 0; k < shown.size(); ++k)
-                Sheet.Cell(int(k), values.Value(shown[k], R));
-            Sheet.Stripe_Row(TReportScheme::Stripe(Count));
-        });
-    if (grouping)
-        Sheet.Total_Row(Sheet.Row, "Genel Toplam:  " + QString::number(total) + " ", F.DrawInfo[dsGrandTotal]);
+    TOrganizasyonGruplari::Sayfa_Yaz(Sheet, *Filter, FRows, Progress,
+                                     [&](int K, const TRow& R) { return values.Value(shown[size_t(K)], R); });
 }

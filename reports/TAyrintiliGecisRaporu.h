@@ -83,6 +83,7 @@ public:
     static uint32_t Row_Object(int32_t Direction, int32_t Event);
     // The shown name: a vehicle's owner follows its name in brackets when they differ.
     static QString Kisi_Adi(const TRow& Row);
+    static QString Kisi_Adi(const QString& Person_Name, const QString& Person_Name_Car, int32_t Group_Type);
     // The statement of the current filter (conditions checked), for tests and benchmarks.
     QString Sorgu_Metni();
 
@@ -93,15 +94,6 @@ private:
     void Grid_Doldur();
     // The shown columns, in their order (values of the column enumeration in the source).
     std::vector<int> Shown_Columns() const;
-    // Print and sheet walk the rows alike: Organisation at each new organisation when
-    // grouping, Row for every row with its number in the group, Total at the end of a
-    // group (none for the rows before the first organisation) and after the last row.
-    // The count of all rows.
-    using TGroupEnd = std::function<void(const QString& Organisation, int64_t Count)>;
-    using TGroupStart = std::function<void(const QString& Organisation)>;
-    using TRowStep = std::function<void(const TRow& Row, int64_t Count)>;
-    int64_t Gruplar(bool Grouping, TReportProgress& Progress, const TGroupEnd& Total, const TGroupStart& Organisation,
-                    const TRowStep& Row) const;
     void Yazdirma_Satirlari(TPrinterReportControl& RptControl, TReportProgress& Progress);
     void Sayfa_Yaz(TReportSheet& Sheet, TReportProgress& Progress);
     void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);

@@ -11,6 +11,7 @@
 #include "model/TDepartmanlar.h"
 #include "model/TMainClass.h"
 #include "reports/TReportQuery.h"
+#include "reports/TReportScheme.h"
 
 #include <limits>
 
@@ -104,11 +105,6 @@ QString TGirisCikis::Sure_Metni(int64_t Saniye)
     return TDefaultDateTime::DurationToText(0, Saniye, true, true);
 }
 
-QString TGirisCikis::Kart_Metni(int64_t Kart)
-{
-    return Kart == std::numeric_limits<int64_t>::max() ? QString() : QString::number(Kart);
-}
-
 QString TGirisCikis::TZamanlar::Tarih(int64_t Indeks)
 {
     if (Indeks < 0)
@@ -152,18 +148,7 @@ void TGirisCikis::Sutunlar(TTarnGrid* Grid, const TReportFilter& F, const QStrin
         col(QStringLiteral("Kapı Bölgesi"), Bolge_Genislik, talLeftCenter);
     if (Bolge_Plaka && F.Goster_Plaka_No)
         col(QStringLiteral("Araç Plaka No"), 80, talLeftCenter);
-    if (F.Goster_Kart_No)
-        col(QStringLiteral("Kart No"), 80, talLeftCenter);
-    if (F.Goster_Kart_No2)
-        col(QStringLiteral("Kart No2"), 80, talLeftCenter);
-    if (F.Goster_Tel1)
-        col(QStringLiteral("Telefon1"), 80, talLeftCenter);
-    if (F.Goster_Tel2)
-        col(QStringLiteral("Telefon2"), 80, talLeftCenter);
-    const bool groups[4] = {F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
-    for (int i = 0; i < 4; ++i)
-        if (groups[i])
-            col(MainClass ? MainClass->Departmanlar().Basliklar[size_t(i)] : QString(), 70, talLeftCenter);
+    TReportScheme::Optional_Grid_Columns(Grid, F);
 }
 
 QStringList TGirisCikis::Kisi_Hucreleri(const TReportFilter& F, const TReportPerson& P, const QString& Giris,
@@ -175,20 +160,14 @@ QStringList TGirisCikis::Kisi_Hucreleri(const TReportFilter& F, const TReportPer
         c << tarnStr::Trim(Bolge);
     if (Bolge_Plaka && F.Goster_Plaka_No)
         c << tarnStr::Trim(Plaka);
-    if (F.Goster_Kart_No)
-        c << Kart_Metni(Kart);
-    if (F.Goster_Kart_No2)
-        c << Kart_Metni(P.Kart_No2);
-    if (F.Goster_Tel1)
-        c << tarnStr::Trim(P.Telefon1);
-    if (F.Goster_Tel2)
-        c << tarnStr::Trim(P.Telefon2);
-    const bool groups[4] = {F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
-    const QString* texts[4] = {&P.Ozel_Grup1_Text, &P.Ozel_Grup2_Text, &P.Ozel_Grup3_Text, &P.Ozel_Grup4_Text};
-    for (int i = 0; i < 4; ++i)
-        if (groups[i])
-            c << tarnStr::Trim(*texts[i]);
+    TReportScheme::Optional_Cells(c, F, Kisi_Degerleri(P, Kart));
     return c;
+}
+
+TReportScheme::TPersonTexts TGirisCikis::Kisi_Degerleri(const TReportPerson& P, int64_t Kart)
+{
+    return {Kart, P.Kart_No2, P.Telefon1, P.Telefon2,
+            {P.Ozel_Grup1_Text, P.Ozel_Grup2_Text, P.Ozel_Grup3_Text, P.Ozel_Grup4_Text}};
 }
 
 void TGirisCikis::Kisi_Sartlari(TADOQuery& Q, const TReportFilter& F, const QString& Where_Satiri,
@@ -220,12 +199,16 @@ void TGirisCikis::Personel_Sorgusu(TADOQuery& Q, const TReportFilter& F, const Q
               "Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text, Kart_No1, Kart_No2, Telefon1, Telefon2");
     Q.SQL.Add(" FROM Persons AS Person");
     Kisi_Sartlari(Q, F, Where_Satiri, Erisim_Gruplari);
+    Q.SQL.Add(Kisi_Sirasi(F));
+}
+
+QString TGirisCikis::Kisi_Sirasi(const TReportFilter& F)
+{
     // A missing organisation reads as 0: those persons come first, in one name order.
     const QString name = TDBDialect::OrderTerm("Display_Name", false) + ", Code";
     if (F.Grupla_Organizasyon)
-        Q.SQL.Add("ORDER BY COALESCE(Code_Parent_Organizasyon, 0), " + name);
-    else
-        Q.SQL.Add("ORDER BY " + name);
+        return "ORDER BY COALESCE(Code_Parent_Organizasyon, 0), " + name;
+    return "ORDER BY " + name;
 }
 
 void TGirisCikis::Personel_Kosulu(TADOQuery& Q, const TReportFilter& F, const QString& Where_Satiri,

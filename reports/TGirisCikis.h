@@ -8,6 +8,7 @@
 #include "platform/TDrawGrid.h"
 #include "reports/TReportFilter.h"
 #include "reports/TReportPersonInputOutput.h"
+#include "reports/TReportScheme.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,8 +53,6 @@ public:
     static QString Saat_Metni(int64_t Indeks);
     // Hours unpadded from 24 on, minutes and seconds; "-" for -1.
     static QString Sure_Metni(int64_t Saniye);
-    // A card in decimal; empty for the largest 64-bit number (no card).
-    static QString Kart_Metni(int64_t Kart);
 
     // The texts of a listing's times, made once per day and per second of the day.
     class TZamanlar
@@ -78,6 +77,8 @@ public:
     static QStringList Kisi_Hucreleri(const TReportFilter& Filter, const TReportPerson& Person, const QString& Giris,
                                       const QString& Cikis, const QString& Sure, const QString& Bolge,
                                       const QString& Plaka, int64_t Kart, bool Bolge_Plaka);
+    // The person's values of the optional columns, with the card of the row.
+    static TReportScheme::TPersonTexts Kisi_Degerleri(const TReportPerson& Person, int64_t Kart);
 
     // The lines of the persons query (Person.* of the selected persons, ordered as the
     // report walks them) with its parameters. Where_Satiri is the report's own WHERE line.
@@ -107,8 +108,12 @@ public:
     static void Grid_Yaz(TTarnGrid* Grid, const std::vector<TGridSatiri>& Satirlar);
     // The grid emptied to its two rows.
     static void Grid_Bosalt(TTarnGrid* Grid);
-
-private:
+    // The persons' conditions of a persons statement: Where_Satiri, the access groups
+    // (when Erisim_Gruplari), name, card, organisation and special groups, with their
+    // parameters appended to the query's.
     static void Kisi_Sartlari(TADOQuery& Query, const TReportFilter& Filter, const QString& Where_Satiri,
                               bool Erisim_Gruplari);
+    // "ORDER BY" of a persons statement: organisation first when grouping (none reads
+    // as 0), then the name, then the code.
+    static QString Kisi_Sirasi(const TReportFilter& Filter);
 };

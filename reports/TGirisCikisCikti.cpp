@@ -46,18 +46,13 @@ struct TYol
     bool Basta_Baslik() const { return !Filter.Grupla_Organizasyon && (IO || Tek || !Toplam); }
     // Column headers after an organisation line.
     bool Organizasyon_Basligi() const { return IO || !Kisi_Basina; }
-
-    bool Grup(int N) const
-    {
-        const bool g[4] = {Filter.Goster_Ozel_Grup1, Filter.Goster_Ozel_Grup2, Filter.Goster_Ozel_Grup3,
-                           Filter.Goster_Ozel_Grup4};
-        return g[N];
-    }
-    static QString Grup_Basligi(int N)
-    {
-        return MainClass ? MainClass->Departmanlar().Basliklar[size_t(N)] : QString();
-    }
 };
+
+// The printed width of an optional column: cards 120, phones 90, special groups 110.
+int Print_Width(TReportScheme::TPersonColumn Id)
+{
+    return Id <= TReportScheme::pcKart_No2 ? 120 : Id <= TReportScheme::pcTelefon2 ? 90 : 110;
+}
 
 // The eight values of a line: the five time texts, zone, plate, card.
 struct TDegerler
@@ -80,27 +75,12 @@ struct TDegerler
 // The cells of a line in the order of its columns; Pad goes before the left-aligned texts.
 QStringList Hucreler(const TYol& Y, const TReportPerson& P, const TDegerler& D, const QString& Pad)
 {
-    const auto card = [&](int64_t Card) {
-        const QString t = TGirisCikis::Kart_Metni(Card);
-        return t.isEmpty() ? t : Pad + t;
-    };
     QStringList c{Pad + tarnStr::Trim(P.Display_Name), D.G_Tarih, D.G_Saat, D.C_Tarih, D.C_Saat, D.Sure};
     if (Y.Bolge)
         c << Pad + tarnStr::Trim(D.Bolge);
     if (Y.Plaka)
         c << tarnStr::Trim(D.Plaka);
-    if (Y.Filter.Goster_Kart_No)
-        c << card(D.Kart);
-    if (Y.Filter.Goster_Kart_No2)
-        c << card(P.Kart_No2);
-    if (Y.Filter.Goster_Tel1)
-        c << Pad + tarnStr::Trim(P.Telefon1);
-    if (Y.Filter.Goster_Tel2)
-        c << Pad + tarnStr::Trim(P.Telefon2);
-    const QString* texts[4] = {&P.Ozel_Grup1_Text, &P.Ozel_Grup2_Text, &P.Ozel_Grup3_Text, &P.Ozel_Grup4_Text};
-    for (int i = 0; i < 4; ++i)
-        if (Y.Grup(i))
-            c << Pad + tarnStr::Trim(*texts[i]);
+    TReportScheme::Optional_Cells(c, Y.Filter, TGirisCikis::Kisi_Degerleri(P, D.Kart), Pad);
     return c;
 }
 
@@ -183,13 +163,10 @@ void TGirisCikisCikti::Onizleme(const TReportFilter& F, const TReportPersonInput
     TReportScheme::TPrintColumns header = {
         {"Kapı Bölgesi", "", zone, itaCenter, Y.Bolge},
         {"Plaka No", "", 100, itaCenter, Y.Plaka},
-        {"Kart No", "", 120, itaCenter, F.Goster_Kart_No},
-        {"Kart No2", "", 120, itaCenter, F.Goster_Kart_No2},
-        {"Telefon1", "", 90, itaCenter, F.Goster_Tel1},
-        {"Telefon2", "", 90, itaCenter, F.Goster_Tel2},
     };
-    for (int i = 0; i < 4; ++i)
-        header.push_back({TYol::Grup_Basligi(i), "", 110, itaCenter, Y.Grup(i)});
+    const TReportScheme::TOptionalColumns optional = TReportScheme::Optional_Columns(F);
+    for (const TReportScheme::TOptionalColumn& c : optional)
+        header.push_back({c.Caption, "", Print_Width(c.Id), itaCenter, c.Shown});
     const int x = TReportScheme::Header_Labels(Rpt, kHeaderBand, 595, 56, header, F.DrawInfo[dsColumnHeader]);
     const TPrinterInch page = TReportScheme::Choose_Page(Rpt, x);
     TReportScheme::Size_Organisation(Rpt, kOrganisationBand, "Organizasyon", page, F.DrawInfo[dsGroupHeader]);
@@ -203,13 +180,9 @@ void TGirisCikisCikti::Onizleme(const TReportFilter& F, const TReportPersonInput
         {"", "Süre", 108, itaCenter, true},
         {"", "Door_Group_Name", zone, itaLeftCenter, Y.Bolge},
         {"", "Plaka", 100, itaCenter, Y.Plaka},
-        {"", "Kart_No", 120, itaLeftCenter, F.Goster_Kart_No},
-        {"", "Kart_No2", 120, itaLeftCenter, F.Goster_Kart_No2},
-        {"", "Telefon1", 90, itaLeftCenter, F.Goster_Tel1},
-        {"", "Telefon2", 90, itaLeftCenter, F.Goster_Tel2},
     };
-    for (int i = 0; i < 4; ++i)
-        columns.push_back({"", QStringLiteral("Özel_Grup%1").arg(i + 1), 110, itaLeftCenter, Y.Grup(i)});
+    for (const TReportScheme::TOptionalColumn& c : optional)
+        columns.push_back({"", c.Control, Print_Width(c.Id), itaLeftCenter, c.Shown});
     const QString font = F.DrawInfo[dsColumnHeader].Font.Name;
     TReportScheme::TDataBand data(Rpt, kDataBand, columns, TReportScheme::Row_Grey, font);
     if (!Y.IO)
@@ -297,15 +270,11 @@ void TGirisCikisCikti::Excele_Aktar(const TReportFilter& F, const TReportPersonI
         {"Süre", 12, xlCenter, true},
         {"Kapı Bölgesi", Y.IO ? 20.0 : 45.0, xlLeft, Y.Bolge},
         {"Plaka No", 13, xlCenter, Y.Plaka},
-        {"Kart No", 17, xlLeft, F.Goster_Kart_No},
-        {"Kart No2", 17, xlLeft, F.Goster_Kart_No2},
-        {"Telefon1", 17, xlLeft, F.Goster_Tel1},
-        {"Telefon2", 17, xlLeft, F.Goster_Tel2},
     };
     if (Y.IO)
         all[1].Caption = "İlk Giriş";
-    for (int i = 0; i < 4; ++i)
-        all.push_back({TYol::Grup_Basligi(i), 17, xlLeft, Y.Grup(i)});
+    for (const TReportScheme::TOptionalColumn& c : TReportScheme::Optional_Columns(F))
+        all.push_back({c.Caption, 17, xlLeft, c.Shown});
     TReportSheet::TColumns columns;
     for (const TColumn& c : all)
         columns.push_back({c.Caption, c.Width, c.HAlign, c.Shown});

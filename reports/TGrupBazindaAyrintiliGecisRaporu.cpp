@@ -2,7 +2,7 @@
 
 #include "controls/TTarnGrid.h"
 #include "core/TADOQuery.h"
-#include "core/tarnStr.h"
+#include "reports/TAyrintiliGecisRaporu.h"
 #include "model/TMainClass.h"
 
 TGrupBazindaAyrintiliGecisRaporu::TGrupBazindaAyrintiliGecisRaporu(TTarnGrid* AGrid, int64_t ABorder_Color)
@@ -25,13 +25,7 @@ TGrupBazindaAyrintiliGecisRaporu::~TGrupBazindaAyrintiliGecisRaporu()
 
 QString TGrupBazindaAyrintiliGecisRaporu::Kisi_Adi(const TGrupKirilimi::TRow& Row)
 {
-    const QString name = tarnStr::Trim(Row.Person_Name);
-    if ((Row.Group_Type & 0xFF) == 3) {
-        const QString owner = tarnStr::Trim(Row.Person_Name_Car);
-        if (owner != name)
-            return name + " (" + owner + ")";
-    }
-    return name;
+    return TAyrintiliGecisRaporu::Kisi_Adi(Row.Person_Name, Row.Person_Name_Car, Row.Group_Type);
 }
 
 void TGrupBazindaAyrintiliGecisRaporu::Rapor_Sutunlari()

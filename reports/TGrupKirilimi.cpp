@@ -5,16 +5,16 @@
 #include "core/TDBDialect.h"
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
-#include "core/tarnGradient.h"
 #include "core/tarnStr.h"
 #include "model/TDoors.h"
 #include "model/TMainClass.h"
 #include "panel/TPDeviceLib.h"
 #include "report_engine/TExcel.h"
 #include "report_engine/TPrinterReportControl.h"
+#include "reports/TOrganizasyonGruplari.h"
+#include "reports/TReportGrid.h"
 #include "reports/TReportQuery.h"
 
-#include <QPainter>
 
 namespace {
 
@@ -372,35 +372,7 @@ bool TGrupKirilimi::Caption_Text(const TPiecesArray& Data, QString& Text, TRepor
 
 void TGrupKirilimi::Rapor_Grid_Ciz(TTarnGrid* Grid, const TReportFilter& Filter, int ACol, int ARow, QRect Rect)
 {
-    if (ACol <= 0 || !Grid || !Grid->Canvas())
-        return;
-    bool isCaption = false;
-    TPiecesArray data;
-    Grid->GetCaptionRow(ARow, isCaption, data);
-    if (data.isEmpty())
-        return;
-    QPainter& C = *Grid->Canvas();
-    const QFont savedFont = C.font();
-    const QPen savedPen = C.pen();
-    const int left = Grid->GridCaptions().ColCaptions().Visible() ? Grid->ColWidths(0) + 1 : 1;
-    const QRect rowRect(QPoint(left, Rect.top()), QPoint(left + Grid->Get_Row_Width() - 1, Rect.bottom()));
-    QString text;
-    TReportDrawStyle style;
-    if (data[0] == QLatin1String("1")) {
-        tarnGradient::DrawVertical(C, rowRect.left(), rowRect.top(), rowRect.width(), rowRect.height(), 0xFFFFFF,
-                                   0xFFFFFF);
-    } else if (Caption_Text(data, text, style)) {
-        const TReportFilter::TReportFilterDrawInfo& di = Filter.DrawInfo[size_t(style)];
-        tarnGradient::DrawHorizontal(C, rowRect.left(), rowRect.top(), rowRect.top() + rowRect.height(),
-                                     rowRect.width(), di.BeginColor, di.EndColor);
-        C.setFont(di.Font.ToQFont());
-        C.setPen(ColorToQColor(di.Font.Color));
-        C.setBrush(Qt::NoBrush);
-        const QPoint margins = Grid->GridColumns()[ACol].Properties.VisualProperties.Margin();
-        tarnGoruntu::SetTextAlign(C, di.Alignment, rowRect, margins, text, false, true, false, u' ');
-    }
-    C.setFont(savedFont);
-    C.setPen(savedPen);
+    TReportGrid::Satir_Ciz(Grid, Filter, ACol, ARow, Rect, &Caption_Text);
 }
 
 // --- grid writer
@@ -548,37 +520,37 @@ QString TGroupColumns::Value(int Id, const TGrupKirilimi::TRow& R, const QString
 
 // --- print writer
 
-const QString TGroupPrintWriter::TitleBand = QStringLiteral("Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu");
-const QString TGroupPrintWriter::OrganisationBand =
-    QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon");
-const QString TGroupPrintWriter::GroupBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Ad_Soyad");
-const QString TGroupPrintWriter::HeaderBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu");
-const QString TGroupPrintWriter::DataBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu");
-const QString TGroupPrintWriter::TotalBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam");
-const QString TGroupPrintWriter::BlankBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş");
+namespace {
+
+const TOrganizasyonGruplari::TBands Bands = TOrganizasyonGruplari::Bands();
+// The header of a group: its path across the page.
+const QString GroupBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Ad_Soyad");
+
+} // namespace
 
 TGroupPrintWriter::TGroupPrintWriter(TPrinterReportControl& Rpt, const TReportFilter& F, TGroupName Name)
     : FRpt(Rpt), FFilter(F), FName(std::move(Name)), FShown(TGroupColumns::Shown(F))
 {
     const TReportFilter::TReportFilterDrawInfo& header = F.DrawInfo[dsColumnHeader];
-    TReportScheme::Load_Bands(Rpt, {TitleBand, OrganisationBand, GroupBand, HeaderBand, DataBand, TotalBand, BlankBand});
+    TReportScheme::Load_Bands(Rpt, {Bands.Title, Bands.Organisation, GroupBand, Bands.Header, Bands.Data, Bands.Total,
+                                    Bands.Blank});
     const TReportScheme::TPrintColumns columns = TGroupColumns::Print(F);
-    const int x = TReportScheme::Header_Labels(Rpt, HeaderBand, 0, 34, columns, header);
+    const int x = TReportScheme::Header_Labels(Rpt, Bands.Header, 0, 34, columns, header);
     const TPrinterInch page = TReportScheme::Choose_Page(Rpt, x);
-    TReportScheme::Size_Organisation(Rpt, OrganisationBand, QStringLiteral("Organizasyon"), page,
+    TReportScheme::Size_Organisation(Rpt, Bands.Organisation, QStringLiteral("Organizasyon"), page,
                                      F.DrawInfo[dsGroupHeader]);
     TReportScheme::Size_Organisation(Rpt, GroupBand, QStringLiteral("Ad_Soyad"), page, F.DrawInfo[dsSubGroupHeader]);
-    FData = std::make_unique<TReportScheme::TDataBand>(Rpt, DataBand, columns, TReportScheme::Row_Grey,
+    FData = std::make_unique<TReportScheme::TDataBand>(Rpt, Bands.Data, columns, TReportScheme::Row_Grey,
                                                        header.Font.Name);
-    TReportScheme::Total_Label(Rpt, TotalBand, F.DrawInfo[dsSubTotal], TReportScheme::Row_Grey, header.Font.Name);
-    TReportScheme::Title_Line(Rpt, TitleBand, F, page);
+    TReportScheme::Total_Label(Rpt, Bands.Total, F.DrawInfo[dsSubTotal], TReportScheme::Row_Grey, header.Font.Name);
+    TReportScheme::Title_Line(Rpt, Bands.Title, F, page);
 }
 
 TGroupPrintWriter::~TGroupPrintWriter() = default;
 
 void TGroupPrintWriter::Total(const QString& Caption, const QString& Label, int64_t Count, TReportDrawStyle Style)
 {
-    TReportScheme::Total_Line(FRpt, TotalBand, Total_Text(Caption, Label, Count, QStringLiteral("  ")),
+    TReportScheme::Total_Line(FRpt, Bands.Total, Total_Text(Caption, Label, Count, QStringLiteral("  ")),
                               &FFilter.DrawInfo[size_t(Style)]);
 }
 
@@ -587,15 +559,15 @@ void TGroupPrintWriter::Write(const TGrupKirilimi::TEvent& Event)
     using E = TGrupKirilimi::TEvent;
     switch (Event.Kind) {
     case E::Organisation:
-        FRpt.Lines.Add(OrganisationBand, PageName);
+        FRpt.Lines.Add(Bands.Organisation, PageName);
         FRpt.Lines.SetValue(QStringLiteral("Organizasyon"), "  Organizasyon:    " + Event.Text);
         break;
     case E::Group:
         FRpt.Lines.Add(GroupBand, PageName);
         FRpt.Lines.SetValue(QStringLiteral("Ad_Soyad"), "  Grup Adı:    " + Event.Text);
         break;
-    case E::Column_Header: FRpt.Lines.Add(HeaderBand, PageName); break;
-    case E::Separator: FRpt.Lines.Add(BlankBand, PageName); break;
+    case E::Column_Header: FRpt.Lines.Add(Bands.Header, PageName); break;
+    case E::Separator: FRpt.Lines.Add(Bands.Blank, PageName); break;
     case E::Group_Total: Total(Event.Text, QStringLiteral("Toplam: "), Event.Count, dsGroupTotal); break;
     case E::Organisation_Total: Total(Event.Text, QStringLiteral("Toplam: "), Event.Count, dsSubTotal); break;
     case E::Grand_Total: Total({}, QStringLiteral("Genel Toplam: "), Event.Count, dsGrandTotal); break;
@@ -633,7 +605,7 @@ void TGroupSheetWriter::Write(const TGrupKirilimi::TEvent& Event)
     using E = TGrupKirilimi::TEvent;
     switch (Event.Kind) {
     case E::Organisation: FSheet.Organisation_Row(Event.Text); break;
-    case E::Group: FSheet.Heading_Row("Grup Adı:   " + Event.Text, FFilter.DrawInfo[dsSubGroupHeader]); break;
+    case E::Group: FSheet.Band_Row("Grup Adı:   " + Event.Text, dsSubGroupHeader); break;
     case E::Column_Header: FSheet.Header_Row(); break;
     case E::Separator: ++FSheet.Row; break;
     case E::Group_Total: Total(Event.Text, QStringLiteral("Toplam: "), Event.Count, dsGroupTotal); break;
@@ -719,37 +691,17 @@ void TGroupReport::Sayfa_Yaz(const TReportFilter& F, int64_t Border_Color, const
 
 void TGroupReport::Raporla(const TListing& L)
 {
-    const TReportPass pass;
-    if (!pass.Entered())
-        return;
-    // The old rows go before the columns change, so new columns are not made that long.
-    L.Rows.clear();
-    L.Grid.SetRowCount(L.Grid.FixedRows() + 1);
-    L.Grid.Clear(false, 0);
-    L.Columns();
-    L.Grid.OnGridDrawCaptionCell = L.Draw;
-    L.Grid.BeginUpdate(true);
-    const auto close = [&] {
-        if (L.Resize)
-            L.Grid.Apply_Resize(false);
-        L.Grid.EndUpdate(true);
-    };
-    try {
-        auto Q = MainClass->Database().CreateQueryRS(ctOpenForwardOnly);
-        Sorgu_Hazirla(*Q, L.Filter, L.WithCar);
-        Q->Open();
-        L.Rows = TGrupKirilimi::Read(*Q, L.WithCar);
-        tarnDB::DestroyDataSet(Q);
-        Grid_Doldur(L.Grid, L.Filter, L.Rows, L.Mode, L.Name);
-    } catch (...) {
-        // No stale rows under the new columns.
-        L.Rows.clear();
-        L.Grid.SetRowCount(2);
-        L.Grid.Clear(false, 0);
-        close();
-        throw;
-    }
-    close();
+    TReportScheme::Listele(
+        &L.Grid, L.Draw, [&] { L.Rows.clear(); }, L.Columns,
+        [&] {
+            auto Q = MainClass->Database().CreateQueryRS(ctOpenForwardOnly);
+            Sorgu_Hazirla(*Q, L.Filter, L.WithCar);
+            Q->Open();
+            L.Rows = TGrupKirilimi::Read(*Q, L.WithCar);
+            tarnDB::DestroyDataSet(Q);
+            Grid_Doldur(L.Grid, L.Filter, L.Rows, L.Mode, L.Name);
+        },
+        L.Resize);
 }
 
 void TGroupReport::Rapor_Onizleme(TPrinterReportControl& Rpt, QProgressBar* Bar, QWidget* Label,

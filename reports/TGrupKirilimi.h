@@ -198,8 +198,6 @@ public:
     ~TGroupPrintWriter();
     void Write(const TGrupKirilimi::TEvent& Event);
 
-    static const QString TitleBand, OrganisationBand, GroupBand, HeaderBand, DataBand, TotalBand, BlankBand;
-
 private:
     void Total(const QString& Caption, const QString& Label, int64_t Count, TReportDrawStyle Style);
 

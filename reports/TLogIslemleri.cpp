@@ -11,6 +11,7 @@
 #include "model/TMainClass.h"
 #include "reports/TGirisCikis.h"
 #include "reports/TReportGrid.h"
+#include "reports/TReportScheme.h"
 #include "reports/TReportQuery.h"
 
 TLogIslemleri::TLogIslemleri(TTarnGrid* AGrid, int64_t ABorder_Color)
@@ -143,7 +144,7 @@ void TLogIslemleri::Grid_Doldur()
         if (F.Goster_Plaka_No)
             cells << l.Plaka_No;
         if (F.Goster_Kart_No)
-            cells << TGirisCikis::Kart_Metni(l.Card_Id);
+            cells << TReportScheme::Card_Text(l.Card_Id);
         rows.push_back({cells, {}});
     }
     TGirisCikis::Grid_Yaz(Grid, rows);

@@ -1,12 +1,16 @@
 #include "reports/TReportScheme.h"
 
+#include "controls/TTarnGrid.h"
 #include "core/Exception.h"
 #include "core/TGlobals.h"
 #include "core/TProgressManager.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
+#include "model/TDepartmanlar.h"
+#include "model/TMainClass.h"
 #include "report_engine/TExcel.h"
 #include "report_engine/TPrinterReportControl.h"
+#include "reports/TReportQuery.h"
 
 #include <limits>
 
@@ -58,6 +62,102 @@ QString TReportScheme::Time_Text(TDateTime Value)
 QString TReportScheme::Card_Text(int64_t Card)
 {
     return Card == std::numeric_limits<int64_t>::max() ? QString() : QString::number(Card);
+}
+
+TReportScheme::TOptionalColumns TReportScheme::Optional_Columns(const TReportFilter& F)
+{
+    const auto group = [](int N) {
+        return MainClass ? MainClass->Departmanlar().Basliklar[size_t(N)] : QString();
+    };
+    return {{{pcKart_No, QStringLiteral("Kart No"), QStringLiteral("Kart_No"), F.Goster_Kart_No},
+             {pcKart_No2, QStringLiteral("Kart No2"), QStringLiteral("Kart_No2"), F.Goster_Kart_No2},
+             {pcTelefon1, QStringLiteral("Telefon1"), QStringLiteral("Telefon1"), F.Goster_Tel1},
+             {pcTelefon2, QStringLiteral("Telefon2"), QStringLiteral("Telefon2"), F.Goster_Tel2},
+             {pcOzel_Grup1, group(0), QStringLiteral("Özel_Grup1"), F.Goster_Ozel_Grup1},
+             {pcOzel_Grup2, group(1), QStringLiteral("Özel_Grup2"), F.Goster_Ozel_Grup2},
+             {pcOzel_Grup3, group(2), QStringLiteral("Özel_Grup3"), F.Goster_Ozel_Grup3},
+             {pcOzel_Grup4, group(3), QStringLiteral("Özel_Grup4"), F.Goster_Ozel_Grup4}}};
+}
+
+void TReportScheme::Optional_Grid_Columns(TTarnGrid* Grid, const TReportFilter& F)
+{
+    for (const TOptionalColumn& c : Optional_Columns(F))
+        if (c.Shown)
+            Grid->AddCol(false, c.Caption, 0xFFFFFF, c.Id >= pcOzel_Grup1 ? 70 : 80, talLeftCenter, false, nullptr);
+}
+
+void TReportScheme::Optional_Cells(QStringList& Cells, const TReportFilter& F, const TPersonTexts& P,
+                                   const QString& Pad)
+{
+    const auto card = [&](int64_t Card) {
+        const QString t = Card_Text(Card);
+        return t.isEmpty() ? t : Pad + t;
+    };
+    // the switches only: this runs for every row
+    const bool shown[pcCount] = {F.Goster_Kart_No,    F.Goster_Kart_No2,   F.Goster_Tel1,      F.Goster_Tel2,
+                                 F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
+    for (int id = 0; id < pcCount; ++id) {
+        if (!shown[id])
+            continue;
+        switch (id) {
+        case pcKart_No: Cells << card(P.Kart_No); break;
+        case pcKart_No2: Cells << card(P.Kart_No2); break;
+        case pcTelefon1: Cells << Pad + tarnStr::Trim(P.Telefon1); break;
+        case pcTelefon2: Cells << Pad + tarnStr::Trim(P.Telefon2); break;
+        default: Cells << Pad + tarnStr::Trim(P.Ozel_Grup[size_t(id - pcOzel_Grup1)]); break;
+        }
+    }
+}
+
+void TReportScheme::Listele(TTarnGrid* Grid, const TDrawGrid::TDrawCellEvent& Draw,
+                            const std::function<void()>& Clear, const std::function<void()>& Columns,
+                            const std::function<void()>& Fill, bool Resize)
+{
+    const TReportPass pass;
+    if (!pass.Entered())
+        return;
+    Clear();
+    Grid->SetRowCount(Grid->FixedRows() + 1);
+    Grid->Clear(false, 0);
+    Columns();
+    Grid->OnGridDrawCaptionCell = Draw;
+    Grid->BeginUpdate(true);
+    const auto close = [&] {
+        if (Resize)
+            Grid->Apply_Resize(false);
+        Grid->EndUpdate(true);
+    };
+    try {
+        Fill();
+    } catch (...) {
+        // No stale rows under the new columns.
+        Clear();
+        Grid->SetRowCount(2);
+        Grid->Clear(false, 0);
+        close();
+        throw;
+    }
+    close();
+}
+
+void TReportScheme::Grid_Rows(TTarnGrid* Grid, const std::vector<TGridRow>& Rows)
+{
+    // Listele left one empty data row: every row below it comes new and empty.
+    Grid->SetRowCount(int(Rows.size()) + Grid->FixedRows());
+    Grid->SetRow(Grid->FixedRows());
+    int row = 0;
+    for (const TGridRow& r : Rows) {
+        ++row;
+        if (!r.Caption.isEmpty()) {
+            Grid->SetCaptionRow(row, true, r.Caption);
+            continue;
+        }
+        if (r.Object)
+            Grid->SetRowObject(row, reinterpret_cast<void*>(r.Object));
+        int col = 1;
+        for (const QString& text : r.Cells)
+            Grid->Set_Cell(col++, row, text);
+    }
 }
 
 void TReportScheme::Load_Bands(TPrinterReportControl& Rpt, const QStringList& Bands)
@@ -311,14 +411,15 @@ void TReportSheet::Header_Row()
 
 void TReportSheet::Organisation_Row(const QString& Text)
 {
-    Heading_Row("Organizasyon:    " + Text, FFilter.DrawInfo[dsGroupHeader]);
+    Band_Row("Organizasyon:    " + Text, dsGroupHeader);
 }
 
-void TReportSheet::Heading_Row(const QString& Text, const TReportFilter::TReportFilterDrawInfo& Style)
+void TReportSheet::Band_Row(const QString& Text, TReportDrawStyle Style)
 {
+    const TReportFilter::TReportFilterDrawInfo& group = FFilter.DrawInfo[size_t(Style)];
     const QString range = Row_Range(Row);
-    TExcelRange r = FExcel.Merge(range, 15, int(xlLeft), int(xlCenter), int(Style.BeginColor), xlNone);
-    FExcel.SetFont(r, Style.Font.Name, Style.Font.Size, Style.Font.Color, (Style.Font.Style & fsBold) != 0, false,
+    TExcelRange r = FExcel.Merge(range, 15, int(xlLeft), int(xlCenter), int(group.BeginColor), xlNone);
+    FExcel.SetFont(r, group.Font.Name, group.Font.Size, group.Font.Color, (group.Font.Style & fsBold) != 0, false,
                    false);
     r.SetCells(Text);
     FExcel.SetRowHeight(r, 20);

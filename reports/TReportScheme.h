@@ -27,13 +27,17 @@
 // letters and cells, so a switched-off column leaves no gap. "k" counts shown columns.
 
 #include "core/Types.h"
+#include "core/tarnStr.h"
+#include "platform/TDrawGrid.h"
 #include "core/tarnGoruntu.h"
 #include "report_engine/TPrinterTypes.h"
 #include "reports/TReportFilter.h"
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -44,6 +48,7 @@ class TExcel;
 class TExcelSheet;
 class TPrinterReportControl;
 class TProgressManager;
+class TTarnGrid;
 
 class TReportScheme
 {
@@ -74,6 +79,57 @@ public:
     static QString Time_Text(TDateTime Value);
     // A card number's text; empty for the largest 64-bit number, which stands for no card.
     static QString Card_Text(int64_t Card);
+
+    // The optional person columns of the person reports, in their order: cards, phones,
+    // the four special groups.
+    enum TPersonColumn {
+        pcKart_No, pcKart_No2, pcTelefon1, pcTelefon2, pcOzel_Grup1, pcOzel_Grup2, pcOzel_Grup3, pcOzel_Grup4,
+        pcCount
+    };
+    struct TOptionalColumn
+    {
+        TPersonColumn Id;
+        QString Caption; // "Kart No", "Kart No2", "Telefon1", "Telefon2", the special group's title
+        QString Control; // the print control: "Kart_No" .. "Telefon2", "Özel_Grup1" .. "Özel_Grup4"
+        bool Shown;      // the filter's switch
+    };
+    using TOptionalColumns = std::array<TOptionalColumn, pcCount>;
+    static TOptionalColumns Optional_Columns(const TReportFilter& Filter);
+    // The shown ones as grid columns: 80 wide (special groups 70), left-aligned.
+    static void Optional_Grid_Columns(TTarnGrid* Grid, const TReportFilter& Filter);
+    // A person's values of those columns.
+    struct TPersonTexts
+    {
+        int64_t Kart_No = 0;
+        int64_t Kart_No2 = 0;
+        QString Telefon1;
+        QString Telefon2;
+        std::array<QString, 4> Ozel_Grup;
+    };
+    // The shown ones' values appended to Cells: cards by Card_Text, texts trimmed; Pad goes
+    // before every text and every card that is not empty.
+    static void Optional_Cells(QStringList& Cells, const TReportFilter& Filter, const TPersonTexts& Person,
+                               const QString& Pad = QString());
+
+    // One listing into the grid: nothing while another report pass runs. Clear drops the
+    // old rows before the columns change (so new columns are not made that long), the
+    // grid keeps one empty data row, Columns sets the columns, the caption rows get
+    // Draw, and Fill reads and fills inside the grid's update bracket. On an error the
+    // rows are dropped again, the grid keeps its two empty rows, and the error passes on.
+    // Without Resize the columns keep their widths.
+    static void Listele(TTarnGrid* Grid, const TDrawGrid::TDrawCellEvent& Draw, const std::function<void()>& Clear,
+                        const std::function<void()>& Columns, const std::function<void()>& Fill,
+                        bool Resize = true);
+    // One row of a listing: a caption row when Caption is not empty, else the cells
+    // from column 1 and the row object.
+    struct TGridRow
+    {
+        TPiecesArray Caption;
+        QStringList Cells;
+        uintptr_t Object = 0;
+    };
+    // The grid holds exactly Rows below its fixed rows, the first one current.
+    static void Grid_Rows(TTarnGrid* Grid, const std::vector<TGridRow>& Rows);
 
     // Builds the layout file when missing, reloads the bands into the control (labels of
     // an earlier run go) and checks that every named band is there; a missing one raises.
@@ -200,9 +256,9 @@ public:
     void Header_Row();
     // "Organizasyon:    " + Text over the row in the group header's look; then the next row.
     void Organisation_Row(const QString& Text);
-    // Text merged over the row, height 20, left-aligned, in the style's fill and font,
+    // Text over the row, merged, left-aligned, height 20, in the style's fill and font,
     // bordered; then the next row.
-    void Heading_Row(const QString& Text, const TReportFilter::TReportFilterDrawInfo& Style);
+    void Band_Row(const QString& Text, TReportDrawStyle Style);
     // The value of shown column K on the current row.
     void Cell(int K, const QString& Value);
     // The current row's fill over the columns; then the next row.

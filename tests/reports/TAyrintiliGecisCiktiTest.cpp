@@ -181,18 +181,7 @@ print(json.dumps({
 // The written workbook as openpyxl reads it.
 QJsonObject ReadBack(const QString& File)
 {
-    const QString python = Openpyxl_Python();
-    if (python.isEmpty()) {
-        ADD_FAILURE() << "python3 with openpyxl is missing (scripts/setup installs python3-openpyxl)";
-        return {};
-    }
-    QProcess p;
-    p.start(python, {"-c", ReadScript, File});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return Openpyxl_Read(ReadScript, File);
 }
 
 QString Value(const QJsonObject& Sheet, const QString& Cell)

@@ -10,7 +10,8 @@
 #include "report_engine/TPrinterReportControl.h"
 #include "reports/TPersonelGirisCikisRaporu.h"
 #include "reports/TPersonelIceridekilerDisaridakilerRaporu.h"
-#include "tests/support/PassageReportFixture.h"
+#include "tests/support/Openpyxl.h"
+#include "tests/support/ReportOutputFixture.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -20,7 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
@@ -51,53 +51,28 @@ print(json.dumps({"title": wb.sheetnames[0], "rows": rows,
                   "widths": {k: v.width for k, v in ws.column_dimensions.items()}}))
 )PY";
 
-QString Python()
-{
-    for (const QString& p : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
-        if (p.isEmpty())
-            continue;
-        QProcess probe;
-        probe.start(p, {"-c", "import openpyxl"});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return p;
-    }
-    return QString();
-}
-
 int64_t At(int Hour, int Min, int Day = 0)
 {
     return ReportSeed::Indeks(Hour, Min, 0, Day);
 }
 
 template <class TReport>
-class OutputFixture : public PassageReportFixture<TReport>
+class OutputFixture : public ReportOutputFixture<TReport>
 {
 protected:
-    using Base = PassageReportFixture<TReport>;
+    using Base = ReportOutputFixture<TReport>;
 
     void SetUp() override
     {
         Base::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure())
             return;
-        TDeviceResolution::Screen() = {96, 96, 0, 0};
-        qputenv("PORTAVO_HOME", this->Home.path().toUtf8());
-        TGlobals::ReportCompiler() = [](const QString& File) {
-            TFormRaporTasarim form;
-            TPrinterReportCompiler().Compile(File, form);
-        };
-        TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
-        FOpener = TExcelApplication::Opener();
-        TExcelApplication::Opener() = [this](const QString& File) {
-            Opened << File;
-            return true;
-        };
         TModalRunner::Hook() = [this](QDialog& Dialog) {
             Printed.clear();
-            for (int i = 0; i < Rpt.Lines.Count(); ++i)
-                Printed.push_back(Line(*Rpt.Lines.Get_ReportLine(i)));
+            for (int i = 0; i < this->Rpt->Lines.Count(); ++i)
+                Printed.push_back(Line(*this->Rpt->Lines.Get_ReportLine(i)));
             if (!Pdf.isEmpty())
-                Rpt.Print();
+                this->Rpt->Print();
             ++Previews;
             // closed as the operator closes it
             Dialog.done(QDialog::Accepted);
@@ -111,9 +86,6 @@ protected:
     void TearDown() override
     {
         TModalRunner::Hook() = nullptr;
-        TGlobals::ReportCompiler() = nullptr;
-        TMainClass::Excel_Sheet_Opener() = nullptr;
-        TExcelApplication::Opener() = FOpener;
         TRptPrinter::Ask_Pdf_File() = FAsk;
         TRptPrinter::Choose(QString());
         Base::TearDown();
@@ -174,27 +146,15 @@ protected:
     // The sheet of the last export as openpyxl reads it.
     QJsonObject Sheet()
     {
-        const QString python = Python();
-        EXPECT_FALSE(python.isEmpty()) << "python3 with openpyxl is missing";
-        EXPECT_FALSE(Opened.isEmpty());
-        if (python.isEmpty() || Opened.isEmpty())
-            return {};
-        QProcess p;
-        p.start(python, {"-c", SheetScript, Opened.last()});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        EXPECT_FALSE(this->Opened.isEmpty());
+        return this->Opened.isEmpty() ? QJsonObject() : Openpyxl_Read(SheetScript, this->Opened.last());
     }
 
-    TDeviceResolution::TKeep Keep;
-    TPrinterReportControl Rpt;
     std::vector<TPrinted> Printed;
     int Previews = 0;
     QString Pdf;
-    QStringList Opened;
 
 private:
-    std::function<bool(const QString&)> FOpener;
     std::function<QString()> FAsk;
 };
 
@@ -250,12 +210,12 @@ TEST_P(GirisCikisCiktiTest, PrintLinesByMode)
         F.Grupla_Organizasyon = c.Grupla;
         F.Goster_Kapi_Bolgesi = true;
         Printed.clear();
-        Report->Rapor_Onizleme(&Rpt, nullptr, nullptr);
+        Report->Rapor_Onizleme(Rpt.get(), nullptr, nullptr);
         const std::string name = QString("%1%2%3").arg(c.Tek).arg(c.Toplam).arg(c.Grupla).toStdString();
         EXPECT_EQ(Kinds(), c.Kinds) << name;
         EXPECT_EQ(Stripes(), c.Stripes) << name;
         // the preview emptied the lines once it closed
-        EXPECT_EQ(Rpt.Lines.Count(), 0) << name;
+        EXPECT_EQ(Rpt->Lines.Count(), 0) << name;
     }
     EXPECT_EQ(Previews, int(std::size(cases)));
 }
@@ -268,7 +228,7 @@ TEST_P(GirisCikisCiktiTest, PrintValues)
     F.Goster_Kapi_Bolgesi = true;
     F.Goster_Kart_No2 = true;
     F.Report_Caption = "Personel Giriş-Çıkış Raporu";
-    Report->Rapor_Onizleme(&Rpt, nullptr, nullptr);
+    Report->Rapor_Onizleme(Rpt.get(), nullptr, nullptr);
     ASSERT_EQ(Kinds(), "TBHDSBHDDSBHDS");
     EXPECT_EQ(Printed[0].Values["Başlık"], "PERSONEL GİRİŞ-ÇIKIŞ RAPORU");
     const auto data = [&](int I) { return Printed[size_t(I)].Values; };
@@ -293,7 +253,7 @@ TEST_P(GirisCikisCiktiTest, PrintValues)
 
     // single line: the earliest and latest passage, the total, the first card; no zone
     F.Tek_Satirda_Goster = true;
-    Report->Rapor_Onizleme(&Rpt, nullptr, nullptr);
+    Report->Rapor_Onizleme(Rpt.get(), nullptr, nullptr);
     ASSERT_EQ(Kinds(), "THDDD");
     EXPECT_EQ(data(3)["G_Saat"], "08:00:00");
     EXPECT_EQ(data(3)["Ç_Saat"], "18:00:00");
@@ -305,7 +265,7 @@ TEST_P(GirisCikisCiktiTest, PrintValues)
 TEST_P(GirisCikisCiktiTest, NothingWithoutPassages)
 {
     Report->Person_List.Has_Logs = false;
-    Report->Rapor_Onizleme(&Rpt, nullptr, nullptr);
+    Report->Rapor_Onizleme(Rpt.get(), nullptr, nullptr);
     Report->Rapor_Excele_Aktar(nullptr, nullptr);
     EXPECT_EQ(Previews, 0);
     EXPECT_TRUE(Opened.isEmpty());
@@ -320,7 +280,7 @@ TEST_P(GirisCikisCiktiTest, OnePagePrinted)
     F.Begin_Time = ReportSeed::Day();
     F.End_Time = ReportSeed::Day();
     Pdf = Home.filePath("giris_cikis.pdf");
-    Report->Rapor_Onizleme(&Rpt, nullptr, nullptr);
+    Report->Rapor_Onizleme(Rpt.get(), nullptr, nullptr);
     ASSERT_TRUE(QFile::exists(Pdf));
     QProcess p;
     p.start("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-png", Pdf, Home.filePath("page")});
@@ -429,14 +389,14 @@ TEST_P(IceridekilerCiktiTest, NobodyPassedStillPrintsTheOutsideList)
 {
     Report->Filter->Doors = "99";
     List(0);
-    Report->Rapor_Onizleme(&Rpt, nullptr, nullptr);
+    Report->Rapor_Onizleme(Rpt.get(), nullptr, nullptr);
     Report->Rapor_Excele_Aktar(nullptr, nullptr);
     EXPECT_EQ(Previews, 0);
     EXPECT_TRUE(Opened.isEmpty());
 
     List(1);
     ASSERT_FALSE(Report->Person_List.Has_Logs);
-    Report->Rapor_Onizleme(&Rpt, nullptr, nullptr);
+    Report->Rapor_Onizleme(Rpt.get(), nullptr, nullptr);
     ASSERT_EQ(Kinds(), "THDDDD");
     EXPECT_EQ(Printed[0].Values["Başlık"], "DIŞARIDAKİLER RAPORU");
     const auto& ali = Printed[3].Values;
@@ -464,7 +424,7 @@ TEST_P(IceridekilerCiktiTest, InsideList)
 {
     Report->Filter->Grupla_Organizasyon = true;
     List(0);
-    Report->Rapor_Onizleme(&Rpt, nullptr, nullptr);
+    Report->Rapor_Onizleme(Rpt.get(), nullptr, nullptr);
     // Can (no organisation) without a heading; Merkez; Şube
     ASSERT_EQ(Kinds(), "TDOHDBOHD");
     EXPECT_EQ(Printed[0].Values["Başlık"], "İÇERİDEKİLER RAPORU");

@@ -10,8 +10,7 @@
 #include "reports/TGrupBazindaAyrintiliGecisRaporu.h"
 #include "reports/TGrupBazindaToplamGecisRaporu.h"
 #include "panel/TPDeviceLib.h"
-#include "tests/support/Openpyxl.h"
-#include "tests/support/PassageReportFixture.h"
+#include "tests/support/ReportOutputFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,52 +22,31 @@
 
 namespace {
 
-// One report line as the preview got it: its band and its elements' texts and fills.
-struct TLineDump
-{
-    QString Band;
-    std::map<QString, QString> Values;
-    std::map<QString, TColor> Brush;
-};
-
 QString EventText(int Event)
 {
     return TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event));
 }
 
-const char* ReadScript = R"PY(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-ws = wb.worksheets[0]
-cells = {}
-for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):
-    for c in row:
-        fill = c.fill.fgColor.rgb[-6:] if c.fill.fill_type == "solid" and isinstance(c.fill.fgColor.rgb, str) else None
-        if c.value is None and fill is None and c.border.left.style is None:
-            continue
-        cells[c.coordinate] = {"value": c.value, "fill": fill, "border": c.border.left.style, "h": c.alignment.horizontal}
-print(json.dumps({"max_row": ws.max_row, "merged": sorted(str(r) for r in ws.merged_cells.ranges), "cells": cells}))
-)PY";
-
-QJsonObject ReadBack(const QString& File)
+// Sheet row N (from 1): the text of column C (from 1), the fill of column A, the
+// horizontal alignment of column C.
+QString At(const QJsonObject& Sheet, int N, int C)
 {
-    const QString python = Openpyxl_Python();
-    if (python.isEmpty()) {
-        ADD_FAILURE() << "python3 with openpyxl is missing (scripts/setup installs python3-openpyxl)";
-        return {};
-    }
-    QProcess p;
-    p.start(python, {"-c", ReadScript, File});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return Sheet["rows"].toArray().at(N - 1).toObject()["values"].toArray().at(C - 1).toString();
 }
 
-QJsonObject Cell(const QJsonObject& Sheet, const QString& Address)
+QString Fill(const QJsonObject& Sheet, int N)
 {
-    return Sheet["cells"].toObject()[Address].toObject();
+    return Sheet["rows"].toArray().at(N - 1).toObject()["fill"].toString();
+}
+
+QString Align(const QJsonObject& Sheet, int N, int C)
+{
+    return Sheet["rows"].toArray().at(N - 1).toObject()["h"].toArray().at(C - 1).toString();
+}
+
+QString Rgb(TColor Colour)
+{
+    return ColorToQColor(Colour).name().mid(1).toUpper();
 }
 
 // The special groups of the seeded persons: group 1 as seeded (501 "Muhasebe" for 1001,
@@ -83,10 +61,10 @@ void SeedGroups(TVeritabani& Db)
 }
 
 template <class TReport>
-class GroupReportFixture : public PassageReportFixture<TReport>
+class GroupReportFixture : public ReportOutputFixture<TReport>
 {
 protected:
-    using Base = PassageReportFixture<TReport>;
+    using Base = ReportOutputFixture<TReport>;
     void SetUp() override
     {
         Base::SetUp();
@@ -99,37 +77,6 @@ protected:
         const TColor fills[6] = {0x0000C0, 0x00C000, 0xC00000, 0x00C0C0, 0xC000C0, 0xC0C000};
         for (size_t i = 0; i < 6; ++i)
             F.DrawInfo[i].BeginColor = F.DrawInfo[i].EndColor = fills[i];
-        TDeviceResolution::Screen() = {96, 96, 0, 0};
-        TGlobals::ReportCompiler() = [](const QString& File) {
-            TFormRaporTasarim form;
-            TPrinterReportCompiler().Compile(File, form);
-        };
-        TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
-        KeptOpener = TExcelApplication::Opener();
-        TExcelApplication::Opener() = [this](const QString& File) {
-            Opened << File;
-            return true;
-        };
-        Bar = new QProgressBar(this->Window.get());
-        Label = new QWidget(this->Window.get());
-        Rpt = std::make_unique<TPrinterReportControl>();
-        Rpt->OnAddLine = [this](QObject*, TLineIndex Line, TModelIndex Model, bool&) {
-            for (int i = 0; i < Rpt->Models.Count(); ++i)
-                if (Rpt->Models.Get_ModelLine(i)->Index == Model) {
-                    LineBands.resize(size_t(Line) + 1);
-                    LineBands[size_t(Line)] = Rpt->Models.Get_ModelLine(i)->Name;
-                }
-        };
-    }
-
-    void TearDown() override
-    {
-        TModalRunner::Hook() = nullptr;
-        Rpt.reset();
-        TExcelApplication::Opener() = KeptOpener;
-        Base::TearDown();
-        TMainClass::Excel_Sheet_Opener() = nullptr;
-        TGlobals::ReportCompiler() = nullptr;
     }
 
     void Choose(bool Org, std::array<bool, 4> Groups)
@@ -142,47 +89,12 @@ protected:
         F.Grupla_Ozel_Grup4 = Groups[3];
     }
 
-    // The lines the preview got; empty when none opened.
-    std::vector<TLineDump> Preview()
-    {
-        std::vector<TLineDump> lines;
-        LineBands.clear();
-        TModalRunner::Hook() = [&](QDialog& Dialog) {
-            for (int i = 0; i < Rpt->Lines.Count(); ++i) {
-                TLineDump d;
-                d.Band = size_t(i) < LineBands.size() ? LineBands[size_t(i)] : QString();
-                for (const TPrinterControl& c : Rpt->Lines.Get_ReportLine(i)->Controls) {
-                    d.Values[c.Name] = c.Data;
-                    d.Brush[c.Name] = c.Properties->Brush.Color;
-                }
-                lines.push_back(std::move(d));
-            }
-            Dialog.done(0);
-            return 0;
-        };
-        this->Report->Rapor_Onizleme(*Rpt, Bar, Label);
-        TModalRunner::Hook() = nullptr;
-        return lines;
-    }
-
-    // The written sheet as openpyxl reads it.
-    QJsonObject Export()
-    {
-        Opened.clear();
-        this->Report->Rapor_Excele_Aktar(Bar, Label);
-        if (Opened.size() != 1) {
-            ADD_FAILURE() << "no sheet was handed over";
-            return {};
-        }
-        return ReadBack(Opened[0]);
-    }
-
     // A line in short: "O:" organisation, "G:" group header, "H" column headers, "-" blank,
     // "T:" a total, "D:" a passage's name, "title".
-    static QStringList Short(const std::vector<TLineDump>& Lines)
+    static QStringList Short(const std::vector<TPrintedLine>& Lines)
     {
         QStringList out;
-        for (const TLineDump& l : Lines) {
+        for (const TPrintedLine& l : Lines) {
             const auto v = [&](const char* Name) { return l.Values.count(Name) ? l.Values.at(Name) : QString("?"); };
             if (l.Band == "Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu")
                 out << "title";
@@ -204,12 +116,6 @@ protected:
         return out;
     }
 
-    std::function<bool(const QString&)> KeptOpener;
-    QStringList Opened;
-    QProgressBar* Bar = nullptr;
-    QWidget* Label = nullptr;
-    std::unique_ptr<TPrinterReportControl> Rpt;
-    std::vector<QString> LineBands;
 };
 
 class GrupBazindaAyrintiliTest : public GroupReportFixture<TGrupBazindaAyrintiliGecisRaporu>
@@ -330,7 +236,7 @@ TEST_P(GrupBazindaAyrintiliTest, PrintLines)
 {
     Choose(false, {false, true, false, false});
     Report->Raporla();
-    const std::vector<TLineDump> lines = Preview();
+    const std::vector<TPrintedLine> lines = Preview();
     EXPECT_EQ(Short(lines),
               QStringList({"title", "G:  Grup Adı:     Depo", "H", "D:  Ali Yılmaz", "D:  Ayşe O'Brien",
                            "D:  Ayşe O'Brien", "D:  Ali Yılmaz", "T:Depo   -   Toplam: 4  ", "-",
@@ -355,7 +261,7 @@ TEST_P(GrupBazindaAyrintiliTest, PrintLines)
     // subtotal in its own style
     Choose(true, {false, false, false, false});
     Report->Raporla();
-    const std::vector<TLineDump> org = Preview();
+    const std::vector<TPrintedLine> org = Preview();
     EXPECT_EQ(Short(org), QStringList({"title", "O:  Organizasyon:    Merkez", "H", "D:  Ali Yılmaz",
                                        "D:  34 ABC 12 (Ali Yılmaz)", "D:  Ali Yılmaz", "T:Merkez   -   Toplam: 3  ",
                                        "-", "O:  Organizasyon:    Şube", "H", "D:  Ayşe O'Brien", "D:  Ayşe O'Brien",
@@ -372,36 +278,36 @@ TEST_P(GrupBazindaAyrintiliTest, ExportReadsBack)
     const QJsonObject o = Export();
     ASSERT_FALSE(o.isEmpty());
     const TReportFilter& F = *Report->Filter;
-    const auto rgb = [](TColor C) { return ColorToQColor(C).name().mid(1).toUpper(); };
-    // Tarih, Saat, Ad-Soyad, Kart No, Kapı Adı, Geçiş Durumu: A to F
-    const std::vector<std::tuple<QString, QString, QString>> rows = {
-        {"A1", "GRUP BAZINDA AYRINTILI GEÇİŞ RAPORU", rgb(F.DrawInfo[dsColumnHeader].BeginColor)},
-        {"A4", "Organizasyon:    Merkez", rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
-        {"A5", "Grup Adı:    Muhasebe", rgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
-        {"A6", "Tarih", rgb(F.DrawInfo[dsColumnHeader].BeginColor)},
-        {"C7", "Ali Yılmaz", "FFFFFF"},
-        {"B8", "08:00:00", "F6F6F6"},
-        {"A9", "Muhasebe   -   Toplam: 2 ", rgb(F.DrawInfo[dsGroupTotal].BeginColor)},
-        {"A10", "Merkez   -   Toplam: 2 ", rgb(F.DrawInfo[dsSubTotal].BeginColor)},
-        {"A12", "Organizasyon:    Şube", rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
-        {"A13", "Grup Adı:    Satış", rgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
-        {"D15", "2222", "FFFFFF"},
-        {"D16", "5000000000", "F6F6F6"},
-        {"A17", "Satış   -   Toplam: 2 ", rgb(F.DrawInfo[dsGroupTotal].BeginColor)},
-        {"A18", "Şube   -   Toplam: 2 ", rgb(F.DrawInfo[dsSubTotal].BeginColor)},
-        {"A20", "Genel Toplam: 4 ", rgb(F.DrawInfo[dsGrandTotal].BeginColor)},
+    // Tarih, Saat, Ad-Soyad, Kart No, Kapı Adı, Geçiş Durumu: columns 1 to 6
+    const std::vector<std::tuple<int, int, QString, QString>> rows = {
+        {1, 1, "GRUP BAZINDA AYRINTILI GEÇİŞ RAPORU", Rgb(F.DrawInfo[dsColumnHeader].BeginColor)},
+        {4, 1, "Organizasyon:    Merkez", Rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
+        {5, 1, "Grup Adı:    Muhasebe", Rgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
+        {6, 1, "Tarih", Rgb(F.DrawInfo[dsColumnHeader].BeginColor)},
+        {7, 3, "Ali Yılmaz", "FFFFFF"},
+        {8, 2, "08:00:00", "F6F6F6"},
+        {9, 1, "Muhasebe   -   Toplam: 2 ", Rgb(F.DrawInfo[dsGroupTotal].BeginColor)},
+        {10, 1, "Merkez   -   Toplam: 2 ", Rgb(F.DrawInfo[dsSubTotal].BeginColor)},
+        {11, 1, "", ""},
+        {12, 1, "Organizasyon:    Şube", Rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
+        {13, 1, "Grup Adı:    Satış", Rgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
+        {15, 4, "2222", "FFFFFF"},
+        {16, 4, "5000000000", "F6F6F6"},
+        {17, 1, "Satış   -   Toplam: 2 ", Rgb(F.DrawInfo[dsGroupTotal].BeginColor)},
+        {18, 1, "Şube   -   Toplam: 2 ", Rgb(F.DrawInfo[dsSubTotal].BeginColor)},
+        {19, 1, "", ""},
+        {20, 1, "Genel Toplam: 4 ", Rgb(F.DrawInfo[dsGrandTotal].BeginColor)},
     };
-    for (const auto& [cell, value, fill] : rows) {
-        EXPECT_EQ(Cell(o, cell)["value"].toString(), value) << cell.toStdString();
-        EXPECT_EQ(Cell(o, cell)["fill"].toString(), fill) << cell.toStdString();
+    for (const auto& [r, c, value, fill] : rows) {
+        EXPECT_EQ(At(o, r, c), value) << r;
+        EXPECT_EQ(Fill(o, r), fill) << r;
     }
-    EXPECT_TRUE(Cell(o, "A11").isEmpty());
-    EXPECT_TRUE(Cell(o, "A19").isEmpty());
-    EXPECT_EQ(o["max_row"].toInt(), 20);
-    // the blocks of data rows are formatted, and only they
-    for (const char* c : {"A7", "F8", "A15", "F16"})
-        EXPECT_EQ(Cell(o, c)["border"].toString(), "thin") << c;
-    EXPECT_TRUE(Cell(o, "A14")["border"].toString() == "thin" && Cell(o, "A14")["value"].toString() == "Tarih");
+    EXPECT_EQ(o["rows"].toArray().size(), 20);
+    // the blocks of data rows take the columns' alignments: date centred, name left
+    for (int r : {7, 8, 15, 16}) {
+        EXPECT_EQ(Align(o, r, 1), "center") << r;
+        EXPECT_EQ(Align(o, r, 3), "left") << r;
+    }
     EXPECT_TRUE(o["merged"].toArray().contains("A5:F5"));
 }
 
@@ -424,14 +330,21 @@ TEST_P(GrupBazindaAyrintiliTest, WritersOnGivenRows)
     const TReportFilter& F = *Report->Filter;
     const TGroupName name = [](const TGrupKirilimi::TRow& R) { return R.Person_Name; };
 
-    LineBands.clear();
+    std::vector<QString> bands;
+    Rpt->OnAddLine = [&](QObject*, TLineIndex Line, TModelIndex Model, bool&) {
+        for (int i = 0; i < Rpt->Models.Count(); ++i)
+            if (Rpt->Models.Get_ModelLine(i)->Index == Model) {
+                bands.resize(size_t(Line) + 1);
+                bands[size_t(Line)] = Rpt->Models.Get_ModelLine(i)->Name;
+            }
+    };
     {
         TReportProgress progress(Bar, 4, Label);
         TGroupReport::Yazdirma_Satirlari(*Rpt, F, rows, TGrupKirilimi::mDetailed, name, progress);
     }
-    std::vector<TLineDump> lines;
+    std::vector<TPrintedLine> lines;
     for (int i = 0; i < Rpt->Lines.Count(); ++i) {
-        TLineDump d{LineBands[size_t(i)], {}, {}};
+        TPrintedLine d{bands.at(size_t(i)), {}, {}};
         for (const TPrinterControl& c : Rpt->Lines.Get_ReportLine(i)->Controls) {
             d.Values[c.Name] = c.Data;
             d.Brush[c.Name] = c.Properties->Brush.Color;
@@ -456,8 +369,9 @@ TEST_P(GrupBazindaAyrintiliTest, WritersOnGivenRows)
         TGroupReport::Sayfa_Yaz(F, Report->Border_Color, rows, TGrupKirilimi::mDetailed, name, progress);
     }
     ASSERT_EQ(Opened.size(), 1);
-    const QJsonObject o = ReadBack(Opened[0]);
+    const QJsonObject o = Openpyxl_Read(Sheet_Rows_Script, Opened[0]);
     ASSERT_FALSE(o.isEmpty());
+    // row, column A, the name column's alignment: left inside a block only
     const std::vector<std::tuple<int, QString, QString>> sheetRows = {
         {4, "Grup Adı:    A > X", ""}, {5, "Tarih", "center"}, {6, "05.03.2024", "left"}, {7, "05.03.2024", "left"},
         {8, "A > X   -   Toplam: 2 ", ""}, {10, "Grup Adı:    A > Y", ""}, {11, "Tarih", "center"},
@@ -465,16 +379,14 @@ TEST_P(GrupBazindaAyrintiliTest, WritersOnGivenRows)
         {16, "Grup Adı:" + QString(5, ' ') + "> Y", ""}, {17, "Tarih", "center"}, {18, "05.03.2024", "left"},
         {19, "> Y   -   Toplam: 1 ", ""}, {20, "Toplam: 1 ", ""}, {22, "Genel Toplam: 4 ", ""}};
     for (const auto& [r, value, nameAlign] : sheetRows) {
-        EXPECT_EQ(Cell(o, "A" + QString::number(r))["value"].toString(), value) << r;
-        // the name column is left-aligned inside a block only
+        EXPECT_EQ(At(o, r, 1), value) << r;
         if (!nameAlign.isEmpty())
-            EXPECT_EQ(Cell(o, "C" + QString::number(r))["h"].toString(), nameAlign) << r;
+            EXPECT_EQ(Align(o, r, 3), nameAlign) << r;
     }
-    EXPECT_EQ(Cell(o, "C6")["fill"].toString(), "FFFFFF");
-    EXPECT_EQ(Cell(o, "C7")["fill"].toString(), "F6F6F6");
-    EXPECT_EQ(Cell(o, "C12")["fill"].toString(), "FFFFFF");
-    EXPECT_EQ(Cell(o, "C18")["fill"].toString(), "F6F6F6");
-    EXPECT_EQ(o["max_row"].toInt(), 22);
+    const std::pair<int, QString> sheetStripes[] = {{6, "FFFFFF"}, {7, "F6F6F6"}, {12, "FFFFFF"}, {18, "F6F6F6"}};
+    for (const auto& [r, fill] : sheetStripes)
+        EXPECT_EQ(Fill(o, r), fill) << r;
+    EXPECT_EQ(o["rows"].toArray().size(), 22);
 }
 
 PORTAVO_DB_TEST_SUITE(GrupBazindaAyrintiliTest);
@@ -501,7 +413,7 @@ TEST_P(GrupBazindaToplamTest, PrintAndSheetListEveryPassage)
 {
     RunMacro(false, {false, true, false, false}, [&] {
         Report->Raporla();
-        const std::vector<TLineDump> lines = Preview();
+        const std::vector<TPrintedLine> lines = Preview();
         // the vehicle's name alone; a separator only while group 1 of the last group had a code
         EXPECT_EQ(Short(lines),
                   QStringList({"title", "G:  Grup Adı:     Depo", "H", "D:  Ali Yılmaz", "D:  Ayşe O'Brien",
@@ -511,14 +423,14 @@ TEST_P(GrupBazindaToplamTest, PrintAndSheetListEveryPassage)
                                "T:Genel Toplam: 6  "}));
         const QJsonObject o = Export();
         ASSERT_FALSE(o.isEmpty());
-        const std::vector<std::pair<QString, QString>> cells = {
-            {"A1", "GRUP TOPLAMLARI"}, {"A4", "Grup Adı:    Depo"}, {"A5", "Tarih"},
-            {"C6", "Ali Yılmaz"}, {"A10", "Depo   -   Toplam: 4 "}, {"A12", "Grup Adı:    Depo"},
-            {"C14", "34 ABC 12"}, {"A15", "Depo   -   Toplam: 1 "}, {"A16", "Grup Adı:    Yönetim"},
-            {"A19", "Yönetim   -   Toplam: 1 "}, {"A21", "Genel Toplam: 6 "}};
-        for (const auto& [cell, value] : cells)
-            EXPECT_EQ(Cell(o, cell)["value"].toString(), value) << cell.toStdString();
-        EXPECT_EQ(o["max_row"].toInt(), 21);
+        const std::vector<std::tuple<int, int, QString>> cells = {
+            {1, 1, "GRUP TOPLAMLARI"}, {4, 1, "Grup Adı:    Depo"}, {5, 1, "Tarih"}, {6, 3, "Ali Yılmaz"},
+            {10, 1, "Depo   -   Toplam: 4 "}, {11, 1, ""}, {12, 1, "Grup Adı:    Depo"}, {14, 3, "34 ABC 12"},
+            {15, 1, "Depo   -   Toplam: 1 "}, {16, 1, "Grup Adı:    Yönetim"}, {19, 1, "Yönetim   -   Toplam: 1 "},
+            {21, 1, "Genel Toplam: 6 "}};
+        for (const auto& [r, c, value] : cells)
+            EXPECT_EQ(At(o, r, c), value) << r;
+        EXPECT_EQ(o["rows"].toArray().size(), 21);
     });
 
     // no group: the grid holds the grand total only, the print every passage

@@ -4,6 +4,7 @@
 #include "reports/TGirisCikis.h"
 #include "reports/TPersonelGirisCikisRaporu.h"
 #include "reports/TReportQuery.h"
+#include "reports/TReportScheme.h"
 #include "tests/support/PassageReportFixture.h"
 
 #include <functional>
@@ -117,8 +118,8 @@ TEST(GirisCikisPairingTest, Texts)
     EXPECT_EQ(TGirisCikis::Zaman_Metni(-1), "-");
     EXPECT_EQ(TGirisCikis::Sure_Metni(0), "00:00:00");
     EXPECT_EQ(TGirisCikis::Sure_Metni(27 * 3600 + 15 * 60), "27:15:00");
-    EXPECT_EQ(TGirisCikis::Kart_Metni(ReportSeed::EmptyCard), "");
-    EXPECT_EQ(TGirisCikis::Kart_Metni(5000000000LL), "5000000000");
+    EXPECT_EQ(TReportScheme::Card_Text(ReportSeed::EmptyCard), "");
+    EXPECT_EQ(TReportScheme::Card_Text(5000000000LL), "5000000000");
     // the cached texts agree with the plain ones, across days and seconds
     TGirisCikis::TZamanlar times;
     for (int64_t t : {At(0, 0, 0), At(23, 59, 59), At(23, 59, 59, 1), At(0, 0, 1, 400), int64_t(0), int64_t(-1)}) {

@@ -70,6 +70,15 @@ protected:
         return out;
     }
 
+    // The caption data of a row; "-" for a data row.
+    QStringList Caption(int Row) const
+    {
+        bool caption = false;
+        TPiecesArray data;
+        Grid->GetCaptionRow(Row, caption, data);
+        return caption ? data : QStringList{"-"};
+    }
+
     // Every row below the fixed one: a data row's texts, or "#" and the caption data of
     // a caption row.
     std::vector<QStringList> GridRows() const
