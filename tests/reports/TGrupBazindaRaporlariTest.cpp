@@ -270,6 +270,21 @@ TEST_P(GrupBazindaAyrintiliTest, PrintLines)
     EXPECT_EQ(org[6].Brush.at("Toplam"), F.DrawInfo[dsSubTotal].BeginColor);
 }
 
+TEST_P(GrupBazindaAyrintiliTest, PrintedPage)
+{
+    Choose(true, {false, true, false, false});
+    Report->Raporla();
+    const QImage page = Page("GrupBazindaAyrintiliGecisRaporu_Pdf_" + EngineName());
+    ASSERT_FALSE(page.isNull());
+    // 0.39 in margins are 37 px; below the 97 px title the organisation band in its
+    // style's fill (give or take the drawing's rounding)
+    const QColor drawn = page.pixelColor(45, 37 + 97 + 10);
+    const QColor fill = ColorToQColor(Report->Filter->DrawInfo[dsGroupHeader].BeginColor);
+    EXPECT_NEAR(drawn.red(), fill.red(), 8);
+    EXPECT_NEAR(drawn.green(), fill.green(), 8);
+    EXPECT_NEAR(drawn.blue(), fill.blue(), 8);
+}
+
 TEST_P(GrupBazindaAyrintiliTest, ExportReadsBack)
 {
     Choose(true, {true, false, false, false});
