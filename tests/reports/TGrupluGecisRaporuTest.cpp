@@ -2,6 +2,7 @@
 // groups, on rows made in memory; then listing, print and export over the seeded
 // passages on both engines.
 #include "reports/TGrupluGecisRaporu.h"
+#include "reports/TReportGrid.h"
 #include "reports/TReportScheme.h"
 #include "tests/support/ReportOutputFixture.h"
 
@@ -126,6 +127,9 @@ TEST(GrupluGecisHeaderTest, Segments)
     EXPECT_EQ(TGrupluGecisRaporu::Baslik_Yap(r, TGrupluGecisRaporu::kKisi, filter).Kart, "Kart No:  0");
     filter.Goster_Kart_No = false;
     EXPECT_EQ(TGrupluGecisRaporu::Baslik_Yap(r, TGrupluGecisRaporu::kKisi, filter).Kart, "");
+    // the grid draws the trimmed segments that are not empty
+    EXPECT_EQ(TReportGrid::Grup_Basligi(" Personel Adı:   ", {"3", "Ali", "Kart No:  5", "", " x ", "", ""}),
+              " Personel Adı:   Ali     |     Kart No:  5     |     x");
     // a door's header is its trimmed name only
     b = TGrupluGecisRaporu::Baslik_Yap(r, TGrupluGecisRaporu::kKapi, filter);
     EXPECT_EQ(b.Ad, "Ali");
@@ -367,6 +371,30 @@ TEST_P(DoorReportTest, PrintAndExport)
     EXPECT_EQ(SheetRow(sheet, 8), (QStringList{"05.03.2024", "08:30:00", "34 ABC 12 (Ali Yılmaz)", ""}));
     EXPECT_EQ(SheetRow(sheet, 9).value(0), "Otopark   -   Toplam:  3 ");
     EXPECT_EQ(SheetRow(sheet, 11).value(0), "Genel Toplam:  3 ");
+}
+
+TEST_P(PersonReportTest, CaptionRowsArePainted)
+{
+    ASSERT_TRUE(Window->ShowActive());
+    TReportFilter& F = *Report->Filter;
+    F.Grupla_Organizasyon = true;
+    F.Code_Organization = 200;
+    Report->Raporla();
+    TTestWindow::Pump();
+    TTestWindow::SavePng(Grid, "PersonelBazindaAyrintiliGecisRaporu_" + EngineName());
+    const QImage image = TTestWindow::Grab(Grid->viewport());
+    const auto left = [&](int Row) {
+        const QRect r = Grid->CellRect(1, Row);
+        return image.pixelColor(r.left() + 3, r.top() + 2);
+    };
+    const auto fill = [&](TReportDrawStyle Style) { return ColorToQColor(F.DrawInfo[size_t(Style)].BeginColor); };
+    // organisation, person header, two passages, person total, organisation total, blank, grand total
+    EXPECT_EQ(left(1), fill(dsGroupHeader));
+    EXPECT_EQ(left(2), fill(dsSubGroupHeader));
+    EXPECT_EQ(left(5), fill(dsGroupTotal));
+    EXPECT_EQ(left(6), fill(dsSubTotal));
+    EXPECT_EQ(left(7), QColor(Qt::white));
+    EXPECT_EQ(left(8), fill(dsGrandTotal));
 }
 
 TEST_P(PersonReportTest, UngroupedPrintedTotalHasNoName)
