@@ -7,6 +7,8 @@
 // print lines are measured against the same plain loop; the listing itself is made once,
 // outside the timing.
 //
+// The listings per person and per door read the same passages and group them.
+//
 // Aim: the listing and the export each within 2x of the plain loop.
 
 #include "controls/TTarnGrid.h"
@@ -18,6 +20,7 @@
 #include "report_engine/TPrinterCompiler.h"
 #include "report_engine/TPrinterReportControl.h"
 #include "reports/TAyrintiliGecisRaporu.h"
+#include "reports/TGrupluGecisRaporu.h"
 #include "reports/TPersonelGirisCikisRaporu.h"
 #include "reports/TPersonelIceridekilerDisaridakilerRaporu.h"
 #include "tests/support/DbTestDatabase.h"
@@ -113,10 +116,11 @@ void run(benchmark::State& state, TDBDialect::TEngine engine, TBody body)
     MainClass = nullptr;
 }
 
+template <class TReport>
 int64_t listing(benchmark::State& state, TBenchDatabase&)
 {
     auto grid = NewGrid();
-    TAyrintiliGecisRaporu report(grid.get(), 0xC8C8C8);
+    TReport report(grid.get(), 0xC8C8C8);
     WholeRange(*report.Filter);
     for (auto _ : state)
         report.Raporla();
@@ -305,7 +309,7 @@ struct TCase
 };
 
 const TCase Cases[] = {
-    {"listing", listing, 3},
+    {"listing", listing<TAyrintiliGecisRaporu>, 3},
     {"plainLoop", plainLoop, 3},
     {"exportSheet", exportSheet, 1},
     {"printLines", printLines, 1},
@@ -313,6 +317,8 @@ const TCase Cases[] = {
     {"entryExitPlain", personPlain<TPersonelGirisCikisRaporu>, 3},
     {"insideOutside", personListing<TPersonelIceridekilerDisaridakilerRaporu>, 3},
     {"insideOutsidePlain", personPlain<TPersonelIceridekilerDisaridakilerRaporu>, 3},
+    {"perPerson", listing<TPersonelBazindaAyrintiliGecisRaporu>, 3},
+    {"perDoor", listing<TKapiBazindaAyrintiliGecisRaporu>, 3},
 };
 
 } // namespace

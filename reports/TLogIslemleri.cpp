@@ -11,8 +11,8 @@
 #include "model/TMainClass.h"
 #include "reports/TGirisCikis.h"
 #include "reports/TReportGrid.h"
-#include "reports/TReportScheme.h"
 #include "reports/TReportQuery.h"
+#include "reports/TReportScheme.h"
 
 TLogIslemleri::TLogIslemleri(TTarnGrid* AGrid, int64_t ABorder_Color)
     : Filter(std::make_unique<TReportFilter>(QStringLiteral("Log_Islemleri_Raporu"), QStringLiteral("Log İşlemleri"),
@@ -50,10 +50,8 @@ void TLogIslemleri::Sorgu_Olustur(TADOQuery& Q) const
     if (!doors.isEmpty())
         Q.SQL.Add(" AND (Logs.Code_Doors IN (" + doors + "))");
     Q.SQL.Add("ORDER BY Indeks, Card_Id, Id");
-    tarnDB::AddParam(&Q, "Begin_Time", qlonglong(TDefaultDateTime::ToIndex(Filter->Begin_Time, false, false, false)),
-                     true);
-    tarnDB::AddParam(&Q, "End_Time", qlonglong(TDefaultDateTime::ToIndex(Filter->End_Time, false, false, false)),
-                     false);
+    tarnDB::AddParam(&Q, "Begin_Time", qlonglong(TReportQuery::Zaman_Indeksi(Filter->Begin_Time)), true);
+    tarnDB::AddParam(&Q, "End_Time", qlonglong(TReportQuery::Zaman_Indeksi(Filter->End_Time)), false);
 }
 
 void TLogIslemleri::Raporla()

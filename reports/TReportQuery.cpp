@@ -4,6 +4,7 @@
 #include "core/TDefaultDateTime.h"
 #include "core/tarnDB.h"
 #include "core/tarnStr.h"
+#include "core/tarnZaman.h"
 #include "model/TMainClass.h"
 #include "reports/TReportFilter.h"
 
@@ -26,6 +27,13 @@ QString TReportQuery::Kod_Listesi(const QString& Codes, const QString& What)
         out << QString::number(value);
     }
     return out.join(u',');
+}
+
+int64_t TReportQuery::Zaman_Indeksi(TDateTime Value)
+{
+    // The panel's own form keeps the year's last two digits only: 1999 would read as 2099.
+    static const int64_t base = tarnZaman::DateTimeToSecond(tarnZaman::EncodeDateTime(2000, 1, 1), false);
+    return tarnZaman::DateTimeToSecond(Value, false) - base;
 }
 
 QString TReportQuery::Operator_Door_Codes()
@@ -92,8 +100,8 @@ void TReportQuery::Kosul_Ekle(TADOQuery& Query, const TReportFilter& F, TKosulla
         first = false;
     };
     if (on(kZaman)) {
-        param("Begin_Time", qlonglong(TDefaultDateTime::ToIndex(F.Begin_Time, false, false, false)));
-        param("End_Time", qlonglong(TDefaultDateTime::ToIndex(F.End_Time, false, false, false)));
+        param("Begin_Time", qlonglong(Zaman_Indeksi(F.Begin_Time)));
+        param("End_Time", qlonglong(Zaman_Indeksi(F.End_Time)));
     }
     if (name)
         param("Ad_Soyad", "%" + F.Person_Name + "%");

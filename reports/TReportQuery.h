@@ -5,6 +5,9 @@
 // the numbers, so a hand-edited list cannot change the statement.
 
 #include "core/Exception.h"
+#include "core/Types.h"
+
+#include <cstdint>
 
 #include <QString>
 
@@ -36,6 +39,9 @@ public:
     // Codes as "1,2,3" from the integers of the entries (blanks around an entry are
     // dropped); raises EReportError naming What when an entry is no whole 64-bit number.
     static QString Kod_Listesi(const QString& Codes, const QString& What);
+    // The passage index of a moment: seconds from 1 Jan 2000, negative before it, so a
+    // range that starts before 2000 takes every passage from its start.
+    static int64_t Zaman_Indeksi(TDateTime Value);
     // The door codes of the logged-in operator's rights, trimmed; empty without an operator.
     static QString Operator_Door_Codes();
     // Adds the lines of the chosen conditions that apply, then their parameters in the

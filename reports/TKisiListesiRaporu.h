@@ -1,0 +1,116 @@
+#pragma once
+// The reports that list persons rather than passages: the persons without a passage in
+// the period (type 1) and the person list (type 6). Each lists a person per row with
+// its name and the optional person columns it has, optionally grouped by organisation
+// with a total per organisation and a grand total, as the detailed passage report does.
+//
+// A listing reads its rows once into Rows and releases the query; the grid, printing
+// and export walk Rows.
+
+#include "platform/TDrawGrid.h"
+#include "reports/TReportFilter.h"
+#include "reports/TReportScheme.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QProgressBar;
+class QWidget;
+class TADOQuery;
+class TPrinterReportControl;
+class TTarnGrid;
+
+class TKisiListesiRaporu
+{
+public:
+    // One listed person.
+    struct TRow
+    {
+        int64_t Code_Parent_Organizasyon = 0;
+        QString Organizasyon_Text;
+        QString Display_Name;
+        int64_t Kart_No1 = 0;
+        int64_t Kart_No2 = 0;
+        QString Telefon1;
+        QString Telefon2;
+        std::array<QString, 4> Ozel_Grup_Text; // Ozel_Grup1_Text .. Ozel_Grup4_Text
+    };
+
+    // A column of the report: the name (Id -1) or an optional person column, with its
+    // widths in the grid, the print and the sheet and its sheet alignment.
+    struct TKolon
+    {
+        int Id;
+        int Grid_Width;
+        int Print_Width;
+        double Sheet_Width;
+        int64_t Sheet_Alignment;
+    };
+    static constexpr int Ad_Soyad = -1;
+
+    virtual ~TKisiListesiRaporu();
+    TKisiListesiRaporu(const TKisiListesiRaporu&) = delete;
+    TKisiListesiRaporu& operator=(const TKisiListesiRaporu&) = delete;
+
+    // Lists the report into the grid. On an error the grid is left with its two empty
+    // rows, Rows is empty, and the error passes on. Nothing happens while another report
+    // pass runs.
+    void Raporla();
+    // The listed rows as report lines of the control, then its modal preview. Nothing
+    // without rows or while another pass runs.
+    void Rapor_Onizleme(TPrinterReportControl& RptControl, QProgressBar* ProgressBar, QWidget* ProgressLabel);
+    // The listed rows on a new sheet of the shared spreadsheet, then shown. Nothing
+    // without rows or while another pass runs.
+    void Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* ProgressLabel);
+
+    std::unique_ptr<TReportFilter> Filter;
+    TTarnGrid* Grid;
+    int64_t Border_Color;
+    TDrawGrid::TDrawCellEvent Grid_Draw;
+    const QString Marker_1 = QStringLiteral("1"); // blank separator row
+    const QString Marker_2 = QStringLiteral("2"); // organisation header
+    const QString Marker_3 = QStringLiteral("3"); // total
+    const QString Marker_4 = QStringLiteral("4"); // grand total
+
+    const std::vector<TRow>& Rows() const { return FRows; }
+    // The statement of the current filter (conditions checked) with its parameters.
+    virtual void Sorgu_Hazirla(TADOQuery& Query) const = 0;
+
+protected:
+    TKisiListesiRaporu(TTarnGrid* Grid, int64_t Border_Color, const QString& Section, const QString& Caption,
+                       int Type, std::vector<TKolon> Kolonlar, bool Sifir_Kart_Bos);
+
+private:
+    void Rapor_Sutunlari();
+    void Sorgu_Olustur();
+    void Grid_Doldur();
+    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
+    // The shown columns, in their order.
+    std::vector<TKolon> Shown_Columns() const;
+    // Column C's value on a row; the print puts two blanks before every text and card.
+    QString Value(const TKolon& C, const TRow& Row, bool Print, bool InGrid) const;
+
+    std::vector<TKolon> FKolonlar;
+    bool FSifir_Kart_Bos; // a card 0 leaves the grid cell empty
+    std::vector<TRow> FRows;
+};
+
+// Report type 1: the persons with no passage in the period through the filter's doors,
+// in its direction or result.
+class TGecmeyenlerRaporu : public TKisiListesiRaporu
+{
+public:
+    TGecmeyenlerRaporu(TTarnGrid* Grid, int64_t Border_Color);
+    void Sorgu_Hazirla(TADOQuery& Query) const override;
+};
+
+// Report type 6: the persons and vehicle groups that are not deleted.
+class TPersonelListesi : public TKisiListesiRaporu
+{
+public:
+    TPersonelListesi(TTarnGrid* Grid, int64_t Border_Color);
+    void Sorgu_Hazirla(TADOQuery& Query) const override;
+};
