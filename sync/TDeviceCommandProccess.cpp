@@ -372,35 +372,65 @@ void TDeviceCommandProccess::Run()
         return;
     }
     c->State = csRunning;
-    uint8_t state = csUnknown_Error;
     TDevice* copy = nullptr;
-    try {
-        if (TDevice* device = c->Device) {
-            if (!c->FCopy)
-                c->FCopy = std::make_unique<TDevice>();
-            if (Main_Thread_Call([&] {
-                    std::lock_guard lock(Request_Lock());
-                    c->FCopy->Assign(*device);
-                }))
-                copy = c->FCopy.get();
+    if (c->Device) {
+        try {
+            Main_Thread_Call([&] { copy = Copy_Device(*c); });
+        } catch (...) {
         }
+    }
+    const uint8_t state = Execute(*c, copy);
+    bool ended = false;
+    if (copy) {
+        try {
+            Main_Thread_Call([&] {
+                End_Command(*c, copy, state);
+                ended = true;
+            });
+        } catch (...) {
+        }
+    }
+    if (!ended)
+        End_Command(*c, nullptr, state);
+}
+
+TDevice* TDeviceCommandProccess::Copy_Device(TDeviceCommandInfo& C)
+{
+    if (!C.Device)
+        return nullptr;
+    if (!C.FCopy)
+        C.FCopy = std::make_unique<TDevice>();
+    std::lock_guard lock(Request_Lock());
+    C.FCopy->Assign(*C.Device);
+    return C.FCopy.get();
+}
+
+uint8_t TDeviceCommandProccess::Execute(TDeviceCommandInfo& C, TDevice* Copy)
+{
+    C.State = csRunning;
+    uint8_t state = csUnknown_Error;
+    try {
         // Without its device (the station is going down) the command does not run.
-        if (!c->Device || copy)
-            if (const TExecutor run = Executor(c->Code))
-                state = run(*this, *c, copy);
+        if (!C.Device || Copy)
+            if (const TExecutor run = Executor(C.Code))
+                state = run(*this, C, Copy);
         if (state == csQueued || state == csRunning)
             state = csUnknown_Error;
     } catch (...) {
         state = csUnknown_Error;
     }
-    if (copy) {
+    return state;
+}
+
+void TDeviceCommandProccess::End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State)
+{
+    if (Copy && C.Device) {
         try {
-            TDevice* device = c->Device;
-            Main_Thread_Call([&] { Assign_Back(*device, *copy); });
+            Assign_Back(*C.Device, *Copy);
         } catch (...) {
         }
     }
-    c->State = state;
+    C.State = State;
     FBusy = false;
     TDeviceWait::Raise(!FCut_Loose);
 }

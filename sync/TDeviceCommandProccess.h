@@ -157,6 +157,8 @@ public:
     // Commands queued and not yet taken (0 to 9).
     int Pending_Count() const;
     TDeviceCommandInfo* Current_Command() const;
+    // Runs the current command: its device copied on the main thread, the executor here,
+    // the copy assigned back on the main thread, then its end state.
     void Run();
 
     const TDeviceCommandList& DeviceCommandList() const { return FList; }
@@ -189,6 +191,13 @@ private:
     int FWaiters = 0;            // under FMutex
     bool FThread_Ended = false;  // under FMutex
     std::atomic<bool> FLoop_Ended{false};
+
+    // Run's steps, for a worker that joins them to its own calls to the main thread:
+    // the copy (main thread; null without a device), the executor (worker), and the end
+    // (main thread when there is a copy to assign back).
+    TDevice* Copy_Device(TDeviceCommandInfo& C);
+    uint8_t Execute(TDeviceCommandInfo& C, TDevice* Copy);
+    void End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State);
 
     TDeviceCommandInfo* Dequeue_Locked();
     bool Pending_Locked() const { return FRead != FWrite; }

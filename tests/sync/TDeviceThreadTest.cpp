@@ -143,6 +143,22 @@ TEST_F(TWorkerTest, IdleWorkerMakesNoCallToTheMainThread)
     w->Finish();
 }
 
+TEST_F(TWorkerTest, CommandOnADeviceCallsTheMainThreadOnceBeforeAndOnceAfter)
+{
+    // Handler and device copy share the call before, copy back and handler the call after.
+    Executors.Set_All(1);
+    int afters = 0;
+    TDeviceThread* w = Registry.Add_Thread(
+        0, [](TDeviceThread*, TDevice*, int64_t, TCommand*, bool&, bool&) {},
+        [&](TDeviceThread*, TDevice*, int64_t, TCommand*, bool, bool&) { ++afters; }, {});
+    TDevice device;
+    TMainCallCounter counter;
+    EXPECT_EQ(w->Commands().Read_Settings(&device, true)->State.load(), 1);
+    ASSERT_TRUE(Eventually([&] { return afters == 1; }));
+    EXPECT_EQ(counter.Count, 2);
+    w->Finish();
+}
+
 TEST_F(TWorkerTest, ResultsReachTheCallersDeviceBeforeTheStateIsFinal)
 {
     TDevice device;
