@@ -5,7 +5,8 @@
 // then the logs into table Logs; every panel has a door in one region.
 //
 // Counters: main_busy_share, the main thread's time in the workers' and the monitor's
-// calls to it over wall time (aim: below 0.10); polls_per_panel_s; delay_mean_periods and
+// calls to it over wall time (aim: below 0.10); polls_per_panel_s; main_us_per_poll, the
+// main thread's time per poll (the share grows with the poll rate); delay_mean_periods and
 // delay_worst_periods, from a Logs row's commit to its delivery by OnNewLogs in monitor
 // periods (aim: mean within one period); lost and doubled rows (both must be 0).
 
@@ -223,7 +224,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         }
     };
 
-    double busyShare = 0, pollRate = 0;
+    double busyShare = 0, pollRate = 0, busyPerPoll = 0;
     for (auto _ : state) {
         runFor(kWarmUp);
         polls.clear();
@@ -236,6 +237,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         for (const auto& [code, n] : polls)
             all += n;
         pollRate = double(all) / kPanels / (double(wall) / 1e6);
+        busyPerPoll = all > 0 ? double(timedApp()->BusyUs - busy0) / double(all) : 0;
     }
     // Everything injected is collected and delivered before the end.
     TDeviceWait::Until(
@@ -264,6 +266,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     const double period = kPeriod * 1000.0;
     state.counters["main_busy_share"] = busyShare;
     state.counters["polls_per_panel_s"] = pollRate;
+    state.counters["main_us_per_poll"] = busyPerPoll;
     state.counters["delay_mean_periods"] = mean / period;
     state.counters["delay_worst_periods"] = delaysUs.empty() ? 0 : double(delaysUs.back()) / period;
     state.counters["rows"] = double(delivered.size());

@@ -11,7 +11,11 @@
 
 namespace {
 
-using TExecutors = std::array<TDeviceCommandProccess::TExecutor, TDeviceCommandProccess::Last_Code + 1>;
+struct TExecutors
+{
+    std::array<TDeviceCommandProccess::TExecutor, TDeviceCommandProccess::Last_Code + 1> Run;
+    std::array<TDeviceCommandProccess::TPreparer, TDeviceCommandProccess::Last_Code + 1> Prepare;
+};
 
 struct TExecutorTable
 {
@@ -72,28 +76,55 @@ TDeviceCommandProccess::TDeviceCommandProccess() : FDrivers(std::make_unique<TDe
 
 TDeviceCommandProccess::~TDeviceCommandProccess() = default;
 
+namespace {
+
+std::shared_ptr<const TExecutors> executorTable()
+{
+    TExecutorTable& t = Executors();
+    std::lock_guard lock(t.Mutex);
+    return t.Table;
+}
+
+void changeExecutors(const std::function<void(TExecutors&)>& Change)
+{
+    TExecutorTable& t = Executors();
+    std::lock_guard lock(t.Mutex);
+    auto table = std::make_shared<TExecutors>(*t.Table);
+    Change(*table);
+    t.Table = std::move(table);
+}
+
+} // namespace
+
 void TDeviceCommandProccess::Set_Executor(uint8_t Code, TExecutor Executor)
 {
     if (Code > Last_Code)
         return;
-    TExecutorTable& t = Executors();
-    std::lock_guard lock(t.Mutex);
-    auto table = std::make_shared<TExecutors>(*t.Table);
-    (*table)[Code] = std::move(Executor);
-    t.Table = std::move(table);
+    changeExecutors([&](TExecutors& t) {
+        t.Run[Code] = std::move(Executor);
+        t.Prepare[Code] = {};
+    });
+}
+
+void TDeviceCommandProccess::Set_Preparer(uint8_t Code, TPreparer Preparer)
+{
+    if (Code > Last_Code)
+        return;
+    changeExecutors([&](TExecutors& t) { t.Prepare[Code] = std::move(Preparer); });
 }
 
 TDeviceCommandProccess::TExecutor TDeviceCommandProccess::Executor(uint8_t Code)
 {
     if (Code == 0 || Code > Last_Code)
         return {};
-    std::shared_ptr<const TExecutors> table;
-    {
-        TExecutorTable& t = Executors();
-        std::lock_guard lock(t.Mutex);
-        table = t.Table;
-    }
-    return (*table)[Code];
+    return executorTable()->Run[Code];
+}
+
+TDeviceCommandProccess::TPreparer TDeviceCommandProccess::Preparer(uint8_t Code)
+{
+    if (Code == 0 || Code > Last_Code)
+        return {};
+    return executorTable()->Prepare[Code];
 }
 
 int TDeviceCommandProccess::State_Index(uint8_t State)
@@ -400,8 +431,18 @@ TDevice* TDeviceCommandProccess::Copy_Device(TDeviceCommandInfo& C)
         return nullptr;
     if (!C.FCopy)
         C.FCopy = std::make_unique<TDevice>();
-    std::lock_guard lock(Request_Lock());
-    C.FCopy->Assign(*C.Device);
+    {
+        std::lock_guard lock(Request_Lock());
+        C.FCopy->Assign(*C.Device);
+    }
+    C.Prepared.reset();
+    if (const TPreparer prepare = Preparer(C.Code)) {
+        try {
+            C.Prepared = prepare(*C.FCopy);
+        } catch (...) {
+            // the executor takes it itself
+        }
+    }
     return C.FCopy.get();
 }
 
@@ -430,6 +471,7 @@ void TDeviceCommandProccess::End_Command(TDeviceCommandInfo& C, TDevice* Copy, u
         } catch (...) {
         }
     }
+    C.Prepared.reset();
     C.State = State;
     FBusy = false;
     TDeviceWait::Raise(!FCut_Loose);

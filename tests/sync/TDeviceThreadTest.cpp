@@ -159,6 +159,35 @@ TEST_F(TWorkerTest, CommandOnADeviceCallsTheMainThreadOnceBeforeAndOnceAfter)
     w->Finish();
 }
 
+TEST_F(TWorkerTest, PreparerRunsWithTheDeviceCopyOnTheMainThreadAndGoesWithItsExecutor)
+{
+    TDevice device;
+    device.Code = 42;
+    std::shared_ptr<void> seen;
+    const auto executor = [&](auto&, TCommand& c, TDevice*) {
+        seen = c.Prepared;
+        return uint8_t(1);
+    };
+    Executors.Set(4, executor);
+    TDeviceCommandProccess::Set_Preparer(4, [](TDevice& Copy) -> std::shared_ptr<void> {
+        EXPECT_TRUE(On_Main_Thread());
+        return std::make_shared<int64_t>(Copy.Code);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    TMainCallCounter counter;
+    TCommand* c = w->Commands().Read_Settings(&device, true);
+    EXPECT_EQ(c->State.load(), 1);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*std::static_pointer_cast<int64_t>(seen), 42);
+    EXPECT_FALSE(c->Prepared); // dropped as the command ended
+    EXPECT_EQ(counter.Count, 2); // the copy's call and the call back
+    // A new executor for the code comes without the old preparer.
+    Executors.Set(4, executor);
+    EXPECT_EQ(w->Commands().Read_Settings(&device, true)->State.load(), 1);
+    EXPECT_FALSE(seen);
+    w->Finish();
+}
+
 TEST_F(TWorkerTest, ResultsReachTheCallersDeviceBeforeTheStateIsFinal)
 {
     TDevice device;
