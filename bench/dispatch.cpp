@@ -1,22 +1,27 @@
 // A continuous synchronisation run of 64 workers polling 64 stand-in panels (each on
 // its own loopback port, a passage a second injected into each while it runs) with the
 // database monitor running, on SQLite and (when the test server variables are set)
-// PostgreSQL. Command 1 is a poll of its own here: read the logs, store them with the
-// log writer, roll the panel back by what was not stored.
+// PostgreSQL. Command 1 is the station's own cycle: panel facts, sensors, zone counts,
+// then the logs into table Logs; every panel has a door in one region.
 //
 // Counters: main_busy_share, the main thread's time in the workers' and the monitor's
-// calls to it over wall time (aim: below 0.10); polls_per_panel_s; delay_mean_periods and
+// calls to it over wall time (aim: below 0.10); polls_per_panel_s; main_us_per_poll, the
+// main thread's time per poll (the share grows with the poll rate); delay_mean_periods and
 // delay_worst_periods, from a Logs row's commit to its delivery by OnNewLogs in monitor
 // periods (aim: mean within one period); lost and doubled rows (both must be 0).
 
 #include "bench/BenchDatabase.h"
 #include "core/TDefaultDateTime.h"
 #include "core/tarnZaman.h"
+#include "model/TAccessGroups.h"
+#include "model/TDevicesMan.h"
+#include "model/TDoors.h"
+#include "model/TPersoneller.h"
 #include "sync/TDBMonitoring.h"
 #include "sync/TDeviceCommandProccess.h"
 #include "sync/TDeviceProcessThread.h"
 #include "sync/TDeviceWait.h"
-#include "sync/TSynchronizeCommand.h"
+#include "sync/TSynchronizeCycle.h"
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/panel-sim/PanelSimStores.h"
 
@@ -106,31 +111,32 @@ private:
     std::vector<std::pair<int64_t, int64_t>> FCommits; // last Id of a batch, commit time
 };
 
-// Command 1 as a poll: read the panel's logs, store them, roll the panel back by what
-// was not stored.
-void installPoll(TVeritabani& Db)
+// The station's managers over the bench database, the cycle registered on them.
+struct TModel
 {
-    TDeviceCommandProccess::Set_Executor(1, [&Db](TDeviceCommandProccess& Queue,
-                                                  TDeviceCommandProccess::TDeviceCommandInfo& Command,
-                                                  TDevice* Device) -> uint8_t {
-        TSynchronizeCommand c;
-        c.Decode(Command.Data);
-        if (!c.Read_Logs)
-            return TDeviceCommandProccess::csDone;
-        TPDeviceLib& lib = *Queue.Drivers().DeviceLib;
-        TPDeviceLib::TLogLib::TLogs logs;
-        if (!lib.Read_Logs(Device->IP_Addr, uint32_t(Device->Port), uint32_t(Device->Device_Num),
-                           c.Delete_After_Reading, &logs, true, -1))
-            return TDeviceCommandProccess::csLogs_Not_Read;
-        if (logs.Count() == 0)
-            return TDeviceCommandProccess::csDone;
-        const int64_t saved = TLogs::Save(Db, logs, *Device, nullptr);
-        if (saved < logs.Count() &&
-            !lib.Log_Rollback(Device->IP_Addr, uint64_t(Device->Port), uint64_t(Device->Device_Num),
-                              uint64_t(logs.Count() - saved)))
-            return TDeviceCommandProccess::csRollback_Failed;
-        return TDeviceCommandProccess::csDone;
-    });
+    explicit TModel(TVeritabani& Db)
+        : Devices(&Db), Doors(&Db), Groups(&Db), Persons(&Db)
+    {
+        TSynchronizeCycle::Register({&Db, &Devices, &Doors, &Groups, &Persons});
+    }
+    ~TModel() { TDeviceCommandProccess::Set_Executor(1, {}); }
+
+    TDevicesMan Devices;
+    TDoors Doors;
+    TAccessGroups Groups;
+    TPersoneller Persons;
+};
+
+TDoors::TDoor* addDoor(TDoors& Doors, TDoors::TDoor* Parent, uint8_t Type, const QString& Name, int64_t Device = 0)
+{
+    TDoors::TDoor* n = nullptr;
+    Doors.Add_Node(Parent, n, nullptr);
+    n->Group_Type = Type;
+    n->Display_Name = Name;
+    n->Code_Devices = Device;
+    n->Reader_Num = 1;
+    Doors.Save_Door(n);
+    return n;
 }
 
 void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
@@ -139,7 +145,11 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     if (!b.Usable(state))
         return;
     b.Exec("DELETE FROM Logs");
-    installPoll(*b.Db);
+    b.Exec("DELETE FROM Doors");
+    b.Exec("DELETE FROM Devices");
+    TModel model(*b.Db);
+    TDoors::TDoor* region =
+        addDoor(model.Doors, addDoor(model.Doors, nullptr, TDoors::gtPlan, "Plan"), TDoors::gtDoorGroup, "Bölge");
 
     std::vector<std::unique_ptr<PanelSim>> sims;
     TDeviceList devices;
@@ -150,11 +160,15 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
             return;
         }
         TDevice* d = devices.Add();
-        d->Code = 1000 + i;
         d->Device_Name = QString("Panel %1").arg(i);
         d->IP_Addr = "127.0.0.1";
         d->Port = sims.back()->TcpPort();
         d->Device_Num = 1;
+        if (!model.Devices.Save_Device(*d)) {
+            state.SkipWithError("a device row could not be stored");
+            return;
+        }
+        addDoor(model.Doors, region, TDoors::gtDoor, d->Device_Name, d->Code);
     }
 
     // Delivered rows and their delays.
@@ -210,7 +224,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         }
     };
 
-    double busyShare = 0, pollRate = 0;
+    double busyShare = 0, pollRate = 0, busyPerPoll = 0;
     for (auto _ : state) {
         runFor(kWarmUp);
         polls.clear();
@@ -223,6 +237,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         for (const auto& [code, n] : polls)
             all += n;
         pollRate = double(all) / kPanels / (double(wall) / 1e6);
+        busyPerPoll = all > 0 ? double(timedApp()->BusyUs - busy0) / double(all) : 0;
     }
     // Everything injected is collected and delivered before the end.
     TDeviceWait::Until(
@@ -239,7 +254,6 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     monitor.Stop();
     TDeviceWait::Until([&] { return !monitor.Is_Active(); }, 30000, 10);
     registry.Shutdown(30000);
-    TDeviceCommandProccess::Set_Executor(1, {});
 
     int64_t doubled = 0;
     for (const auto& [id, n] : delivered)
@@ -252,6 +266,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     const double period = kPeriod * 1000.0;
     state.counters["main_busy_share"] = busyShare;
     state.counters["polls_per_panel_s"] = pollRate;
+    state.counters["main_us_per_poll"] = busyPerPoll;
     state.counters["delay_mean_periods"] = mean / period;
     state.counters["delay_worst_periods"] = delaysUs.empty() ? 0 : double(delaysUs.back()) / period;
     state.counters["rows"] = double(delivered.size());

@@ -6,6 +6,14 @@
 
 #include <exception>
 
+namespace {
+
+thread_local std::function<bool()> tGate;
+
+} // namespace
+
+void TMainThread::Set_Thread_Gate(std::function<bool()> Open) { tGate = std::move(Open); }
+
 bool TMainThread::IsCurrent()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -18,11 +26,15 @@ void TMainThread::Synchronize(const std::function<void()>& Proc)
         Proc();
         return;
     }
+    const std::function<bool()>* gate = tGate ? &tGate : nullptr;
+    if (gate && !(*gate)())
+        return;
     struct TCall
     {
         const std::function<void()>* Proc;
+        const std::function<bool()>* Gate;
         std::exception_ptr Error;
-    } call{&Proc, {}};
+    } call{&Proc, gate, {}};
     TCall* c = &call;
     PORTAVO_TSAN_RELEASE(c);
     // Qt's own posting and its call object are Qt's business, not this thread's data.
@@ -32,7 +44,8 @@ void TMainThread::Synchronize(const std::function<void()>& Proc)
         [c] {
             PORTAVO_TSAN_ACQUIRE(c);
             try {
-                (*c->Proc)();
+                if (!c->Gate || (*c->Gate)())
+                    (*c->Proc)();
             } catch (...) {
                 c->Error = std::current_exception();
             }

@@ -148,6 +148,13 @@ bool TDoors::Set_Door_Sensors(TDoor* Door, int32_t Value)
 
 bool TDoors::Save_Group_Access_Counts(const TPDeviceLib::TGroupAccessZones& Zones)
 {
+    // Zones without a region's number store nothing, and need no copy of the regions
+    // (a panel polled without zones costs the main thread no call here).
+    bool any = false;
+    for (int i = 0; i < Zones.Count() && !any; ++i)
+        any = Zones.Zones(i) && Zones.Zones(i)->Group_Id != 0;
+    if (!any)
+        return true;
     // Copies of the regions that hold doors, taken where the live tree lives.
     TDoorList regions;
     Set_Live([&regions](TDoors& D) { Get_Device_Doors(&D.Doors, &regions, 0); });

@@ -83,12 +83,36 @@ void exec(QSqlDatabase& db, const QString& statement)
         throw EDatabaseError(q.lastError().text());
 }
 
+// Rows a batch writes with one statement when nothing is refused.
+constexpr int kChunk = 64;
+
+// An insert of Rows rows; what the panel sent is the row's key, so a record read again
+// is left as it is.
+QString insertSql(int Rows)
+{
+    static const QString values =
+        "(:Code_Devices, :Code_Persons, :Code_Doors, :Code_Doors_Group, :Code_Cars, :Code_Ozel_Grup1, "
+        ":Code_Ozel_Grup2, :Code_Ozel_Grup3, :Code_Ozel_Grup4, :Reader_Num, :Direction, :Card_Id, "
+        ":Registration_Number, :Log_Time, :Log_Hour, :Event, :Person_Name_Car, :Person_Name, :Door_Name, "
+        ":Door_Group_Name, :Plaka_No, :Group_Type, :Ozel_Grup1_Text, :Ozel_Grup2_Text, :Ozel_Grup3_Text, "
+        ":Ozel_Grup4_Text, :Indeks, :IndeksT, :IndeksS, :Indeks_Now)";
+    QString sql = "INSERT INTO Logs (Code_Devices, Code_Persons, Code_Doors, Code_Doors_Group, Code_Cars, "
+                  "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, Reader_Num, Direction, "
+                  "Card_Id, Registration_Number, Log_Time, Log_Hour, Event, Person_Name_Car, Person_Name, "
+                  "Door_Name, Door_Group_Name, Plaka_No, Group_Type, Ozel_Grup1_Text, Ozel_Grup2_Text, "
+                  "Ozel_Grup3_Text, Ozel_Grup4_Text, Indeks, IndeksT, IndeksS, Indeks_Now)\nVALUES ";
+    for (int i = 0; i < Rows; ++i)
+        sql += (i > 0 ? ", " : "") + values;
+    return sql + "\nON CONFLICT DO NOTHING";
+}
+
 // The statements of one batch, prepared once and reused for every record.
 struct TBatch
 {
     explicit TBatch(TVeritabani& database)
         : Database(database), Persons(database.CreateQuery(ctOpenForwardOnly)),
           Cars(database.CreateQuery(ctOpenForwardOnly)), Insert(database.CreateQuery(ctOpenForwardOnly)),
+          Chunk(database.CreateQuery(ctOpenForwardOnly)), Tail(database.CreateQuery(ctOpenForwardOnly)),
           Doors(&database)
     {
         // Only what a row takes: the person row also holds pictures and access lists.
@@ -99,27 +123,16 @@ struct TBatch
         Persons->SQL.Add("OR (:Kart_No2 > 0 AND Kart_No2 = :Kart_No2) OR (:Sifre > 0 AND Sifre = :Sifre)");
         Cars->SQL.Add("SELECT Code, Plaka_No, Kisi_Adi FROM Cars");
         Cars->SQL.Add("WHERE Code_Persons = :Code_Persons AND Kart_No = :Kart_No");
-        Insert->SQL.Add("INSERT INTO Logs");
-        Insert->SQL.Add("(Code_Devices, Code_Persons, Code_Doors, Code_Doors_Group, Code_Cars, Code_Ozel_Grup1, "
-                        "Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, Reader_Num, Direction, Card_Id, "
-                        "Registration_Number,");
-        Insert->SQL.Add("Log_Time, Log_Hour, Event, Person_Name_Car, Person_Name, Door_Name, Door_Group_Name, "
-                        "Plaka_No, Group_Type, Ozel_Grup1_Text, Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text, "
-                        "Indeks, IndeksT, IndeksS, Indeks_Now)");
-        Insert->SQL.Add("VALUES(:Code_Devices, :Code_Persons, :Code_Doors, :Code_Doors_Group, :Code_Cars, "
-                        ":Code_Ozel_Grup1, :Code_Ozel_Grup2, :Code_Ozel_Grup3, :Code_Ozel_Grup4, :Reader_Num, "
-                        ":Direction, :Card_Id, :Registration_Number, :Log_Time, :Log_Hour, :Event, :Person_Name_Car, "
-                        ":Person_Name, :Door_Name, :Door_Group_Name, :Plaka_No, :Group_Type, :Ozel_Grup1_Text, "
-                        ":Ozel_Grup2_Text, :Ozel_Grup3_Text, :Ozel_Grup4_Text, :Indeks, :IndeksT, :IndeksS, "
-                        ":Indeks_Now)");
-        // What the panel sent is the row's key: a record read again is left as it is.
-        Insert->SQL.Add("ON CONFLICT DO NOTHING");
+        Insert->SQL.SetText(insertSql(1));
+        Chunk->SQL.SetText(insertSql(kChunk));
     }
 
     TVeritabani& Database;
     std::unique_ptr<TADOQuery> Persons;
     std::unique_ptr<TADOQuery> Cars;
     std::unique_ptr<TADOQuery> Insert;
+    std::unique_ptr<TADOQuery> Chunk;
+    std::unique_ptr<TADOQuery> Tail; // the rows after the last whole chunk
     TDoors Doors;
 };
 
@@ -177,9 +190,21 @@ void findPerson(TBatch& B, TLogs::TLog& Row)
     q.Close();
 }
 
-// One attempt at one row: its lookups and its insert. False when the insert neither
-// stored the row nor found it stored; an error raises.
-bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TDoorList* Doors)
+// The row of one panel record, before its lookups.
+void fromRecord(TLogs::TLog& Row, const TPDeviceLib::TLogLib::TLog& Record)
+{
+    Row.Reset();
+    Row.Source = Record.Source;
+    Row.Reader_Num = Record.Reader;
+    Row.Card_Id = int64_t(Record.Card_Info);
+    Row.Registration_Number = Record.Registration_Number;
+    Row.Event = uint8_t(Record.Log_Event);
+    Row.Indeks = TDefaultDateTime::ToIndex(Record.Time, false, false, false);
+    Row.Log_Hour = tarnZaman::TimeOf(Record.Time);
+}
+
+// The row's person, vehicle and door; an error raises.
+void lookUp(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TDoorList* Doors)
 {
     Row.Code_Devices = Device.Code;
     findPerson(B, Row);
@@ -197,9 +222,11 @@ bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::
         Row.Door_Name = Device.Device_Name;
     if (tarnStr::Trim(Row.Door_Name).isEmpty())
         Row.Door_Name = Row.Source;
+}
 
-    TADOQuery& q = *B.Insert;
-    q.Parameters.clear();
+// The row's values, in the order of insertSql's columns.
+void addValues(TADOQuery& q, const TLogs::TLog& Row)
+{
     const auto add = [&](const char* name, const QVariant& value) { q.Parameters.push_back({name, value}); };
     add("Code_Devices", qlonglong(Row.Code_Devices));
     add("Code_Persons", qlonglong(Row.Code_Persons));
@@ -232,9 +259,88 @@ bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::
     add("IndeksT", qlonglong(TDefaultDateTime::ToIndex(logTime, false, true, false)));
     add("IndeksS", qlonglong(TDefaultDateTime::ToIndex(logTime, true, false, true)));
     add("Indeks_Now", qlonglong(TDefaultDateTime::ToIndex(tarnZaman::Now(), true, false, false)));
+}
+
+// One attempt at one row: its lookups and its insert. False when the insert neither
+// stored the row nor found it stored; an error raises.
+bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TDoorList* Doors)
+{
+    lookUp(B, Row, Device, Doors);
+    TADOQuery& q = *B.Insert;
+    q.Parameters.clear();
+    addValues(q, Row);
     q.ExecSQL();
     // No row affected: the key was there already, which counts as stored.
     return true;
+}
+
+// Every valid record in list order, kChunk rows to an insert and no savepoint: the
+// common case, a round trip per record for its person and one per chunk. Any error
+// raises and leaves the transaction to be rolled back.
+void writeAll(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
+              const TDoors::TDoorList* Doors)
+{
+    TADOQuery& chunk = *B.Chunk;
+    chunk.Parameters.clear();
+    int rows = 0;
+    TLogs::TLog row;
+    for (int64_t i = 0; i < Logs.Count(); ++i) {
+        const TPDeviceLib::TLogLib::TLog& record = *Logs.Get_Item(i);
+        if (!record.IsValid())
+            continue;
+        fromRecord(row, record);
+        lookUp(B, row, Device, Doors);
+        addValues(chunk, row);
+        if (++rows == kChunk) {
+            chunk.ExecSQL();
+            chunk.Parameters.clear();
+            rows = 0;
+        }
+    }
+    if (rows > 0) {
+        TADOQuery& tail = *B.Tail;
+        tail.SQL.SetText(insertSql(rows));
+        tail.Parameters = std::move(chunk.Parameters);
+        tail.ExecSQL();
+    }
+}
+
+// Record by record, each with its attempts; how many records, from the first, are
+// stored or skipped.
+int64_t writeEach(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
+                  const TDoors::TDoorList* Doors, bool Sqlite)
+{
+    QSqlDatabase db = B.Database.Connection();
+    TLogs::TLog row;
+    int64_t written = 0;
+    for (; written < Logs.Count(); ++written) {
+        const TPDeviceLib::TLogLib::TLog& record = *Logs.Get_Item(written);
+        if (!record.IsValid())
+            continue;
+        bool stored = false;
+        for (int attempt = 0; attempt < kAttempts && !stored; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(kRetryWaitMSec);
+            fromRecord(row, record);
+            // A failed attempt must leave nothing behind, and the server refuses every
+            // statement after an error until the savepoint is rolled back. The file
+            // engine backs out a failed statement by itself, and an attempt writes
+            // with one statement, so it needs no savepoint (each costs a journal).
+            if (!Sqlite)
+                exec(db, QStringLiteral("SAVEPOINT Log_Record"));
+            try {
+                stored = writeRow(B, row, Device, Doors);
+            } catch (const std::exception&) {
+                stored = false;
+            }
+            if (!Sqlite)
+                exec(db, stored ? QStringLiteral("RELEASE SAVEPOINT Log_Record")
+                                : QStringLiteral("ROLLBACK TO SAVEPOINT Log_Record"));
+        }
+        if (!stored)
+            break;
+    }
+    return written;
 }
 
 } // namespace
@@ -318,45 +424,26 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
     QSqlDatabase db = Database.Connection();
     const bool sqlite = Database.Dialect().Engine() == TDBDialect::deSQLite;
     TBatch batch(Database);
-    TLog row;
+    const QString begin = sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     int64_t written = 0;
     // The file engine takes its write lock here, so a busy file is waited for once, under
     // the busy time-out, and never between two records.
-    exec(db, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    exec(db, begin);
     try {
-        for (; written < Logs.Count(); ++written) {
-            const TPDeviceLib::TLogLib::TLog& record = *Logs.Get_Item(written);
-            if (!record.IsValid())
-                continue;
-            bool stored = false;
-            for (int attempt = 0; attempt < kAttempts && !stored; ++attempt) {
-                if (attempt > 0)
-                    QThread::msleep(kRetryWaitMSec);
-                row.Reset();
-                row.Source = record.Source;
-                row.Reader_Num = record.Reader;
-                row.Card_Id = int64_t(record.Card_Info);
-                row.Registration_Number = record.Registration_Number;
-                row.Event = uint8_t(record.Log_Event);
-                row.Indeks = TDefaultDateTime::ToIndex(record.Time, false, false, false);
-                row.Log_Hour = tarnZaman::TimeOf(record.Time);
-                // A failed attempt must leave nothing behind, and the server refuses every
-                // statement after an error until the savepoint is rolled back. The file
-                // engine backs out a failed statement by itself, and an attempt writes
-                // with one statement, so it needs no savepoint (each costs a journal).
-                if (!sqlite)
-                    exec(db, QStringLiteral("SAVEPOINT Log_Record"));
-                try {
-                    stored = writeRow(batch, row, Device, Doors);
-                } catch (const std::exception&) {
-                    stored = false;
-                }
-                if (!sqlite)
-                    exec(db, stored ? QStringLiteral("RELEASE SAVEPOINT Log_Record")
-                                    : QStringLiteral("ROLLBACK TO SAVEPOINT Log_Record"));
-            }
-            if (!stored)
-                break;
+        bool whole = false;
+        try {
+            writeAll(batch, Logs, Device, Doors);
+            whole = true;
+        } catch (const std::exception&) {
+        }
+        if (whole) {
+            written = Logs.Count();
+        } else {
+            // Something was refused: again from the start, record by record, to store
+            // what comes before it.
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            exec(db, begin);
+            written = writeEach(batch, Logs, Device, Doors, sqlite);
         }
         batch.Persons->Close();
         batch.Cars->Close();

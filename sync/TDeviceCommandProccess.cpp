@@ -11,7 +11,11 @@
 
 namespace {
 
-using TExecutors = std::array<TDeviceCommandProccess::TExecutor, TDeviceCommandProccess::Last_Code + 1>;
+struct TExecutors
+{
+    std::array<TDeviceCommandProccess::TExecutor, TDeviceCommandProccess::Last_Code + 1> Run;
+    std::array<TDeviceCommandProccess::TPreparer, TDeviceCommandProccess::Last_Code + 1> Prepare;
+};
 
 struct TExecutorTable
 {
@@ -72,28 +76,55 @@ TDeviceCommandProccess::TDeviceCommandProccess() : FDrivers(std::make_unique<TDe
 
 TDeviceCommandProccess::~TDeviceCommandProccess() = default;
 
+namespace {
+
+std::shared_ptr<const TExecutors> executorTable()
+{
+    TExecutorTable& t = Executors();
+    std::lock_guard lock(t.Mutex);
+    return t.Table;
+}
+
+void changeExecutors(const std::function<void(TExecutors&)>& Change)
+{
+    TExecutorTable& t = Executors();
+    std::lock_guard lock(t.Mutex);
+    auto table = std::make_shared<TExecutors>(*t.Table);
+    Change(*table);
+    t.Table = std::move(table);
+}
+
+} // namespace
+
 void TDeviceCommandProccess::Set_Executor(uint8_t Code, TExecutor Executor)
 {
     if (Code > Last_Code)
         return;
-    TExecutorTable& t = Executors();
-    std::lock_guard lock(t.Mutex);
-    auto table = std::make_shared<TExecutors>(*t.Table);
-    (*table)[Code] = std::move(Executor);
-    t.Table = std::move(table);
+    changeExecutors([&](TExecutors& t) {
+        t.Run[Code] = std::move(Executor);
+        t.Prepare[Code] = {};
+    });
+}
+
+void TDeviceCommandProccess::Set_Preparer(uint8_t Code, TPreparer Preparer)
+{
+    if (Code > Last_Code)
+        return;
+    changeExecutors([&](TExecutors& t) { t.Prepare[Code] = std::move(Preparer); });
 }
 
 TDeviceCommandProccess::TExecutor TDeviceCommandProccess::Executor(uint8_t Code)
 {
     if (Code == 0 || Code > Last_Code)
         return {};
-    std::shared_ptr<const TExecutors> table;
-    {
-        TExecutorTable& t = Executors();
-        std::lock_guard lock(t.Mutex);
-        table = t.Table;
-    }
-    return (*table)[Code];
+    return executorTable()->Run[Code];
+}
+
+TDeviceCommandProccess::TPreparer TDeviceCommandProccess::Preparer(uint8_t Code)
+{
+    if (Code == 0 || Code > Last_Code)
+        return {};
+    return executorTable()->Prepare[Code];
 }
 
 int TDeviceCommandProccess::State_Index(uint8_t State)
@@ -372,35 +403,76 @@ void TDeviceCommandProccess::Run()
         return;
     }
     c->State = csRunning;
-    uint8_t state = csUnknown_Error;
     TDevice* copy = nullptr;
-    try {
-        if (TDevice* device = c->Device) {
-            if (!c->FCopy)
-                c->FCopy = std::make_unique<TDevice>();
-            if (Main_Thread_Call([&] {
-                    std::lock_guard lock(Request_Lock());
-                    c->FCopy->Assign(*device);
-                }))
-                copy = c->FCopy.get();
+    if (c->Device) {
+        try {
+            Main_Thread_Call([&] { copy = Copy_Device(*c); });
+        } catch (...) {
         }
+    }
+    const uint8_t state = Execute(*c, copy);
+    bool ended = false;
+    if (copy) {
+        try {
+            Main_Thread_Call([&] {
+                End_Command(*c, copy, state);
+                ended = true;
+            });
+        } catch (...) {
+        }
+    }
+    if (!ended)
+        End_Command(*c, nullptr, state);
+}
+
+TDevice* TDeviceCommandProccess::Copy_Device(TDeviceCommandInfo& C)
+{
+    if (!C.Device)
+        return nullptr;
+    if (!C.FCopy)
+        C.FCopy = std::make_unique<TDevice>();
+    {
+        std::lock_guard lock(Request_Lock());
+        C.FCopy->Assign(*C.Device);
+    }
+    C.Prepared.reset();
+    if (const TPreparer prepare = Preparer(C.Code)) {
+        try {
+            C.Prepared = prepare(*C.FCopy);
+        } catch (...) {
+            // the executor takes it itself
+        }
+    }
+    return C.FCopy.get();
+}
+
+uint8_t TDeviceCommandProccess::Execute(TDeviceCommandInfo& C, TDevice* Copy)
+{
+    C.State = csRunning;
+    uint8_t state = csUnknown_Error;
+    try {
         // Without its device (the station is going down) the command does not run.
-        if (!c->Device || copy)
-            if (const TExecutor run = Executor(c->Code))
-                state = run(*this, *c, copy);
+        if (!C.Device || Copy)
+            if (const TExecutor run = Executor(C.Code))
+                state = run(*this, C, Copy);
         if (state == csQueued || state == csRunning)
             state = csUnknown_Error;
     } catch (...) {
         state = csUnknown_Error;
     }
-    if (copy) {
+    return state;
+}
+
+void TDeviceCommandProccess::End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State)
+{
+    if (Copy && C.Device) {
         try {
-            TDevice* device = c->Device;
-            Main_Thread_Call([&] { Assign_Back(*device, *copy); });
+            Assign_Back(*C.Device, *Copy);
         } catch (...) {
         }
     }
-    c->State = state;
+    C.Prepared.reset();
+    C.State = State;
     FBusy = false;
     TDeviceWait::Raise(!FCut_Loose);
 }

@@ -81,6 +81,9 @@ public:
         TDevice* Device = nullptr; // the caller's; not owned
         TParam Param{int32_t(0)};
         TBytes Data;
+        // What the code's preparer took on the main thread with the device copy; null
+        // without one. Dropped as the command ends.
+        std::shared_ptr<void> Prepared;
 
         // The flag word; 0 when Param holds an object.
         int32_t Flags() const;
@@ -103,8 +106,14 @@ public:
     // 2 (nothing decided) ends the command in 14. Device is the command's own copy of
     // its device, null when it has none.
     using TExecutor = std::function<uint8_t(TDeviceCommandProccess& Queue, TDeviceCommandInfo& Command, TDevice* Device)>;
-    // The executor of a code for every queue; set at start-up, before workers run.
+    // The executor of a code for every queue; set at start-up, before workers run. The
+    // code's preparer goes with the executor it served.
     static void Set_Executor(uint8_t Code, TExecutor Executor);
+    // What an executor needs from the main thread as its command starts, taken there in
+    // the same call as the device copy (Copy is that copy), so the command costs the main
+    // thread no call of its own for it. Set after the executor.
+    using TPreparer = std::function<std::shared_ptr<void>(TDevice& Copy)>;
+    static void Set_Preparer(uint8_t Code, TPreparer Preparer);
 
     TDeviceCommandProccess();
     ~TDeviceCommandProccess();
@@ -157,6 +166,8 @@ public:
     // Commands queued and not yet taken (0 to 9).
     int Pending_Count() const;
     TDeviceCommandInfo* Current_Command() const;
+    // Runs the current command: its device copied on the main thread, the executor here,
+    // the copy assigned back on the main thread, then its end state.
     void Run();
 
     const TDeviceCommandList& DeviceCommandList() const { return FList; }
@@ -190,9 +201,17 @@ private:
     bool FThread_Ended = false;  // under FMutex
     std::atomic<bool> FLoop_Ended{false};
 
+    // Run's steps, for a worker that joins them to its own calls to the main thread:
+    // the copy (main thread; null without a device), the executor (worker), and the end
+    // (main thread when there is a copy to assign back).
+    TDevice* Copy_Device(TDeviceCommandInfo& C);
+    uint8_t Execute(TDeviceCommandInfo& C, TDevice* Copy);
+    void End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State);
+
     TDeviceCommandInfo* Dequeue_Locked();
     bool Pending_Locked() const { return FRead != FWrite; }
     static TExecutor Executor(uint8_t Code);
+    static TPreparer Preparer(uint8_t Code);
     // The worker's snapshot is taken under this lock.
     std::mutex& Lock() { return FMutex; }
     void Wake_Worker();

@@ -115,6 +115,8 @@ void TDeviceThread::Cut_Loose() { FCommands->Cut_Loose(); }
 void TDeviceThread::run()
 {
     TDeviceCommandProccess& queue = *FCommands;
+    // Cut loose, the worker reaches the main thread no more, whatever it runs.
+    TMainThread::Set_Thread_Gate([&queue] { return !queue.Is_Cut_Loose(); });
     TSnapshot snap;
     try {
         for (;;) {
@@ -143,21 +145,50 @@ void TDeviceThread::run()
                 break;
 
             TDevice* device = command->Device;
-            if (snap.OnBefore) {
+            const bool run = !snap.Skip;
+            // One call to the main thread before the command (its handler, then its device
+            // copy) and one after (the copy back and the end state, then its handler).
+            TDevice* copy = nullptr;
+            if (snap.OnBefore || (run && device)) {
                 bool skip = false;
                 bool stop = false;
                 queue.Main_Thread_Call([&] {
-                    try {
-                        snap.OnBefore(this, device, FKey, command, skip, stop);
-                    } catch (...) {
+                    if (snap.OnBefore) {
+                        try {
+                            snap.OnBefore(this, device, FKey, command, skip, stop);
+                        } catch (...) {
+                        }
+                    }
+                    if (run && device) {
+                        try {
+                            copy = queue.Copy_Device(*command);
+                        } catch (...) {
+                        }
                     }
                 });
                 if (skip || stop)
                     Set_Flag(stop, skip);
             }
-            if (!snap.Skip)
-                queue.Run();
-            if (snap.OnAfter && command->State != TDeviceCommandProccess::csQueued) {
+            if (run) {
+                const uint8_t state = queue.Execute(*command, copy);
+                bool ended = false;
+                bool stop = false;
+                if (copy || snap.OnAfter)
+                    queue.Main_Thread_Call([&] {
+                        queue.End_Command(*command, copy, state);
+                        ended = true;
+                        if (snap.OnAfter) {
+                            try {
+                                snap.OnAfter(this, device, FKey, command, idle, stop);
+                            } catch (...) {
+                            }
+                        }
+                    });
+                if (!ended)
+                    queue.End_Command(*command, nullptr, state);
+                if (stop)
+                    Set_Flag(true, false);
+            } else if (snap.OnAfter && command->State != TDeviceCommandProccess::csQueued) {
                 bool stop = false;
                 queue.Main_Thread_Call([&] {
                     try {

@@ -23,9 +23,10 @@ using TDoorList = TDoors::TDoorList;
 class TCycle
 {
 public:
-    TCycle(const TSynchronizeCycle::TModel& Model, TDeviceCommandProccess& Queue, TDevice& Device)
+    TCycle(const TSynchronizeCycle::TModel& Model, TDeviceCommandProccess& Queue, TDevice& Device,
+           std::shared_ptr<TDoorList> Prepared)
         : M(Model), Queue(Queue), D(Device), Lib(*Queue.Drivers().DeviceLib), Ip(Device.IP_Addr),
-          Port(uint32_t(Device.Port)), Num(uint32_t(Device.Device_Num))
+          Port(uint32_t(Device.Port)), Num(uint32_t(Device.Device_Num)), Regions(std::move(Prepared))
     {
     }
 
@@ -49,16 +50,16 @@ private:
     const uint32_t Port;
     const uint32_t Num;
     TSynchronizeCommand Param;
-    std::unique_ptr<TDoorList> Regions;
+    std::shared_ptr<TDoorList> Regions;
 };
 
 uint8_t TCycle::Run(const TBytes& Data)
 {
     // The worker's own connection; one that cannot be opened raises here.
     M.Database->Connection();
-    // The door tree as it stands now, for every step below and the log writer; a worker
-    // cut loose from a station going down gets none and stops here.
-    if (!Queue.Main_Thread_Call([&] { Regions = M.Doors->Copy_Device_Regions(D.Code); }) || !Regions)
+    // The door tree as it stands now, for every step below and the log writer, taken with
+    // the device copy; a worker cut loose from a station going down gets none and stops here.
+    if (!Regions && (!Queue.Main_Thread_Call([&] { Regions = M.Doors->Copy_Device_Regions(D.Code); }) || !Regions))
         return Q::csUnknown_Error;
 
     if (!Lib.Device_Control(Ip, Port, Num, -1, false) || !Lib.Read_Device_Capacity(Ip, Port, Num, D.Capacity))
@@ -295,6 +296,9 @@ void TSynchronizeCycle::Register(const TModel& Model)
     TDeviceCommandProccess::Set_Executor(
         1, [Model](TDeviceCommandProccess& Queue, TDeviceCommandProccess::TDeviceCommandInfo& Command,
                    TDevice* Device) { return Execute(Model, Queue, Command, Device); });
+    TDeviceCommandProccess::Set_Preparer(1, [Model](TDevice& Copy) -> std::shared_ptr<void> {
+        return std::shared_ptr<TDoorList>(Model.Doors->Copy_Device_Regions(Copy.Code));
+    });
 }
 
 uint8_t TSynchronizeCycle::Execute(const TModel& Model, TDeviceCommandProccess& Queue,
@@ -304,7 +308,7 @@ uint8_t TSynchronizeCycle::Execute(const TModel& Model, TDeviceCommandProccess& 
         return Q::csUnknown_Error;
     uint8_t state = Q::csUnknown_Error;
     try {
-        state = TCycle(Model, Queue, *Device).Run(Command.Data);
+        state = TCycle(Model, Queue, *Device, std::static_pointer_cast<TDoorList>(Command.Prepared)).Run(Command.Data);
     } catch (...) {
         state = Q::csUnknown_Error;
     }

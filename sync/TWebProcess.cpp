@@ -266,9 +266,10 @@ void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServe
     done->Trace = std::move(trace);
     PORTAVO_TSAN_RELEASE(done.get());
     PORTAVO_TSAN_IGNORE_BEGIN();
+    // Moved into the call: the record is the main thread's alone from here, and freed there.
     QMetaObject::invokeMethod(
         FContext.get(),
-        [this, done] {
+        [this, done = std::move(done)] {
             PORTAVO_TSAN_ACQUIRE(done.get());
             Apply_Done(*done);
         },

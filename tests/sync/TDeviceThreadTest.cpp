@@ -143,6 +143,51 @@ TEST_F(TWorkerTest, IdleWorkerMakesNoCallToTheMainThread)
     w->Finish();
 }
 
+TEST_F(TWorkerTest, CommandOnADeviceCallsTheMainThreadOnceBeforeAndOnceAfter)
+{
+    // Handler and device copy share the call before, copy back and handler the call after.
+    Executors.Set_All(1);
+    int afters = 0;
+    TDeviceThread* w = Registry.Add_Thread(
+        0, [](TDeviceThread*, TDevice*, int64_t, TCommand*, bool&, bool&) {},
+        [&](TDeviceThread*, TDevice*, int64_t, TCommand*, bool, bool&) { ++afters; }, {});
+    TDevice device;
+    TMainCallCounter counter;
+    EXPECT_EQ(w->Commands().Read_Settings(&device, true)->State.load(), 1);
+    ASSERT_TRUE(Eventually([&] { return afters == 1; }));
+    EXPECT_EQ(counter.Count, 2);
+    w->Finish();
+}
+
+TEST_F(TWorkerTest, PreparerRunsWithTheDeviceCopyOnTheMainThreadAndGoesWithItsExecutor)
+{
+    TDevice device;
+    device.Code = 42;
+    std::shared_ptr<void> seen;
+    const auto executor = [&](auto&, TCommand& c, TDevice*) {
+        seen = c.Prepared;
+        return uint8_t(1);
+    };
+    Executors.Set(4, executor);
+    TDeviceCommandProccess::Set_Preparer(4, [](TDevice& Copy) -> std::shared_ptr<void> {
+        EXPECT_TRUE(On_Main_Thread());
+        return std::make_shared<int64_t>(Copy.Code);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    TMainCallCounter counter;
+    TCommand* c = w->Commands().Read_Settings(&device, true);
+    EXPECT_EQ(c->State.load(), 1);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*std::static_pointer_cast<int64_t>(seen), 42);
+    EXPECT_FALSE(c->Prepared); // dropped as the command ended
+    EXPECT_EQ(counter.Count, 2); // the copy's call and the call back
+    // A new executor for the code comes without the old preparer.
+    Executors.Set(4, executor);
+    EXPECT_EQ(w->Commands().Read_Settings(&device, true)->State.load(), 1);
+    EXPECT_FALSE(seen);
+    w->Finish();
+}
+
 TEST_F(TWorkerTest, ResultsReachTheCallersDeviceBeforeTheStateIsFinal)
 {
     TDevice device;

@@ -1,5 +1,7 @@
 #include "SyncTestSupport.h"
 
+#include "core/TMainThread.h"
+
 #include "tools/panel-sim/PanelSim.h"
 
 #include <QElapsedTimer>
@@ -194,6 +196,8 @@ TEST_F(TRegistryTest, WorkersCutLooseCallNothingOnTheMainThread)
     Executors.Set(3, [&](auto&, auto&, TDevice* d) {
         latch.Arrive_And_Wait();
         d->Description = QStringLiteral("yeni");
+        // What the command runs reaches for the main thread too (the door model does).
+        TMainThread::Synchronize([&] { ++calls; });
         return uint8_t(1);
     });
     TCommand* c = w->Commands().Write_Settings(&device, false);

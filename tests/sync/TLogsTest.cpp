@@ -290,25 +290,36 @@ TEST_P(LogsTest, OverlappingBatchesFromTwoThreadsAreStoredOnce)
 
 TEST_P(LogsTest, RefusedRecordEndsTheBatchAndKeepsWhatCameBefore)
 {
+    // The server refuses card 3 and card 150: a short batch, and one of whole chunks of
+    // rows with the refused record past the first ones.
     const QStringList trigger =
         IsPostgres()
-            ? QStringList{"CREATE FUNCTION refuse_three() RETURNS trigger AS $$ BEGIN IF NEW.Card_Id = 3 THEN RAISE "
-                          "EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+            ? QStringList{"CREATE FUNCTION refuse_three() RETURNS trigger AS $$ BEGIN IF NEW.Card_Id IN (3, 150) THEN "
+                          "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
                           "CREATE TRIGGER refuse_three BEFORE INSERT ON Logs FOR EACH ROW EXECUTE FUNCTION "
                           "refuse_three()"}
-            : QStringList{"CREATE TRIGGER refuse_three BEFORE INSERT ON Logs WHEN NEW.Card_Id = 3 BEGIN "
+            : QStringList{"CREATE TRIGGER refuse_three BEFORE INSERT ON Logs WHEN NEW.Card_Id IN (3, 150) BEGIN "
                           "SELECT RAISE(ABORT, 'refused'); END"};
     DB();
     QString error;
     ASSERT_TRUE(Test->Raw(trigger, &error)) << error.toStdString();
-    TBatchList batch;
-    for (int i = 1; i <= 4; ++i)
-        add(batch, uint64_t(i), i);
-    EXPECT_EQ(save(batch), 2);
-    const auto r = rows();
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(num(r[0], "Card_Id"), 1);
-    EXPECT_EQ(num(r[1], "Card_Id"), 2);
+    struct TCase
+    {
+        int First, Last, Stored;
+    };
+    for (const TCase& c : {TCase{1, 4, 2}, TCase{100, 300, 50}, TCase{1000, 1200, 201}}) {
+        SCOPED_TRACE(c.First);
+        ASSERT_TRUE(Test->Raw({"DELETE FROM Logs"}));
+        TBatchList batch;
+        for (int i = c.First; i <= c.Last; ++i)
+            add(batch, uint64_t(i), i);
+        EXPECT_EQ(save(batch), c.Stored);
+        const auto r = rows();
+        ASSERT_EQ(r.size(), size_t(c.Stored));
+        // in the batch's order
+        for (int i = 0; i < c.Stored; ++i)
+            EXPECT_EQ(num(r[size_t(i)], "Card_Id"), c.First + i);
+    }
 
     TBatchList empty;
     EXPECT_EQ(save(empty), 0);

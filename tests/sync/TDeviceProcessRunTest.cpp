@@ -1,0 +1,129 @@
+// A continuous synchronisation run with the real cycle over stand-in panels on loopback
+// ports, while the database monitor runs: every passage the panels hold is stored once
+// and reaches the monitor once.
+
+#include "core/TDefaultDateTime.h"
+#include "core/tarnZaman.h"
+#include "model/TAccessGroups.h"
+#include "model/TDevicesMan.h"
+#include "model/TDoors.h"
+#include "model/TPersoneller.h"
+#include "sync/TDBMonitoring.h"
+#include "sync/TDeviceProcessThread.h"
+#include "sync/TSynchronizeCycle.h"
+#include "tests/model/ModelDbTest.h"
+#include "tests/sync/SyncTestSupport.h"
+#include "tools/panel-sim/PanelSim.h"
+#include "tools/panel-sim/PanelSimStores.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr int kPanels = 3;
+
+// Three panels, their device rows, and a region holding reader 1 of each, so every
+// cycle also reads its door copies and writes door sensors and zone counts.
+class TDeviceProcessRunTest : public ModelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Devices = std::make_unique<TDevicesMan>(&DB());
+        Doors = std::make_unique<TDoors>(&DB());
+        Groups = std::make_unique<TAccessGroups>(&DB());
+        Persons = std::make_unique<TPersoneller>(&DB());
+        TSynchronizeCycle::Register({&DB(), Devices.get(), Doors.get(), Groups.get(), Persons.get()});
+        TDoors::TDoor* plan = Add_Door(*Doors, nullptr, TDoors::gtPlan, "Plan");
+        TDoors::TDoor* region = Add_Door(*Doors, plan, TDoors::gtDoorGroup, "Bölge");
+        for (int i = 0; i < kPanels; ++i) {
+            Sims.push_back(std::make_unique<PanelSim>(1002));
+            ASSERT_TRUE(Sims.back()->ListenTcp());
+            TDevice device;
+            device.Device_Name = QString("Panel %1").arg(i + 1);
+            device.IP_Addr = "127.0.0.1";
+            device.Port = Sims.back()->TcpPort();
+            device.Device_Num = 1;
+            ASSERT_TRUE(Devices->Save_Device(device));
+            Add_Door(*Doors, region, TDoors::gtDoor, QString("Kapı %1").arg(i + 1), device.Code, 1);
+            Run_Devices.Add()->Assign(device);
+        }
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(Registry.Shutdown(kBound));
+        TDeviceCommandProccess::Set_Executor(1, {});
+        Persons.reset();
+        Groups.reset();
+        Doors.reset();
+        Devices.reset();
+        Sims.clear();
+        DbFixture::TearDown();
+    }
+
+    TDeviceThreads Registry;
+    std::vector<std::unique_ptr<PanelSim>> Sims;
+    std::unique_ptr<TDevicesMan> Devices;
+    std::unique_ptr<TDoors> Doors;
+    std::unique_ptr<TAccessGroups> Groups;
+    std::unique_ptr<TPersoneller> Persons;
+    TDeviceList Run_Devices;
+};
+
+} // namespace
+
+TEST_P(TDeviceProcessRunTest, EveryPassageInjectedDuringAContinuousRunIsStoredAndDeliveredOnce)
+{
+    std::map<int64_t, int> cards; // card -> deliveries
+    TDBMonitoring monitor(
+        DB(), 100, TDBMonitoring::TDoorStateEvent{},
+        [&](TDBMonitoring*, TLogs::TLogList* Logs, bool&) {
+            for (int i = 0; i < Logs->Count(); ++i)
+                ++cards[Logs->Get_Item(i)->Card_Id];
+        },
+        TDBMonitoring::TStoppedEvent{});
+    const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
+    monitor.Range.Begin = today - 1;
+    monitor.Range.End = today + 2;
+    monitor.Start(true);
+
+    bool finished = false;
+    QPointer<TDeviceProcessThread> run = new TDeviceProcessThread(
+        false, 64, true, Run_Devices, {}, {}, [&](TDeviceProcessThread*, int64_t) { finished = true; }, &Registry);
+
+    // Rounds of passages on every panel while the run polls them.
+    constexpr int kRounds = 6, kPerRound = 7;
+    uint64_t card = 1000;
+    std::set<int64_t> injected;
+    for (int round = 0; round < kRounds; ++round) {
+        const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+        for (auto& sim : Sims)
+            for (int i = 0; i < kPerRound; ++i) {
+                sim->Stores().AddLog({card, 0, 0, seconds, 0});
+                injected.insert(int64_t(card++));
+            }
+        TDeviceWait::Pause(60);
+    }
+    ASSERT_TRUE(Eventually([&] { return cards.size() >= injected.size(); }));
+    TDeviceWait::Pause(300); // a second delivery would come within three periods
+    run->Stop();
+    ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
+    monitor.Stop();
+    ASSERT_TRUE(Eventually([&] { return !monitor.Is_Active(); }));
+
+    for (int64_t c : injected)
+        EXPECT_EQ(cards[c], 1) << c;
+    EXPECT_EQ(cards.size(), injected.size());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), int64_t(injected.size()));
+    EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Card_Id) FROM Logs"), int64_t(injected.size()));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs WHERE Code_Doors > 0"), int64_t(injected.size()));
+    for (auto& sim : Sims)
+        EXPECT_EQ(sim->Stores().WaitingLogs(), 0);
+}
+
+PORTAVO_DB_TEST_SUITE(TDeviceProcessRunTest);
