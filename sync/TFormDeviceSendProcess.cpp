@@ -374,9 +374,10 @@ void TFormDeviceSendProcess::Set_Row(int Icon, int Sub_Icon, const QString& Text
         return;
     if (Icon != -1)
         item->ImageIndex = Icon;
-    // Status column Column is sub-item Column - 1.
-    const int sub = Column - 1;
-    if (Column != -1 && sub >= 0) {
+    // Status column Column is the row's sub-item of that index (IP, name and model
+    // come first).
+    const int sub = Column;
+    if (Column >= 0) {
         while (item->SubItems.size() <= sub)
             item->SubItems.append(QString());
         item->SubItems[sub] = Text;
@@ -394,7 +395,7 @@ void TFormDeviceSendProcess::Blank_Status_Columns()
     for (int i = 0; i < ListView_Devices->Items().Count(); ++i) {
         TListItem* item = ListView_Devices->Items()[i];
         for (int column : {Column_Read, Column_Write}) {
-            const int sub = column - 1;
+            const int sub = column;
             if (item->SubItems.size() > sub)
                 item->SubItems[sub].clear();
             if (int(item->SubItemImages.size()) > sub)
