@@ -14,6 +14,7 @@
 #include "reports/TReportFilter.h"
 #include "sync/TDeviceCommandExecutors.h"
 #include "sync/TDeviceThreads.h"
+#include "sync/TFormDeviceSendProcess.h"
 #include "sync/TSynchronizeCycle.h"
 
 #include <QApplication>
@@ -109,7 +110,16 @@ void Load_Qt_Translation()
         QCoreApplication::installTranslator(translator);
 }
 
+// The synchronisation panel; its side view lives in the main window.
+QPointer<TFormDeviceSendProcess>& Sync_Panel()
+{
+    static QPointer<TFormDeviceSendProcess> p;
+    return p;
+}
+
 } // namespace
+
+TFormDeviceSendProcess* TProgram::Sync_Panel() { return ::Sync_Panel(); }
 
 TFormMain* TProgram::FormMain() { return Main_Window(); }
 
@@ -159,6 +169,10 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         TGlobals::ReportCompiler() = [](const QString& FileName) {
             TPrinterReportCompiler().Compile(FileName, *Report_Design_Form());
         };
+        // step 17: the synchronisation panel
+        TMainClass::Tools::Step_Splash();
+        ::Sync_Panel() = new TFormDeviceSendProcess(*MainClass);
+        Main_Window()->Set_Sync_Panel(::Sync_Panel());
         Main_Window()->showMaximized();
     } catch (...) {
         TMainClass::Tools::Close_Splash();
@@ -170,6 +184,9 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
 void TProgram::Shutdown()
 {
     TMainClass::Tools::Close_Splash();
+    // The panel's run and web server end first: their calls reach the windows.
+    delete ::Sync_Panel().data();
+    ::Sync_Panel() = nullptr;
     // Workers end before the windows and the container their handlers reach; one that
     // does not end in time is cut loose and calls nothing more on this thread.
     if (DeviceThreads) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class TFormMain;
+class TFormDeviceSendProcess;
 
 class TProgram
 {
@@ -30,6 +31,7 @@ public:
     // Frees the windows, then the model container.
     static void Shutdown();
     static TFormMain* FormMain();
+    static TFormDeviceSendProcess* Sync_Panel();
     // The whole program on an application object that exists.
     static int Run();
 };
