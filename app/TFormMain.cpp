@@ -140,6 +140,12 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setFixedSize(100, 12);
     ProgressBar1->setTextVisible(false);
+    GifImage_Monitor = new QProgressBar(Panel_Ust);
+    GifImage_Monitor->setObjectName("GifImage_Monitor");
+    GifImage_Monitor->setFixedSize(60, 12);
+    GifImage_Monitor->setRange(0, 0);
+    GifImage_Monitor->setTextVisible(false);
+    GifImage_Monitor->hide();
     Panel_Monitoring = new QWidget(Panel_Ust);
     Panel_Monitoring->setObjectName("Panel_Monitoring");
     auto* ml = new QHBoxLayout(Panel_Monitoring);
@@ -153,7 +159,7 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
     Btn_Device_Split_View = Make_Button(nullptr, "Btn_Device_Split_View", QStringLiteral("Senkronize"),
                                        QStringLiteral("   Cihaz İşlemleri Menüsünü Gizle   "));
     Panel_Btn_Device_Split_View = Button_Panel(Panel_Ust, "Panel_Btn_Device_Split_View", Btn_Device_Split_View);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label_CPU_Usage, ProgressBar1, Panel_Monitoring,
+    for (QWidget* w : std::initializer_list<QWidget*>{Label_CPU_Usage, ProgressBar1, GifImage_Monitor, Panel_Monitoring,
                                                       Panel_Btn_Device_Split_View})
         top->addWidget(w);
     cv->addWidget(Panel_Ust);
@@ -640,6 +646,17 @@ void TFormMain::FormClose()
             MainClass->Stop_Device_Threads();
     });
     setUpdatesEnabled(false);
+}
+
+void TFormMain::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    // back from the task bar: the second screens go onto their monitors again
+    const auto old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    if ((old & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized) && Links.Monitor_Refresh_Second_Screens)
+        Links.Monitor_Refresh_Second_Screens();
 }
 
 void TFormMain::closeEvent(QCloseEvent* e)

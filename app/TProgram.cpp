@@ -14,6 +14,10 @@
 #include "reports/TReportFilter.h"
 #include "sync/TDeviceCommandExecutors.h"
 #include "sync/TDeviceThreads.h"
+#include "sync/TFormDBMonitoring.h"
+#include "sync/TFormMonitoringDoorFilter.h"
+#include "sync/TFormMonitoringLogFilter.h"
+#include "sync/TFormMonitoringSlave.h"
 #include "sync/TSynchronizeCycle.h"
 
 #include <QApplication>
@@ -21,7 +25,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProxyStyle>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTranslator>
 #include <sys/stat.h>
@@ -113,6 +119,48 @@ void Load_Qt_Translation()
 
 TFormMain* TProgram::FormMain() { return Main_Window(); }
 
+void TProgram::Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page)
+{
+    QPointer<TFormDBMonitoring> page(Page);
+    QPointer<TFormMain> main(Main);
+    Main->Pages[TFormMain::pkMonitor] = Page;
+    Main->Links.Monitor_Load_Doors = [page] {
+        if (page)
+            page->Load_Doors();
+    };
+    Main->Links.Monitor_Set_Monitoring = [page](bool Start) {
+        if (page)
+            page->Set_Monitoring(Start);
+    };
+    Main->Links.Monitor_Stop_DB_Monitoring = [page] {
+        if (page)
+            page->Stop_DB_Monitoring();
+    };
+    Main->Links.Monitor_Refresh_Second_Screens = [page] {
+        if (page)
+            page->Refresh_Second_Screens();
+    };
+    TFormBackupDelete::Is_DB_Monitoring() = [page] { return page && page->Is_DB_Monitoring(); };
+    Page->Main_Links.Show_Monitoring_Image = [main](bool Running) {
+        if (!main)
+            return;
+        main->Image_Monitor_Stop->setVisible(Running);
+        main->Image_Monitor_Start->setVisible(!Running);
+    };
+    Page->Main_Links.Busy_Animation = [main](bool Show) {
+        if (main)
+            main->GifImage_Monitor->setVisible(Show);
+    };
+    Page->Main_Links.Show_Page = [main] {
+        if (main && main->ListMenu_Monitor->MenuItems().Count() > 0)
+            main->Btn_MonitorClick();
+    };
+    Page->Main_Links.Ana_Menuyu_Goster = [main] {
+        if (main)
+            main->Ana_Menuyu_Goster();
+    };
+}
+
 void TProgram::Init_Modules()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Portavo"));
@@ -159,6 +207,23 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         TGlobals::ReportCompiler() = [](const QString& FileName) {
             TPrinterReportCompiler().Compile(FileName, *Report_Design_Form());
         };
+        // the live monitor: its filters and person display, the page, the door-zone screen
+        TFormMain* main = Main_Window();
+        TMainClass::Tools::Step_Splash();
+        auto* logFilter = new TFormMonitoringLogFilter(main);
+        TMainClass::Tools::Step_Splash();
+        auto* doorFilter = new TFormMonitoringDoorFilter(MainClass->Doors(), main);
+        TMainClass::Tools::Step_Splash();
+        auto* slave = new TFormMonitoringSlave(main);
+        TMainClass::Tools::Step_Splash();
+        auto* monitor = new TFormDBMonitoring(*MainClass);
+        monitor->setParent(main, monitor->windowFlags());
+        monitor->Log_Filter = logFilter;
+        monitor->Door_Filter = doorFilter;
+        monitor->Slave_Screen = slave;
+        TMainClass::Tools::Step_Splash();
+        monitor->Door_Zones_Screen = new TFormMonitoringDoorZones(main);
+        Connect_Monitor_Page(main, monitor);
         Main_Window()->showMaximized();
     } catch (...) {
         TMainClass::Tools::Close_Splash();

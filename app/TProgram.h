@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class TFormDBMonitoring;
 class TFormMain;
 
 class TProgram
@@ -30,6 +31,9 @@ public:
     // Frees the windows, then the model container.
     static void Shutdown();
     static TFormMain* FormMain();
+    // The live monitor page joins the main window: the page kind, the main window's links
+    // to it, its links to the main window and the busy question of the database commands.
+    static void Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page);
     // The whole program on an application object that exists.
     static int Run();
 };
