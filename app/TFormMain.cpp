@@ -8,6 +8,8 @@
 #include "controls/TFormSQLConfig.h"
 #include "controls/TGradPanel.h"
 #include "controls/TLayers.h"
+#include "controls/TWexoGifImage.h"
+#include "controls/TWexoListView.h"
 #include "core/TGraphic.h"
 #include "core/TKeyData.h"
 #include "model/TMainClass.h"
@@ -15,6 +17,7 @@
 #include "model/TProgramUser.h"
 #include "platform/TKeyAdapter.h"
 #include "platform/TMessageSink.h"
+#include "sync/TFormDeviceSendProcess.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -140,11 +143,9 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setFixedSize(100, 12);
     ProgressBar1->setTextVisible(false);
-    GifImage_Monitor = new QProgressBar(Panel_Ust);
+    GifImage_Monitor = new TWexoGifImage(Panel_Ust);
     GifImage_Monitor->setObjectName("GifImage_Monitor");
-    GifImage_Monitor->setFixedSize(60, 12);
-    GifImage_Monitor->setRange(0, 0);
-    GifImage_Monitor->setTextVisible(false);
+    GifImage_Monitor->setFixedSize(32, 32);
     GifImage_Monitor->hide();
     Panel_Monitoring = new QWidget(Panel_Ust);
     Panel_Monitoring->setObjectName("Panel_Monitoring");
@@ -238,6 +239,7 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
     connect(Btn_Doors, &QToolButton::clicked, this, [this] { Btn_DoorsClick(); });
     connect(Btn_Persons, &QToolButton::clicked, this, [this] { Btn_PersonsClick(); });
     connect(Btn_Monitor, &QToolButton::clicked, this, [this] { Btn_MonitorClick(); });
+    connect(Btn_Device_Split_View, &QToolButton::clicked, this, [this] { Btn_Device_Split_ViewClick(); });
     connect(Image_Monitor_Start, &QToolButton::clicked, this, [this] {
         if (Links.Monitor_Set_Monitoring)
             Links.Monitor_Set_Monitoring(true);
@@ -276,6 +278,10 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
+    if (FSync_Panel) {
+        TFormBackupDelete::Is_Working() = nullptr;
+        TFormBackupDelete::Stop_All() = nullptr;
+    }
     if (MainClass && MainClass->Main_Form() == this)
         MainClass->Set_Main_Form(nullptr);
 }
@@ -420,6 +426,67 @@ void TFormMain::Btn_Split_ViewClick()
                                               : QStringLiteral("   Ana Menüyü Gizle   "));
 }
 
+void TFormMain::Btn_Device_Split_ViewClick()
+{
+    if (!FSync_Panel)
+        return;
+    if (!FSync_Panel->Is_Open()) {
+        FSync_Panel->Open();
+    } else {
+        FSync_Panel->Close();
+        QApplication::processEvents();
+    }
+}
+
+void TFormMain::LayersMouseDown()
+{
+    if (FSync_Panel && FSync_Panel->Is_Open())
+        FSync_Panel->Close();
+}
+
+void TFormMain::Set_Sync_Panel(TFormDeviceSendProcess* Panel)
+{
+    FSync_Panel = Panel;
+    if (!Panel)
+        return;
+    QPointer<TFormDeviceSendProcess> p(Panel);
+    Links.Sync_Load_Devices = [p] {
+        if (p)
+            p->Load_Devices();
+    };
+    Links.Sync_Load_Web_Settings = [p] {
+        if (p)
+            p->Load_Web_Settings();
+    };
+    Links.Sync_Is_Web_Listening = [p] { return p && p->Is_Web_Listening(); };
+    Links.Sync_Stop_All = [p] {
+        if (p)
+            p->Stop_All();
+    };
+    Links.Sync_Rights = [p](bool M, bool Monitoring_Mode, bool Send, bool Top_Panel) {
+        if (p)
+            p->Set_Rights(M, Monitoring_Mode, Send, Top_Panel);
+    };
+    // The devices page refills the rows itself once it is there.
+    if (!Links.Devices_Fill_Sync_List)
+        Links.Devices_Fill_Sync_List = [p] {
+            if (p && MainClass)
+                MainClass->Devices().Fill_Control(p->ListView_Devices, &p->Device_List());
+        };
+    TFormBackupDelete::Is_Working() = [p] { return p && p->Is_Working(); };
+    TFormBackupDelete::Stop_All() = [p] {
+        if (p)
+            p->Stop_All();
+    };
+    Panel->Degisiklik_Bildir = [this](QObject* Sender, uint16_t Flags, QObject* Data) {
+        Degisiklik_Bildir(Sender, Flags, Data);
+    };
+    Panel->OnOpenClose = [this](bool Open) {
+        Btn_Device_Split_View->setToolTip(Open ? QStringLiteral("   Cihaz İşlemleri Menüsünü Gizle   ")
+                                               : QStringLiteral("   Cihaz İşlemleri Menüsünü Göster   "));
+    };
+}
+
 void TFormMain::Fit_Pages()
 {
     Layers->setGeometry(Panel_Layer->rect());
@@ -435,6 +502,10 @@ void TFormMain::Embed_Pages()
         return;
     FEmbedded = true;
     try {
+        if (FSync_Panel) {
+            FSync_Panel->Embed(Panel_MainForm);
+            Panel_Right_Margin->hide();
+        }
         for (TBaseMenuForm* p : Pages) {
             if (!p)
                 continue;
@@ -604,6 +675,9 @@ bool TFormMain::eventFilter(QObject* Watched, QEvent* e)
 {
     if (Watched == Panel_Layer && e->type() == QEvent::Resize)
         Fit_Pages();
+    if (e->type() == QEvent::MouseButtonPress &&
+        (Watched == Panel_Layer || Watched == Layers || Watched == Panel_Ust || Watched == SV))
+        LayersMouseDown();
     // A key travels up the parents through this filter: take it once, at its receiver.
     if (e->type() == QEvent::KeyPress && Watched->isWidgetType() &&
         static_cast<QWidget*>(Watched)->window() == this) {
@@ -632,6 +706,10 @@ void TFormMain::FormClose()
     if (FClosed)
         return;
     FClosed = true;
+    Guarded([&] {
+        if (FSync_Panel && FSync_Panel->Is_Open())
+            FSync_Panel->Close();
+    });
     Guarded([&] {
         if (MainClass && MainClass->Settings.prm6 && Links.Sync_Is_Web_Listening && Links.Sync_Is_Web_Listening() &&
             Links.Monitor_Set_Monitoring)

@@ -20,6 +20,8 @@ class QProgressBar;
 class QStatusBar;
 class QToolButton;
 class TCategoryPanel;
+class TFormDeviceSendProcess;
+class TWexoGifImage;
 class TGradPanel;
 class TLayers;
 
@@ -93,7 +95,16 @@ public:
     void Btn_PersonsClick() { Top_Button(ListMenu_Personeller); }
     void Btn_MonitorClick() { Top_Button(ListMenu_Monitor); }
     void Btn_Split_ViewClick();
+    // Opens and focuses the synchronisation side view, or closes it.
+    void Btn_Device_Split_ViewClick();
+    // A press on the page area, the top bar or the side menu closes the side view.
+    void LayersMouseDown();
     void Embed_Pages();
+
+    // The synchronisation panel: its side view joins the window on the first showing,
+    // and the links, the busy question and the stop of the record deletion reach it.
+    void Set_Sync_Panel(TFormDeviceSendProcess* Panel);
+    TFormDeviceSendProcess* Sync_Panel() const { return FSync_Panel; }
 
     // Database commands of the main menu.
     void MenuItem_DB_SettingsClick();
@@ -137,8 +148,8 @@ public:
     QToolButton* Btn_Monitor;
     QLabel* Label_CPU_Usage;
     QProgressBar* ProgressBar1;
-    // Runs while monitoring serves panels or web terminals.
-    QProgressBar* GifImage_Monitor;
+    // Shown by the synchronisation panel while panels are served.
+    TWexoGifImage* GifImage_Monitor;
     QWidget* Panel_Monitoring;
     QToolButton* Image_Monitor_Start;
     QToolButton* Image_Monitor_Stop;
@@ -190,6 +201,7 @@ private:
     bool Busy();
 
     std::vector<TWexoListMenu*> FListMenus;
+    QPointer<TFormDeviceSendProcess> FSync_Panel;
     const QEvent* FLastKey = nullptr;
     QPointer<QWidget> FLastKeyReceiver;
     bool FEmbedded = false;

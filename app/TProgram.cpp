@@ -6,6 +6,7 @@
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TFormSQLConfig.h"
+#include "controls/TWexoGifImage.h"
 #include "model/TMainClass.h"
 #include "panel/TPDeviceLib.h"
 #include "report_engine/TExcel.h"
@@ -15,6 +16,7 @@
 #include "sync/TDeviceCommandExecutors.h"
 #include "sync/TDeviceThreads.h"
 #include "sync/TFormDBMonitoring.h"
+#include "sync/TFormDeviceSendProcess.h"
 #include "sync/TFormMonitoringDoorFilter.h"
 #include "sync/TFormMonitoringLogFilter.h"
 #include "sync/TFormMonitoringSlave.h"
@@ -115,11 +117,20 @@ void Load_Qt_Translation()
         QCoreApplication::installTranslator(translator);
 }
 
+// The synchronisation panel; its side view lives in the main window.
+QPointer<TFormDeviceSendProcess>& Sync_Panel()
+{
+    static QPointer<TFormDeviceSendProcess> p;
+    return p;
+}
+
 } // namespace
+
+TFormDeviceSendProcess* TProgram::Sync_Panel() { return ::Sync_Panel(); }
 
 TFormMain* TProgram::FormMain() { return Main_Window(); }
 
-void TProgram::Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page)
+void TProgram::Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page, TFormDeviceSendProcess* Panel)
 {
     QPointer<TFormDBMonitoring> page(Page);
     QPointer<TFormMain> main(Main);
@@ -158,6 +169,39 @@ void TProgram::Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page)
     Page->Main_Links.Ana_Menuyu_Goster = [main] {
         if (main)
             main->Ana_Menuyu_Goster();
+    };
+    if (!Panel)
+        return;
+    QPointer<TFormDeviceSendProcess> panel(Panel);
+    Panel->Monitor_Hooks.Start_DB_Monitoring = [page] {
+        if (page)
+            page->Start_DB_Monitoring(true);
+    };
+    Panel->Monitor_Hooks.Stop_DB_Monitoring = [page] {
+        if (page)
+            page->Stop_DB_Monitoring();
+    };
+    Panel->Monitor_Hooks.Set_Busy = [main](bool Busy) {
+        if (main)
+            main->GifImage_Monitor->setVisible(Busy);
+    };
+    Page->Sync_Links.Start_Polling = [panel](bool Start) {
+        if (panel)
+            panel->Start_Polling(Start);
+    };
+    Page->Sync_Links.Set_Web_Listening = [panel](bool On) {
+        if (panel)
+            panel->Set_Web_Listening(On);
+    };
+    Page->Sync_Links.Is_Web_Listening = [panel] { return panel && panel->Is_Web_Listening(); };
+    Page->Sync_Links.Is_Run_Active = [panel] { return panel && panel->Is_Device_Run(); };
+    Page->Sync_Links.Stop_All = [panel] {
+        if (panel)
+            panel->Stop_All();
+    };
+    Page->Sync_Links.Set_Enabled = [panel](bool Enabled) {
+        if (panel)
+            panel->setEnabled(Enabled);
     };
 }
 
@@ -223,7 +267,11 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         monitor->Slave_Screen = slave;
         TMainClass::Tools::Step_Splash();
         monitor->Door_Zones_Screen = new TFormMonitoringDoorZones(main);
-        Connect_Monitor_Page(main, monitor);
+        // step 17: the synchronisation panel
+        TMainClass::Tools::Step_Splash();
+        ::Sync_Panel() = new TFormDeviceSendProcess(*MainClass);
+        Main_Window()->Set_Sync_Panel(::Sync_Panel());
+        Connect_Monitor_Page(main, monitor, ::Sync_Panel());
         Main_Window()->showMaximized();
     } catch (...) {
         TMainClass::Tools::Close_Splash();
@@ -235,6 +283,9 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
 void TProgram::Shutdown()
 {
     TMainClass::Tools::Close_Splash();
+    // The panel's run and web server end first: their calls reach the windows.
+    delete ::Sync_Panel().data();
+    ::Sync_Panel() = nullptr;
     // Workers end before the windows and the container their handlers reach; one that
     // does not end in time is cut loose and calls nothing more on this thread.
     if (DeviceThreads) {

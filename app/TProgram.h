@@ -8,6 +8,7 @@
 
 class TFormDBMonitoring;
 class TFormMain;
+class TFormDeviceSendProcess;
 
 class TProgram
 {
@@ -31,9 +32,11 @@ public:
     // Frees the windows, then the model container.
     static void Shutdown();
     static TFormMain* FormMain();
+    static TFormDeviceSendProcess* Sync_Panel();
     // The live monitor page joins the main window: the page kind, the main window's links
-    // to it, its links to the main window and the busy question of the database commands.
-    static void Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page);
+    // to it, its links to the main window and the busy question of the database commands;
+    // with a synchronisation panel, the links between the two.
+    static void Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page, TFormDeviceSendProcess* Panel = nullptr);
     // The whole program on an application object that exists.
     static int Run();
 };

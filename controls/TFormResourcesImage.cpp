@@ -332,6 +332,39 @@ void Mark_Other(QPainter& p)
     p.drawRoundedRect(QRectF(26, 10.5, 10, 8), 1.5, 1.5);
 }
 
+// Status of a panel's last reading or writing: done, failed, at work.
+void Status_Done(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(Green);
+    p.drawEllipse(QRectF(2.5, 5.5, 15, 15));
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(6, 13.2), QPointF(9, 16.2), QPointF(14, 9.6)}));
+}
+
+void Status_Failed(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(Red);
+    p.drawEllipse(QRectF(2.5, 5.5, 15, 15));
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6.8, 9.8), QPointF(13.2, 16.2));
+    p.drawLine(QPointF(13.2, 9.8), QPointF(6.8, 16.2));
+}
+
+void Status_Working(QPainter& p)
+{
+    p.setPen(QPen(Blue, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring(4, 7, 12, 12);
+    p.drawArc(ring, 30 * 16, 150 * 16);
+    p.drawArc(ring, 210 * 16, 150 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Blue);
+    p.drawPolygon(QPolygonF({QPointF(2.2, 12.2), QPointF(6.8, 12.2), QPointF(4.5, 15.4)}));
+    p.drawPolygon(QPolygonF({QPointF(13.2, 13.8), QPointF(17.8, 13.8), QPointF(15.5, 10.6)}));
+}
+
 const QColor PersonBlue(60, 120, 200);
 const QColor PersonPale(170, 185, 205);
 const QColor CarBlue(70, 140, 210);
@@ -345,19 +378,6 @@ void Event_Badge(QPainter& p, const QColor& Fill)
     p.setBrush(Fill);
     p.drawEllipse(QRectF(2.5, 4.5, 15, 15));
     p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-}
-
-void Event_Success(QPainter& p)
-{
-    Event_Badge(p, Green);
-    p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(9, 15.5), QPointF(14.5, 8.5)}));
-}
-
-void Event_Refused(QPainter& p)
-{
-    Event_Badge(p, Red);
-    p.drawLine(QPointF(7, 8.5), QPointF(13, 15.5));
-    p.drawLine(QPointF(13, 8.5), QPointF(7, 15.5));
 }
 
 void Event_Alarm(QPainter& p)
@@ -400,9 +420,9 @@ TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
     setObjectName(QStringLiteral("FormResourcesImage"));
     // Doors: 0 plan, 1 region, 3 folder, 6..8 doors by direction, 13..17 the choice
     // trees' ticked and unticked kinds, 24 a door held open, 87 a door bound to no
-    // reader; passage events: 19 success, 20 refused, 48 device, 49 alarm, 82 fire.
-    // Access groups: 2 group, 4 a door, 5..9 entries by door use, 10 the persons
-    // folder, 11 the reserved kind.
+    // reader. Access groups: 2 group, 4 a door, 5..9 entries by door use, 10 the persons
+    // folder, 11 the reserved kind. Panel rows and passages: 19 done, 20 failed, 22 at
+    // work; passage events: 48 device, 49 alarm, 82 fire.
     Fill(ImageList_20x24,
          {
              {0, Plan},
@@ -422,8 +442,9 @@ TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
              {15, [](QPainter& p) { Folder(p); Tick_Box(p, true); }},
              {16, [](QPainter& p) { Door_Ticked(p, false); }},
              {17, [](QPainter& p) { Door_Ticked(p, true); }},
-             {19, Event_Success},
-             {20, Event_Refused},
+             {19, Status_Done},
+             {20, Status_Failed},
+             {22, Status_Working},
              {24, Door_Open},
              {48, Event_Device},
              {49, Event_Alarm},

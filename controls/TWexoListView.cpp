@@ -258,7 +258,8 @@ void TWexoListView::Deselect()
 
 int TWexoListView::RowHeight() const
 {
-    return QFontMetrics(Font.ToQFont()).height() + 6;
+    const int text = QFontMetrics(Font.ToQFont()).height() + 6;
+    return SmallImages ? std::max(text, SmallImages->Height + 2) : text;
 }
 
 int TWexoListView::HeaderHeight() const
@@ -721,6 +722,14 @@ void TWexoListView::paintEvent(QPaintEvent*)
                 style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, viewport());
                 p.restore();
                 indent = box.rect.right() - r.left();
+            }
+            const int image = c == 0 ? item->ImageIndex : item->SubItemImage(c - 1);
+            if (SmallImages && image >= 0 && image < SmallImages->Count()) {
+                p.save();
+                p.setClipRect(r);
+                SmallImages->Draw(p, r.left() + 2 + indent, r.top() + (r.height() - SmallImages->Height) / 2, image);
+                p.restore();
+                indent += SmallImages->Width + 2;
             }
             p.drawText(r.adjusted(4 + indent, 0, -4, 0), align(FColumns[size_t(c)].Alignment), text);
         }

@@ -6,6 +6,7 @@
 // selection by index, an item-index event with the prior index, moving the selected
 // rows by dragging, and scroll events that can stop a scroll. Drawn by itself.
 #include "controls/TEdit.h"
+#include "core/TGraphic.h"
 #include "controls/TListItems.h"
 #include "controls/TOrderEdit.h"
 #include "platform/Events.h"
@@ -125,6 +126,8 @@ public:
     void SetDragItems(bool Value);
     TFont Font;
     TColor Color = clWindow;
+    // Pictures of the rows' and sub-items' image indexes (not owned; null: none drawn).
+    const TImageList* SmallImages = nullptr;
 
     // The row whose index the view reports (-1 none).
     int ItemIndex() const { return FItemIndex; }

@@ -6,6 +6,7 @@
 #include "controls/TExportImport.h"
 #include "controls/TFormBackupDelete.h"
 #include "controls/TTarnGrid.h"
+#include "controls/TWexoGifImage.h"
 #include "controls/TTarnPopupControl.h"
 #include "controls/TTarnTreeView.h"
 #include "controls/TTreeNodes.h"
@@ -21,12 +22,14 @@
 #include "platform/TMessageSink.h"
 #include "platform/TScreens.h"
 #include "sync/TFormDBMonitoring.h"
+#include "sync/TFormDeviceSendProcess.h"
 #include "sync/TFormMonitoringDoorFilter.h"
 #include "sync/TFormMonitoringLogFilter.h"
 #include "sync/TFormMonitoringSlave.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/TModalDrive.h"
 #include "tests/support/TTestWindow.h"
+#include "tools/web-terminal/WebTerminal.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -36,7 +39,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTcpServer>
 #include <QToolButton>
+#include <future>
 #include <tuple>
 
 namespace {
@@ -45,6 +50,15 @@ using TRecord = TPDeviceLib::TLogLib::TLog;
 using TBatchList = TPDeviceLib::TLogLib::TLogs;
 using TUserInfo = TProgramUser::TUserInfo;
 using TLogLib = TPDeviceLib::TLogLib;
+
+// An operator who watches the passages but fetches nothing from panels: starting the
+// live monitor then starts no polling run (the station has no panels here).
+TUserInfo Watch_Only()
+{
+    TUserInfo r;
+    r.Monitor_Kayit_Cekebilir = false;
+    return r;
+}
 
 // Seconds after midnight today: inside the page's first range.
 TDateTime today(int Sec) { return tarnZaman::DateOf(tarnZaman::Now()) + Sec / 86400.0; }
@@ -136,7 +150,7 @@ protected:
     }
 
     // The station up, with the operator's rights; the main window shown.
-    void Start_Station(const TUserInfo& Rights = TUserInfo(), bool Admin = true)
+    void Start_Station(const TUserInfo& Rights = Watch_Only(), bool Admin = false)
     {
         Container = TMainClass::Create(&Test->Info);
         ASSERT_TRUE(Container);
@@ -152,7 +166,10 @@ protected:
         Page->Log_Filter = Log_Filter;
         Page->Door_Filter = Door_Filter;
         Page->Slave_Screen = Slave;
-        TProgram::Connect_Monitor_Page(Form.get(), Page);
+        Panel = new TFormDeviceSendProcess(*MainClass);
+        Panel->setParent(Form.get(), Panel->windowFlags());
+        Form->Set_Sync_Panel(Panel);
+        TProgram::Connect_Monitor_Page(Form.get(), Page, Panel);
         Form->resize(1366, 768);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -220,6 +237,7 @@ protected:
     TFormMonitoringDoorFilter* Door_Filter = nullptr;
     TFormMonitoringSlave* Slave = nullptr;
     TFormDBMonitoring* Page = nullptr;
+    TFormDeviceSendProcess* Panel = nullptr;
 };
 
 TEST_P(TMonitorPageTest, PassagesOfOnePollShowNewestOnTopWithTheCard)
@@ -278,7 +296,7 @@ TEST_P(TMonitorPageTest, PassagesOfOnePollShowNewestOnTopWithTheCard)
 
 TEST_P(TMonitorPageTest, DoorRightsAndTheDoorFilterDropRows)
 {
-    TUserInfo rights;
+    TUserInfo rights = Watch_Only();
     rights.Doors.All_Doors = false;
     rights.Doors.Door_Codes = "5";
     Start_Station(rights, false);
@@ -367,14 +385,14 @@ TEST_P(TMonitorPageTest, EventFilterAndDateRangeListAgain)
 
 TEST_P(TMonitorPageTest, StartAndStopNeedTheRightsAndRefuseReentry)
 {
-    TUserInfo watchless;
+    TUserInfo watchless = Watch_Only();
     watchless.Monitor_Izleyebilir = false;
     Start_Station(watchless, false);
     Page->Set_Monitoring(true);
     EXPECT_FALSE(Page->Is_DB_Monitoring());
     EXPECT_FALSE(Page->Monitor().Is_Active());
 
-    MainClass->Operator().UserInfo() = TUserInfo();
+    MainClass->Operator().UserInfo() = Watch_Only();
     TRecordingSink sink;
     // a second start while the first one lets the events run only beeps
     Page->Sync_Links.Set_Enabled = [&](bool Enabled) {
@@ -462,6 +480,42 @@ TEST_P(TMonitorPageTest, SearchFindsFieldsAndExportWritesEachRow)
         MainClass = nullptr;
         Container.reset();
     }
+}
+
+TEST_P(TMonitorPageTest, WebModeListensAndShowsATerminalsPassage)
+{
+    Start_Station(TUserInfo());
+    // terminal 127.0.0.2 serves the two doors
+    TDevice* terminal = MainClass->Devices().Devices.Add(new TDevice);
+    terminal->Device_Name = "Terminal";
+    terminal->IP_Addr = "127.0.0.2";
+    terminal->Port = 4001;
+    ASSERT_TRUE(MainClass->Devices().Save_Device(*terminal));
+    Exec(QString("UPDATE Doors SET Code_Devices = %1 WHERE Group_Type = 3").arg(terminal->Code));
+    MainClass->Doors().Load_Doors(nullptr, QString(), 0);
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    MainClass->Settings.prm6 = true;
+    MainClass->Settings.prm7 = port;
+
+    Start_Monitoring();
+    ASSERT_TRUE(Panel->Is_Web_Listening());
+    EXPECT_FALSE(Form->GifImage_Monitor->isHidden());
+    WebTerminal::TTerminal t("127.0.0.1", port, "127.0.0.2", "", false);
+    const std::string when = tarnZaman::ToQDateTime(today(70)).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    auto reply = std::async(std::launch::async, [&] {
+        return t.Post(WebTerminal::TMessage::Passage(WebTerminal::TTerminal::Make_Session_Id(1), 1001, 1, when),
+                      WebTerminal::TForm::Short_Keys);
+    });
+    EXPECT_TRUE(Shows({"1001"}));
+    ASSERT_TRUE(Eventually([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(reply.get().Sent);
+    EXPECT_EQ(Page->Grid_Logs->Cells(4, 1), "Ali Veli");
+    Stop_Monitoring();
+    EXPECT_FALSE(Panel->Is_Web_Listening());
+    EXPECT_TRUE(Form->GifImage_Monitor->isHidden());
 }
 
 } // namespace
