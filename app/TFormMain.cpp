@@ -726,6 +726,17 @@ void TFormMain::FormClose()
     setUpdatesEnabled(false);
 }
 
+void TFormMain::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    // back from the task bar: the second screens go onto their monitors again
+    const auto old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    if ((old & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized) && Links.Monitor_Refresh_Second_Screens)
+        Links.Monitor_Refresh_Second_Screens();
+}
+
 void TFormMain::closeEvent(QCloseEvent* e)
 {
     FormClose();

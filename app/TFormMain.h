@@ -55,6 +55,8 @@ public:
         std::function<void()> Monitor_Load_Doors;
         std::function<void(bool Start)> Monitor_Set_Monitoring;
         std::function<void()> Monitor_Stop_DB_Monitoring;
+        // After the window was minimised and restored: the second screens are put back.
+        std::function<void()> Monitor_Refresh_Second_Screens;
         std::function<bool()> Sync_Is_Web_Listening;
         // Stops the synchronisation panel's device run and web server (the devices page
         // switches all relays only after it).
@@ -184,6 +186,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TFormSQLConfig.h"
+#include "controls/TWexoGifImage.h"
 #include "model/TMainClass.h"
 #include "panel/TPDeviceLib.h"
 #include "report_engine/TExcel.h"
@@ -14,7 +15,11 @@
 #include "reports/TReportFilter.h"
 #include "sync/TDeviceCommandExecutors.h"
 #include "sync/TDeviceThreads.h"
+#include "sync/TFormDBMonitoring.h"
 #include "sync/TFormDeviceSendProcess.h"
+#include "sync/TFormMonitoringDoorFilter.h"
+#include "sync/TFormMonitoringLogFilter.h"
+#include "sync/TFormMonitoringSlave.h"
 #include "sync/TSynchronizeCycle.h"
 
 #include <QApplication>
@@ -22,7 +27,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProxyStyle>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTranslator>
 #include <sys/stat.h>
@@ -123,6 +130,81 @@ TFormDeviceSendProcess* TProgram::Sync_Panel() { return ::Sync_Panel(); }
 
 TFormMain* TProgram::FormMain() { return Main_Window(); }
 
+void TProgram::Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page, TFormDeviceSendProcess* Panel)
+{
+    QPointer<TFormDBMonitoring> page(Page);
+    QPointer<TFormMain> main(Main);
+    Main->Pages[TFormMain::pkMonitor] = Page;
+    Main->Links.Monitor_Load_Doors = [page] {
+        if (page)
+            page->Load_Doors();
+    };
+    Main->Links.Monitor_Set_Monitoring = [page](bool Start) {
+        if (page)
+            page->Set_Monitoring(Start);
+    };
+    Main->Links.Monitor_Stop_DB_Monitoring = [page] {
+        if (page)
+            page->Stop_DB_Monitoring();
+    };
+    Main->Links.Monitor_Refresh_Second_Screens = [page] {
+        if (page)
+            page->Refresh_Second_Screens();
+    };
+    TFormBackupDelete::Is_DB_Monitoring() = [page] { return page && page->Is_DB_Monitoring(); };
+    Page->Main_Links.Show_Monitoring_Image = [main](bool Running) {
+        if (!main)
+            return;
+        main->Image_Monitor_Stop->setVisible(Running);
+        main->Image_Monitor_Start->setVisible(!Running);
+    };
+    Page->Main_Links.Busy_Animation = [main](bool Show) {
+        if (main)
+            main->GifImage_Monitor->setVisible(Show);
+    };
+    Page->Main_Links.Show_Page = [main] {
+        if (main && main->ListMenu_Monitor->MenuItems().Count() > 0)
+            main->Btn_MonitorClick();
+    };
+    Page->Main_Links.Ana_Menuyu_Goster = [main] {
+        if (main)
+            main->Ana_Menuyu_Goster();
+    };
+    if (!Panel)
+        return;
+    QPointer<TFormDeviceSendProcess> panel(Panel);
+    Panel->Monitor_Hooks.Start_DB_Monitoring = [page] {
+        if (page)
+            page->Start_DB_Monitoring(true);
+    };
+    Panel->Monitor_Hooks.Stop_DB_Monitoring = [page] {
+        if (page)
+            page->Stop_DB_Monitoring();
+    };
+    Panel->Monitor_Hooks.Set_Busy = [main](bool Busy) {
+        if (main)
+            main->GifImage_Monitor->setVisible(Busy);
+    };
+    Page->Sync_Links.Start_Polling = [panel](bool Start) {
+        if (panel)
+            panel->Start_Polling(Start);
+    };
+    Page->Sync_Links.Set_Web_Listening = [panel](bool On) {
+        if (panel)
+            panel->Set_Web_Listening(On);
+    };
+    Page->Sync_Links.Is_Web_Listening = [panel] { return panel && panel->Is_Web_Listening(); };
+    Page->Sync_Links.Is_Run_Active = [panel] { return panel && panel->Is_Device_Run(); };
+    Page->Sync_Links.Stop_All = [panel] {
+        if (panel)
+            panel->Stop_All();
+    };
+    Page->Sync_Links.Set_Enabled = [panel](bool Enabled) {
+        if (panel)
+            panel->setEnabled(Enabled);
+    };
+}
+
 void TProgram::Init_Modules()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Portavo"));
@@ -169,10 +251,27 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         TGlobals::ReportCompiler() = [](const QString& FileName) {
             TPrinterReportCompiler().Compile(FileName, *Report_Design_Form());
         };
+        // the live monitor: its filters and person display, the page, the door-zone screen
+        TFormMain* main = Main_Window();
+        TMainClass::Tools::Step_Splash();
+        auto* logFilter = new TFormMonitoringLogFilter(main);
+        TMainClass::Tools::Step_Splash();
+        auto* doorFilter = new TFormMonitoringDoorFilter(MainClass->Doors(), main);
+        TMainClass::Tools::Step_Splash();
+        auto* slave = new TFormMonitoringSlave(main);
+        TMainClass::Tools::Step_Splash();
+        auto* monitor = new TFormDBMonitoring(*MainClass);
+        monitor->setParent(main, monitor->windowFlags());
+        monitor->Log_Filter = logFilter;
+        monitor->Door_Filter = doorFilter;
+        monitor->Slave_Screen = slave;
+        TMainClass::Tools::Step_Splash();
+        monitor->Door_Zones_Screen = new TFormMonitoringDoorZones(main);
         // step 17: the synchronisation panel
         TMainClass::Tools::Step_Splash();
         ::Sync_Panel() = new TFormDeviceSendProcess(*MainClass);
         Main_Window()->Set_Sync_Panel(::Sync_Panel());
+        Connect_Monitor_Page(main, monitor, ::Sync_Panel());
         Main_Window()->showMaximized();
     } catch (...) {
         TMainClass::Tools::Close_Splash();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class TFormDBMonitoring;
 class TFormMain;
 class TFormDeviceSendProcess;
 
@@ -32,6 +33,10 @@ public:
     static void Shutdown();
     static TFormMain* FormMain();
     static TFormDeviceSendProcess* Sync_Panel();
+    // The live monitor page joins the main window: the page kind, the main window's links
+    // to it, its links to the main window and the busy question of the database commands;
+    // with a synchronisation panel, the links between the two.
+    static void Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page, TFormDeviceSendProcess* Panel = nullptr);
     // The whole program on an application object that exists.
     static int Run();
 };

@@ -1,5 +1,6 @@
 #include "controls/TFormBackupDelete.h"
 
+#include "controls/TDialogParts.h"
 #include "controls/TEditDate.h"
 #include "controls/TGradPanel.h"
 #include "controls/TWexoListView.h"
@@ -86,20 +87,8 @@ TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : T
     range->addWidget(Time_Son_Saat, 1, 1);
     range->addWidget(new QLabel(QStringLiteral("Tarihine")), 1, 2);
 
-    auto* title = new TGradPanel(this);
-    title->setFixedHeight(24);
-    title->SetGradientStyle(gsHorizontal);
-    title->SetBeginColor(16117735);
-    title->SetEndColor(13150327);
-    auto* titleLabel = new QLabel(QStringLiteral("Silinecek Kayıtlar"), title);
-    titleLabel->move(8, 4);
-
-    ListView_Olaylar = new TWexoListView;
-    ListView_Olaylar->SetCheckboxes(true);
-    ListView_Olaylar->Editing = false;
-    ListView_Olaylar->SetColumns({{QString(), 23, taLeftJustify},
-                                  {QStringLiteral("Sıra No"), 50, taRightJustify},
-                                  {QStringLiteral("Log Açıklaması"), 505, taLeftJustify}});
+    auto* title = TDialogParts::Title_Strip(this, QStringLiteral("Silinecek Kayıtlar"));
+    ListView_Olaylar = TDialogParts::Event_List();
     for (int i = 0; i < EventCount; ++i) {
         TListItem* item = ListView_Olaylar->Add();
         item->SubItems << QStringLiteral("%1.").arg(i + 1) << (EventText() ? EventText()(i) : QString());

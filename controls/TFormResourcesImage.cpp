@@ -370,6 +370,49 @@ const QColor PersonPale(170, 185, 205);
 const QColor CarBlue(70, 140, 210);
 const QColor BuildingBlue(90, 110, 150);
 
+// ---- passage events of the live monitor, in a 20 x 24 cell
+
+void Event_Badge(QPainter& p, const QColor& Fill)
+{
+    p.setPen(QPen(Fill.darker(140), 1));
+    p.setBrush(Fill);
+    p.drawEllipse(QRectF(2.5, 4.5, 15, 15));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+void Event_Alarm(QPainter& p)
+{
+    Event_Badge(p, QColor(230, 140, 20));
+    p.drawLine(QPointF(10, 7.5), QPointF(10, 13));
+    p.drawPoint(QPointF(10, 16.5));
+}
+
+void Event_Fire(QPainter& p)
+{
+    QPainterPath flame;
+    flame.moveTo(10, 4.5);
+    flame.cubicTo(16, 10, 17, 14, 14.5, 18);
+    flame.cubicTo(12.5, 20.5, 7.5, 20.5, 5.5, 18);
+    flame.cubicTo(3, 14, 6, 10, 10, 4.5);
+    p.setPen(QPen(QColor(170, 30, 10), 1));
+    p.setBrush(QColor(235, 70, 20));
+    p.drawPath(flame);
+    p.setBrush(QColor(250, 200, 40));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(7.5, 13, 5, 6));
+}
+
+void Event_Device(QPainter& p)
+{
+    p.setPen(QPen(Outline, 1));
+    p.setBrush(QColor(200, 205, 215));
+    p.drawRoundedRect(QRectF(3.5, 5.5, 13, 13), 1.5, 1.5);
+    p.setBrush(Green);
+    p.drawEllipse(QRectF(6, 8, 3, 3));
+    p.setBrush(Grey);
+    p.drawRect(QRectF(6, 13, 8, 2));
+}
+
 } // namespace
 
 TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
@@ -378,7 +421,8 @@ TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
     // Doors: 0 plan, 1 region, 3 folder, 6..8 doors by direction, 13..17 the choice
     // trees' ticked and unticked kinds, 24 a door held open, 87 a door bound to no
     // reader. Access groups: 2 group, 4 a door, 5..9 entries by door use, 10 the persons
-    // folder, 11 the reserved kind. Panel rows: 19 done, 20 failed, 22 at work.
+    // folder, 11 the reserved kind. Panel rows and passages: 19 done, 20 failed, 22 at
+    // work; passage events: 48 device, 49 alarm, 82 fire.
     Fill(ImageList_20x24,
          {
              {0, Plan},
@@ -402,6 +446,9 @@ TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
              {20, Status_Failed},
              {22, Status_Working},
              {24, Door_Open},
+             {48, Event_Device},
+             {49, Event_Alarm},
+             {82, Event_Fire},
              {87, Door_Unbound},
          });
     // Persons: the kind, and whether it is in the access group looked at.

@@ -202,12 +202,9 @@ void TTarnGrid::TColumnsProperties::CompleteColCount()
     TCells& cells = FGrid->FCells;
     cells.resize(size_t(cols));
     for (int c = 0; c < cols; ++c) {
-        QStringList& list = cells[size_t(c)];
-        const bool changed = list.size() != rows;
-        if (list.size() > rows)
-            list.erase(list.begin() + rows, list.end());
-        else if (list.size() < rows)
-            list.resize(rows);
+        TColumnCells& list = cells[size_t(c)];
+        const bool changed = list.size() != size_t(rows);
+        list.resize(size_t(rows));
         if (c == 0 && changed)
             FGrid->FRowObject.resize(size_t(rows));
     }
@@ -389,18 +386,18 @@ QString TTarnGrid::Cells(int ACol, int ARow) const
 {
     if (ACol < 0 || ACol >= int(FCells.size()) || ARow < 0)
         return QString();
-    const QStringList& list = FCells[size_t(ACol)];
-    return ARow < list.size() ? list[ARow] : QString();
+    const TColumnCells& list = FCells[size_t(ACol)];
+    return size_t(ARow) < list.size() ? list[size_t(ARow)] : QString();
 }
 
 void TTarnGrid::Set_CellData(int ACol, int ARow, const QString& Value)
 {
     if (ACol < 0 || ACol >= int(FCells.size()))
         ThrowIndex(ACol);
-    QStringList& list = FCells[size_t(ACol)];
-    if (ARow < 0 || ARow >= list.size())
+    TColumnCells& list = FCells[size_t(ACol)];
+    if (ARow < 0 || size_t(ARow) >= list.size())
         ThrowIndex(ARow);
-    list[ARow] = Value;
+    list[size_t(ARow)] = Value;
 }
 
 void TTarnGrid::Set_Cell(int ACol, int ARow, const QString& Value)
@@ -486,7 +483,7 @@ int TTarnGrid::InsertRow(int ARow, void* AObject)
             ARow = AddRow(AObject, true);
         } else if (!RowIsBlank(ARow)) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
-                FCells[size_t(c)].insert(ARow, QString());
+                FCells[size_t(c)].insert(FCells[size_t(c)].begin() + ARow, QString());
             FRowObject.insert(FRowObject.begin() + ARow, TRowEntry{QString(), AObject});
             SetRowCount(RowCount() + 1);
         } else {
@@ -505,14 +502,14 @@ void TTarnGrid::DeleteRow(int ARow, bool Satir_Sayisini_Koru)
         return;
     if (RowCount() - FirstDataRow() >= 2) {
         for (int c = FirstDataCol(); c < int(FCells.size()); ++c) {
-            QStringList& list = FCells[size_t(c)];
-            if (ARow < list.size())
-                list.removeAt(ARow);
+            TColumnCells& list = FCells[size_t(c)];
+            if (size_t(ARow) < list.size())
+                list.erase(list.begin() + ARow);
         }
         FRowObject.erase(FRowObject.begin() + ARow);
         if (Satir_Sayisini_Koru) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
-                FCells[size_t(c)].append(QString());
+                FCells[size_t(c)].push_back(QString());
             FRowObject.push_back(TRowEntry{});
             ClearRow(RowCount() - 1);
         } else {
@@ -530,9 +527,9 @@ void TTarnGrid::ClearRow(int ARow)
     if (ARow < int(FRowObject.size()))
         FRowObject[size_t(ARow)] = TRowEntry{};
     for (int c = FirstDataCol(); c < int(FCells.size()); ++c) {
-        QStringList& list = FCells[size_t(c)];
-        if (ARow < list.size())
-            list[ARow].clear();
+        TColumnCells& list = FCells[size_t(c)];
+        if (size_t(ARow) < list.size())
+            list[size_t(ARow)].clear();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -63,7 +64,10 @@ public:
         int Col = -1;
         int Row = -1;
     };
-    using TCells = std::vector<QStringList>;
+    // Per column its cells; a deque, so a row put in at the top costs the same whatever
+    // the grid already holds.
+    using TColumnCells = std::deque<QString>;
+    using TCells = std::vector<TColumnCells>;
 
     // One entry of the row list: the caption-row mark and the row object (never owned).
     struct TRowEntry {
@@ -451,7 +455,7 @@ private:
     TCell FEditCell;
     bool FWordWrap = true;
     TCells FCells;
-    std::vector<TRowEntry> FRowObject;
+    std::deque<TRowEntry> FRowObject;
     TColumnsProperties FGridColumns;
     TCaptions FCaptions;
     TCellDirection FCellDirection = cdRight;

@@ -20,7 +20,7 @@ int Drawn(const QImage& Image)
     return n;
 }
 
-const std::vector<int> Door_Pictures = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 24, 87};
+const std::vector<int> Door_Pictures = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 20, 24, 48, 49, 82, 87};
 const std::vector<int> Person_Pictures = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 70, 71};
 
 } // namespace

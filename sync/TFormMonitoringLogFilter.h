@@ -1,0 +1,34 @@
+#pragma once
+// Which passage events the live monitor shows: a mask of events kept in memory for the
+// run, every event shown at first. Each showing lists the mask again, so what "İptal"
+// left behind is forgotten.
+
+#include "core/TTarnDialog.h"
+#include "panel/TPDeviceLib.h"
+
+class QCheckBox;
+class QPushButton;
+class TWexoListView;
+
+class TFormMonitoringLogFilter : public TTarnDialog
+{
+public:
+    explicit TFormMonitoringLogFilter(QWidget* Parent = nullptr);
+
+    bool Event_Allowed(uint8_t Event) const;
+
+    TPDeviceLib::TLogLib::TLogEventOptions Log_Event_Options;
+
+    QCheckBox* Check_Tum_Loglar;
+    TWexoListView* ListView_Loglar;
+    QPushButton* Btn_Tamam;
+    QPushButton* Btn_Iptal;
+
+    void Btn_TamamClick();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void Fill_List();
+};

@@ -1,0 +1,523 @@
+#include "SyncTestSupport.h"
+
+#include "app/TFormMain.h"
+#include "app/TProgram.h"
+#include "controls/TEditDate.h"
+#include "controls/TExportImport.h"
+#include "controls/TFormBackupDelete.h"
+#include "controls/TTarnGrid.h"
+#include "controls/TWexoGifImage.h"
+#include "controls/TTarnPopupControl.h"
+#include "controls/TTarnTreeView.h"
+#include "controls/TTreeNodes.h"
+#include "controls/TWexoListView.h"
+#include "core/TDefaultDateTime.h"
+#include "core/TModalRunner.h"
+#include "core/TVeritabani.h"
+#include "core/tarnDB.h"
+#include "core/tarnZaman.h"
+#include "model/TDevice.h"
+#include "model/TMainClass.h"
+#include "model/TModelSQL.h"
+#include "platform/TMessageSink.h"
+#include "platform/TScreens.h"
+#include "sync/TFormDBMonitoring.h"
+#include "sync/TFormDeviceSendProcess.h"
+#include "sync/TFormMonitoringDoorFilter.h"
+#include "sync/TFormMonitoringLogFilter.h"
+#include "sync/TFormMonitoringSlave.h"
+#include "tests/support/DbFixture.h"
+#include "tests/support/TModalDrive.h"
+#include "tests/support/TTestWindow.h"
+#include "tools/web-terminal/WebTerminal.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTcpServer>
+#include <QToolButton>
+#include <future>
+#include <tuple>
+
+namespace {
+
+using TRecord = TPDeviceLib::TLogLib::TLog;
+using TBatchList = TPDeviceLib::TLogLib::TLogs;
+using TUserInfo = TProgramUser::TUserInfo;
+using TLogLib = TPDeviceLib::TLogLib;
+
+// An operator who watches the passages but fetches nothing from panels: starting the
+// live monitor then starts no polling run (the station has no panels here).
+TUserInfo Watch_Only()
+{
+    TUserInfo r;
+    r.Monitor_Kayit_Cekebilir = false;
+    return r;
+}
+
+// Seconds after midnight today: inside the page's first range.
+TDateTime today(int Sec) { return tarnZaman::DateOf(tarnZaman::Now()) + Sec / 86400.0; }
+
+// The station with its live monitor inside a real main window: region 50 "Bina" holds
+// door 5 "Ön Kapı" (reader 1, in) and door 7 "Arka Kapı" (reader 2, out) of panel 9;
+// person 1 "Ali Veli" has card 1001, vehicle group 2 "Filo" a car with card 2002.
+class TMonitorPageTest : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Home.isValid());
+        qputenv("PORTAVO_HOME", Home.path().toUtf8());
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Door_Row(50, TDoors::gtDoorGroup, "Bina", 0, 0, 0);
+        Door_Row(5, TDoors::gtDoor, "Ön Kapı", 50, 1, 1);
+        Door_Row(7, TDoors::gtDoor, "Arka Kapı", 50, 2, 2);
+        Person_Row(1, 2, "Ali", "Veli", "Ali Veli", 1001);
+        Person_Row(2, 3, "", "", "Filo", 2002);
+        TModelSQL::TColumnValues car;
+        car.Add("Code", 70);
+        car.Add("Code_Persons", 2);
+        car.Add("Kart_No", 2002);
+        car.Add("Plaka_No", "34 ABC 12");
+        car.Add("Kisi_Adi", "Sürücü");
+        ASSERT_EQ(TModelSQL::Insert(DB(), "Cars", car), 1);
+
+        // what the log writer of panel 9 knows of its doors
+        Device.Code = 9;
+        Device.Device_Name = "Panel A";
+        Device.IP_Addr = "10.0.0.9";
+        Region = Device_Doors.Add(new TDoors::TDoor);
+        Region->Code = 50;
+        Region->Group_Type = TDoors::gtDoorGroup;
+        Region->Display_Name = "Bina";
+        for (auto [code, reader, name] : {std::tuple{5, 1, "Ön Kapı"}, std::tuple{7, 2, "Arka Kapı"}}) {
+            TDoors::TDoor* d = Region->Children.Add(new TDoors::TDoor);
+            d->Code = code;
+            d->Group_Type = TDoors::gtDoor;
+            d->Code_Devices = 9;
+            d->Reader_Num = reader;
+            d->Code_Parent_Group = 50;
+            d->Display_Name = QString::fromUtf8(name);
+            d->Direction = uint8_t(reader);
+            d->Parent = Region;
+        }
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        MainClass = nullptr;
+        Container.reset();
+        TFormBackupDelete::Is_DB_Monitoring() = nullptr;
+        DbFixture::TearDown();
+        qunsetenv("PORTAVO_HOME");
+    }
+
+    void Door_Row(int64_t Code, int Type, const char* Name, int64_t Parent, int Reader, int Direction)
+    {
+        TModelSQL::TColumnValues v;
+        v.Add("Code", qlonglong(Code));
+        v.Add("Group_Type", Type);
+        v.Add("Display_Name", QString::fromUtf8(Name));
+        v.Add("Code_Parent", qlonglong(Parent));
+        v.Add("Code_Parent_Group", qlonglong(Type == TDoors::gtDoor ? Parent : 0));
+        v.Add("Code_Devices", Type == TDoors::gtDoor ? 9 : 0);
+        v.Add("Reader_Num", Reader);
+        v.Add("Direction", Direction);
+        v.Add("Deleted", 0);
+        v.Add("Item_No", int(Code));
+        ASSERT_EQ(TModelSQL::Insert(DB(), "Doors", v), 1);
+    }
+
+    void Person_Row(int64_t Code, int Type, const char* Ad, const char* Soyad, const char* Display, int64_t Card)
+    {
+        TModelSQL::TColumnValues v;
+        v.Add("Code", qlonglong(Code));
+        v.Add("Group_Type", Type);
+        v.Add("Ad", QString::fromUtf8(Ad));
+        v.Add("Soyad", QString::fromUtf8(Soyad));
+        v.Add("Display_Name", QString::fromUtf8(Display));
+        v.Add("Kart_No1", qlonglong(Card));
+        v.Add("Kart_No2", 0);
+        ASSERT_EQ(TModelSQL::Insert(DB(), "Persons", v), 1);
+    }
+
+    // The station up, with the operator's rights; the main window shown.
+    void Start_Station(const TUserInfo& Rights = Watch_Only(), bool Admin = false)
+    {
+        Container = TMainClass::Create(&Test->Info);
+        ASSERT_TRUE(Container);
+        MainClass = Container.get();
+        MainClass->Operator().User_Type = Admin ? 0 : 1;
+        MainClass->Operator().UserInfo() = Rights;
+        Form = std::make_unique<TFormMain>();
+        Log_Filter = new TFormMonitoringLogFilter(Form.get());
+        Door_Filter = new TFormMonitoringDoorFilter(MainClass->Doors(), Form.get());
+        Slave = new TFormMonitoringSlave(Form.get());
+        Page = new TFormDBMonitoring(*MainClass);
+        Page->setParent(Form.get(), Page->windowFlags());
+        Page->Log_Filter = Log_Filter;
+        Page->Door_Filter = Door_Filter;
+        Page->Slave_Screen = Slave;
+        Panel = new TFormDeviceSendProcess(*MainClass);
+        Panel->setParent(Form.get(), Panel->windowFlags());
+        Form->Set_Sync_Panel(Panel);
+        TProgram::Connect_Monitor_Page(Form.get(), Page, Panel);
+        Form->resize(1366, 768);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        Form->Sayfa_Goster(TFormMain::pkMonitor);
+        TTestWindow::Pump();
+    }
+
+    void Start_Monitoring()
+    {
+        QTest::mouseClick(Form->Image_Monitor_Start, Qt::LeftButton);
+        ASSERT_TRUE(Page->Is_DB_Monitoring());
+        ASSERT_TRUE(Eventually([&] { return Page->Monitor().Is_Active(); }));
+    }
+
+    void Stop_Monitoring()
+    {
+        QTest::mouseClick(Form->Image_Monitor_Stop, Qt::LeftButton);
+        EXPECT_TRUE(Eventually([&] { return !Page->Is_DB_Monitoring(); }));
+    }
+
+    TRecord* Add(TBatchList& Batch, uint64_t Card, int Sec, int Reader = 1, int Event = 0)
+    {
+        auto* r = Batch.Add(new TRecord(today(Sec)));
+        r->Source = "10.0.0.9";
+        r->Card_Info = Card;
+        r->Reader = Reader;
+        r->Log_Event = TLogLib::TLogEvent(Event);
+        return r;
+    }
+
+    void Exec(const QString& Sql)
+    {
+        auto q = DB().CreateQuery(Sql, false, ctOpenForwardOnly);
+        q->ExecSQL();
+        tarnDB::DestroyDataSet(q);
+    }
+
+    void Save(const TBatchList& Batch) { ASSERT_EQ(TLogs::Save(DB(), Batch, Device, &Device_Doors), Batch.Count()); }
+
+    // The cards of the grid's passages, top down.
+    QStringList Cards() const
+    {
+        QStringList cards;
+        TTarnGrid* g = Page->Grid_Logs;
+        for (int r = g->FirstDataRow(); r < g->RowCount(); ++r)
+            if (g->RowObject(r))
+                cards << g->Cells(Page->Column_Of(4), r);
+        return cards;
+    }
+
+    bool Shows(const QStringList& Expected)
+    {
+        return Eventually([&] { return Cards() == Expected; }, 10000);
+    }
+
+    QTemporaryDir Home;
+    TDevice Device;
+    TDoors::TDoorList Device_Doors;
+    TDoors::TDoor* Region = nullptr;
+    std::unique_ptr<TMainClass> Container;
+    std::unique_ptr<TFormMain> Form;
+    TFormMonitoringLogFilter* Log_Filter = nullptr;
+    TFormMonitoringDoorFilter* Door_Filter = nullptr;
+    TFormMonitoringSlave* Slave = nullptr;
+    TFormDBMonitoring* Page = nullptr;
+    TFormDeviceSendProcess* Panel = nullptr;
+};
+
+TEST_P(TMonitorPageTest, PassagesOfOnePollShowNewestOnTopWithTheCard)
+{
+    TScreens::TOverride screens({{"A", QRect(0, 0, 1366, 768), true, nullptr}});
+    Start_Station();
+    EXPECT_TRUE(Page->Plates_Shown());
+    EXPECT_FALSE(Form->Image_Monitor_Start->isHidden() && Form->Image_Monitor_Stop->isHidden());
+    Start_Monitoring();
+    EXPECT_TRUE(Form->Image_Monitor_Start->isHidden());
+    EXPECT_FALSE(Form->Image_Monitor_Stop->isHidden());
+    ASSERT_TRUE(TFormBackupDelete::Is_DB_Monitoring()());
+
+    TBatchList batch;
+    Add(batch, 2002, 10);       // the car
+    Add(batch, 3003, 11, 2, 3); // an unknown card at the back door, refused
+    Add(batch, 1001, 12);       // Ali Veli
+    Save(batch);
+    ASSERT_TRUE(Shows({"1001", "3003", "2002"}));
+    TTarnGrid* g = Page->Grid_Logs;
+    EXPECT_EQ(g->RowCount(), 4);
+    const int top = g->FirstDataRow();
+    EXPECT_EQ(g->Cells(1, top), "Ön Kapı");
+    EXPECT_EQ(g->Cells(2, top), tarnZaman::Normal_Tarih_Kalibi(today(12)));
+    EXPECT_EQ(g->Cells(3, top), tarnZaman::Normal_Saat_Kalibi(today(12), false));
+    EXPECT_EQ(g->Cells(4, top), "Ali Veli");
+    EXPECT_EQ(g->Cells(7, top), "Giriş");
+    EXPECT_EQ(g->Cells(8, top), TRecord::EventToString(TLogLib::pleAccessSuccessful));
+    EXPECT_EQ(g->Cells(6, top + 2), "34 ABC 12");
+    EXPECT_EQ(g->Cells(7, top + 1), "Çıkış");
+
+    // the card shows the newest passage, with the empty picture
+    EXPECT_TRUE(Page->Panel_Card->isVisible());
+    EXPECT_EQ(Page->Label_Name->text(), "Ali Veli");
+    EXPECT_EQ(Page->Label_Door->text(), "Ön Kapı  (Bina)");
+    EXPECT_EQ(Page->Label_Access_Group->text(), "");
+    EXPECT_FALSE(Page->Image_Person->pixmap().isNull());
+    TTestWindow::SavePng(Form.get(), "monitor_page");
+
+    // a vehicle passage shows the vehicle card; an unknown card hides the card
+    g->SetColRow(1, top + 2);
+    EXPECT_EQ(Page->Label_Name->text(), "Filo  (Sürücü)");
+    EXPECT_EQ(Page->Label_Plate->text(), "34 ABC 12");
+    EXPECT_TRUE(Page->Label_Plate->isVisible());
+    g->SetColRow(1, top + 1);
+    EXPECT_FALSE(Page->Panel_Card->isVisible());
+
+    // "Listeyi Temizle" empties the list and frees the shown copies
+    QTest::mouseClick(Page->Btn_Clear, Qt::LeftButton);
+    EXPECT_TRUE(Cards().isEmpty());
+    EXPECT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(Page->Monitor().Logs.Count(), 0);
+    Stop_Monitoring();
+    EXPECT_FALSE(Form->Image_Monitor_Start->isHidden());
+}
+
+TEST_P(TMonitorPageTest, DoorRightsAndTheDoorFilterDropRows)
+{
+    TUserInfo rights = Watch_Only();
+    rights.Doors.All_Doors = false;
+    rights.Doors.Door_Codes = "5";
+    Start_Station(rights, false);
+    Start_Monitoring();
+    TBatchList batch;
+    Add(batch, 1001, 20, 1);                              // door 5
+    Add(batch, 1002, 21, 2);                              // door 7: not the operator's
+    Add(batch, 1003, 22, 6, TLogLib::pleSystemStart);     // no door
+    Save(batch);
+    ASSERT_TRUE(Shows({"1003", "1001"}));
+
+    // the door filter, ticked by the icon of door 5 and OK: rows without a door go too
+    EXPECT_EQ(DriveModal<TFormMonitoringDoorFilter>([&] { Page->Btn_Door_FilterClick(); },
+                                                    [&](TFormMonitoringDoorFilter& d) {
+                                                        TTarnTreeView* tree = d.TreeView_Kapilar;
+                                                        TTreeNode* node = nullptr;
+                                                        tree->Items().ForEach([&](TTreeNode* t) {
+                                                            if (t->Text == "Ön Kapı")
+                                                                node = t;
+                                                        });
+                                                        ASSERT_TRUE(node);
+                                                        const QRect r = tree->NodeRect(node);
+                                                        for (int x = 0; x < r.right(); ++x)
+                                                            if (tree->GetHitTestInfoAt(x, r.center().y()) & htOnIcon) {
+                                                                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                                                                                  QPoint(x + 2, r.center().y()));
+                                                                break;
+                                                            }
+                                                        TTestWindow::SavePng(&d, "monitor_page_door_filter");
+                                                        QTest::mouseClick(d.Btn_Tamam, Qt::LeftButton);
+                                                    }),
+              QDialog::Accepted);
+    EXPECT_TRUE(Door_Filter->Filter_Active());
+    TBatchList more;
+    Add(more, 1004, 30, 1);
+    Add(more, 1005, 31, 6, TLogLib::pleSystemStart);
+    Save(more);
+    ASSERT_TRUE(Shows({"1004", "1003", "1001"}));
+    Stop_Monitoring();
+}
+
+TEST_P(TMonitorPageTest, EventFilterAndDateRangeListAgain)
+{
+    Start_Station();
+    Start_Monitoring();
+    TBatchList batch;
+    Add(batch, 1001, 40, 1, TLogLib::pleAccessSuccessful);
+    Add(batch, 1002, 41, 1, TLogLib::pleUnauthorizedAccess);
+    Save(batch);
+    ASSERT_TRUE(Shows({"1002", "1001"}));
+
+    // untick "unauthorised access", OK: the range is listed again without it
+    DriveModal<TFormMonitoringLogFilter>([&] { Page->Btn_Log_FilterClick(); }, [&](TFormMonitoringLogFilter& d) {
+        QTest::mouseClick(d.ListView_Loglar->viewport(), Qt::LeftButton, {},
+                          d.ListView_Loglar->CheckboxRect(TLogLib::pleUnauthorizedAccess).center());
+        QTest::mouseClick(d.Btn_Tamam, Qt::LeftButton);
+    });
+    ASSERT_TRUE(Shows({"1001"}));
+    // "İptal" keeps the choice
+    DriveModal<TFormMonitoringLogFilter>([&] { Page->Btn_Log_FilterClick(); }, [&](TFormMonitoringLogFilter& d) {
+        d.Check_Tum_Loglar->click();
+        QTest::mouseClick(d.Btn_Iptal, Qt::LeftButton);
+    });
+    EXPECT_FALSE(Log_Filter->Event_Allowed(TLogLib::pleUnauthorizedAccess));
+    EXPECT_TRUE(Log_Filter->Event_Allowed(TLogLib::pleAccessSuccessful));
+
+    // a begin date typed before 2000 shows "Listele"; pressing it lists from 1 Jan 2000
+    ASSERT_FALSE(Page->Btn_Listele->isVisibleTo(Page->Panel_Form));
+    TEditTarih* edit = Page->Edit_Begin_Time->Edit();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ASSERT_TRUE(edit->isEnabled() && edit->isVisible());
+    ASSERT_TRUE(TTestWindow::Focus(edit));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, "01051999");
+    EXPECT_TRUE(Page->Range_Changed());
+    EXPECT_TRUE(Page->Btn_Listele->isVisibleTo(Page->Panel_Form));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(Page->Range_Changed());
+    EXPECT_FALSE(Page->Btn_Listele->isVisibleTo(Page->Panel_Form));
+    EXPECT_EQ(Page->Edit_Begin_Time->Date(), tarnZaman::EncodeDateTime(2000, 1, 1));
+    EXPECT_EQ(Page->Monitor().Range.Begin, tarnZaman::EncodeDateTime(2000, 1, 1));
+    ASSERT_TRUE(Shows({"1001"}));
+    Stop_Monitoring();
+}
+
+TEST_P(TMonitorPageTest, StartAndStopNeedTheRightsAndRefuseReentry)
+{
+    TUserInfo watchless = Watch_Only();
+    watchless.Monitor_Izleyebilir = false;
+    Start_Station(watchless, false);
+    Page->Set_Monitoring(true);
+    EXPECT_FALSE(Page->Is_DB_Monitoring());
+    EXPECT_FALSE(Page->Monitor().Is_Active());
+
+    MainClass->Operator().UserInfo() = Watch_Only();
+    TRecordingSink sink;
+    // a second start while the first one lets the events run only beeps
+    Page->Sync_Links.Set_Enabled = [&](bool Enabled) {
+        if (!Enabled)
+            Page->Set_Monitoring(true);
+    };
+    Page->Set_Monitoring(true);
+    EXPECT_EQ(sink.Beeps, std::vector<unsigned>{0});
+    EXPECT_TRUE(Page->Is_DB_Monitoring());
+    Page->Sync_Links.Set_Enabled = [&](bool Enabled) {
+        if (!Enabled)
+            Page->Set_Monitoring(false);
+    };
+    Page->Set_Monitoring(false);
+    EXPECT_EQ(sink.Beeps, (std::vector<unsigned>{0, 0}));
+    Page->Sync_Links.Set_Enabled = nullptr;
+    EXPECT_TRUE(Eventually([&] { return !Page->Is_DB_Monitoring(); }));
+}
+
+TEST_P(TMonitorPageTest, SearchFindsFieldsAndExportWritesEachRow)
+{
+    for (bool plates : {true, false}) {
+        SCOPED_TRACE(plates ? "plates" : "no plates");
+        Exec("DELETE FROM Logs");
+        if (!plates) {
+            Exec("DELETE FROM Cars");
+            Exec("DELETE FROM Persons WHERE Group_Type = 3");
+        }
+        Start_Station();
+        EXPECT_EQ(Page->Plates_Shown(), plates);
+        Start_Monitoring();
+        TBatchList batch;
+        Add(batch, 1001, 50, 1);
+        Add(batch, 2002, 51, 2);
+        Save(batch);
+        ASSERT_TRUE(Shows({"2002", "1001"}));
+
+        if (plates) {
+            const QString front = QStringLiteral("Ön Kapı").leftJustified(30) + "-> ";
+            const QString back = QStringLiteral("Arka Kapı").leftJustified(30) + "-> ";
+            Page->Search(QStringLiteral("giriş"));
+            ASSERT_EQ(Page->List_Search->count(), 1);
+            EXPECT_EQ(Page->List_Search->item(0)->text(), front + QStringLiteral("Kapı Yönü (Giriş)"));
+            EXPECT_EQ(Page->Label_Search_Title->text(), " 1 sonuç bulundu");
+            Page->Search("2002");
+            QStringList lines;
+            for (int i = 0; i < Page->List_Search->count(); ++i)
+                lines << Page->List_Search->item(i)->text();
+            EXPECT_EQ(lines, QStringList{back + "Kart No (2002)"});
+            EXPECT_EQ(Page->Label_Search_Title->text(), " 1 sonuç bulundu");
+            // a click on a result selects its row
+            Page->Grid_Logs->SetColRow(1, 2);
+            QListWidgetItem* item = Page->List_Search->item(0);
+            EXPECT_EQ(item->data(Qt::UserRole).toInt(), 1);
+            emit Page->List_Search->itemClicked(item);
+            EXPECT_EQ(Page->Grid_Logs->Row(), 1);
+        }
+
+        // export of every field
+        Page->EI->SelectedFields = Page->EI->Fields;
+        Page->EI->Init();
+        QProgressBar progress;
+        bool save = false;
+        Page->Export_Rows(&progress, save);
+        EXPECT_TRUE(save);
+        const QString file = Home.filePath(plates ? "plates.csv" : "plain.csv");
+        ASSERT_TRUE(Page->EI->SaveToFile(file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString date = tarnZaman::Normal_Tarih_Kalibi(today(50));
+        const QByteArray t1 = tarnZaman::Normal_Saat_Kalibi(today(51), false).toLatin1();
+        QByteArray expected;
+        if (plates)
+            expected = "Kap\xfd Ad\xfd;Tarih;Saat;Ad-Soyad;Kart No;Ara\xe7 Plaka No;Kap\xfd Y\xf6n\xfc;Ge\xe7i\xfe Durumu\r\n"
+                       "Arka Kap\xfd;" + date.toLatin1() + ";" + t1 + ";Filo;2002;34 ABC 12;\xc7\xfdk\xfd\xfe;";
+        else
+            expected = "Kap\xfd Ad\xfd;Tarih;Saat;Ad-Soyad;Kart No;Kap\xfd Y\xf6n\xfc;Ge\xe7i\xfe Durumu\r\n"
+                       "Arka Kap\xfd;" + date.toLatin1() + ";" + t1 + ";;2002;\xc7\xfdk\xfd\xfe;";
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith(expected)) << bytes.toStdString();
+        EXPECT_EQ(bytes.count("\r\n"), 3);
+        EXPECT_TRUE(bytes.contains(QByteArray(plates ? ";1001;;Giri\xfe;" : ";1001;Giri\xfe;"))) << bytes.toStdString();
+        Stop_Monitoring();
+        Form.reset();
+        MainClass = nullptr;
+        Container.reset();
+    }
+}
+
+TEST_P(TMonitorPageTest, WebModeListensAndShowsATerminalsPassage)
+{
+    Start_Station(TUserInfo());
+    // terminal 127.0.0.2 serves the two doors
+    TDevice* terminal = MainClass->Devices().Devices.Add(new TDevice);
+    terminal->Device_Name = "Terminal";
+    terminal->IP_Addr = "127.0.0.2";
+    terminal->Port = 4001;
+    ASSERT_TRUE(MainClass->Devices().Save_Device(*terminal));
+    Exec(QString("UPDATE Doors SET Code_Devices = %1 WHERE Group_Type = 3").arg(terminal->Code));
+    MainClass->Doors().Load_Doors(nullptr, QString(), 0);
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    MainClass->Settings.prm6 = true;
+    MainClass->Settings.prm7 = port;
+
+    Start_Monitoring();
+    ASSERT_TRUE(Panel->Is_Web_Listening());
+    EXPECT_FALSE(Form->GifImage_Monitor->isHidden());
+    WebTerminal::TTerminal t("127.0.0.1", port, "127.0.0.2", "", false);
+    const std::string when = tarnZaman::ToQDateTime(today(70)).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    auto reply = std::async(std::launch::async, [&] {
+        return t.Post(WebTerminal::TMessage::Passage(WebTerminal::TTerminal::Make_Session_Id(1), 1001, 1, when),
+                      WebTerminal::TForm::Short_Keys);
+    });
+    EXPECT_TRUE(Shows({"1001"}));
+    ASSERT_TRUE(Eventually([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(reply.get().Sent);
+    EXPECT_EQ(Page->Grid_Logs->Cells(4, 1), "Ali Veli");
+    Stop_Monitoring();
+    EXPECT_FALSE(Panel->Is_Web_Listening());
+    EXPECT_TRUE(Form->GifImage_Monitor->isHidden());
+}
+
+} // namespace
+
+PORTAVO_DB_TEST_SUITE(TMonitorPageTest);
