@@ -23,7 +23,7 @@ using TUserInfo = TProgramUser::TUserInfo;
 using TDoor = TDoors::TDoor;
 
 // Stored: the administrator "yonetici", the operators "ali" (password "ali12345", no
-// rights to reports) and "veli"; the doors
+// rights to reports nor to edit visitors) and "veli"; the doors
 //   Plan / Bölge 1 / (Giriş, Kat 1 / (Arka, Depo)) and Plan / Bölge 2 / Otopark.
 class TFormUsersTest : public ModelDbTest
 {
@@ -36,7 +36,7 @@ protected:
             return;
         Operator = std::make_unique<TProgramUser>(&DB());
         ASSERT_TRUE(Operator->Create_Admin("yonetici", "gizli1234"));
-        Store("ali", "ali12345", [](TUserInfo& r) { r.Raporlar = r.Raporlar_Export = false; });
+        Store("ali", "ali12345", [](TUserInfo& r) { r.Raporlar = r.Raporlar_Export = r.Ziyaretciler_Degisiklik = false; });
         Store("veli", "veli1234", [](TUserInfo&) {});
         Doors = std::make_unique<TDoors>(&DB());
         TDoor* plan = Add_Door(*Doors, nullptr, TDoors::gtPlan, "Plan");
@@ -214,6 +214,8 @@ TEST_P(TFormUsersTest, LeavingARowStoresItEvenUntouched)
     EXPECT_GT(Stored("ali")->Code, 0);
     EXPECT_EQ(Stored("baskasi")->Code, 0);
     EXPECT_FALSE(Stored("ali")->UserInfo().Raporlar);
+    EXPECT_FALSE(Stored("ali")->UserInfo().Ziyaretciler_Degisiklik) << "the hidden group is read and written";
+    EXPECT_TRUE(Stored("ali")->UserInfo().Ziyaretciler);
     EXPECT_TRUE(Can_Login("ali", "ali12345")) << "an empty password edit keeps the password";
     EXPECT_FALSE(F.Btn_Save->isEnabled());
 
