@@ -348,6 +348,9 @@ void TFormUsers::Update_Check_States(int Row)
     for (const TSwitch& s : Switches())
         s.Box->setEnabled(s.Main ? s.Main->isChecked() && E : E);
     Tree_Door_List->setEnabled(E);
+    // the tree draws itself: a locked one shows it by its ground
+    Tree_Door_List->Color = E ? clWindow : clBtnFace;
+    Tree_Door_List->viewport()->update();
 }
 
 void TFormUsers::Restore_Name(int Row, TProgramUser* User)
