@@ -1,6 +1,10 @@
 #include "app/TFormMain.h"
 
+#include "app/TCPUUsage.h"
 #include "app/TCategoryPanel.h"
+#include "app/TFormHakkinda.h"
+#include "app/TFormPasswordChange.h"
+#include "app/TFormUsers.h"
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormBackupLoad.h"
 #include "controls/TFormBackupSave.h"
@@ -12,6 +16,9 @@
 #include "controls/TWexoListView.h"
 #include "core/TGraphic.h"
 #include "core/TKeyData.h"
+#include "core/TQenThread.h"
+#include "core/TGlobals.h"
+#include "core/tarnSistem.h"
 #include "model/TMainClass.h"
 #include "model/TModalRunner.h"
 #include "model/TProgramUser.h"
@@ -25,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
@@ -108,7 +116,19 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
         MenuItem_Saat_Esitle->setChecked(!Checked);
         MenuItem_Time_ServiceClick();
     });
-    connect(MenuItem_Cikis, &QAction::triggered, this, [this] { close(); });
+    connect(MenuItem_Cikis, &QAction::triggered, this, [this] { MenuItem_Program_CloseClick(); });
+
+    // operator and help commands
+    MenuItem_Sifre_Degistir = new QAction(QStringLiteral("Şifre Değiştir"), this);
+    Menu_Dosya->insertAction(MenuItem_Saat_Esitle, MenuItem_Sifre_Degistir);
+    MenuItem_Kullanim_Kilavuzu = Menu_Yardim->addAction(QStringLiteral("Kullanım Kılavuzu"));
+    MenuItem_Hakkinda = Menu_Yardim->addAction(QStringLiteral("Portavo Hakkında"));
+    MenuItem_Kullanim_Kilavuzu->setVisible(false);
+    MenuItem_Hakkinda->setVisible(false);
+    connect(MenuItem_Kullanici_Islemleri, &QAction::triggered, this, [this] { MenuItem_Program_UsersClick(); });
+    connect(MenuItem_Sifre_Degistir, &QAction::triggered, this, [this] { MenuItem_Password_ChangeClick(); });
+    connect(MenuItem_Kullanim_Kilavuzu, &QAction::triggered, this, [this] { MenuItem_User_GuideClick(); });
+    connect(MenuItem_Hakkinda, &QAction::triggered, this, [this] { MenuItem_HakkindaClick(); });
 
     auto* central = new QWidget(this);
     auto* cv = new QVBoxLayout(central);
@@ -164,6 +184,14 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
                                                       Panel_Btn_Device_Split_View})
         top->addWidget(w);
     cv->addWidget(Panel_Ust);
+
+    // processor load in the top bar
+    Label_CPU_Usage->setText(QStringLiteral("CPU  %0"));
+    CPU_Usage = std::make_unique<TCPUUsage>();
+    CPU_Usage->OnUsage = [this](QObject*, int32_t Usage_Percent) {
+        Label_CPU_Usage->setText(QStringLiteral("CPU  %") + QString::number(Usage_Percent));
+        ProgressBar1->setValue(Usage_Percent);
+    };
 
     // client panel: side menu, page area, right margin
     Panel_MainForm = new QWidget(central);
@@ -277,6 +305,7 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
 
 TFormMain::~TFormMain()
 {
+    CPU_Usage.reset();
     qApp->removeEventFilter(this);
     if (FSync_Panel) {
         TFormBackupDelete::Is_Working() = nullptr;
@@ -529,6 +558,8 @@ void TFormMain::Embed_Pages()
 void TFormMain::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
+    if (!CPU_Usage->Thread().Enabled())
+        CPU_Usage->Start();
     if (FEmbedded)
         return;
     setWindowOpacity(0.0);
@@ -857,18 +888,79 @@ void TFormMain::MenuItem_Time_ServiceClick()
     try {
         const QStringList parameters = installed ? QStringList{"/uninstall", "/silent"}
                                                  : QStringList{"/install", "/silent", "/autostart"};
-        MenuItem_Saat_Esitle->setChecked(!installed);
-        // the service program is outside the station; a missing one changes nothing here
-        if (Start_Time_Service)
-            Start_Time_Service(parameters);
-        else
-            QProcess::startDetached(TGlobals::ProgramFolder() + QStringLiteral("Saatci"), parameters);
-        MainClass->Settings.prm2 = !installed;
-        MainClass->Save_Settings();
-        MainClass->Load_Settings();
+        // the service program is outside the station; only a started one changes the switch
+        const bool started = Start_Time_Service
+                                 ? Start_Time_Service(parameters)
+                                 : QProcess::startDetached(TGlobals::ProgramFolder() + QStringLiteral("Saatci"), parameters);
+        if (started) {
+            MenuItem_Saat_Esitle->setChecked(!installed);
+            MainClass->Settings.prm2 = !installed;
+            MainClass->Save_Settings();
+            MainClass->Load_Settings();
+        } else {
+            TMessageSink::Current().Message(this, QStringLiteral("Saat eşitleme programı başlatılamadı!"),
+                                            QStringLiteral("Uyarı"), MB_ICONWARNING);
+        }
     } catch (...) {
         MainClass->Set_Menus_Enabled(true);
         throw;
     }
     MainClass->Set_Menus_Enabled(true);
+}
+
+void TFormMain::MenuItem_Program_UsersClick()
+{
+    // for administrators only, whoever calls
+    if (!MainClass || !MainClass->Operator().Is_Admin())
+        return;
+    TProgramUser& op = MainClass->Operator();
+    TFormUsers form(op, MainClass->Doors(), this);
+    MainClass->Set_Menus_Enabled(false);
+    try {
+        op.Load_Users();
+        op.Fill_Grid(form.Grid_Users);
+        TModalRunner::Execute(form);
+        // the logged-in operator's own account as the window left it, so that a later
+        // save of it (the password change) does not bring old values back
+        for (int i = 0; i < op.Users().Count(); ++i) {
+            const TProgramUser* u = op.Users()[i];
+            if (u->Code != op.Code)
+                continue;
+            op.User_Name = u->User_Name;
+            op.Password_Hash = u->Password_Hash;
+            op.User_Type = u->User_Type;
+            op.UserInfo() = u->UserInfo();
+        }
+        Apply_Rights();
+    } catch (...) {
+        MainClass->Set_Menus_Enabled(true);
+        throw;
+    }
+    MainClass->Set_Menus_Enabled(true);
+}
+
+void TFormMain::MenuItem_Password_ChangeClick()
+{
+    if (!MainClass)
+        return;
+    TFormPasswordChange form(MainClass->Operator(), this);
+    // an administrator changes only his password
+    form.Edit_Yeni_Kullanici_Adi->setEnabled(!MainClass->Operator().Is_Admin());
+    TModalRunner::Execute(form);
+}
+
+void TFormMain::MenuItem_User_GuideClick()
+{
+    tarnSistem::GetWebLink(this, TGlobals::ProgramFolder() + QStringLiteral("Portavo.pdf"), 1);
+}
+
+void TFormMain::MenuItem_HakkindaClick()
+{
+    TFormHakkinda form(this);
+    TModalRunner::Execute(form);
+}
+
+void TFormMain::MenuItem_Program_CloseClick()
+{
+    close();
 }

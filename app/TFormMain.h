@@ -11,9 +11,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
+class TCPUUsage;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -114,10 +116,19 @@ public:
     void MenuItem_Delete_RecordsClick();
     // Installs or removes the time-synchronisation service by the check mark.
     void MenuItem_Time_ServiceClick();
-    // Starts the service program with its parameters; tests record in its place.
-    std::function<void(const QStringList& Parameters)> Start_Time_Service;
+    // Starts the service program with its parameters without waiting for it; False when
+    // it could not be started. Tests record in its place.
+    std::function<bool(const QStringList& Parameters)> Start_Time_Service;
     // The restore's file picker; tests answer in its place. Empty: nothing chosen.
     std::function<QString(const QString& Folder)> Select_Backup_File;
+    // Operator, help and exit commands of the main menu.
+    void MenuItem_Program_UsersClick();
+    void MenuItem_Password_ChangeClick();
+    void MenuItem_User_GuideClick();
+    void MenuItem_HakkindaClick();
+    void MenuItem_Program_CloseClick();
+    // The processor load sampler of the top bar; started on the first showing.
+    std::unique_ptr<TCPUUsage> CPU_Usage;
     // The eight list menus of the side menu.
     const std::vector<TWexoListMenu*>& List_Menus() const { return FListMenus; }
 
@@ -132,6 +143,9 @@ public:
     QAction* MenuItem_Kayit_Sil;
     QAction* MenuItem_Kullanici_Islemleri;
     QAction* MenuItem_Saat_Esitle;
+    QAction* MenuItem_Sifre_Degistir;
+    QAction* MenuItem_Kullanim_Kilavuzu;
+    QAction* MenuItem_Hakkinda;
     QAction* MenuItem_Cikis;
 
     // top bar

@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <cmath>
 #include <sys/resource.h>
 
 namespace {
@@ -166,11 +167,60 @@ QString tarnSistem::Dosya_Adi_Ayarla(const QString& Dosya, QString Ext, bool Num
     return result;
 }
 
+std::function<bool(const QString&)>& tarnSistem::Web_Link_Opener()
+{
+    static std::function<bool(const QString&)> opener = [](const QString& AURL) {
+        return QDesktopServices::openUrl(QUrl::fromUserInput(AURL));
+    };
+    return opener;
+}
+
 intptr_t tarnSistem::GetWebLink(QWidget* AHandle, const QString& AURL, int ShowCmd)
 {
     tarnZaman::Zaman_Ver(1, 0);
     // 33 stands for the shell's success codes, 2 (file not found) for a failure.
-    return QDesktopServices::openUrl(QUrl::fromUserInput(AURL)) ? 33 : 2;
+    return Web_Link_Opener() && Web_Link_Opener()(AURL) ? 33 : 2;
+}
+
+std::function<QByteArray()>& tarnSistem::Proc_Stat_Source()
+{
+    static std::function<QByteArray()> source = [] { return readProc(QStringLiteral("/proc/stat")); };
+    return source;
+}
+
+bool tarnSistem::Parse_Proc_Stat(const QByteArray& Text, TSystemTimes& Times)
+{
+    for (const QByteArray& line : Text.split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.value(0) != "cpu" || f.size() < 5)
+            continue;
+        // user nice system idle iowait irq softirq steal (guest times are inside user)
+        uint64_t v[8] = {};
+        for (int i = 0; i < 8 && i + 1 < f.size(); ++i) {
+            bool ok = false;
+            v[i] = f[i + 1].toULongLong(&ok);
+            if (!ok)
+                return false;
+        }
+        Times.Idle = v[3] + v[4];
+        Times.Busy = v[0] + v[1] + v[2] + v[5] + v[6] + v[7];
+        return true;
+    }
+    return false;
+}
+
+int tarnSistem::GetCPUUsage(TSystemTimes& PrevSystemTimes)
+{
+    TSystemTimes now;
+    if (!Proc_Stat_Source() || !Parse_Proc_Stat(Proc_Stat_Source()(), now))
+        return 0;
+    // counters that went back (another source, a wrapped counter) give no load
+    const uint64_t busy = now.Busy >= PrevSystemTimes.Busy ? now.Busy - PrevSystemTimes.Busy : 0;
+    const uint64_t idle = now.Idle >= PrevSystemTimes.Idle ? now.Idle - PrevSystemTimes.Idle : 0;
+    PrevSystemTimes = now;
+    if (busy + idle == 0)
+        return 0;
+    return int(std::lround(double(busy) * 100.0 / double(busy + idle)));
 }
 
 bool tarnSistem::Sistem_Temp_Klasoru(QString& TempDir)

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <concepts>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 // Memory status, all amounts in bytes.
@@ -23,6 +25,14 @@ struct TBellekDurumu
     double Bos_Sayfa_Dosyasi = 0;    // available memory plus free swap
     double Toplam_Sanal_Bellek = 0;  // address space the process may use
     double Bos_Sanal_Bellek = 0;     // of that, not yet used
+};
+
+// The system's processor times since boot, in clock ticks: waiting (idle and I/O wait)
+// and working (every other state but the guest times, which the user time holds).
+struct TSystemTimes
+{
+    uint64_t Idle = 0;
+    uint64_t Busy = 0;
 };
 
 enum TSystemName { wnUnknown, wnWin95, wnWin98, wnWin98SE, wnWinME, wnWinNT, wnWin2000, wnWinXP, wnVista, wnWin7, wnWin8, wnWin10 };
@@ -77,6 +87,13 @@ public:
     // Focuses the control only when it can take the focus now.
     static void SetFocus(QWidget* AWinControl);
     static TBellekDurumu Bellek_Durumu();
+    // The system-wide processor load in percent (0 to 100) since PrevSystemTimes, which
+    // takes the times read now; 0 when they cannot be read.
+    static int GetCPUUsage(TSystemTimes& PrevSystemTimes);
+    // The "cpu" line of a /proc/stat text; False when it has none.
+    static bool Parse_Proc_Stat(const QByteArray& Text, TSystemTimes& Times);
+    // Where the /proc/stat text comes from; tests hand their own.
+    static std::function<QByteArray()>& Proc_Stat_Source();
     // Amount in bytes as its size text: "8 GB", "3 MB", "2 KB", "1024 Byte(s)".
     static QString Boyut_Str(double V);
     static QString Bilgisayar_Adi();
@@ -87,6 +104,8 @@ public:
     static QString ExtractFileNameNoExt(const QString& FileName);
     // Opens the address with the desktop's handler; above 32 means success.
     static intptr_t GetWebLink(QWidget* AHandle, const QString& AURL, int ShowCmd);
+    // What GetWebLink opens an address with; tests record in its place.
+    static std::function<bool(const QString& AURL)>& Web_Link_Opener();
     static bool Sistem_Temp_Klasoru(QString& TempDir);
     static QString Sistem_Temp_Klasoru();
     static TSystemName SystemName(QString& Build);

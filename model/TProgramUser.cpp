@@ -1,5 +1,6 @@
 #include "model/TProgramUser.h"
 
+#include "controls/TTarnGrid.h"
 #include "core/Ansi.h"
 #include "core/Exception.h"
 #include "core/TFIFOBytes.h"
@@ -194,6 +195,18 @@ void TProgramUser::Load_Users()
         q->Next();
     }
     tarnDB::DestroyDataSet(q);
+}
+
+void TProgramUser::Fill_Grid(TTarnGrid* Grid)
+{
+    if (!Grid)
+        return;
+    Grid->FastClear();
+    for (int i = 0; i < FUsers->Count(); ++i) {
+        TProgramUser* u = FUsers->Items(i);
+        const int row = Grid->AddRow(u, true);
+        Grid->SetCells(1, row, u->User_Name);
+    }
 }
 
 bool TProgramUser::Check_Login(const QString& Name, const QString& Password)

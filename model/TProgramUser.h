@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 
+class TTarnGrid;
 class TVeritabani;
 
 class TProgramUser
@@ -73,11 +74,14 @@ public:
     TUserInfo& UserInfo() { return *FUserInfo; }
     const TUserInfo& UserInfo() const { return *FUserInfo; }
     TProgramUsers& Users() { return *FUsers; }
+    TVeritabani* Database() const { return FDatabase; }
 
     static QString Encode_Password(const QString& Password);
     static bool Verify_Password(const QString& Password, const QString& Hash);
 
     void Load_Users();
+    // One grid row per account, carrying it, with the name in column 1.
+    void Fill_Grid(TTarnGrid* Grid);
     // Finds the account by name (case and trailing blanks ignored) and checks the
     // password against its hash; on a match this object becomes that account.
     bool Check_Login(const QString& Name, const QString& Password);

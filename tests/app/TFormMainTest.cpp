@@ -1,5 +1,15 @@
 #include "app/TCategoryPanel.h"
+#include "app/TCPUUsage.h"
+#include "app/TFormHakkinda.h"
 #include "app/TFormMain.h"
+#include "app/TFormPasswordChange.h"
+#include "app/TFormUsers.h"
+#include "controls/TTarnGrid.h"
+#include "core/TGlobals.h"
+#include "core/TQenThread.h"
+#include "core/tarnSistem.h"
+#include "tests/app/TOpenedLinks.h"
+#include "tests/support/TModalDrive.h"
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormSQLConfig.h"
 #include "model/TModalRunner.h"
@@ -12,6 +22,8 @@
 #include "tests/support/TTestWindow.h"
 
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <array>
@@ -367,7 +379,10 @@ TEST_P(TFormMainTest, TimeServiceSwitchInstallsThenRemoves)
     MainClass->Save_Settings();
     TFormMain& F = MakeForm(false);
     QList<QStringList> started;
-    F.Start_Time_Service = [&](const QStringList& p) { started << p; };
+    F.Start_Time_Service = [&](const QStringList& p) {
+        started << p;
+        return true;
+    };
     ASSERT_FALSE(F.MenuItem_Saat_Esitle->isChecked());
     F.MenuItem_Saat_Esitle->trigger();
     EXPECT_TRUE(F.MenuItem_Saat_Esitle->isChecked());
@@ -380,3 +395,194 @@ TEST_P(TFormMainTest, TimeServiceSwitchInstallsThenRemoves)
 }
 
 PORTAVO_DB_TEST_SUITE(TFormMainTest);
+
+// ---- operator, help and top-bar commands
+
+class TFormMainCommandsTest : public TFormMainTest
+{
+};
+
+TEST_P(TFormMainCommandsTest, AccountsWindowOnlyForAdministrators)
+{
+    int shown = 0;
+    TModalRunner::Hook() = [&](QDialog& d) {
+        ++shown;
+        auto& f = dynamic_cast<TFormUsers&>(d);
+        EXPECT_EQ(f.Grid_Users->Cells(1, 1), "yonetici");
+        // the administrator renames himself; the station takes the new name over
+        f.show();
+        f.Edit_User_Name->selectAll();
+        QTest::keyClicks(f.Edit_User_Name, "patron");
+        f.close();
+        return int(QDialog::Rejected);
+    };
+    Login(TUserInfo());
+    TFormMain& F = MakeForm(false);
+    F.MenuItem_Program_UsersClick();
+    EXPECT_EQ(shown, 0) << "refused for an ordinary operator even when called directly";
+    EXPECT_FALSE(F.MenuItem_Kullanici_Islemleri->isVisible());
+
+    ASSERT_TRUE(MainClass->Operator().Create_Admin("yonetici", "gizli1234"));
+    Form.reset();
+    TFormMain& A = MakeForm(false);
+    EXPECT_TRUE(A.MenuItem_Kullanici_Islemleri->isVisible());
+    A.MenuItem_Kullanici_Islemleri->trigger();
+    TModalRunner::Hook() = nullptr;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(MainClass->Operator().User_Name, "patron");
+    EXPECT_TRUE(A.Menu_Dosya->isEnabled());
+    EXPECT_TRUE(A.MenuItem_Kullanici_Islemleri->isEnabled());
+}
+
+TEST_P(TFormMainCommandsTest, PasswordChange)
+{
+    TRecordingSink sink;
+    TProgramUser& op = MainClass->Operator();
+    ASSERT_TRUE(op.Create_Admin("yonetici", "gizli1234"));
+    {
+        TProgramUser ali(&MainClass->Database());
+        ali.User_Name = "ali";
+        ali.User_Password = "ali12345";
+        ASSERT_TRUE(ali.Save());
+    }
+    TFormMain& F = MakeForm(false);
+    auto can_login = [&](const QString& Name, const QString& Password) {
+        TProgramUser probe(&MainClass->Database());
+        return probe.Check_Login(Name, Password);
+    };
+    auto change = [&](const char* Current, const char* Name, const char* New, const char* Again,
+                      const std::function<void(TFormPasswordChange&)>& After) {
+        sink.Messages.clear();
+        return DriveModal<TFormPasswordChange>([&] { F.MenuItem_Sifre_Degistir->trigger(); },
+                                               [&](TFormPasswordChange& d) {
+                                                   QTest::qWait(5); // the name arrives by the timer
+                                                   EXPECT_EQ(d.Edit_Yeni_Sifre->text(), "");
+                                                   EXPECT_EQ(d.Edit_Mevcut_Sifre->text(), "");
+                                                   if (Name && d.Edit_Yeni_Kullanici_Adi->isEnabled()) {
+                                                       d.Edit_Yeni_Kullanici_Adi->selectAll();
+                                                       QTest::keyClicks(d.Edit_Yeni_Kullanici_Adi, Name);
+                                                   }
+                                                   QTest::keyClicks(d.Edit_Mevcut_Sifre, Current);
+                                                   QTest::keyClicks(d.Edit_Yeni_Sifre, New);
+                                                   QTest::keyClicks(d.Edit_Yeni_Sifre_Tekrar, Again);
+                                                   QTest::keyClick(d.Edit_Yeni_Sifre_Tekrar, Qt::Key_Return);
+                                                   if (After)
+                                                       After(d);
+                                                   if (d.isVisible())
+                                                       QTest::keyClick(d.Edit_Yeni_Sifre, Qt::Key_Escape);
+                                               });
+    };
+
+    // a wrong current password: refused, that edit emptied
+    change("yanlis", nullptr, "yeni12345", "yeni12345", [&](TFormPasswordChange& d) {
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.Edit_Mevcut_Sifre->text(), "");
+        EXPECT_EQ(d.Edit_Yeni_Sifre->text(), "yeni12345");
+        EXPECT_FALSE(d.Edit_Yeni_Kullanici_Adi->isEnabled()) << "an administrator keeps his name";
+        EXPECT_EQ(d.Edit_Yeni_Kullanici_Adi->text(), "yonetici");
+        EXPECT_FALSE(TTestWindow::SavePng(&d, "TFormPasswordChange").isEmpty());
+    });
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Hatalı şifre girişi!");
+    EXPECT_EQ(sink.Messages[0].Caption, "Uyarı");
+    EXPECT_TRUE(can_login("yonetici", "gizli1234"));
+
+    // two different passwords: both new edits emptied, the rest kept
+    change("gizli1234", nullptr, "yeni12345", "yeni12346", [&](TFormPasswordChange& d) {
+        EXPECT_EQ(d.Edit_Yeni_Sifre->text(), "");
+        EXPECT_EQ(d.Edit_Yeni_Sifre_Tekrar->text(), "");
+        EXPECT_EQ(d.Edit_Yeni_Kullanici_Adi->text(), "yonetici");
+        EXPECT_TRUE(d.Edit_Yeni_Sifre->hasFocus());
+    });
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Hatalı şifre girişi!");
+
+    // the administrator saves a new password under his unchanged name
+    EXPECT_EQ(change("gizli1234", nullptr, " yeni12345 ", "yeni12345", nullptr), int(QDialog::Accepted));
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Kullanıcı bilgileriniz başarıyla değiştirildi");
+    EXPECT_EQ(sink.Messages[0].Style, unsigned(MB_ICONINFORMATION));
+    EXPECT_TRUE(can_login("yonetici", "yeni12345"));
+    EXPECT_FALSE(can_login("yonetici", "gizli1234"));
+
+    // an ordinary operator may rename himself, but not to a name that is taken
+    ASSERT_TRUE(op.Check_Login("ali", "ali12345"));
+    change("ali12345", "Yonetici", "ali54321", "ali54321", [&](TFormPasswordChange& d) {
+        EXPECT_TRUE(d.Edit_Yeni_Kullanici_Adi->isEnabled());
+        EXPECT_TRUE(d.isVisible());
+    });
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Lütfen, geçerli bir kullanıcı adı giriniz.!");
+    EXPECT_TRUE(can_login("ali", "ali12345"));
+    EXPECT_EQ(change("ali12345", "ali2", "ali54321", "ali54321", nullptr), int(QDialog::Accepted));
+    EXPECT_TRUE(can_login("ali2", "ali54321"));
+    EXPECT_EQ(op.User_Name, "ali2");
+}
+
+TEST_P(TFormMainCommandsTest, TimeServiceThatCannotStartChangesNothing)
+{
+    TRecordingSink sink;
+    Login(TUserInfo(), true);
+    MainClass->Settings.prm2 = false;
+    MainClass->Save_Settings();
+    TFormMain& F = MakeForm(false);
+    F.Start_Time_Service = [](const QStringList&) { return false; };
+    F.MenuItem_Saat_Esitle->trigger();
+    EXPECT_FALSE(F.MenuItem_Saat_Esitle->isChecked());
+    MainClass->Load_Settings();
+    EXPECT_FALSE(MainClass->Settings.prm2);
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Saat eşitleme programı başlatılamadı!");
+    EXPECT_EQ(sink.Messages[0].Caption, "Uyarı");
+    EXPECT_TRUE(F.MenuItem_Saat_Esitle->isEnabled());
+}
+
+TEST_P(TFormMainCommandsTest, HelpItemsHiddenAndOpened)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm(false);
+    QStringList captions;
+    for (QAction* a : F.Menu_Dosya->actions())
+        captions << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(captions, QStringList({"Veritabanı İşlemleri", "-", "Kullanıcı İşlemleri", "-", "Şifre Değiştir",
+                                     "Otomatik Saat Eşitle", "-", "Çıkış"}));
+    EXPECT_FALSE(F.MenuItem_Kullanim_Kilavuzu->isVisible());
+    EXPECT_FALSE(F.MenuItem_Hakkinda->isVisible());
+
+    TOpenedLinks opened;
+    F.MenuItem_User_GuideClick();
+    int about = 0;
+    TModalRunner::Hook() = [&](QDialog& d) {
+        about += dynamic_cast<TFormHakkinda*>(&d) != nullptr;
+        return int(QDialog::Accepted);
+    };
+    F.MenuItem_HakkindaClick();
+    TModalRunner::Hook() = nullptr;
+    EXPECT_EQ(opened.Urls, QStringList{TGlobals::ProgramFolder() + "Portavo.pdf"});
+    EXPECT_EQ(about, 1);
+
+    F.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+    F.MenuItem_Cikis->trigger();
+    EXPECT_FALSE(F.isVisible());
+}
+
+TEST_P(TFormMainCommandsTest, ProcessorLoadInTheTopBar)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm(false);
+    EXPECT_EQ(F.Label_CPU_Usage->text(), "CPU  %0");
+    auto before = tarnSistem::Proc_Stat_Source();
+    tarnSistem::Proc_Stat_Source() = [] { return QByteArray("cpu  40 0 20 40 0 0 0 0 0 0\n"); };
+    bool stop = false;
+    F.CPU_Usage->ExecuteSync(F.CPU_Usage.get(), 0, stop);
+    tarnSistem::Proc_Stat_Source() = before;
+    EXPECT_EQ(F.Label_CPU_Usage->text(), "CPU  %20");
+    EXPECT_EQ(F.ProgressBar1->value(), 20);
+    EXPECT_FALSE(F.CPU_Usage->Thread().Enabled());
+    F.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+    EXPECT_TRUE(F.CPU_Usage->Thread().Enabled()) << "started on the first showing";
+}
+
+PORTAVO_DB_TEST_SUITE(TFormMainCommandsTest);

@@ -1,0 +1,38 @@
+#pragma once
+// The logged-in operator changes his own password and, unless he is an administrator,
+// his user name. The current password is asked first: an unlocked station alone does
+// not let anyone take the account over.
+
+#include "core/TTarnDialog.h"
+
+#include <QTimer>
+
+class QLineEdit;
+class QPushButton;
+class TProgramUser;
+
+class TFormPasswordChange : public TTarnDialog
+{
+public:
+    explicit TFormPasswordChange(TProgramUser& Operator, QWidget* Parent = nullptr);
+
+    static constexpr int MaxLength = 15;
+    // The current password may be as long as the login takes.
+    static constexpr int MaxCurrentLength = 20;
+
+    QLineEdit* Edit_Mevcut_Sifre;
+    QLineEdit* Edit_Yeni_Kullanici_Adi;
+    QLineEdit* Edit_Yeni_Sifre;
+    QLineEdit* Edit_Yeni_Sifre_Tekrar;
+    QPushButton* Btn_Tamam;
+    QPushButton* Btn_Iptal;
+    QTimer Timer_Show;
+
+    void Btn_TamamClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    TProgramUser& FOperator;
+};
