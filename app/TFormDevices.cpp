@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSplitter>
 #include <QStyle>
@@ -276,11 +277,11 @@ void TFormDevices::Build()
         {"Cihaz IP", 110, cdtText, 50, false},
         {"Port", 50, cdtNumber, 5, false},
         {"Cihaz Modeli", 150, cdtComboBox, 0, false},
-        {"Okuyucu Sayısı", 90, cdtComboBox, 0, true},
-        {"Röle Sayısı", 70, cdtNumber, 2, true},
+        {"Okuyucu|Sayısı", 90, cdtComboBox, 0, true},
+        {"Röle|Sayısı", 70, cdtNumber, 2, true},
         {"Versiyon", 70, cdtText, 0, true},
-        {"Geri Alınacak Kayıt Sayısı", 110, cdtNumber, 7, false},
-        {"Durum", 200, cdtText, 0, true},
+        {"Geri Alınacak|Kayıt Sayısı", 110, cdtNumber, 7, false},
+        {"Durum", 180, cdtText, 0, true},
     };
     bool first = true;
     for (const TCol& c : cols) {
@@ -298,6 +299,9 @@ void TFormDevices::Build()
     for (int c : {colName, colIP})
         if (auto* edit = qobject_cast<QLineEdit*>(g->GridColumns()[c].Properties.CellProperties.Control()))
             edit->setMaxLength(cols[c - 1].Size);
+    // Two lines of caption: the long titles break at the separator instead of being cut.
+    g->GridCaptions().RowCaptions().SetSeperator(u'|');
+    g->GridCaptions().RowCaptions().SetHeight(2 * QFontMetrics(g->GridCaptions().RowCaptions().Font().ToQFont()).height() + 8);
     g->SetRowSelectColors(rscDefault);
     g->Set_Editable(false, colName);
     g->setContextMenuPolicy(Qt::CustomContextMenu);
