@@ -17,6 +17,7 @@
 #include "platform/TKeyAdapter.h"
 #include "platform/TMessageSink.h"
 #include "sync/TDeviceThreads.h"
+#include "sync/TDeviceWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +107,14 @@ struct TFormDevices::TRun
         item.Target = Target;
         Items.push_back(std::move(item));
         return Items.back().Stand_In.get();
+    }
+    // Every command handed out has brought its results back (or its device is gone).
+    bool All_Back() const
+    {
+        for (const TItem& i : Items)
+            if (i.Target && !i.Applied)
+                return false;
+        return true;
     }
     TItem* Find(const TDevice* Stand_In)
     {
@@ -1070,7 +1079,12 @@ void TFormDevices::Run_Batch(const TBytes& Pack)
             TDevice* s = run->Add(FDevices.Devices[i]);
             workers[size_t(i % n)]->Commands().Initialize_Device(s, Pack, false);
             if ((i + 1) % n == 0 || i == count - 1) {
+                // The workers are idle once their commands ended; their results reach the
+                // page just after, within the same time.
+                const int64_t until = tarnZaman::MonotonicMSec() + Batch_Wait;
                 DeviceThreads->Wait_Threads(workers, Batch_Wait);
+                TDeviceWait::Until([&run] { return run->All_Back(); },
+                                   std::max<int64_t>(0, until - tarnZaman::MonotonicMSec()), 1);
                 if (OnBatchWait)
                     OnBatchWait(i + 1);
             }

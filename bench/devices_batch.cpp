@@ -27,12 +27,16 @@ struct TBatchPage
     TDevicesMan Devices;
     std::vector<std::unique_ptr<PanelSim>> Sims;
     std::unique_ptr<TFormDevices> Page;
+    std::string Failure;
 
     TBatchPage(TVeritabani& Db, int Count) : Devices(&Db)
     {
         for (int i = 0; i < Count; ++i) {
             auto sim = std::make_unique<PanelSim>(1002);
             sim->ListenTcp();
+            PanelSimFacts f = sim->Facts();
+            f.Device_Model = 132; // a type the station knows
+            sim->SetFacts(f);
             auto* d = Devices.Devices.Add();
             d->Device_Name = QString("Panel %1").arg(i + 1);
             d->IP_Addr = "127.0.0.1";
@@ -47,8 +51,10 @@ struct TBatchPage
     {
         Page->Btn_Devices_DetectClick();
         for (int i = 0; i < Devices.Devices.Count(); ++i)
-            if (Devices.Devices[i]->Status != 1)
+            if (Devices.Devices[i]->Status != 1) {
+                Failure = Devices.Devices[i]->Description.toStdString();
                 return false;
+            }
         return true;
     }
 };
@@ -72,8 +78,10 @@ void BM_BatchOf64AgainstOnePanel(benchmark::State& state)
             const auto t1 = clock_type::now();
             const bool b = batch.Run();
             const auto t2 = clock_type::now();
-            if (!a || !b)
-                state.SkipWithError("a panel was not initialised");
+            if (!a || !b) {
+                state.SkipWithError(("a panel was not initialised: " + one.Failure + batch.Failure).c_str());
+                break;
+            }
             oneTime += t1 - t0;
             batchTime += t2 - t1;
         }
