@@ -101,9 +101,9 @@ public:
     void Initialize_Finished(TDevice* Device);
 
     // Batches of the initialise action: at most this many workers side by side, and
-    // how long each batch is waited for.
+    // how long each batch is waited for (ms).
     static constexpr int Max_Batch_Workers = 64;
-    static constexpr int64_t Batch_Wait = 60000;
+    int64_t Batch_Wait = 60000;
     // Called after each wait of a batch with the number of devices handed out so far.
     std::function<void(int Devices_Sent)> OnBatchWait;
 

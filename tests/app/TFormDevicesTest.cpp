@@ -535,6 +535,32 @@ TEST_P(TFormDevicesTest, BatchInitialisesSeventyPanelsOnSixtyFourWorkers)
     EXPECT_EQ(stored_ok, Count - 1);
 }
 
+// A command that ends after its batch stopped waiting finds its device deleted: its
+// results go nowhere, and the deleted panel is not stored again. Also run by the
+// ThreadSanitizer step.
+TEST_P(TFormDevicesTest, BatchResultsOfADeletedDeviceAreDropped)
+{
+    PanelSim& slow = Sim();
+    PanelSimFaults f;
+    f.DelayMs = 300;
+    slow.SetFaults(f);
+    Seed("Yavaş", "127.0.0.1", slow.TcpPort());
+    Open();
+    Page->Batch_Wait = 50;
+    Click(Page->Btn_Devices_Detect);
+    ASSERT_EQ(List().Count(), 1);
+    EXPECT_EQ(List()[0]->Status, 0); // not back yet
+    Grid->SetRow(1);
+    Sink.Answers = {IDYES};
+    Click(Page->Btn_Del_Device);
+    ASSERT_EQ(List().Count(), 0);
+    ASSERT_TRUE(Eventually([] { return DeviceThreads->Count() == 0; }));
+    TTestWindow::Pump();
+    EXPECT_GT(slow.RequestCount(), 1);
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(List().Count(), 0);
+}
+
 // Also run by the ThreadSanitizer step.
 TEST_P(TFormDevicesTest, BatchPasswordActionSendsTheDialogsPackToEveryPanel)
 {
