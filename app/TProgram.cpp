@@ -1,6 +1,7 @@
 #include "app/TProgram.h"
 
 #include "app/TAppExceptions.h"
+#include "app/TFormDevices.h"
 #include "app/TFormMain.h"
 #include "core/TGlobals.h"
 #include "controls/TFormBackupDelete.h"
@@ -251,6 +252,10 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         TGlobals::ReportCompiler() = [](const QString& FileName) {
             TPrinterReportCompiler().Compile(FileName, *Report_Design_Form());
         };
+        // step 5: the devices page, owned by the main window
+        TMainClass::Tools::Step_Splash();
+        Main_Window()->Pages[TFormMain::pkDevices] =
+            new TFormDevices(MainClass->Devices(), Main_Window(), Main_Window());
         // the live monitor: its filters and person display, the page, the door-zone screen
         TFormMain* main = Main_Window();
         TMainClass::Tools::Step_Splash();

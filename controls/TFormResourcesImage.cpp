@@ -413,6 +413,26 @@ void Event_Device(QPainter& p)
     p.drawRect(QRectF(6, 13, 8, 2));
 }
 
+// ---- panel states of the devices grid, in a 16 x 16 cell
+void Status_Ok(QPainter& p)
+{
+    p.setPen(QPen(QColor(30, 120, 40), 1));
+    p.setBrush(QColor(70, 180, 80));
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5.5)}));
+}
+
+void Status_Failed(QPainter& p)
+{
+    p.setPen(QPen(QColor(150, 30, 30), 1));
+    p.setBrush(QColor(215, 60, 50));
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+    p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+}
+
 } // namespace
 
 TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
@@ -469,6 +489,8 @@ TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
              {70, [](QPainter& p) { Person(p, PersonBlue); Mark_Stop(p); }},
              {71, [](QPainter& p) { Car(p, CarBlue); Mark_Stop(p); }},
          });
+    // Panel states: 19 connected or logs rolled back, 20 every other state.
+    Fill(ImageList_Search_16x16, {{19, Status_Ok}, {20, Status_Failed}});
     Alive() = this;
 }
 

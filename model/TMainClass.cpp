@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -187,6 +188,19 @@ void TMainClass::Set_Menus_Enabled(bool Enabled)
 QString TMainClass::Search_Text(const QString& Text)
 {
     return tarnStr::Kucuk_Harfe_Cevir_Ingilizce(tarnStr::Bosluk_At(Text));
+}
+
+void TMainClass::Clear_Objects(QListWidget* List)
+{
+    if (!List)
+        return;
+    for (int i = 0; i < List->count(); ++i) {
+        QListWidgetItem* item = List->item(i);
+        auto* object = item->data(Qt::UserRole).value<QObject*>();
+        item->setData(Qt::UserRole, QVariant());
+        tarnSistem::FreeAndNilSafe(object);
+    }
+    List->clear();
 }
 
 bool TMainClass::Stop_Device_Threads()

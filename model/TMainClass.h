@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class QListWidget;
 class TExcel;
 class TReportFilter;
 class TFormAcilisFormu;
@@ -113,6 +114,9 @@ public:
     void Set_Main_Form(QWidget* Form) { FMain_Form = Form; }
     void Set_Menus_Enabled(bool Enabled);
     static QString Search_Text(const QString& Text);
+    // Frees the object each line of a list carries (item data of Qt::UserRole, a
+    // QObject), then empties the list.
+    static void Clear_Objects(QListWidget* List);
     // Device workers plug in here; without any there is nothing to stop.
     std::function<bool()> Finish_All_Device_Threads;
     bool Stop_Device_Threads();

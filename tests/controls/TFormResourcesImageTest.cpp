@@ -41,6 +41,11 @@ TEST(TFormResourcesImage, ListsHaveTheirSizesAndTheTreePictures)
         EXPECT_GT(Drawn(r.ImageList_20x24.Get(i)), 40) << "door picture " << i;
     for (int i : Person_Pictures)
         EXPECT_GT(Drawn(r.ImageList_40x24.Get(i)), 40) << "person picture " << i;
+    // the devices grid's panel states: reached, and every other state
+    ASSERT_EQ(r.ImageList_Search_16x16.Count(), 21);
+    EXPECT_GT(Drawn(r.ImageList_Search_16x16.Get(19)), 40);
+    EXPECT_GT(Drawn(r.ImageList_Search_16x16.Get(20)), 40);
+    EXPECT_NE(r.ImageList_Search_16x16.Get(19), r.ImageList_Search_16x16.Get(20));
     // the places between keep their numbers, empty
     EXPECT_EQ(Drawn(r.ImageList_20x24.Get(50)), 0);
     EXPECT_EQ(Drawn(r.ImageList_40x24.Get(10)), 0);

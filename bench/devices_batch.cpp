@@ -1,0 +1,113 @@
+// The devices page's "check every panel": 64 simulated panels initialised as one batch
+// on 64 workers, against one panel initialised the same way in the same run (SQLite
+// station database, panels over loopback TCP). Aim: the batch within 4x of the single
+// panel, the workers running side by side.
+#include "app/TFormDevices.h"
+#include "controls/TTarnGrid.h"
+#include "model/TDevicesMan.h"
+#include "sync/TDeviceCommandExecutors.h"
+#include "sync/TDeviceThreads.h"
+#include "tests/support/DbTestDatabase.h"
+#include "tools/panel-sim/PanelSim.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// A page over its own device list of Count panels, each with a simulated panel.
+struct TBatchPage
+{
+    TDevicesMan Devices;
+    std::vector<std::unique_ptr<PanelSim>> Sims;
+    std::unique_ptr<TFormDevices> Page;
+    std::string Failure;
+
+    TBatchPage(TVeritabani& Db, int Count) : Devices(&Db)
+    {
+        for (int i = 0; i < Count; ++i) {
+            auto sim = std::make_unique<PanelSim>(1002);
+            sim->ListenTcp();
+            PanelSimFacts f = sim->Facts();
+            f.Device_Model = 132; // a type the station knows
+            sim->SetFacts(f);
+            auto* d = Devices.Devices.Add();
+            d->Device_Name = QString("Panel %1").arg(i + 1);
+            d->IP_Addr = "127.0.0.1";
+            d->Port = sim->TcpPort();
+            d->Device_Num = 1;
+            Sims.push_back(std::move(sim));
+        }
+        Page = std::make_unique<TFormDevices>(Devices, nullptr);
+        Page->Form_Hazirla();
+    }
+    bool Run()
+    {
+        Page->Btn_Devices_DetectClick();
+        for (int i = 0; i < Devices.Devices.Count(); ++i)
+            if (Devices.Devices[i]->Status != 1) {
+                Failure = Devices.Devices[i]->Description.toStdString();
+                return false;
+            }
+        return true;
+    }
+};
+
+void BM_BatchOf64AgainstOnePanel(benchmark::State& state)
+{
+    DbTestDatabase test(TDBDialect::deSQLite);
+    if (!test.Ready()) {
+        state.SkipWithError(test.Problem().c_str());
+        return;
+    }
+    TVeritabani db(test.Info);
+    DeviceThreads = new TDeviceThreads;
+    {
+        TBatchPage one(db, 1), batch(db, TFormDevices::Max_Batch_Workers);
+        TDeviceCommandExecutors::Register(&db, &batch.Devices);
+        clock_type::duration oneTime{}, batchTime{};
+        for (auto _ : state) {
+            const auto t0 = clock_type::now();
+            const bool a = one.Run();
+            const auto t1 = clock_type::now();
+            const bool b = batch.Run();
+            const auto t2 = clock_type::now();
+            if (!a || !b) {
+                state.SkipWithError(("a panel was not initialised: " + one.Failure + batch.Failure).c_str());
+                break;
+            }
+            oneTime += t1 - t0;
+            batchTime += t2 - t1;
+        }
+        const double n = double(state.iterations());
+        state.counters["one_ms"] = std::chrono::duration<double, std::milli>(oneTime).count() / n;
+        state.counters["batch64_ms"] = std::chrono::duration<double, std::milli>(batchTime).count() / n;
+        state.counters["ratio"] =
+            double(batchTime.count()) / double(std::max<clock_type::rep>(1, oneTime.count()));
+        DeviceThreads->Shutdown(10000);
+        TDeviceCommandExecutors::Unregister();
+    }
+    delete DeviceThreads;
+    DeviceThreads = nullptr;
+}
+BENCHMARK(BM_BatchOf64AgainstOnePanel)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

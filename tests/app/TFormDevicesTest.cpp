@@ -1,0 +1,673 @@
+#include "app/TFormDevicePassword.h"
+#include "app/TFormDevices.h"
+#include "app/TFormMain.h"
+#include "controls/TFormBackupDelete.h"
+#include "controls/TTarnGrid.h"
+#include "controls/TTarnSearchBox.h"
+#include "controls/TWexoHexEdit.h"
+#include "core/TSearchFind.h"
+#include "core/tarnStr.h"
+#include "model/TDevicesMan.h"
+#include "model/TMainClass.h"
+#include "platform/TMessageSink.h"
+#include "sync/TDeviceCommandExecutors.h"
+#include "sync/TDeviceThreads.h"
+#include "sync/TDeviceWait.h"
+#include "tests/support/DbFixture.h"
+#include "tests/support/TModalDrive.h"
+#include "tests/support/TTestWindow.h"
+#include "tools/panel-sim/PanelSim.h"
+
+#include <QCheckBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kBound = 60000; // failure bound only
+
+bool Eventually(const std::function<bool()>& Done) { return TDeviceWait::Until(Done, kBound, 1); }
+
+// Typed text, Turkish letters included (QTest's own typing knows ASCII only).
+void Type(QWidget* W, const QString& Text)
+{
+    for (QChar c : Text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(W, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(W, &release);
+    }
+}
+
+// The status picture stands at the left of column 9: green for a reached panel, red otherwise.
+QColor Status_Picture_Colour(TTarnGrid* Grid, int Row)
+{
+    const QImage image = TTestWindow::Grab(Grid);
+    const QRect cell = Grid->CellRect(9, Row);
+    for (int x = cell.left() + 3; x < cell.left() + 19; ++x)
+        for (int y = cell.top(); y < cell.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.saturation() > 120)
+                return c;
+        }
+    return QColor();
+}
+
+} // namespace
+
+class TFormDevicesTest : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Container = TMainClass::Create(&Test->Info);
+        ASSERT_TRUE(Container);
+        MainClass = Container.get();
+        MainClass->Operator().User_Type = 0; // administrator
+        ASSERT_EQ(DeviceThreads, nullptr);
+        DeviceThreads = new TDeviceThreads;
+        TDeviceCommandExecutors::Register(&MainClass->Database(), &MainClass->Devices());
+    }
+
+    void TearDown() override
+    {
+        TFormBackupDelete::Is_Working() = nullptr;
+        if (DeviceThreads) {
+            EXPECT_TRUE(DeviceThreads->Shutdown(kBound));
+            delete DeviceThreads;
+            DeviceThreads = nullptr;
+        }
+        TDeviceCommandExecutors::Unregister();
+        Form.reset();
+        Page = nullptr;
+        MainClass = nullptr;
+        Container.reset();
+        Sims.clear();
+        DbFixture::TearDown();
+    }
+
+    // A stored device reaching the given panel.
+    void Seed(const QString& Name, const QString& IP, int Port = 5000,
+              const std::function<void(TDevice&)>& More = {})
+    {
+        TDevicesMan man(&MainClass->Database());
+        TDevice d;
+        d.Device_Name = Name;
+        d.IP_Addr = IP;
+        d.Port = Port;
+        d.Device_Num = 1;
+        if (More)
+            More(d);
+        ASSERT_TRUE(man.Save_Device(d));
+    }
+    PanelSim& Sim()
+    {
+        Sims.push_back(std::make_unique<PanelSim>(1002));
+        PanelSim& s = *Sims.back();
+        EXPECT_TRUE(s.ListenTcp());
+        PanelSimFacts f = s.Facts();
+        f.Device_Model = 132; // a type byte the station knows: model 10
+        s.SetFacts(f);
+        return s;
+    }
+
+    // The main window with the devices page shown.
+    void Open()
+    {
+        Form = std::make_unique<TFormMain>();
+        Page = new TFormDevices(MainClass->Devices(), Form.get(), Form.get());
+        Form->Pages[TFormMain::pkDevices] = Page;
+        Form->Links.Sync_Load_Devices = [this] { ++Sync_Reloads; };
+        Form->resize(1280, 760);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->activateWindow();
+        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+        TTestWindow::Pump();
+        Grid = Page->Grid_DeviceList;
+    }
+
+    TDeviceList& List() { return MainClass->Devices().Devices; }
+    // The list is in address order: the grid row of a device by its name.
+    int Row_Of(const QString& Name)
+    {
+        for (int i = 0; i < List().Count(); ++i)
+            if (List()[i]->Device_Name == Name)
+                return i + 1;
+        ADD_FAILURE() << Name.toStdString();
+        return 0;
+    }
+    std::vector<TDevice*> Stored()
+    {
+        TDevicesMan man(&MainClass->Database());
+        man.Load_Devices(nullptr, 0);
+        Loaded = std::make_unique<TDeviceList>();
+        Loaded->Assign(man.Devices);
+        std::vector<TDevice*> out;
+        for (int i = 0; i < Loaded->Count(); ++i)
+            out.push_back((*Loaded)[i]);
+        return out;
+    }
+
+    void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), K, M);
+        TTestWindow::Pump();
+    }
+    void Click(QToolButton* B)
+    {
+        QTest::mouseClick(B, Qt::LeftButton);
+        TTestWindow::Pump();
+    }
+    QWidget* Editor(int Col) const { return Grid->GridColumns()[Col].Properties.CellProperties.Control(); }
+    // Opens the cell's editor with F2, types Text over its content and closes it with Enter.
+    void Edit_Cell(int Col, const QString& Text)
+    {
+        ASSERT_TRUE(TTestWindow::Focus(Grid));
+        Grid->SetCol(Col);
+        Key(Qt::Key_F2);
+        auto* edit = qobject_cast<QLineEdit*>(Editor(Col));
+        ASSERT_TRUE(edit && edit->isVisible()) << Col;
+        edit->selectAll();
+        Type(edit, Text);
+        Key(Qt::Key_Return);
+    }
+    void Choose_Model(int Code)
+    {
+        ASSERT_TRUE(TTestWindow::Focus(Grid));
+        Grid->SetCol(4);
+        Key(Qt::Key_F2);
+        auto* box = qobject_cast<QComboBox*>(Editor(4));
+        ASSERT_TRUE(box && box->isVisible());
+        ASSERT_EQ(box->count(), 23);
+        box->setCurrentIndex(Code);
+        Key(Qt::Key_Return);
+    }
+
+    std::unique_ptr<TMainClass> Container;
+    std::unique_ptr<TFormMain> Form;
+    TFormDevices* Page = nullptr;
+    TTarnGrid* Grid = nullptr;
+    std::vector<std::unique_ptr<PanelSim>> Sims;
+    std::unique_ptr<TDeviceList> Loaded;
+    TRecordingSink Sink;
+    int Sync_Reloads = 0;
+
+private:
+    QTemporaryDir FHome;
+};
+
+TEST_P(TFormDevicesTest, AddingToAnEmptyListThenEditingStoresTheRowWhenItIsLeft)
+{
+    Open();
+    EXPECT_TRUE(Page->Panel_Device_Body->isHidden());
+    ASSERT_TRUE(TTestWindow::Focus(Grid));
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(Grid->Editable());
+
+    Click(Page->Btn_Add_Device);
+    ASSERT_EQ(List().Count(), 1);
+    const QStringList first = {"Cihaz1", "0.0.0.0", "5000", TDevice::Model_Name(3), "2", "2"};
+    for (int c = 1; c <= 6; ++c)
+        EXPECT_EQ(Grid->Cells(c, 1), first[c - 1]) << c;
+    EXPECT_FALSE(Page->Panel_Device_Body->isHidden());
+    EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
+    EXPECT_EQ(List()[0]->Code, 0); // reaches the database at its first store
+
+    // a second device goes in front of the current row; the first is stored meanwhile
+    Click(Page->Btn_Add_Device);
+    ASSERT_EQ(List().Count(), 2);
+    EXPECT_EQ(Grid->Cells(1, 1), "Cihaz2");
+    EXPECT_EQ(Grid->Cells(1, 2), "Cihaz1");
+    EXPECT_GT(List()[1]->Code, 0);
+
+    Grid->SetRow(1);
+    List()[0]->Device_Version = "9.99";
+    Grid->SetCells(7, 1, "9.99");
+    Edit_Cell(1, "Giriş Kapısı");
+    Edit_Cell(2, "127.0.0.1");
+    Edit_Cell(3, "5123");
+    Choose_Model(21);
+    EXPECT_EQ(List()[0]->Code, 0);
+    ASSERT_TRUE(TTestWindow::Focus(Grid));
+    Key(Qt::Key_Down); // leaving the row applies and stores it
+    EXPECT_EQ(Grid->Row(), 2);
+    EXPECT_EQ(Grid->Cells(5, 1), "8");
+    EXPECT_EQ(Grid->Cells(6, 1), "8");
+    EXPECT_EQ(Grid->Cells(7, 1), "9.99"); // the stored version stays
+    const TDevice& d = *List()[0];
+    EXPECT_GT(d.Code, 0);
+    EXPECT_FALSE(d.Changed);
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 2u);
+    const TDevice* s = stored[0]->Code == d.Code ? stored[0] : stored[1];
+    EXPECT_EQ(s->Device_Name, "Giriş Kapısı");
+    EXPECT_EQ(s->IP_Addr, "127.0.0.1");
+    EXPECT_EQ(s->Port, 5123);
+    EXPECT_EQ(s->Device_Model, 21);
+    EXPECT_EQ(s->FRelay_Count, 8);
+    EXPECT_EQ(s->Device_Version, "9.99");
+    TTestWindow::SavePng(Form.get(), "devices_page_added");
+}
+
+TEST_P(TFormDevicesTest, OnlyAnAddressOrPortChangeTellsTheOtherPagesOnceOnHiding)
+{
+    Seed("Kapı", "10.0.0.1");
+    Open();
+    ASSERT_EQ(List().Count(), 1);
+    Grid->SetRow(1);
+    Edit_Cell(1, "Yeni Ad");
+    Page->Grid_To_Device(1); // the grid's apply of the edit
+    EXPECT_TRUE(List()[0]->Changed);
+    EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
+    EXPECT_FALSE(Page->Devices_Changed());
+
+    struct
+    {
+        int Col;
+        const char* Text;
+    } const rows[] = {{3, "5001"}, {2, "10.0.0.2"}};
+    for (const auto& r : rows) {
+        Page->Btn_Save_DeviceClick();
+        Form->Ana_Menuyu_Goster();
+        Sync_Reloads = 0;
+        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+        ASSERT_FALSE(Page->Devices_Changed());
+        Edit_Cell(r.Col, r.Text);
+        Page->Grid_To_Device(1);
+        EXPECT_TRUE(Page->Devices_Changed()) << r.Col;
+        Form->Ana_Menuyu_Goster();
+        Form->Ana_Menuyu_Goster();
+        EXPECT_EQ(Sync_Reloads, 1) << r.Col;
+    }
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->Device_Name, "Yeni Ad");
+    EXPECT_EQ(stored[0]->IP_Addr, "10.0.0.2");
+    EXPECT_EQ(stored[0]->Port, 5001);
+}
+
+TEST_P(TFormDevicesTest, DeletingAsksAndANeverStoredDeviceOnlyLeavesTheList)
+{
+    Seed("A", "10.0.0.1");
+    Seed("B", "10.0.0.2");
+    Open();
+    Grid->SetRow(1);
+    Sink.Answers = {IDNO, IDYES};
+    Click(Page->Btn_Del_Device);
+    EXPECT_EQ(List().Count(), 2);
+    Click(Page->Btn_Del_Device);
+    ASSERT_EQ(List().Count(), 1);
+    EXPECT_EQ(Grid->Cells(1, 1), "B");
+    ASSERT_EQ(Sink.Messages.size(), 2u);
+    EXPECT_EQ(Sink.Messages[0].Text, "Bu cihazı gerçekten silmek istiyor musunuz?");
+    EXPECT_EQ(Stored().size(), 1u);
+
+    // a device in the list that never reached the database
+    auto* fresh = new TDevice;
+    fresh->Device_Name = "Taslak";
+    List().Add(fresh);
+    Page->Form_Hazirla();
+    Grid->SetRow(2);
+    Sink.Messages.clear();
+    Sink.Answers = {IDYES};
+    Click(Page->Btn_Del_Device);
+    ASSERT_EQ(Sink.Messages.size(), 1u); // the question only, no failure
+    EXPECT_EQ(List().Count(), 1);
+    EXPECT_EQ(Grid->Cells(1, 1), "B");
+    EXPECT_EQ(Stored().size(), 1u);
+
+    // the last one gone: the body goes, editing keys switch editing off
+    Sink.Answers = {IDYES};
+    Click(Page->Btn_Del_Device);
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_TRUE(Page->Panel_Device_Body->isHidden());
+    ASSERT_TRUE(TTestWindow::Focus(Grid));
+    Key(Qt::Key_F2);
+    EXPECT_FALSE(Grid->Editable());
+    EXPECT_FALSE(Grid->CellEditing());
+}
+
+TEST_P(TFormDevicesTest, SearchListsAddressHitsAndAReaderHitSelectsDeviceAndReader)
+{
+    Seed("Ön Kapı", "10.0.0.5");
+    Seed("Depo", "172.16.3.4", 5000,
+         [](TDevice& d) { d.Device_Info.Panel_Info.Readers.Reader(2)->Set_Reader_Name("Arka Giriş"); });
+    Seed("Otopark", "10.0.9.9");
+    Open();
+    int shown_reader = -2;
+    Page->Panel_Device.Show_Page = [&](int Reader) { shown_reader = Reader; };
+
+    ASSERT_TRUE(TTestWindow::Focus(Page->Edit_SearchBox));
+    QTest::keyClicks(Page->Edit_SearchBox, "10.0");
+    ASSERT_TRUE(Eventually([&] { return Page->ListBox_Search->count() > 0; }));
+    QStringList items;
+    for (int i = 0; i < Page->ListBox_Search->count(); ++i)
+        items << Page->ListBox_Search->item(i)->text();
+    EXPECT_EQ(items, QStringList({tarnStr::Sola_Yanastir("Ön Kapı", 16, u' ') + "-> IP No (10.0.0.5)",
+                                  tarnStr::Sola_Yanastir("Otopark", 16, u' ') + "-> IP No (10.0.9.9)"}));
+    EXPECT_EQ(Page->Label_Finded_Count->text(), " 2 sonuç bulundu");
+    TTestWindow::SavePng(Form.get(), "devices_page_search");
+
+    Page->Edit_SearchBoxInvokeSearch("arka giriş");
+    ASSERT_EQ(Page->ListBox_Search->count(), 1);
+    EXPECT_EQ(Page->ListBox_Search->item(0)->text(), tarnStr::Sola_Yanastir("Depo", 16, u' ') + "-> Arka Giriş");
+    Page->ListBox_SearchClick(0);
+    EXPECT_EQ(Grid->Row(), Row_Of("Depo"));
+    EXPECT_EQ(shown_reader, 1);
+
+    // hiding the page frees the results' objects
+    QPointer<QObject> hit = Page->ListBox_Search->item(0)->data(Qt::UserRole).value<QObject*>();
+    ASSERT_TRUE(hit);
+    Form->Ana_Menuyu_Goster();
+    EXPECT_FALSE(hit);
+    EXPECT_EQ(Page->ListBox_Search->count(), 0);
+}
+
+TEST_P(TFormDevicesTest, CopiedSettingsArePastedIntoAnotherPanel)
+{
+    Seed("A", "10.0.0.1", 5000, [](TDevice& d) { d.Device_Info.Panel_Info.Presentation_Card = 1234567; });
+    Seed("B", "10.0.0.2");
+    Open();
+    EXPECT_FALSE(Page->MenuItem_Device_List_Paste->isVisible());
+    ASSERT_TRUE(TTestWindow::Focus(Grid));
+    Grid->SetRow(1);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(Page->MenuItem_Device_List_Paste->isVisible());
+    Grid->SetRow(2);
+    EXPECT_FALSE(List()[1]->Changed);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(List()[1]->Device_Info.Panel_Info.Presentation_Card, 1234567u);
+    EXPECT_TRUE(List()[1]->Changed);
+    EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
+    Click(Page->Btn_Save_Device);
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]->Device_Info.Panel_Info.Presentation_Card, 1234567u);
+}
+
+TEST_P(TFormDevicesTest, SettingsWrittenToAPanelAreReadBackAndStored)
+{
+    PanelSim& sim = Sim();
+    Seed("Panel", "127.0.0.1", sim.TcpPort(), [](TDevice& d) {
+        d.Device_Info.Panel_Info.Presentation_Card = 1234567;
+        d.Device_Info.Panel_Info.Deleting_Card = 7654321;
+    });
+    Open();
+    Grid->SetRow(1);
+    Click(Page->Btn_Send_Device);
+    EXPECT_GT(sim.RequestCount(), 0);
+    EXPECT_EQ(Grid->Cells(9, 1), "Bağlantı kuruldu");
+    EXPECT_TRUE(Form->Panel_MainForm->isEnabled()); // the menus are back
+
+    TDevice& d = *List()[0];
+    d.Device_Info.Panel_Info.Presentation_Card = 0;
+    d.Device_Info.Panel_Info.Deleting_Card = 0;
+    Click(Page->Btn_Load_Device);
+    EXPECT_EQ(d.Device_Info.Panel_Info.Presentation_Card, 1234567u);
+    EXPECT_EQ(d.Device_Info.Panel_Info.Deleting_Card, 7654321u);
+    EXPECT_EQ(d.Device_Model, 10); // the panel's own type
+    EXPECT_EQ(Grid->Cells(9, 1), "Bağlantı kuruldu");
+    EXPECT_TRUE(Page->Devices_Changed());
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->Device_Info.Panel_Info.Presentation_Card, 1234567u);
+    EXPECT_EQ(stored[0]->Device_Model, 10);
+    EXPECT_EQ(stored[0]->Description, "Bağlantı kuruldu");
+}
+
+TEST_P(TFormDevicesTest, RelaysSwitchPerPanelAndBusyPanelsAreRefused)
+{
+    PanelSim& a = Sim();
+    PanelSim& b = Sim();
+    Seed("A", "127.0.0.1", a.TcpPort());
+    Seed("B", "127.0.0.1", b.TcpPort());
+    Open();
+    int stops = 0;
+    Form->Links.Sync_Stop_All = [&] { ++stops; };
+    struct
+    {
+        const char* Panel;
+        uint32_t A, B;
+    } const presses[] = {{"A", 0xFFFF, 0}, {"B", 0xFFFF, 0xFFFF}, {"A", 0, 0xFFFF}};
+    for (const auto& p : presses) {
+        Grid->SetRow(Row_Of(p.Panel));
+        Click(Page->Btn_Trigger_All_Relays);
+        EXPECT_EQ(a.Settings().Relays_On, p.A) << p.Panel;
+        EXPECT_EQ(b.Settings().Relays_On, p.B) << p.Panel;
+    }
+    EXPECT_EQ(stops, 3);
+    EXPECT_TRUE(Sink.Messages.empty());
+
+    // while the synchronisation panel polls, nothing reaches a panel
+    TFormBackupDelete::Is_Working() = [] { return true; };
+    a.ClearRequests();
+    Grid->SetRow(Row_Of("A"));
+    for (QToolButton* button : {Page->Btn_Send_Device, Page->Btn_Load_Device, Page->Btn_Devices_Detect,
+                                Page->Btn_All_Device_Password, Page->Btn_Trigger_All_Relays})
+        Click(button);
+    ASSERT_EQ(Sink.Messages.size(), 5u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Sink.Messages[size_t(i)].Text, "Cihaz ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
+        EXPECT_EQ(Sink.Messages[size_t(i)].Caption, "Uyarı");
+    }
+    EXPECT_EQ(Sink.Messages[4].Text, "İşlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
+    EXPECT_EQ(stops, 4);
+    EXPECT_EQ(a.RequestCount(), 0);
+}
+
+// Also run by the ThreadSanitizer step.
+TEST_P(TFormDevicesTest, BatchInitialisesSeventyPanelsOnSixtyFourWorkers)
+{
+    constexpr int Count = 70;
+    std::vector<PanelSim*> sims;
+    for (int i = 0; i < Count; ++i) {
+        PanelSim& s = Sim();
+        if (i == Count - 1) {
+            PanelSimFaults f;
+            f.Silent = true;
+            s.SetFaults(f);
+        }
+        sims.push_back(&s);
+        Seed(QString("Panel %1").arg(i + 1), "127.0.0.1", s.TcpPort());
+    }
+    Open();
+    ASSERT_EQ(List().Count(), Count);
+    std::vector<int> waits;
+    int busy_workers = 0;
+    Page->OnBatchWait = [&](int Sent) {
+        waits.push_back(Sent);
+        busy_workers = std::max(busy_workers, DeviceThreads->Count());
+    };
+    Click(Page->Btn_Devices_Detect);
+    EXPECT_EQ(waits, std::vector<int>({64, 70}));
+    EXPECT_EQ(busy_workers, 64);
+    EXPECT_TRUE(Form->Panel_MainForm->isEnabled());
+    // the list is in address order: panels are told apart by their names
+    int silent_row = 0;
+    for (int i = 0; i < Count; ++i) {
+        const TDevice& d = *List()[i];
+        EXPECT_FALSE(d.Description.isEmpty()) << i;
+        EXPECT_EQ(Grid->Cells(9, i + 1), d.Description) << i;
+        const int number = d.Device_Name.mid(6).toInt();
+        ASSERT_GE(number, 1);
+        if (number == Count) {
+            silent_row = i + 1;
+            EXPECT_NE(d.Status, 1);
+            EXPECT_NE(d.Status, 15);
+            continue;
+        }
+        EXPECT_EQ(d.Status, 1) << i;
+        EXPECT_EQ(Grid->Cells(4, i + 1), TDevice::Model_Name(10)) << i;
+        EXPECT_GT(sims[size_t(number - 1)]->RequestCount(), 0) << i;
+    }
+    ASSERT_GT(silent_row, 0);
+    // a reached and the silent panel with their pictures
+    const int ok_row = silent_row == 1 ? 2 : 1;
+    Grid->SetRow(ok_row);
+    TTestWindow::Pump();
+    const QColor ok = Status_Picture_Colour(Grid, ok_row);
+    EXPECT_GT(ok.green(), ok.red());
+    Grid->SetRow(silent_row);
+    TTestWindow::Pump();
+    const QColor failed = Status_Picture_Colour(Grid, silent_row);
+    EXPECT_GT(failed.red(), failed.green());
+    TTestWindow::SavePng(Form.get(), "devices_page_batch");
+    // statuses are stored
+    int stored_ok = 0;
+    for (const TDevice* s : Stored())
+        stored_ok += s->Status == 1;
+    EXPECT_EQ(stored_ok, Count - 1);
+}
+
+// A command that ends after its batch stopped waiting finds its device deleted: its
+// results go nowhere, and the deleted panel is not stored again. Also run by the
+// ThreadSanitizer step.
+TEST_P(TFormDevicesTest, BatchResultsOfADeletedDeviceAreDropped)
+{
+    PanelSim& slow = Sim();
+    PanelSimFaults f;
+    f.DelayMs = 300;
+    slow.SetFaults(f);
+    Seed("Yavaş", "127.0.0.1", slow.TcpPort());
+    Open();
+    Page->Batch_Wait = 50;
+    Click(Page->Btn_Devices_Detect);
+    ASSERT_EQ(List().Count(), 1);
+    EXPECT_EQ(List()[0]->Status, 0); // not back yet
+    Grid->SetRow(1);
+    Sink.Answers = {IDYES};
+    Click(Page->Btn_Del_Device);
+    ASSERT_EQ(List().Count(), 0);
+    ASSERT_TRUE(Eventually([] { return DeviceThreads->Count() == 0; }));
+    TTestWindow::Pump();
+    EXPECT_GT(slow.RequestCount(), 1);
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(List().Count(), 0);
+}
+
+// Also run by the ThreadSanitizer step.
+TEST_P(TFormDevicesTest, BatchPasswordActionSendsTheDialogsPackToEveryPanel)
+{
+    // no device: no dialog
+    Open();
+    int shown = 0;
+    DriveModal<TFormDevicePassword>([&] { Click(Page->Btn_All_Device_Password); },
+                                    [&](TFormDevicePassword&) { ++shown; });
+    EXPECT_EQ(shown, 0);
+    Form.reset();
+
+    PanelSim& a = Sim();
+    PanelSim& b = Sim();
+    Seed("A", "127.0.0.1", a.TcpPort());
+    Seed("B", "127.0.0.1", b.TcpPort());
+    Open();
+    const int result = DriveModal<TFormDevicePassword>([&] { Click(Page->Btn_All_Device_Password); },
+                                                       [&](TFormDevicePassword& f) {
+                                                           ++shown;
+                                                           f.Check_Default_Key->click();
+                                                           f.Edit_Default_Key->setText("0A0B0C0D0E0F");
+                                                           QTest::mouseClick(f.Btn_Ok, Qt::LeftButton);
+                                                       });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(a.Settings().Default_Key, QByteArray::fromHex("0A0B0C0D0E0F"));
+    EXPECT_EQ(b.Settings().Default_Key, QByteArray::fromHex("0A0B0C0D0E0F"));
+    EXPECT_TRUE(Form->Panel_MainForm->isEnabled());
+
+    // cancelled: nothing is sent
+    a.ClearRequests();
+    DriveModal<TFormDevicePassword>([&] { Click(Page->Btn_All_Device_Password); },
+                                    [&](TFormDevicePassword& f) { QTest::mouseClick(f.Btn_Cancel, Qt::LeftButton); });
+    EXPECT_EQ(a.RequestCount(), 0);
+    EXPECT_TRUE(Form->Panel_MainForm->isEnabled());
+}
+
+PORTAVO_DB_TEST_SUITE(TFormDevicesTest);
+
+// ---------------------------------------------------------------- the password dialog
+
+TEST(TFormDevicePassword, PackHoldsWhatTheBoxesChoose)
+{
+    TTestWindow window;
+    TFormDevicePassword f(&window);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    // the key edit starts with the station's card-key setting
+    EXPECT_EQ(f.Edit_Default_Key->text(), TPanelDeviceInfo::Default_Card_Key());
+    EXPECT_FALSE(f.Edit_Device_Password->isEnabled());
+    EXPECT_FALSE(f.Edit_Default_Key->isEnabled());
+    TTestWindow::SavePng(&f, "devices_password_dialog");
+
+    const auto record = [](std::initializer_list<uint8_t> Value) {
+        TBytes r{0, uint8_t(Value.size())};
+        r.insert(r.end(), Value);
+        return r;
+    };
+    const auto join = [](std::initializer_list<TBytes> Parts) {
+        TBytes r;
+        for (const TBytes& p : Parts)
+            r.insert(r.end(), p.begin(), p.end());
+        return r;
+    };
+    struct
+    {
+        bool Password;
+        const char* Old;
+        const char* New;
+        bool Key;
+        const char* Hex;
+        TBytes Pack;
+    } const rows[] = {
+        // two false Booleans, each a one-byte record
+        {false, "", "", false, "", join({record({0}), record({0})})},
+        // a 4-digit key is brought to 6 bytes with zeros at the end
+        {false, "", "", true, "1A2B", join({record({0}), record({1}), record({0x1A, 0x2B, 0, 0, 0, 0})})},
+        // passwords as 8-byte numbers, their characters from the highest byte on
+        {true, "1234", "AB", false, "",
+         join({record({1}), record({'1', '2', '3', '4', 0, 0, 0, 0}), record({'A', 'B', 0, 0, 0, 0, 0, 0}),
+               record({0})})},
+    };
+    for (const auto& r : rows) {
+        f.Check_Device_Password->setChecked(r.Password);
+        f.Edit_Old_Device_Password->setText(r.Old);
+        f.Edit_Device_Password->setText(r.New);
+        f.Check_Default_Key->setChecked(r.Key);
+        f.Edit_Default_Key->setText(r.Hex);
+        EXPECT_EQ(f.Get_Pack(), r.Pack) << r.Old << r.Hex;
+    }
+}
+
+TEST(TFormDevicePassword, PasswordEditsDropSpacesAndEscapeCloses)
+{
+    TTestWindow window;
+    TFormDevicePassword f(&window);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.Check_Device_Password->click();
+    ASSERT_TRUE(f.Edit_Device_Password->isEnabled());
+    ASSERT_TRUE(TTestWindow::Focus(f.Edit_Device_Password));
+    QTest::keyClicks(f.Edit_Device_Password, "ab c d");
+    EXPECT_EQ(f.Edit_Device_Password->text(), "abcd");
+    EXPECT_EQ(f.Edit_Device_Password->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(f.Edit_Device_Password, "efghijk");
+    EXPECT_EQ(f.Edit_Device_Password->text(), "abcdefgh"); // at most 8
+    QTest::keyClick(f.Edit_Device_Password, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+}
