@@ -414,7 +414,7 @@ void Event_Device(QPainter& p)
 }
 
 // ---- panel states of the devices grid, in a 16 x 16 cell
-void Status_Ok(QPainter& p)
+void Status_Ok_16(QPainter& p)
 {
     p.setPen(QPen(QColor(30, 120, 40), 1));
     p.setBrush(QColor(70, 180, 80));
@@ -423,7 +423,7 @@ void Status_Ok(QPainter& p)
     p.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5.5)}));
 }
 
-void Status_Failed(QPainter& p)
+void Status_Failed_16(QPainter& p)
 {
     p.setPen(QPen(QColor(150, 30, 30), 1));
     p.setBrush(QColor(215, 60, 50));
@@ -490,7 +490,7 @@ TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
              {71, [](QPainter& p) { Car(p, CarBlue); Mark_Stop(p); }},
          });
     // Panel states: 19 connected or logs rolled back, 20 every other state.
-    Fill(ImageList_Search_16x16, {{19, Status_Ok}, {20, Status_Failed}});
+    Fill(ImageList_Search_16x16, {{19, Status_Ok_16}, {20, Status_Failed_16}});
     Alive() = this;
 }
 
