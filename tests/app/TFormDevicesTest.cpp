@@ -272,7 +272,6 @@ TEST_P(TFormDevicesTest, OnlyAnAddressOrPortChangeTellsTheOtherPagesOnceOnHiding
     ASSERT_EQ(List().Count(), 1);
     Grid->SetRow(1);
     Edit_Cell(1, "Yeni Ad");
-    Page->Grid_To_Device(1); // the grid's apply of the edit
     EXPECT_TRUE(List()[0]->Changed);
     EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
     EXPECT_FALSE(Page->Devices_Changed());
@@ -289,15 +288,22 @@ TEST_P(TFormDevicesTest, OnlyAnAddressOrPortChangeTellsTheOtherPagesOnceOnHiding
         ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
         ASSERT_FALSE(Page->Devices_Changed());
         Edit_Cell(r.Col, r.Text);
-        Page->Grid_To_Device(1);
         EXPECT_TRUE(Page->Devices_Changed()) << r.Col;
         Form->Ana_Menuyu_Goster();
         Form->Ana_Menuyu_Goster();
         EXPECT_EQ(Sync_Reloads, 1) << r.Col;
     }
+    // Ctrl+S stores an edit whose editor was closed in place, without leaving the row
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    Edit_Cell(1, "Son Ad");
+    EXPECT_EQ(List()[0]->Device_Name, "Son Ad");
+    EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
+    QTest::keyClick(Grid, Qt::Key_S, Qt::ControlModifier);
+    TTestWindow::Pump();
+    EXPECT_FALSE(List()[0]->Changed);
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0]->Device_Name, "Yeni Ad");
+    EXPECT_EQ(stored[0]->Device_Name, "Son Ad");
     EXPECT_EQ(stored[0]->IP_Addr, "10.0.0.2");
     EXPECT_EQ(stored[0]->Port, 5001);
 }
