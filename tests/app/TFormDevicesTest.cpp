@@ -134,9 +134,13 @@ protected:
         Form->Pages[TFormMain::pkDevices] = Page;
         Form->Links.Sync_Load_Devices = [this] { ++Sync_Reloads; };
         Form->resize(1280, 760);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->activateWindow();
+        if (Painted) {
+            Form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+            Form->activateWindow();
+        } else {
+            Form->Embed_Pages();
+        }
         ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
         TTestWindow::Pump();
         Grid = Page->Grid_DeviceList;
@@ -207,6 +211,13 @@ protected:
     std::unique_ptr<TDeviceList> Loaded;
     TRecordingSink Sink;
     int Sync_Reloads = 0;
+    // Under the thread sanitizer the window is never painted: Qt paints in pool threads
+    // of its own uninstrumented code, which the sanitizer cannot follow.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr bool Painted = false;
+#else
+    static constexpr bool Painted = true;
+#endif
 
 private:
     QTemporaryDir FHome;
@@ -523,17 +534,19 @@ TEST_P(TFormDevicesTest, BatchInitialisesSeventyPanelsOnSixtyFourWorkers)
         EXPECT_GT(sims[size_t(number - 1)]->RequestCount(), 0) << i;
     }
     ASSERT_GT(silent_row, 0);
-    // a reached and the silent panel with their pictures
-    const int ok_row = silent_row == 1 ? 2 : 1;
-    Grid->SetRow(ok_row);
-    TTestWindow::Pump();
-    const QColor ok = Status_Picture_Colour(Grid, ok_row);
-    EXPECT_GT(ok.green(), ok.red());
-    Grid->SetRow(silent_row);
-    TTestWindow::Pump();
-    const QColor failed = Status_Picture_Colour(Grid, silent_row);
-    EXPECT_GT(failed.red(), failed.green());
-    TTestWindow::SavePng(Form.get(), "devices_page_batch");
+    if (Painted) {
+        // a reached and the silent panel with their pictures
+        const int ok_row = silent_row == 1 ? 2 : 1;
+        Grid->SetRow(ok_row);
+        TTestWindow::Pump();
+        const QColor ok = Status_Picture_Colour(Grid, ok_row);
+        EXPECT_GT(ok.green(), ok.red());
+        Grid->SetRow(silent_row);
+        TTestWindow::Pump();
+        const QColor failed = Status_Picture_Colour(Grid, silent_row);
+        EXPECT_GT(failed.red(), failed.green());
+        TTestWindow::SavePng(Form.get(), "devices_page_batch");
+    }
     // statuses are stored
     int stored_ok = 0;
     for (const TDevice* s : Stored())
