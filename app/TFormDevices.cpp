@@ -344,6 +344,9 @@ void TFormDevices::Build()
     connect(Btn_Form_Hidden, &QToolButton::clicked, this, [this] { Btn_Form_HiddenClick(); });
 
     grid->Before_Key_Down = [this](uint16_t& Key, TShiftState Shift) { Grid_DeviceListKeyDown(Key, Shift); };
+    // A closed editor applies its row at once (the save button and Ctrl+S follow it), and
+    // leaving the row applies it again.
+    g->OnGridChanged = [this](QObject*, QWidget*, int, int Row, QString&) { Grid_To_Device(Row); };
     g->OnGridChangedApply = [this](QObject*, int Row) { Grid_To_Device(Row); };
     g->OnDblClick = [this](QObject*) { Grid_DeviceListDblClick(); };
     g->OnGridShowControl = [this](QObject*, QWidget* Control, int Col, int Row, bool&) {

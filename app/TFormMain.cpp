@@ -713,7 +713,10 @@ bool TFormMain::eventFilter(QObject* Watched, QEvent* e)
     if (e->type() == QEvent::KeyPress && Watched->isWidgetType() &&
         static_cast<QWidget*>(Watched)->window() == this) {
         auto* w = static_cast<QWidget*>(Watched);
-        const bool passedUp = e == FLastKey && FLastKeyReceiver && w->isAncestorOf(FLastKeyReceiver);
+        // Only a parent of the last receiver sees a passed-up key: the next key to the same
+        // widget may be a new event at the same address.
+        const bool passedUp =
+            e == FLastKey && FLastKeyReceiver && w != FLastKeyReceiver && w->isAncestorOf(FLastKeyReceiver);
         FLastKey = e;
         FLastKeyReceiver = w;
         if (passedUp)

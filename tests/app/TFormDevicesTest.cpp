@@ -134,9 +134,13 @@ protected:
         Form->Pages[TFormMain::pkDevices] = Page;
         Form->Links.Sync_Load_Devices = [this] { ++Sync_Reloads; };
         Form->resize(1280, 760);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->activateWindow();
+        if (Painted) {
+            Form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+            Form->activateWindow();
+        } else {
+            Form->Embed_Pages();
+        }
         ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
         TTestWindow::Pump();
         Grid = Page->Grid_DeviceList;
@@ -207,6 +211,13 @@ protected:
     std::unique_ptr<TDeviceList> Loaded;
     TRecordingSink Sink;
     int Sync_Reloads = 0;
+    // Under the thread sanitizer the window is never painted: Qt paints in pool threads
+    // of its own uninstrumented code, which the sanitizer cannot follow.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr bool Painted = false;
+#else
+    static constexpr bool Painted = true;
+#endif
 
 private:
     QTemporaryDir FHome;
@@ -272,7 +283,6 @@ TEST_P(TFormDevicesTest, OnlyAnAddressOrPortChangeTellsTheOtherPagesOnceOnHiding
     ASSERT_EQ(List().Count(), 1);
     Grid->SetRow(1);
     Edit_Cell(1, "Yeni Ad");
-    Page->Grid_To_Device(1); // the grid's apply of the edit
     EXPECT_TRUE(List()[0]->Changed);
     EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
     EXPECT_FALSE(Page->Devices_Changed());
@@ -289,15 +299,22 @@ TEST_P(TFormDevicesTest, OnlyAnAddressOrPortChangeTellsTheOtherPagesOnceOnHiding
         ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
         ASSERT_FALSE(Page->Devices_Changed());
         Edit_Cell(r.Col, r.Text);
-        Page->Grid_To_Device(1);
         EXPECT_TRUE(Page->Devices_Changed()) << r.Col;
         Form->Ana_Menuyu_Goster();
         Form->Ana_Menuyu_Goster();
         EXPECT_EQ(Sync_Reloads, 1) << r.Col;
     }
+    // Ctrl+S stores an edit whose editor was closed in place, without leaving the row
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    Edit_Cell(1, "Son Ad");
+    EXPECT_EQ(List()[0]->Device_Name, "Son Ad");
+    EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
+    QTest::keyClick(Grid, Qt::Key_S, Qt::ControlModifier);
+    TTestWindow::Pump();
+    EXPECT_FALSE(List()[0]->Changed);
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0]->Device_Name, "Yeni Ad");
+    EXPECT_EQ(stored[0]->Device_Name, "Son Ad");
     EXPECT_EQ(stored[0]->IP_Addr, "10.0.0.2");
     EXPECT_EQ(stored[0]->Port, 5001);
 }
@@ -517,17 +534,19 @@ TEST_P(TFormDevicesTest, BatchInitialisesSeventyPanelsOnSixtyFourWorkers)
         EXPECT_GT(sims[size_t(number - 1)]->RequestCount(), 0) << i;
     }
     ASSERT_GT(silent_row, 0);
-    // a reached and the silent panel with their pictures
-    const int ok_row = silent_row == 1 ? 2 : 1;
-    Grid->SetRow(ok_row);
-    TTestWindow::Pump();
-    const QColor ok = Status_Picture_Colour(Grid, ok_row);
-    EXPECT_GT(ok.green(), ok.red());
-    Grid->SetRow(silent_row);
-    TTestWindow::Pump();
-    const QColor failed = Status_Picture_Colour(Grid, silent_row);
-    EXPECT_GT(failed.red(), failed.green());
-    TTestWindow::SavePng(Form.get(), "devices_page_batch");
+    if (Painted) {
+        // a reached and the silent panel with their pictures
+        const int ok_row = silent_row == 1 ? 2 : 1;
+        Grid->SetRow(ok_row);
+        TTestWindow::Pump();
+        const QColor ok = Status_Picture_Colour(Grid, ok_row);
+        EXPECT_GT(ok.green(), ok.red());
+        Grid->SetRow(silent_row);
+        TTestWindow::Pump();
+        const QColor failed = Status_Picture_Colour(Grid, silent_row);
+        EXPECT_GT(failed.red(), failed.green());
+        TTestWindow::SavePng(Form.get(), "devices_page_batch");
+    }
     // statuses are stored
     int stored_ok = 0;
     for (const TDevice* s : Stored())
