@@ -393,10 +393,6 @@ void TFormDevices::Build()
             if (self)
                 self->Refresh_Row(self->Grid_DeviceList->Row());
         };
-        FMain->Links.Devices_Fill_Sync_List = [self] {
-            if (self && self->Sync_Device_List)
-                self->FDevices.Fill_Control(self->Sync_Device_List, nullptr);
-        };
     }
 }
 

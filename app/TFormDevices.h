@@ -108,9 +108,6 @@ public:
     std::function<void(int Devices_Sent)> OnBatchWait;
 
     TPanelDeviceHooks Panel_Device;
-    // The synchronisation panel's device list view: the main window's link for flag
-    // 0x0004 refills it from the manager's list.
-    QPointer<QObject> Sync_Device_List;
 
     // title and toolbar
     QWidget* Panel_Form;

@@ -496,12 +496,11 @@ void TFormMain::Set_Sync_Panel(TFormDeviceSendProcess* Panel)
         if (p)
             p->Set_Rights(M, Monitoring_Mode, Send, Top_Panel);
     };
-    // The devices page refills the rows itself once it is there.
-    if (!Links.Devices_Fill_Sync_List)
-        Links.Devices_Fill_Sync_List = [p] {
-            if (p && MainClass)
-                MainClass->Devices().Fill_Control(p->ListView_Devices, &p->Device_List());
-        };
+    // The panel's rows mirror its own device list, which the manager fills with them.
+    Links.Devices_Fill_Sync_List = [p] {
+        if (p && MainClass)
+            MainClass->Devices().Fill_Control(p->ListView_Devices, &p->Device_List());
+    };
     TFormBackupDelete::Is_Working() = [p] { return p && p->Is_Working(); };
     TFormBackupDelete::Stop_All() = [p] {
         if (p)
