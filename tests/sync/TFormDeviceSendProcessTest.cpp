@@ -540,6 +540,7 @@ TEST_P(TFormDeviceSendProcessTest, TheSideViewOpensFromTheTopBarAndClosesOnAPres
     EXPECT_EQ(Form->Btn_Device_Split_View->toolTip(), QStringLiteral("   Cihaz İşlemleri Menüsünü Gizle   "));
     EXPECT_EQ(Panel->SplitView_Device->width(), TPanel::Open_Width);
     EXPECT_EQ(Panel->SplitView_Device->geometry().right(), Form->Panel_MainForm->geometry().right());
+    TTestWindow::Pump();
     TTestWindow::SavePng(Form.get(), "SyncPanelOpen");
 
     QTest::mouseClick(Form->Panel_Layer, Qt::LeftButton, {}, QPoint(10, 10));
