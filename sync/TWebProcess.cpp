@@ -268,7 +268,8 @@ void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServe
     PORTAVO_TSAN_IGNORE_BEGIN();
     QMetaObject::invokeMethod(
         FContext.get(),
-        [this, done] {
+        // The main thread holds the last reference: the update is freed where it is read.
+        [this, done = std::move(done)] {
             PORTAVO_TSAN_ACQUIRE(done.get());
             Apply_Done(*done);
         },
