@@ -157,6 +157,8 @@ TListItem* TWexoListView::AddRow()
 {
     TListItem* item = FItems->Add();
     item->ImageIndex = -1;
+    // The scroll range follows the rows, not only the size.
+    UpdateScroll();
     return item;
 }
 
@@ -226,6 +228,7 @@ void TWexoListView::Clear()
     FItems->Clear();
     FItemIndex = -1;
     FPrior_ItemIndex = -1;
+    UpdateScroll();
 }
 
 TListItem* TWexoListView::Select(int64_t AItemIndex, bool ApplyToScroll, bool AFocused)

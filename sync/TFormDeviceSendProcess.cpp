@@ -23,11 +23,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 using TKinds = TDevice::TDeviceSynchronizeCommandParams;
 
@@ -510,6 +513,8 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
         if (state == 1) {
             Set_Row(Icon_Success, Icon_Success, QStringLiteral("Kişiler cihaza gönderildi."), Column_Write,
                     Device->Code);
+            // The run's dispatcher reads the mark under this lock.
+            std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
             Device->Done = true;
         } else {
             Set_Row(Icon_Failure, Icon_Failure, QStringLiteral("Kişiler cihaza gönderilemedi!"), Column_Write,

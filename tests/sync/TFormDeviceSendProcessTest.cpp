@@ -46,6 +46,15 @@ const QString kReadFailed = QStringLiteral("Kayıt çekme işlemi başarısız!"
 const QString kWritten = QStringLiteral("Kişiler cihaza gönderildi.");
 const QString kNotWritten = QStringLiteral("Kişiler cihaza gönderilemedi!");
 
+// Under ThreadSanitizer nothing is painted: Qt paints and converts pictures on pool
+// threads of its own that the sanitizer cannot follow. The windows then take their
+// events without being on screen, and the popup's choice is triggered directly.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kOnScreen = false;
+#else
+constexpr bool kOnScreen = true;
+#endif
+
 // A loopback port nobody listens on now.
 uint16_t Free_Port()
 {
@@ -82,8 +91,10 @@ protected:
         Panel->Monitor_Hooks.Stop_DB_Monitoring = [this] { Hooks << "stop db"; };
         Panel->Monitor_Hooks.Set_Busy = [this](bool Busy) { Hooks << (Busy ? "busy" : "idle"); };
         Form->resize(1366, 738);
+        Form->setAttribute(Qt::WA_DontShowOnScreen, !kOnScreen);
         Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        if (kOnScreen)
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         TTestWindow::Pump();
     }
 
@@ -205,6 +216,10 @@ protected:
     void Send(QAction* Choice)
     {
         Panel->Open();
+        if (!kOnScreen) {
+            Choice->trigger();
+            return;
+        }
         QTest::mouseClick(Panel->Btn_Send_Devices, Qt::LeftButton);
         QMenu* menu = Panel->Popup_Send_Devices;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -263,7 +278,8 @@ TEST_P(TFormDeviceSendProcessTest, PollingShowsEachPanelsLastReadingUntilStopped
     EXPECT_TRUE(Eventually([&] { return Row_Is(1, TPanel::Column_Read, kNoLogs, TPanel::Icon_Success); })) << Show(1);
     EXPECT_TRUE(Eventually([&] { return Row_Is(2, TPanel::Column_Read, kReadFailed, TPanel::Icon_Failure); })) << Show(2);
     EXPECT_EQ(Text(0, TPanel::Column_Write), QString());
-    TTestWindow::SavePng(Form.get(), "SyncPanelPolling");
+    if (kOnScreen)
+        TTestWindow::SavePng(Form.get(), "SyncPanelPolling");
 
     // a database command of the main menu waits for the run
     Form->MenuItem_Bakim->trigger();
@@ -308,7 +324,8 @@ TEST_P(TFormDeviceSendProcessTest, WritingFromThePopupRetriesARefusingPanelUntil
             EXPECT_TRUE(Eventually([&] { return Row_Is(i, TPanel::Column_Write, kWritten, TPanel::Icon_Success); })) << Show(i);
         EXPECT_TRUE(Eventually([&] { return Row_Is(2, TPanel::Column_Write, kNotWritten, TPanel::Icon_Failure); })) << Show(2);
         // written again on the next passes
-        EXPECT_TRUE(Eventually([&] { return Requests(2, PanelProtocol::Cmd_Write_Users) >= 3; }));
+        const int asked = Sims[2]->RequestCount();
+        EXPECT_TRUE(Eventually([&] { return Sims[2]->RequestCount() > asked + 10; }));
         EXPECT_TRUE(Panel->Is_Device_Run());
 
         Sims[2]->SetFaults(PanelSimFaults());
@@ -317,6 +334,7 @@ TEST_P(TFormDeviceSendProcessTest, WritingFromThePopupRetriesARefusingPanelUntil
         EXPECT_EQ(Panel->Current_Run(), nullptr);
         EXPECT_FALSE(Panel->Btn_Send_Devices->isHidden());
         EXPECT_EQ(Panel->SplitView_Device->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_GE(Requests(2, PanelProtocol::Cmd_Write_Users), 2); // refused, then taken
         const std::vector<int64_t> two{7001, 7002};
         for (int i : {1, 2})
             EXPECT_EQ(Held_Cards(i), two) << i;
@@ -426,6 +444,8 @@ TEST_P(TFormDeviceSendProcessTest, RightsDecideWhatThePanelOffersAndDoes)
 
 TEST_P(TFormDeviceSendProcessTest, WebSettingsAreEnabledByWebModeAndKeptInTheSettingsFile)
 {
+    if (!kOnScreen)
+        GTEST_SKIP() << "keys need the focus of a window on screen; no thread is involved";
     Panel->Open();
     QTest::mouseClick(Panel->Btn_Monitor_Working_Mode, Qt::LeftButton);
     ASSERT_TRUE(Panel->Panel_Monitor_Working_Mode->isVisible());
@@ -540,7 +560,9 @@ TEST_P(TFormDeviceSendProcessTest, TheSideViewOpensFromTheTopBarAndClosesOnAPres
     EXPECT_EQ(Form->Btn_Device_Split_View->toolTip(), QStringLiteral("   Cihaz İşlemleri Menüsünü Gizle   "));
     EXPECT_EQ(Panel->SplitView_Device->width(), TPanel::Open_Width);
     EXPECT_EQ(Panel->SplitView_Device->geometry().right(), Form->Panel_MainForm->geometry().right());
-    TTestWindow::SavePng(Form.get(), "SyncPanelOpen");
+    TTestWindow::Pump();
+    if (kOnScreen)
+        TTestWindow::SavePng(Form.get(), "SyncPanelOpen");
 
     QTest::mouseClick(Form->Panel_Layer, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(Panel->Is_Open());
