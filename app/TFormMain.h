@@ -104,7 +104,7 @@ public:
     // The synchronisation panel: its side view joins the window on the first showing,
     // and the links, the busy question and the stop of the record deletion reach it.
     void Set_Sync_Panel(TFormDeviceSendProcess* Panel);
-    TFormDeviceSendProcess* Sync_Panel() const { return FSync_Panel; }
+    TFormDeviceSendProcess* Sync_Panel() const;
 
     // Database commands of the main menu.
     void MenuItem_DB_SettingsClick();
