@@ -761,6 +761,8 @@ void TFormMain::FormClose()
     setUpdatesEnabled(false);
 }
 
+TFormDeviceSendProcess* TFormMain::Sync_Panel() const { return FSync_Panel.data(); }
+
 void TFormMain::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the small dialogs share: the gradient title strip over a list, the list of the
+// What the small dialogs share: the gradient title strip over a list, the list of the
 // 51 log events with check boxes, and the bottom row of "Tamam" and "İptal".
 #include <QString>
 

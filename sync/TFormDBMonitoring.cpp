@@ -52,7 +52,7 @@ constexpr int64_t NoCard = std::numeric_limits<int64_t>::max();
 constexpr int SlaveCloseTime = 30000;
 constexpr int RepaintEvery = 2000;
 
-struct TColumnSpec
+struct TColumnEntry
 {
     const char16_t* Caption;
     int Width;
@@ -60,7 +60,7 @@ struct TColumnSpec
 };
 
 // The column table, also the export's field list.
-const TColumnSpec Columns[8] = {
+const TColumnEntry Columns[8] = {
     {u"Kapı Adı", 150, talLeftCenter}, {u"Tarih", 120, talCenter},     {u"Saat", 120, talCenter},
     {u"Ad-Soyad", 140, talLeftCenter}, {u"Kart No", 170, talLeftCenter}, {u"Araç Plaka No", 110, talLeftCenter},
     {u"Kapı Yönü", 120, talLeftCenter}, {u"Geçiş Durumu", 280, talLeftCenter},
@@ -452,12 +452,12 @@ void TFormDBMonitoring::Prepare_Columns()
     for (int i = 0; i < 8; ++i) {
         if (i == PlateCaption && !FPlates)
             continue;
-        const TColumnSpec& c = Columns[i];
+        const TColumnEntry& c = Columns[i];
         const int width = i == 3 && !FPlates ? 250 : c.Width;
         Grid_Logs->AddCol(first, QString::fromUtf16(c.Caption), clWhite, width, c.Alignment, false, nullptr);
         first = false;
     }
-    for (const TColumnSpec& c : Columns)
+    for (const TColumnEntry& c : Columns)
         if (FPlates || &c != &Columns[PlateCaption])
             EI->Fields << QString::fromUtf16(c.Caption);
     // the direction and event texts leave room for their icon
