@@ -473,8 +473,6 @@ void TFormMain::LayersMouseDown()
         FSync_Panel->Close();
 }
 
-TFormDeviceSendProcess* TFormMain::Sync_Panel() const { return FSync_Panel; }
-
 void TFormMain::Set_Sync_Panel(TFormDeviceSendProcess* Panel)
 {
     FSync_Panel = Panel;
