@@ -254,8 +254,8 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         };
         // step 5: the devices page, owned by the main window
         TMainClass::Tools::Step_Splash();
-        Main_Window()->Pages[TFormMain::pkDevices] =
-            new TFormDevices(MainClass->Devices(), Main_Window(), Main_Window());
+        auto* devices = new TFormDevices(MainClass->Devices(), Main_Window(), Main_Window());
+        Main_Window()->Pages[TFormMain::pkDevices] = devices;
         // the live monitor: its filters and person display, the page, the door-zone screen
         TFormMain* main = Main_Window();
         TMainClass::Tools::Step_Splash();
@@ -276,6 +276,10 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         TMainClass::Tools::Step_Splash();
         ::Sync_Panel() = new TFormDeviceSendProcess(*MainClass);
         Main_Window()->Set_Sync_Panel(::Sync_Panel());
+        // Opening the panel reloads its list when the devices page has changed devices.
+        ::Sync_Panel()->Devices_Changed = [devices = QPointer<TFormDevices>(devices)] {
+            return devices && devices->Devices_Changed();
+        };
         Connect_Monitor_Page(main, monitor, ::Sync_Panel());
         Main_Window()->showMaximized();
     } catch (...) {
