@@ -387,11 +387,12 @@ TEST_F(TDispatcherTest, ADeviceStaysOnTheWorkerHoldingItsCommandUntilThatWorkerI
     for (int64_t code : {81, 82, 83})
         Add_Device(code)->Done = true;
     TDeviceProcessThread* run = Make(false);
-    bool first = true;
-    run->List().SetOnAfter([&](TDeviceThread*, TDevice* Device, int64_t, TCommand*, bool, bool&) {
-        if (!first || Device->Code != 81)
+    // Shared, not on this frame: a worker's last call may come after the run has ended.
+    auto first = std::make_shared<bool>(true);
+    run->List().SetOnAfter([run, first](TDeviceThread*, TDevice* Device, int64_t, TCommand*, bool, bool&) {
+        if (!*first || Device->Code != 81)
             return;
-        first = false;
+        *first = false;
         run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 82);
         QThread::msleep(100);
         run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 81);
