@@ -362,6 +362,9 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Dequeue_Lock
         return nullptr;
     FCurrent = read;
     FRead = (read + 1) % Command_Count;
+    // Busy until its end: the end of the previous command may have cleared the flag
+    // after this one was queued, and a run waiting for its workers must not see them idle.
+    FBusy = true;
     return FList[size_t(read)].get();
 }
 
