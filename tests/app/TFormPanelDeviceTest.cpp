@@ -1,5 +1,4 @@
 #include "app/TFormDevices.h"
-#include "app/TFormMain.h"
 #include "app/TFormPanelDevice.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
@@ -8,19 +7,12 @@
 #include "controls/TWexoListView.h"
 #include "core/TGlobals.h"
 #include "core/TIniFile.h"
-#include "model/TDevicesMan.h"
-#include "model/TMainClass.h"
-#include "tests/support/DbFixture.h"
-#include "tests/support/TTestWindow.h"
+#include "tests/support/TStationFixture.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -30,120 +22,69 @@ namespace {
 using TLogEvent = TPDeviceLib::TLogLib::TLogEvent;
 constexpr int kEvents = TPDeviceLib::TLogLib::LastEvent + 1;
 
-// Typed text, Turkish letters included (QTest's own typing knows ASCII only).
-void Type(QWidget* W, const QString& Text)
-{
-    for (QChar c : Text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(W, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(W, &release);
-    }
-}
-
-// Replaces an edit's text by typing, as the operator does.
-void Retype(QLineEdit* Edit, const QString& Text)
-{
-    Edit->setFocus();
-    Edit->selectAll();
-    QTest::keyClick(Edit, Qt::Key_Delete);
-    Type(Edit, Text);
-    TTestWindow::Pump();
-}
-
-void Click(QWidget* W)
-{
-    QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, QPoint(8, W->height() / 2));
-    TTestWindow::Pump();
-}
-
 } // namespace
 
-class TFormPanelDeviceTest : public DbFixture
+class TFormPanelDeviceTest : public TStationFixture
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
-        DbFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Container = TMainClass::Create(&Test->Info);
-        ASSERT_TRUE(Container);
-        MainClass = Container.get();
-        MainClass->Operator().User_Type = 0; // administrator
-    }
-
-    void TearDown() override
-    {
-        Form.reset();
-        MainClass = nullptr;
-        Container.reset();
-        DbFixture::TearDown();
-    }
-
-    // A stored panel; More sets its settings before it is stored.
-    void Seed(const QString& Name, const QString& IP, const std::function<void(TDevice&)>& More = {})
-    {
-        TDevicesMan man(&MainClass->Database());
-        TDevice d;
-        d.Device_Name = Name;
-        d.IP_Addr = IP;
-        d.Port = 5000;
-        d.Device_Num = 1;
-        if (More)
-            More(d);
-        ASSERT_TRUE(man.Save_Device(d));
-    }
-
-    // The main window with the devices page shown, the settings window in its lower part.
+    // The main window with the devices page shown, the settings window in its lower part,
+    // on its "Ayarlar" page.
     void Open()
     {
-        Form = std::make_unique<TFormMain>();
-        Window = new TFormPanelDevice(Form.get());
-        Page = new TFormDevices(MainClass->Devices(), Form.get(), Form.get());
-        Form->Pages[TFormMain::pkDevices] = Page;
+        Window = new TFormPanelDevice(&Main());
+        Page = new TFormDevices(MainClass->Devices(), &Main(), &Main());
+        Main().Pages[TFormMain::pkDevices] = Page;
         Window->Attach(Page);
-        Form->resize(1366, 738);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->activateWindow();
-        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+        Show_Main();
+        ASSERT_TRUE(Main().Sayfa_Goster(TFormMain::pkDevices));
         TTestWindow::Pump();
         Grid = Page->Grid_DeviceList;
         Window->PageControl->setCurrentWidget(Window->TabSheet_Genel);
         TTestWindow::Pump();
     }
 
+    // Replaces an edit's text by typing, as the operator does.
+    static void Retype(QLineEdit* Edit, const QString& Text)
+    {
+        Edit->setFocus();
+        Edit->selectAll();
+        QTest::keyClick(Edit, Qt::Key_Delete);
+        Type(Edit, Text);
+        TTestWindow::Pump();
+    }
+
+    static void Click(QWidget* W)
+    {
+        QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, QPoint(8, W->height() / 2));
+        TTestWindow::Pump();
+    }
+
     TDevice* Listed(int Row) { return Page->Device_Of_Row(Row); }
 
-    // The device as the database holds it now, after the page stored its row.
+    // The device as the database holds it once the page stored its row.
     std::unique_ptr<TDevice> Saved(const QString& Name)
     {
         Page->Btn_Save_DeviceClick();
         TDevicesMan man(&MainClass->Database());
         man.Load_Devices(nullptr, 0);
+        auto d = std::make_unique<TDevice>();
         for (int i = 0; i < man.Devices.Count(); ++i)
             if (man.Devices[i]->Device_Name == Name) {
-                auto d = std::make_unique<TDevice>();
                 d->Assign(*man.Devices[i]);
                 return d;
             }
         ADD_FAILURE() << Name.toStdString();
-        return std::make_unique<TDevice>();
+        return d;
     }
 
-    std::unique_ptr<TMainClass> Container;
-    std::unique_ptr<TFormMain> Form;
     TFormPanelDevice* Window = nullptr;
     TFormDevices* Page = nullptr;
     TTarnGrid* Grid = nullptr;
-    QTemporaryDir FHome;
 };
 
 TEST_P(TFormPanelDeviceTest, TheBodyStandsInTheDevicesPageWithTheSettingsOfTheSelectedPanel)
 {
-    Seed("A", "10.0.0.1", [](TDevice& d) {
+    Seed_Device("A", "10.0.0.1", 5000, [](TDevice& d) {
         d.Device_Num = 77;
         TPanelDeviceInfo& s = d.Device_Info.Panel_Info;
         s.Access_Control = false;
@@ -158,7 +99,7 @@ TEST_P(TFormPanelDeviceTest, TheBodyStandsInTheDevicesPageWithTheSettingsOfTheSe
         s.Log_Event_Options.Decode(0);
         s.Log_Event_Options.Set_Option(TPDeviceLib::TLogLib::pleFireSensor, true);
     });
-    Seed("B", "10.0.0.2");
+    Seed_Device("B", "10.0.0.2");
     Open();
     EXPECT_EQ(Window->Panel_Body->parentWidget(), Page->Panel_Device_Body);
     EXPECT_TRUE(Window->Panel_Body->isVisible());
@@ -201,7 +142,7 @@ TEST_P(TFormPanelDeviceTest, TheBodyStandsInTheDevicesPageWithTheSettingsOfTheSe
     EXPECT_FALSE(Window->Check_Access_Control->isChecked());
     EXPECT_EQ(Window->Edit_DESFire_App_Id->text(), "201703");
     EXPECT_FALSE(Listed(2)->Changed);
-    TTestWindow::SavePng(Form.get(), "panel_settings_ayarlar");
+    TTestWindow::SavePng(&Main(), "panel_settings_ayarlar");
 }
 
 // Each control of "Ayarlar" and of the hidden panel, changed as the operator does, is
@@ -212,7 +153,7 @@ TEST_P(TFormPanelDeviceTest, EachEditIsStoredThroughTheDevicesPage)
         TIniFile ini(TGlobals::SettingsFileName());
         ini.WriteString("Panel", "Default_Card_Key", "112233445566");
     }
-    Seed("A", "10.0.0.1", [](TDevice& d) {
+    Seed_Device("A", "10.0.0.1", 5000, [](TDevice& d) {
         TPanelDeviceInfo& s = d.Device_Info.Panel_Info;
         s.Web_Request = true;
         s.Crypto_Web_Request = true;
@@ -309,7 +250,7 @@ TEST_P(TFormPanelDeviceTest, EachEditIsStoredThroughTheDevicesPage)
 
 TEST_P(TFormPanelDeviceTest, AllLogsMarksEveryEventAndWritesAtOnceEvenWithoutTracking)
 {
-    Seed("A", "10.0.0.1", [](TDevice& d) { d.Device_Info.Panel_Info.Log_Event_Options.Decode(0); });
+    Seed_Device("A", "10.0.0.1", 5000, [](TDevice& d) { d.Device_Info.Panel_Info.Log_Event_Options.Decode(0); });
     Open();
     Grid->SetRow(1);
     TTestWindow::Pump();
