@@ -5,6 +5,7 @@
 #include "core/tarnStr.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,15 +16,19 @@ namespace {
 
 constexpr int Shown_Periods = 5;
 
+bool Has_Digit(const QString& Text)
+{
+    for (QChar c : Text)
+        if (c.isDigit())
+            return true;
+    return false;
+}
+
 // A time cell as the period reads it: a cell without digits (empty, or the editor's
 // bare "  :  ") is midnight.
-QString Time_Of_Cell(const QString& Cell)
-{
-    for (QChar c : Cell)
-        if (c.isDigit())
-            return Cell;
-    return QStringLiteral("00:00");
-}
+QString Time_Of_Cell(const QString& Cell) { return Has_Digit(Cell) ? Cell : QStringLiteral("00:00"); }
+
+const QString Day_End = QStringLiteral("24:00");
 
 bool Plain(const QKeyEvent* Key)
 {
@@ -42,9 +47,15 @@ TFormDoorInputTimeZones::TFormDoorInputTimeZones(QWidget* Parent)
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->SetRowCount(Shown_Periods + 1);
     g->Loaded();
-    g->AddCol(true, QStringLiteral("Başlama Saati"), clWindow, 76, talCenter, false, nullptr);
-    g->AddCol(false, QStringLiteral("Bitiş Saati"), clWindow, 76, talCenter, false, nullptr);
-    g->AddCol(false, QStringLiteral("Geçiş Hakkı"), clWindow, 76, talCenter, false, nullptr);
+    // Columns as wide as their captions need in the grid's caption font.
+    const QFontMetrics caption(g->GridCaptions().RowCaptions().Font().ToQFont());
+    const int margin = 2 * g->GridCaptions().RowCaptions().Margins().Left() + 4;
+    bool first = true;
+    for (const QString& title : {QStringLiteral("Başlama Saati"), QStringLiteral("Bitiş Saati"), QStringLiteral("Geçiş Hakkı")}) {
+        g->AddCol(first, title, clWindow, std::max(76, caption.horizontalAdvance(title) + margin), talCenter, false,
+                  nullptr);
+        first = false;
+    }
     const TColumnCellDataType types[] = {cdtTimeHrMn, cdtTimeHrMn, cdtNumber};
     for (int c = Col_Begin; c <= Col_Count; ++c)
         g->GridColumns()[c].Properties.CellProperties.SetDataType(types[c - 1]);
@@ -54,18 +65,32 @@ TFormDoorInputTimeZones::TFormDoorInputTimeZones(QWidget* Parent)
     for (int r = 1; r <= Shown_Periods; ++r)
         rows << QStringLiteral("%1.Period").arg(r);
     g->GridCaptions().ColCaptions().SetCaptions(rows);
-    g->SetColWidths(0, 70);
+    const QFontMetrics rowCaption(g->GridCaptions().ColCaptions().Font().ToQFont());
+    g->SetColWidths(0, std::max(64, rowCaption.horizontalAdvance(rows.last()) +
+                                        2 * g->GridCaptions().ColCaptions().Margins().Left() + 4));
+    // The hour editor takes 00:00 to 23:59: an end of 24:00 that the operator only passes
+    // through would come back empty and drop its period.
+    g->OnGridShowControl = [this](QObject*, QWidget*, int ACol, int ARow, bool&) {
+        FMidnight_Untouched = ACol == Col_End && tarnStr::Trim(Grid_Saatler->Cells(ACol, ARow)) == Day_End;
+    };
+    g->OnGridChange = [this](QObject*, QWidget*, int, int, QString&) { FMidnight_Untouched = false; };
+    g->OnGridChanged = [this](QObject*, QWidget*, int ACol, int, QString& Value) {
+        if (FMidnight_Untouched && ACol == Col_End && !Has_Digit(Value))
+            Value = Day_End;
+        FMidnight_Untouched = false;
+    };
 
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(g, 1);
-    main->addLayout(Button_Row(nullptr));
     // Every row and column in view: the grid has no scroll bars.
-    int width = 4, height = 4;
+    int width = 2 * g->frameWidth(), height = 2 * g->frameWidth();
     for (int c = 0; c < g->ColCount(); ++c)
         width += g->ColWidths(c) + g->GridLineWidth();
     for (int r = 0; r < g->RowCount(); ++r)
         height += g->RowHeights(r) + g->GridLineWidth();
-    g->setMinimumSize(width, height);
+    g->setFixedSize(width, height);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(g);
+    main->addStretch();
+    main->addLayout(Button_Row(nullptr));
     Fix_Client_Size(301, 182);
 }
 
