@@ -470,6 +470,23 @@ TEST(RelayPicker, EnterOnTheFocusedCancelButtonCancels)
 
 // ---------------------------------------------------------------- pictures
 
+TEST(Pickers, EachShowsCentredOverTheMainWindow)
+{
+    TTestWindow main(QSize(900, 640));
+    main.move(120, 60);
+    ASSERT_TRUE(main.ShowActive());
+    TFormDoorAccessDays days(&main);
+    TFormDoorInputTimeZones hours(&main);
+    TFormDoorSelectRelays relays(&main);
+    for (QDialog* F : std::initializer_list<QDialog*>{&days, &hours, &relays}) {
+        F->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+        const QPoint off = F->geometry().center() - main.geometry().center();
+        EXPECT_LE(off.manhattanLength(), 8) << F->windowTitle().toStdString();
+        F->reject();
+    }
+}
+
 TEST(Pickers, PicturesShowEveryTextWhole)
 {
     TPicker<TFormDoorInputTimeZones> hours;
