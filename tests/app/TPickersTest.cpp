@@ -90,6 +90,31 @@ struct TPicker {
     ~TPicker() { TForm::Form() = nullptr; }
 };
 
+// What a caller does: load, show through the runner, take the value back only after OK.
+int Edit_Day(TAPM::TDayPeriodList& Day, const std::function<void(TFormDoorInputTimeZones&)>& Drive)
+{
+    return DriveModal<TFormDoorInputTimeZones>(
+        [&] {
+            TFormDoorInputTimeZones* F = TFormDoorInputTimeZones::Form();
+            F->Saatleri_Yukle(Day);
+            if (TModalRunner::Execute(*F) == QDialog::Accepted)
+                F->Saatleri_Al(Day);
+        },
+        Drive);
+}
+
+int Edit_Days(TAccessDays& Days, const std::function<void(TFormDoorAccessDays&)>& Drive)
+{
+    return DriveModal<TFormDoorAccessDays>(
+        [&] {
+            TFormDoorAccessDays* F = TFormDoorAccessDays::Form();
+            F->Gunleri_Yukle(Days);
+            if (TModalRunner::Execute(*F) == QDialog::Accepted)
+                F->Gunleri_Al(Days);
+        },
+        Drive);
+}
+
 // ---------------------------------------------------------------- hour periods
 
 struct TRowTyped {
@@ -143,25 +168,12 @@ protected:
         Day.Periods[1] = {700, 760, 0};
         Day.Periods[5] = {1200, 1260, 0};
     }
-
-    // Loads the day, shows the picker through the runner and lets Drive work it.
-    int Run(const std::function<void(TFormDoorInputTimeZones&)>& Drive)
-    {
-        return DriveModal<TFormDoorInputTimeZones>(
-            [&] {
-                TFormDoorInputTimeZones* F = TFormDoorInputTimeZones::Form();
-                F->Saatleri_Yukle(Day);
-                if (TModalRunner::Execute(*F) == QDialog::Accepted)
-                    F->Saatleri_Al(Day);
-            },
-            Drive);
-    }
 };
 
 TEST_P(HourPeriods, TypedRowsAreStoredPackedSortedAndShownAgain)
 {
     const THourCase& c = GetParam();
-    const int result = Run([&](TFormDoorInputTimeZones& F) {
+    const int result = Edit_Day(Day, [&](TFormDoorInputTimeZones& F) {
         TTarnGrid* g = F.Grid_Saatler;
         EXPECT_TRUE(g->hasFocus());
         for (int r = 1; r <= 5; ++r) {
@@ -207,15 +219,7 @@ TEST(HourPeriodPicker, EnterAndEscapeRules)
     TAPM::TDayPeriodList day;
     day.Periods[0] = {600, 660, 9};
     const QString before = Day_Text(day);
-    auto run = [&](const std::function<void(TFormDoorInputTimeZones&)>& Drive) {
-        return DriveModal<TFormDoorInputTimeZones>(
-            [&] {
-                picker.Form->Saatleri_Yukle(day);
-                if (TModalRunner::Execute(*picker.Form) == QDialog::Accepted)
-                    picker.Form->Saatleri_Al(day);
-            },
-            Drive);
-    };
+    auto run = [&](const std::function<void(TFormDoorInputTimeZones&)>& Drive) { return Edit_Day(day, Drive); };
 
     // typing into a cell, then Esc: closed, nothing taken, no editor left open
     EXPECT_EQ(run([](TFormDoorInputTimeZones& F) {
@@ -267,23 +271,18 @@ TEST(HourPeriodPicker, ALoadedMidnightEndStaysUntilSomethingIsTyped)
     for (const char* typed : {"", "2200"}) {
         TAPM::TDayPeriodList day;
         day.Periods[0] = {1200, 1440, 2};
-        EXPECT_EQ(DriveModal<TFormDoorInputTimeZones>(
-                      [&] {
-                          picker.Form->Saatleri_Yukle(day);
-                          if (TModalRunner::Execute(*picker.Form) == QDialog::Accepted)
-                              picker.Form->Saatleri_Al(day);
-                      },
-                      [&](TFormDoorInputTimeZones& F) {
-                          Go_To(F.Grid_Saatler, 2, 1);
-                          if (*typed) {
-                              Type(QString::fromLatin1(typed));
-                          } else {
-                              Key(Qt::Key_Return);  // opens the editor on 24:00
-                              ASSERT_TRUE(F.Grid_Saatler->CellEditing());
-                          }
-                          Key(Qt::Key_Return);
-                          QTest::mouseClick(F.Btn_Ok, Qt::LeftButton);
-                      }),
+        EXPECT_EQ(Edit_Day(day,
+                           [&](TFormDoorInputTimeZones& F) {
+                               Go_To(F.Grid_Saatler, 2, 1);
+                               if (*typed) {
+                                   Type(QString::fromLatin1(typed));
+                               } else {
+                                   Key(Qt::Key_Return);  // opens the editor on 24:00
+                                   ASSERT_TRUE(F.Grid_Saatler->CellEditing());
+                               }
+                               Key(Qt::Key_Return);
+                               QTest::mouseClick(F.Btn_Ok, Qt::LeftButton);
+                           }),
                   QDialog::Accepted);
         EXPECT_EQ(Day_Text(day).toStdString(), *typed ? "20:00~22:00(2) - - - - - - - - -"
                                                       : "20:00~24:00(2) - - - - - - - - -");
@@ -295,24 +294,17 @@ TEST(HourPeriodPicker, ALoadedMidnightEndStaysUntilSomethingIsTyped)
 TEST(DayPicker, TakesTheWeekDaysAndLeavesTheHolidayFlag)
 {
     TPicker<TFormDoorAccessDays> picker;
-    TFormDoorAccessDays* F = picker.Form.get();
     for (const bool holidays : {true, false}) {
         TAccessDays days;
         days.Tuesday = days.Sunday = false;
         days.Holidays = holidays;
-        const int result = DriveModal<TFormDoorAccessDays>(
-            [&] {
-                F->Gunleri_Yukle(days);
-                if (TModalRunner::Execute(*F) == QDialog::Accepted)
-                    F->Gunleri_Al(days);
-            },
-            [](TFormDoorAccessDays& D) {
-                EXPECT_EQ(D.ListView_Gunler->Items()[2]->SubItems.value(0), "Çarşamba");
-                EXPECT_FALSE(D.ListView_Gunler->Items()[1]->Checked());
-                Click_Box(D.ListView_Gunler, 1);  // Salı on
-                Click_Box(D.ListView_Gunler, 5);  // Cumartesi off
-                Key(Qt::Key_Return);              // OK from the list
-            });
+        const int result = Edit_Days(days, [](TFormDoorAccessDays& D) {
+            EXPECT_EQ(D.ListView_Gunler->Items()[2]->SubItems.value(0), "Çarşamba");
+            EXPECT_FALSE(D.ListView_Gunler->Items()[1]->Checked());
+            Click_Box(D.ListView_Gunler, 1);  // Salı on
+            Click_Box(D.ListView_Gunler, 5);  // Cumartesi off
+            Key(Qt::Key_Return);              // OK from the list
+        });
         ASSERT_EQ(result, QDialog::Accepted) << holidays;
         TAccessDays expected;
         expected.Saturday = expected.Sunday = false;
@@ -328,15 +320,7 @@ TEST(DayPicker, AllDaysBoxEnterFromAnywhereAndCancel)
     TAccessDays days;
     days.Monday = days.Friday = false;
     days.Holidays = false;
-    auto run = [&](const std::function<void(TFormDoorAccessDays&)>& Drive) {
-        return DriveModal<TFormDoorAccessDays>(
-            [&] {
-                F->Gunleri_Yukle(days);
-                if (TModalRunner::Execute(*F) == QDialog::Accepted)
-                    F->Gunleri_Al(days);
-            },
-            Drive);
-    };
+    auto run = [&](const std::function<void(TFormDoorAccessDays&)>& Drive) { return Edit_Days(days, Drive); };
 
     // "Tüm günler" ticks all seven, Enter on the box itself answers OK
     EXPECT_EQ(run([](TFormDoorAccessDays& D) {
