@@ -26,9 +26,12 @@ TFormDoorAccessDays::TFormDoorAccessDays(QWidget* Parent)
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(ListView_Gunler, 1);
-    main->addLayout(Button_Row(Check_Tum_Gunler));
+    main->addWidget(Check_Tum_Gunler, 0, Qt::AlignLeft);
+    main->addLayout(Button_Row(nullptr));
     // Every day's row and the header without a scroll bar.
-    ListView_Gunler->setMinimumHeight(ListView_Gunler->HeaderHeight() + 7 * ListView_Gunler->RowHeight() + 4);
+    ListView_Gunler->setMinimumSize(23 + 100 + 2 * ListView_Gunler->frameWidth(),
+                                    ListView_Gunler->HeaderHeight() + 7 * ListView_Gunler->RowHeight() +
+                                        2 * ListView_Gunler->frameWidth());
     Fix_Client_Size(218, 167);
 }
 

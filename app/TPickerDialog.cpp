@@ -31,7 +31,8 @@ QHBoxLayout* TPickerDialog::Button_Row(QWidget* Left)
 
 void TPickerDialog::Fix_Client_Size(int Width, int Height)
 {
-    const QSize need = sizeHint();
+    // What the controls need at the least (a list's own wish of 256 pixels does not count).
+    const QSize need = minimumSizeHint();
     setFixedSize(std::max(Width, need.width()), std::max(Height, need.height()));
 }
 
