@@ -2,6 +2,9 @@
 
 #include "app/TAppExceptions.h"
 #include "app/TFormDevices.h"
+#include "app/TFormDoorAccessDays.h"
+#include "app/TFormDoorInputTimeZones.h"
+#include "app/TFormDoorSelectRelays.h"
 #include "app/TFormPanelDevice.h"
 #include "app/TFormMain.h"
 #include "core/TGlobals.h"
@@ -277,6 +280,13 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         monitor->Slave_Screen = slave;
         TMainClass::Tools::Step_Splash();
         monitor->Door_Zones_Screen = new TFormMonitoringDoorZones(main);
+        // steps 14 to 16: the day, hour-period and relay pickers of the grids
+        TMainClass::Tools::Step_Splash();
+        TFormDoorAccessDays::Form() = new TFormDoorAccessDays(main);
+        TMainClass::Tools::Step_Splash();
+        TFormDoorInputTimeZones::Form() = new TFormDoorInputTimeZones(main);
+        TMainClass::Tools::Step_Splash();
+        TFormDoorSelectRelays::Form() = new TFormDoorSelectRelays(main);
         // step 17: the synchronisation panel
         TMainClass::Tools::Step_Splash();
         ::Sync_Panel() = new TFormDeviceSendProcess(*MainClass);

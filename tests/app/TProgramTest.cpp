@@ -1,5 +1,8 @@
 #include "app/TAppExceptions.h"
 #include "app/TCategoryPanel.h"
+#include "app/TFormDoorAccessDays.h"
+#include "app/TFormDoorInputTimeZones.h"
+#include "app/TFormDoorSelectRelays.h"
 #include "app/TFormMain.h"
 #include "app/TPortavoApplication.h"
 #include "app/TProgram.h"
@@ -130,6 +133,9 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     EXPECT_FALSE(F->CategoryPanel_Tanimlamalar->isHidden());
     EXPECT_EQ(F->List_Menus().size(), 8u);
     EXPECT_TRUE(sink.Messages.empty());
+    // the grids' pickers are made once, over the main window, and go with it
+    ASSERT_TRUE(TFormDoorAccessDays::Form() && TFormDoorInputTimeZones::Form() && TFormDoorSelectRelays::Form());
+    EXPECT_EQ(TFormDoorSelectRelays::Form()->parentWidget(), F);
 
     // clean shutdown: the window closes, then the workers, the windows and the container go
     ASSERT_TRUE(DeviceThreads);
@@ -143,6 +149,8 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(MainClass, nullptr);
     EXPECT_EQ(TProgram::FormMain(), nullptr);
+    EXPECT_TRUE(TFormDoorAccessDays::Form().isNull() && TFormDoorInputTimeZones::Form().isNull() &&
+                TFormDoorSelectRelays::Form().isNull());
 
     // the next start asks for the login, not for a new administrator
     // names compare by the Turkish letter pairs: i is the small İ

@@ -1,0 +1,57 @@
+#include "app/TPickerDialog.h"
+
+#include "controls/TDialogParts.h"
+#include "controls/TWexoListView.h"
+#include "platform/TFont.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+
+TPickerDialog::TPickerDialog(QWidget* Parent, const QString& Caption)
+    : TTarnDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(Caption);
+    TFont f;
+    f.Charset = TURKISH_CHARSET;
+    setFont(f.ToQFont());
+    Btn_Ok = nullptr;
+    Btn_Cancel = nullptr;
+}
+
+QHBoxLayout* TPickerDialog::Button_Row(QWidget* Left)
+{
+    QHBoxLayout* row = TDialogParts::Ok_Cancel_Row(Left, Btn_Ok, Btn_Cancel);
+    connect(Btn_Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return row;
+}
+
+void TPickerDialog::Fix_Client_Size(int Width, int Height)
+{
+    // What the controls need at the least (a list's own wish of 256 pixels does not count).
+    const QSize need = minimumSizeHint();
+    setFixedSize(std::max(Width, need.width()), std::max(Height, need.height()));
+}
+
+void TPickerDialog::showEvent(QShowEvent* Event)
+{
+    // Centred over the main window, or over the screen for a picker made without one.
+    QRect over;
+    if (parentWidget())
+        over = parentWidget()->window()->geometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        over = screen->availableGeometry();
+    if (over.isValid())
+        move(over.center() - rect().center());
+    TTarnDialog::showEvent(Event);
+}
+
+void TPickerDialog::Check_All(TWexoListView* List, bool Checked)
+{
+    for (int i = 0; i < List->Items().Count(); ++i)
+        List->Items()[i]->SetChecked(Checked);
+    List->viewport()->update();
+}

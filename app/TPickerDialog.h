@@ -1,0 +1,27 @@
+#pragma once
+// What the small pickers of a grid cell share: a fixed border with only the system menu,
+// "Tamam" and "İptal", and their place over the main window each time they are shown.
+
+#include "core/TTarnDialog.h"
+
+class QHBoxLayout;
+class QPushButton;
+class TWexoListView;
+
+class TPickerDialog : public TTarnDialog
+{
+public:
+    explicit TPickerDialog(QWidget* Parent, const QString& Caption);
+
+    QPushButton* Btn_Ok;
+    QPushButton* Btn_Cancel;
+
+protected:
+    // "Tamam" and "İptal" at the right, Left (may be null) at the left edge.
+    QHBoxLayout* Button_Row(QWidget* Left);
+    // The client area: at least the given size, more when the texts need it.
+    void Fix_Client_Size(int Width, int Height);
+    // Every item of List takes the one check mark (the "all" boxes under the lists).
+    static void Check_All(TWexoListView* List, bool Checked);
+    void showEvent(QShowEvent* Event) override;
+};
