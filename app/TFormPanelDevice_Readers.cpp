@@ -398,7 +398,9 @@ void TFormPanelDevice::Create_Readers_Page()
         s->GridColumns()[c].Properties.CellProperties.SetDataType(cdtComboBox);
     s->AddControls();
     s->SetGridEditing(false);
-    s->setFixedHeight(s->RowHeights(0) + 3 * s->RowHeights(1) + 2 * s->frameWidth() + 2);
+    // all four rows with their lines, no scrolling
+    s->setFixedHeight(s->RowHeights(0) + 3 * s->RowHeights(1) + 4 * s->GridLineWidth() + 2 * s->frameWidth() + 2);
+    s->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     s->setContextMenuPolicy(Qt::CustomContextMenu);
     sensorsColumn->addWidget(s);
     sensorsColumn->addStretch(1);
