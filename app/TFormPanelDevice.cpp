@@ -310,8 +310,11 @@ void TFormPanelDevice::Attach(TFormDevices* Devices)
             self->End_Editing();
     };
     h.Show_Page = [self](int Reader_Index) {
-        if (self)
-            self->PageControl->setCurrentWidget(Reader_Index < 0 ? self->TabSheet_Genel : self->TabSheet_Readers);
+        if (!self)
+            return;
+        self->PageControl->setCurrentWidget(Reader_Index < 0 ? self->TabSheet_Genel : self->TabSheet_Readers);
+        if (Reader_Index >= 0)
+            self->Readers_Select(Reader_Index + 1);
     };
     h.Set_Grid_Events = [self](bool Attach) {
         if (self)
@@ -321,6 +324,7 @@ void TFormPanelDevice::Attach(TFormDevices* Devices)
         if (self)
             self->Embed_Body(Host);
     };
+    Readers_Attach(Devices);
 }
 
 void TFormPanelDevice::Embed_Body(QWidget* Host)

@@ -147,6 +147,113 @@ public:
     bool Readers_Copy_Paste_Keys(QObject* Sender, uint16_t Key, TShiftState Shift);
     // Detaches or attaches the reader grid's row selection.
     void Readers_Set_Grid_Events(bool Attach);
+    // Sets the main window's link to Devices_Go_To_Reader (from Attach).
+    void Readers_Attach(TFormDevices* Devices);
+    // Selects reader Reader_Num's row, showing it (the search's reader hits).
+    void Readers_Select(int Reader_Num);
+
+    // The reader of a row of Grid_Readers (Row below 1: the current row) while the row is
+    // one of the current device's readers; null otherwise.
+    TPDeviceLib::TReader* Current_Reader(int Row) const;
+    void Reader_To_Controls(TPDeviceLib::TReader* Reader);
+    // The devices page shows the panel's row, this page and the reader's row with the
+    // reader grid focused; false when no listed panel has that reader.
+    bool Devices_Go_To_Reader(int64_t Device_Code, int32_t Reader_Num);
+
+    // Handlers
+    void Grid_ReadersGridSelectRow(int Row);
+    void Grid_ReadersExit();
+    void Grid_ReadersDblClick();
+    void Grid_ReadersKeyDown(uint16_t& Key, TShiftState Shift);
+    void Grid_ReadersGridChanged();
+    void MenuItem_Readers_CopyClick();
+    void MenuItem_Readers_PasteClick();
+    void MenuItem_Reader_Sensors_CopyClick();
+    void MenuItem_Reader_Sensors_PasteClick();
+    void Grid_Reader_SensorsDblClick();
+    void Grid_Reader_SensorsKeyDown(uint16_t& Key, TShiftState Shift);
+    void Grid_Reader_SensorsGridShowControl(QWidget* Control, int Col, int Row);
+    void Check_WF_AllClick();
+    void MenuItem_Go_To_DoorClick();
+    void Btn_Edit_Relays_NameClick();
+
+    TTarnGrid* Grid_Readers;
+    QMenu* Popup_Readers;
+    QAction* MenuItem_Readers_Copy;
+    QAction* MenuItem_Readers_Paste;
+    QAction* MenuItem_Go_To_Door;
+    QTabWidget* PageControl_Reader;
+    QWidget* TabSheet_Reader_General;
+    QWidget* TabSheet_Reader_Wiegand;
+    QWidget* TabSheet_Reader_Sensors;
+    QWidget* TabSheet_Reader_GDM;
+    // "Genel"
+    TNumberEdit* Edit_Reader_Relay_Duration;
+    TNumberEdit* Edit_Reader_Led_Ok_Duration;
+    TNumberEdit* Edit_Reader_Card_Read_Rate;
+    TNumberEdit* Edit_Reader_Repeated_Read_Rate;
+    TMyComboBox* ComboBox_Reader_Password_Using;
+    TMyComboBox* Combo_Reader_Work_Mode;
+    QCheckBox* Check_Reader_Two_Man_Rule;
+    QCheckBox* Check_Reader_Credit;
+    QCheckBox* Check_Reader_Common_Working;
+    QCheckBox* Check_Reader_Common_Inclusion;
+    QCheckBox* Check_Reader_Time_Counter_Mode;
+    QCheckBox* CheckBox_Reader_Disable;
+    QCheckBox* Check_Reader_Monday;
+    QCheckBox* Check_Reader_Tuesday;
+    QCheckBox* Check_Reader_Wednesday;
+    QCheckBox* Check_Reader_Thursday;
+    QCheckBox* Check_Reader_Friday;
+    QCheckBox* Check_Reader_Saturday;
+    QCheckBox* Check_Reader_Sunday;
+    // "Wiegand Format"
+    QCheckBox* Check_WF_24bit;
+    QCheckBox* Check_WF_26bit;
+    QCheckBox* Check_WF_32bit;
+    QCheckBox* Check_WF_34bit;
+    QCheckBox* Check_WF_35bit;
+    QCheckBox* Check_WF_37bit;
+    QCheckBox* Check_WF_40bit;
+    QCheckBox* Check_WF_42bit;
+    QCheckBox* Check_WF_48bit;
+    QCheckBox* Check_WF_56bit;
+    QCheckBox* Check_WF_58bit;
+    QCheckBox* Check_WF_All;
+    QCheckBox* Check_Card_Invert_Bits;
+    QGroupBox* Radio_CardByteDirection;
+    std::array<QRadioButton*, 2> Radio_CardByteDirection_Items{}; // "Little-Endian", "Big-Endian"
+    TWexoHexEdit* Edit_Card_Mask_Value;
+    TMyComboBox* Combo_Auto_Card_Detect;
+    // "Kapı Sensörleri ve Röleler"
+    std::array<QCheckBox*, 16> Check_Reader_Relay{}; // [k - 1] is Check_Reader_Relay<k>
+    QPushButton* Btn_Edit_Relays_Name;
+    TTarnGrid* Grid_Reader_Sensors;
+    QMenu* Popup_Reader_Sensors;
+    QAction* MenuItem_Reader_Sensors_Copy;
+    QAction* MenuItem_Reader_Sensors_Paste;
+    // "Geçiş Denetleme Ayarları"
+    QCheckBox* Check_Reader_GDM_Enabled;
+    TNumberEdit* Edit_Reader_GDM_Duration;
+    TMyComboBox* Combo_Reader_Interlock;
+    std::array<QCheckBox*, 16> Check_Interlock_Reader_Relay{}; // [k - 1] is Check_Interlock_Reader_Relay<k>
+    QCheckBox* Check_Led2_Door_Forcibly_Opened;
+    QCheckBox* Check_Led2_Door_Open_Remained;
+    QCheckBox* Check_Led2_UnauthorizedAccess;
+    TMyComboBox* Combo_Led2_Relay_Num;
+    TNumberEdit* Edit_Reader_Door_Open_Remained_Duration;
+
+private:
+    // The reader controls that show one field each: showing and writing a reader walk
+    // the same table.
+    struct TReaderBindings;
+    struct TReaderBindings_Free
+    {
+        void operator()(TReaderBindings* Bindings) const;
+    };
+    std::unique_ptr<TReaderBindings, TReaderBindings_Free> FReader_Bindings;
+    // A reader changed in place is shown again and its device waits to be stored.
+    void Reader_Changed(TDevice* Device, TPDeviceLib::TReader* Reader);
     // ---------------------------------------------------------------- end of Readers page
 
     // ---------------------------------------------------------------- Local sensors and relay plan pages

@@ -1,0 +1,275 @@
+// The readers page of the panel settings window inside the devices page of the main
+// window, driven as an operator does; values are checked as the database holds them.
+#include "app/TFormDevices.h"
+#include "app/TFormMain.h"
+#include "app/TFormPanelDevice.h"
+#include "app/TFormPanelEditRelayNames.h"
+#include "controls/TMyComboBox.h"
+#include "controls/TNumberEdit.h"
+#include "controls/TTarnGrid.h"
+#include "controls/TWexoHexEdit.h"
+#include "model/TDevicesMan.h"
+#include "model/TDoors.h"
+#include "model/TMainClass.h"
+#include "tests/app/TStubPage.h"
+#include "tests/support/TModalDrive.h"
+#include "tests/support/TStationFixture.h"
+#include "tests/support/TTestWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using TReader = TPDeviceLib::TReader;
+
+class TFormPanelDeviceReadersTest : public TStationFixture
+{
+protected:
+    // A stored panel with a reader-count code (0..4: 1, 2, 4, 8, 16 readers) and a relay
+    // count; More sets its settings.
+    void Seed(const QString& Name, uint8_t Reader_Code, int Relays,
+              const std::function<void(TPanelDeviceInfo&)>& More = {})
+    {
+        Seed_Device(Name, QStringLiteral("10.0.0.") + QString::number(++FSeeded), 5000, [&](TDevice& D) {
+            D.Device_Model = 6;
+            D.FReader_Count = D.Last_Reader_Count = Reader_Code;
+            D.FRelay_Count = D.Last_Relay_Count = Relays;
+            if (More)
+                More(D.Device_Info.Panel_Info);
+        });
+    }
+
+    // The main window with the devices page shown, the settings window in its lower part
+    // on the readers page, the first panel selected.
+    void Open()
+    {
+        TFormMain& f = Main();
+        Window = new TFormPanelDevice(&f);
+        Page = new TFormDevices(MainClass->Devices(), &f, &f);
+        f.Pages[TFormMain::pkDevices] = Page;
+        Window->Attach(Page);
+        Show_Main();
+        ASSERT_TRUE(f.Sayfa_Goster(TFormMain::pkDevices));
+        TTestWindow::Pump();
+        Window->PageControl->setCurrentWidget(Window->TabSheet_Readers);
+        TTestWindow::Pump();
+    }
+
+    TDevice* Listed(const QString& Name)
+    {
+        TDeviceList& list = MainClass->Devices().Devices;
+        for (int i = 0; i < list.Count(); ++i)
+            if (list[i]->Device_Name == Name)
+                return list[i];
+        ADD_FAILURE() << Name.toStdString();
+        return nullptr;
+    }
+    // Selects the panel's row in the device grid.
+    void Select_Device(const QString& Name)
+    {
+        TTarnGrid* g = Page->Grid_DeviceList;
+        for (int r = 1; r < g->RowCount(); ++r)
+            if (Page->Device_Of_Row(r) && Page->Device_Of_Row(r)->Device_Name == Name) {
+                Click_Cell(g, 1, r);
+                return;
+            }
+        ADD_FAILURE() << Name.toStdString();
+    }
+    static void Click_Cell(TTarnGrid* Grid, int Col, int Row)
+    {
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, Qt::NoModifier, Grid->CellRect(Col, Row).center());
+        TTestWindow::Pump();
+    }
+    // Selects reader N's row of the reader grid with a click.
+    void Select_Reader(int N) { Click_Cell(Window->Grid_Readers, 1, N); }
+
+    // The panel as the database holds it after the page stored its row.
+    std::unique_ptr<TDevice> Saved(const QString& Name)
+    {
+        Click(Page->Btn_Save_Device);
+        TDevicesMan man(&MainClass->Database());
+        man.Load_Devices(nullptr, 0);
+        for (int i = 0; i < man.Devices.Count(); ++i)
+            if (man.Devices[i]->Device_Name == Name) {
+                auto d = std::make_unique<TDevice>();
+                d->Assign(*man.Devices[i]);
+                return d;
+            }
+        ADD_FAILURE() << Name.toStdString();
+        return std::make_unique<TDevice>();
+    }
+    static const TReader& Reader_Of(const TDevice& D, int N) { return *D.Device_Info.Panel_Info.Readers.Reader(N); }
+
+    // Replaces an edit's text by typing, as the operator does.
+    static void Retype(QLineEdit* Edit, const QString& Text)
+    {
+        ASSERT_TRUE(TTestWindow::Focus(Edit));
+        Edit->selectAll();
+        QTest::keyClick(Edit, Qt::Key_Delete);
+        Type(Edit, Text);
+        TTestWindow::Pump();
+    }
+    static void Click(QWidget* W)
+    {
+        QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, QPoint(6, W->height() / 2));
+        TTestWindow::Pump();
+    }
+    // Picks an item of a combo box with the keyboard.
+    static void Choose(QComboBox* Box, int Index)
+    {
+        ASSERT_TRUE(TTestWindow::Focus(Box));
+        QTest::keyClick(Box, Qt::Key_Home);
+        for (int i = 0; i < Index; ++i)
+            QTest::keyClick(Box, Qt::Key_Down);
+        TTestWindow::Pump();
+        ASSERT_EQ(Box->currentIndex(), Index);
+    }
+    // Picks an item of a cell's pick list in the reader sensor grid by its text.
+    void Choose_Sensor_Cell(int Col, int Row, const QString& Text)
+    {
+        TTarnGrid* g = Window->Grid_Reader_Sensors;
+        Click_Cell(g, Col, Row);
+        ASSERT_TRUE(TTestWindow::Focus(g));
+        QTest::keyClick(g, Qt::Key_F2);
+        TTestWindow::Pump();
+        auto* box = qobject_cast<QComboBox*>(g->GridColumns()[Col].Properties.CellProperties.Control());
+        ASSERT_TRUE(box && box->isVisible()) << Col << "/" << Row;
+        const int index = box->findText(Text);
+        ASSERT_GE(index, 0) << Text.toStdString();
+        box->setCurrentIndex(index);
+        QTest::keyClick(box, Qt::Key_Return);
+        TTestWindow::Pump();
+        EXPECT_EQ(g->Cells(Col, Row), Text);
+    }
+    void Show_Inner(QWidget* Sheet)
+    {
+        Window->PageControl_Reader->setCurrentWidget(Sheet);
+        TTestWindow::Pump();
+    }
+
+    TFormPanelDevice* Window = nullptr;
+    TFormDevices* Page = nullptr;
+
+private:
+    int FSeeded = 0;
+};
+
+// Every control of the four pages against its field: operated on reader 3 of a panel of
+// 16 readers, checked in the stored settings; reader 2 keeps its defaults.
+TEST_P(TFormPanelDeviceReadersTest, EachControlStoresItsReaderField)
+{
+    Seed("Kapı", 4, 16);
+    Open();
+    Select_Reader(3);
+    ASSERT_EQ(Window->Grid_Readers->Row(), 3);
+    TFormPanelDevice& w = *Window;
+    struct TCase
+    {
+        const char* What;
+        QWidget* Sheet;
+        std::function<void()> Operate;
+        std::function<bool(const TDevice&, const TReader&)> Stored;
+    };
+    const TCase cases[] = {
+        {"relay duration", w.TabSheet_Reader_General, [&] { Retype(w.Edit_Reader_Relay_Duration, "131071"); },
+         [](const TDevice&, const TReader& R) { return R.Relay_Duration.Relay == 131071; }},
+        {"led ok", w.TabSheet_Reader_General, [&] { Retype(w.Edit_Reader_Led_Ok_Duration, "1200"); },
+         [](const TDevice&, const TReader& R) { return R.Relay_Duration.Led_Ok == 1200; }},
+        {"read rate", w.TabSheet_Reader_General, [&] { Retype(w.Edit_Reader_Card_Read_Rate, "40"); },
+         [](const TDevice&, const TReader& R) { return R.Card_Read_Rate == 40; }},
+        {"repeated read", w.TabSheet_Reader_General, [&] { Retype(w.Edit_Reader_Repeated_Read_Rate, "65535"); },
+         [](const TDevice&, const TReader& R) { return R.Repeated_Card_Duration == 65535; }},
+        {"password usage", w.TabSheet_Reader_General, [&] { Choose(w.ComboBox_Reader_Password_Using, 1); },
+         [](const TDevice&, const TReader& R) { return R.Password_Usage == TPDeviceLib::rpsPasswordOnly; }},
+        {"work mode", w.TabSheet_Reader_General, [&] { Choose(w.Combo_Reader_Work_Mode, 6); },
+         [](const TDevice&, const TReader& R) { return R.Work_Mode == TPDeviceLib::rwmLogRelay; }},
+        {"two-man rule", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Two_Man_Rule); },
+         [](const TDevice&, const TReader& R) { return R.Two_Man_Rule; }},
+        {"credit", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Credit); },
+         [](const TDevice&, const TReader& R) { return R.Use_Credit; }},
+        {"common working", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Common_Working); },
+         [](const TDevice&, const TReader& R) { return R.Common_Working == 1; }},
+        {"common inclusion", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Common_Inclusion); },
+         [](const TDevice&, const TReader& R) { return R.Common_Inclusion; }},
+        {"minute counters", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Time_Counter_Mode); },
+         [](const TDevice&, const TReader& R) { return R.Time_Counter_Mode; }},
+        {"disabled", w.TabSheet_Reader_General, [&] { Click(w.CheckBox_Reader_Disable); },
+         [](const TDevice&, const TReader& R) { return R.Access_Forbidden; }},
+        {"Tuesday", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Tuesday); },
+         [](const TDevice&, const TReader& R) { return !R.Service_Days.Tuesday && R.Service_Days.Monday; }},
+        {"35-bit format", w.TabSheet_Reader_Wiegand, [&] { Click(w.Check_WF_35bit); },
+         [](const TDevice&, const TReader& R) { return R.Wiegand_Invert.W35Bit && !R.Wiegand_Invert.W34Bit; }},
+        {"inverted bits", w.TabSheet_Reader_Wiegand, [&] { Click(w.Check_Card_Invert_Bits); },
+         [](const TDevice&, const TReader& R) { return R.Wiegand_Invert.Card_Invert_Bits; }},
+        {"byte order", w.TabSheet_Reader_Wiegand, [&] { Click(w.Radio_CardByteDirection_Items[0]); },
+         [](const TDevice&, const TReader& R) { return R.Card_Byte_Direction == TPDeviceLib::cbdLittleEndian; }},
+        {"card mask", w.TabSheet_Reader_Wiegand, [&] { Retype(w.Edit_Card_Mask_Value, "ff00ff"); },
+         [](const TDevice& D, const TReader&) { return D.Device_Info.Panel_Info.Card_Mask_Value == 0xFF00FF; }},
+        {"relay 2", w.TabSheet_Reader_Sensors, [&] { Click(w.Check_Reader_Relay[1]); },
+         [](const TDevice&, const TReader& R) { return R.Relays.Get_Items(2) && !R.Relays.Get_Items(1); }},
+        {"sensor 2 contact", w.TabSheet_Reader_Sensors,
+         [&] { Choose_Sensor_Cell(1, 2, TPanelDeviceInfo::Relay_Contact_ToString(true)); },
+         [](const TDevice&, const TReader& R) {
+             return R.Sensors.Sensor2.ActiveSignal == 1 && R.Sensors.Sensor1.ActiveSignal == 0;
+         }},
+        {"exit sensor log", w.TabSheet_Reader_Sensors, [&] { Choose_Sensor_Cell(2, 3, "Devre Dışı"); },
+         [](const TDevice&, const TReader& R) { return R.Sensors.SensorE.NoLog && !R.Sensors.Sensor1.NoLog; }},
+        {"sensor 1 task", w.TabSheet_Reader_Sensors, [&] { Choose_Sensor_Cell(3, 1, "Girişleri Say"); },
+         [](const TDevice&, const TReader& R) { return R.Sensors.Sensor1.TaskState == TPDeviceLib::rssInCounter; }},
+        {"GDM", w.TabSheet_Reader_GDM, [&] { Click(w.Check_Reader_GDM_Enabled); },
+         [](const TDevice&, const TReader& R) { return R.GDM.Enable; }},
+        {"GDM duration", w.TabSheet_Reader_GDM, [&] { Retype(w.Edit_Reader_GDM_Duration, "200"); },
+         [](const TDevice&, const TReader& R) { return R.GDM.Duration == 200; }},
+        {"interlock kind", w.TabSheet_Reader_GDM, [&] { Choose(w.Combo_Reader_Interlock, 2); },
+         [](const TDevice&, const TReader& R) { return R.GDM.Interlock == TPDeviceLib::ilInterlock_Group; }},
+        {"interlocked reader 5", w.TabSheet_Reader_GDM, [&] { Click(w.Check_Interlock_Reader_Relay[4]); },
+         [](const TDevice&, const TReader& R) { return R.Interlock_Readers.Encode() == 0x10; }},
+        {"second LED relay", w.TabSheet_Reader_GDM, [&] { Choose(w.Combo_Led2_Relay_Num, 16); },
+         [](const TDevice&, const TReader& R) { return R.Led2_Relay_Num == 16; }},
+        {"door held open time", w.TabSheet_Reader_GDM, [&] { Retype(w.Edit_Reader_Door_Open_Remained_Duration, "60"); },
+         [](const TDevice&, const TReader& R) { return R.Door_Open_Remained_Duration == 60; }},
+    };
+    for (const TCase& c : cases) {
+        Show_Inner(c.Sheet);
+        c.Operate();
+    }
+    Show_Inner(w.TabSheet_Reader_General);
+    TTestWindow::SavePng(Window->Panel_Body, "readers_page_general");
+    Show_Inner(w.TabSheet_Reader_Wiegand);
+    TTestWindow::SavePng(Window->Panel_Body, "readers_page_wiegand");
+    Show_Inner(w.TabSheet_Reader_Sensors);
+    TTestWindow::SavePng(Window->Panel_Body, "readers_page_sensors");
+    Show_Inner(w.TabSheet_Reader_GDM);
+    TTestWindow::SavePng(Window->Panel_Body, "readers_page_gdm");
+    const auto saved = Saved("Kapı");
+    for (const TCase& c : cases)
+        EXPECT_TRUE(c.Stored(*saved, Reader_Of(*saved, 3))) << c.What;
+    const TReader fresh(2);
+    const TReader& second = Reader_Of(*saved, 2);
+    EXPECT_EQ(second.Relay_Duration.Relay, fresh.Relay_Duration.Relay);
+    EXPECT_EQ(second.Work_Mode, fresh.Work_Mode);
+    EXPECT_EQ(second.GDM.Enable, fresh.GDM.Enable);
+
+    // shown back from the settings when the reader is selected again
+    Select_Reader(2);
+    EXPECT_EQ(w.Edit_Reader_Relay_Duration->text(), "1000");
+    Select_Reader(3);
+    EXPECT_EQ(w.Edit_Reader_Relay_Duration->text(), "131071");
+    EXPECT_EQ(w.Combo_Reader_Work_Mode->currentIndex(), 6);
+    EXPECT_TRUE(w.Check_Reader_Common_Working->isChecked());
+    EXPECT_TRUE(w.Check_WF_35bit->isChecked());
+    EXPECT_TRUE(w.Radio_CardByteDirection_Items[0]->isChecked());
+    EXPECT_EQ(w.Grid_Reader_Sensors->Cells(3, 1), "Girişleri Say");
+    EXPECT_EQ(w.Combo_Led2_Relay_Num->currentText(), "16");
+}
+
+PORTAVO_DB_TEST_SUITE(TFormPanelDeviceReadersTest);
