@@ -435,6 +435,8 @@ void TFormDevices::Form_Yerlestir(QWidget* AHost, TChangeEvent AOnChange)
     FTracking = false;
     FDevices_Changed = false;
     FDevices.Load_Devices(nullptr, 0);
+    if (Panel_Device.Embed_Body)
+        Panel_Device.Embed_Body(Panel_Device_Body);
     // The synchronisation panel's side view stands at the right of the page.
     Popup_Search->MarginRight = 3 + (FMain && FMain->Panel_Right_Margin ? FMain->Panel_Right_Margin->width() : 0);
 }
@@ -593,6 +595,14 @@ void TFormDevices::End_Editing()
         g->HideColumnControl(g->Col(), g->Row());
     if (g->Editable())
         g->Set_Editable(false, g->Col());
+    // The settings window's editors close too. The row may already be another device's:
+    // what they held must not reach it, so nothing is applied meanwhile.
+    if (Panel_Device.Commit_Edits) {
+        const bool tracking = FTracking;
+        FTracking = false;
+        Panel_Device.Commit_Edits();
+        FTracking = tracking;
+    }
 }
 
 void TFormDevices::Update_Body_Visibility()

@@ -48,6 +48,8 @@ public:
         std::function<void(int Reader_Index)> Show_Page;
         // Attaches (True) or detaches the row-selection and exit events of its reader grid.
         std::function<void(bool Attach)> Set_Grid_Events;
+        // Moves the window's body into the page's lower part.
+        std::function<void(QWidget* Host)> Embed_Body;
     };
 
     // Devices is the manager whose list the page edits; Main the window it serves.
@@ -92,6 +94,7 @@ public:
     void Panel_Device_ListResize();
 
     bool Tracking() const { return FTracking; }
+    void Set_Tracking(bool On) { FTracking = On; }
     bool Devices_Changed() const { return FDevices_Changed; }
     // Whether the relays of a device are open as far as this page switched them.
     bool Relays_Open(const TDevice* Device) const;

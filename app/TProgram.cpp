@@ -5,6 +5,7 @@
 #include "app/TFormDoorAccessDays.h"
 #include "app/TFormDoorInputTimeZones.h"
 #include "app/TFormDoorSelectRelays.h"
+#include "app/TFormPanelDevice.h"
 #include "app/TFormMain.h"
 #include "core/TGlobals.h"
 #include "controls/TFormBackupDelete.h"
@@ -255,10 +256,14 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         TGlobals::ReportCompiler() = [](const QString& FileName) {
             TPrinterReportCompiler().Compile(FileName, *Report_Design_Form());
         };
+        // step 4: the panel settings window, never shown: its body lives in the devices page
+        TMainClass::Tools::Step_Splash();
+        auto* panelDevice = new TFormPanelDevice(Main_Window());
         // step 5: the devices page, owned by the main window
         TMainClass::Tools::Step_Splash();
         auto* devices = new TFormDevices(MainClass->Devices(), Main_Window(), Main_Window());
         Main_Window()->Pages[TFormMain::pkDevices] = devices;
+        panelDevice->Attach(devices);
         // the live monitor: its filters and person display, the page, the door-zone screen
         TFormMain* main = Main_Window();
         TMainClass::Tools::Step_Splash();

@@ -21,8 +21,12 @@ void TListItem::SetChecked(bool Value)
     if (FChecked == Value)
         return;
     FChecked = Value;
-    if (FOwner && FOwner->FOwner)
-        FOwner->FOwner->viewport()->update();
+    if (FOwner && FOwner->FOwner) {
+        TWexoListView* view = FOwner->FOwner;
+        view->viewport()->update();
+        if (view->OnItemChecked)
+            view->OnItemChecked(view, this);
+    }
 }
 
 void TListItem::Assign(const TListItem* Source)

@@ -186,6 +186,8 @@ public:
     TDragDropEvent OnDragDrop;
     // A left click on a column's header.
     TLVColumnClickEvent OnColumnClick;
+    // A row's check mark changed, by the operator or by the program.
+    std::function<void(QObject* Sender, TListItem* Item)> OnItemChecked;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -10,31 +10,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
 using TLogLib = TPDeviceLib::TLogLib;
 
-// The list view's rows as the event list of the panel library.
-class TListViewEvents : public TLogLib::TEventListItems
+TListViewEvents::TListViewEvents(TWexoListView* View) : FView(View) {}
+
+void TListViewEvents::Clear() { FView->Clear(); }
+
+void TListViewEvents::Add(const QString& Position, const QString& Text, int Data, bool Checked)
 {
-public:
-    explicit TListViewEvents(TWexoListView* View) : FView(View) {}
-    void Clear() override { FView->Clear(); }
-    void Add(const QString& Position, const QString& Text, int Data, bool Checked) override
-    {
-        TListItem* item = FView->Add();
-        item->SubItems << Position << Text;
-        item->Data = reinterpret_cast<void*>(intptr_t(Data));
-        item->SetChecked(Checked);
-    }
-    int Count() const override { return FView->Items().Count(); }
-    bool Checked(int Index) const override { return FView->Items()[Index]->Checked(); }
+    TListItem* item = FView->Add();
+    item->SubItems << Position << Text;
+    item->Data = reinterpret_cast<void*>(intptr_t(Data));
+    item->SetChecked(Checked);
+}
 
-private:
-    TWexoListView* FView;
-};
+int TListViewEvents::Count() const { return FView->Items().Count(); }
 
-} // namespace
+bool TListViewEvents::Checked(int Index) const { return FView->Items()[Index]->Checked(); }
 
 TFormMonitoringLogFilter::TFormMonitoringLogFilter(QWidget* Parent) : TTarnDialog(Parent)
 {

@@ -10,6 +10,20 @@ class QCheckBox;
 class QPushButton;
 class TWexoListView;
 
+// A check-box list view's rows as the event list of the panel library.
+class TListViewEvents : public TPDeviceLib::TLogLib::TEventListItems
+{
+public:
+    explicit TListViewEvents(TWexoListView* View);
+    void Clear() override;
+    void Add(const QString& Position, const QString& Text, int Data, bool Checked) override;
+    int Count() const override;
+    bool Checked(int Index) const override;
+
+private:
+    TWexoListView* FView;
+};
+
 class TFormMonitoringLogFilter : public TTarnDialog
 {
 public:
