@@ -267,6 +267,47 @@ public:
     void Sensors_End_Editing();
     // True when the key was handled.
     bool Sensors_Copy_Paste_Keys(QObject* Sender, uint16_t Key, TShiftState Shift);
+
+    // The week day (1..7) of the relay plan: Monday when no day is selected, or without a device.
+    int Selected_Relay_Day();
+    void Relay_Plan_To_Grid(TPDeviceLib::TRelayLib::TRelays& Day_Plan);
+    // The relays that sensor row 1..3 triggers, through the relay picker.
+    void Pick_Sensor_Relays(int Row);
+
+    // Handlers
+    void Grid_Local_SensorsGridShowControl(QWidget* Control, int Col, int Row, bool& Show);
+    void Grid_Local_SensorsDblClick();
+    void Grid_Local_SensorsKeyDown(uint16_t& Key, TShiftState Shift);
+    void Grid_Local_SensorsGridChanged();
+    void MenuItem_Local_Sensors_CopyClick();
+    void MenuItem_Local_Sensors_PasteClick();
+    void ListView_Relay_DaysItemIndexChanged();
+    void Grid_RelaysGridChanged(int Col, int Row, QString& Value);
+    void MenuItem_Relays_CutClick();
+    void MenuItem_Relays_CopyClick();
+    void MenuItem_Relays_PasteClick();
+
+    // "Lokal Sensörler"
+    TTarnGrid* Grid_Local_Sensors;
+    QMenu* Popup_Local_Sensors;
+    QAction* MenuItem_Local_Sensors_Copy;
+    QAction* MenuItem_Local_Sensors_Paste;
+    // "Röle Saatleri"
+    TWexoListView* ListView_Relay_Days;
+    QMenu* Popup_Relay_Days;
+    QAction* MenuItem_Relays_Cut;
+    QAction* MenuItem_Relays_Copy;
+    QAction* MenuItem_Relays_Paste;
+    TTarnGrid* Grid_Relays;
+
+private:
+    void Start_Sensor_Editing();
+    void Settings_Changed(TDevice* Device);
+    // The window of the shown day that a row of Grid_Relays edits; an empty row takes the
+    // first window no row shows and that holds no valid time. -1 when none is free.
+    int Relay_Window_Of_Row(TPDeviceLib::TRelayLib::TRelays& Day_Plan, int Row);
+    // Per row of Grid_Relays the window it shows (-1: none).
+    std::vector<int> FRelay_Windows;
     // ---------------------------------------------------------------- end of Local sensors and relay plan pages
 
     // ---------------------------------------------------------------- Device clock and service pages
@@ -275,5 +316,60 @@ public:
     // Users, Logs and Access Groups.
     void Create_Service_Pages();
     void Clock_To_Controls(TDevice* Device);
+
+    // Handlers
+    void Btn_Read_Date_TimeClick();
+    void Btn_Write_Date_TimeClick();
+    void Btn_SyncToPCClick();
+    void Btn_Read_User_CountClick();
+    void Btn_Read_UsersClick();
+    void Btn_Erase_All_UsersClick();
+    void Btn_Read_Log_CountClick();
+    // Both read buttons: "Read Logs Limited" reads as many as the log count edit says.
+    void Btn_Read_LogsClick(bool Limited);
+    void Btn_Erase_All_LogsClick();
+    void Btn_Log_RollbackClick();
+    void Btn_Add_Access_GroupClick();
+    void Btn_Send_Access_GroupClick();
+    void Show_Log_Row(const TPDeviceLib::TLogLib::TLog& Log);
+
+    // "Cihaz Zamanı"
+    QGroupBox* GroupBox_Device_Time;
+    QDateEdit* DateTime_Date;
+    QTimeEdit* DateTime_Time;
+    QPushButton* Btn_Read_Date_Time;
+    QPushButton* Btn_Write_Date_Time;
+    QPushButton* Btn_SyncToPC;
+    // "Users"
+    QPushButton* Btn_Read_User_Count;
+    QLineEdit* Edit_User_Count;
+    QPushButton* Btn_Read_Users;
+    QPushButton* Btn_Erase_All_Users;
+    TWexoListView* User_List;
+    // "Logs"
+    QPushButton* Btn_Read_Log_Count;
+    QLineEdit* Edit_Log_Count;
+    QPushButton* Btn_Read_Logs;
+    QPushButton* Btn_Read_Logs_Limited;
+    QPushButton* Btn_Erase_All_Logs;
+    TNumberEdit* Edit_Log_Rollback_Count;
+    QPushButton* Btn_Log_Rollback;
+    TWexoListView* Log_List;
+    // "Access Groups"
+    TTarnGrid* Grid_Time_Zones;
+    class QTextEdit* Preview_List;
+    QPushButton* Btn_Add_Access_Group;
+    QPushButton* Btn_Send_Access_Group;
+
+private:
+    // One command for Device on a worker made for it, waited for with the main menu off.
+    using TServiceCall = std::function<void(class TDeviceCommandProccess& Queue, TDevice* Stand_In)>;
+    void Run_Service(TDevice* Device, const TServiceCall& Call);
+    // The frame of an action on the current device: hourglass, the devices page's edits
+    // committed, the command; Device is the listed device the command stands for.
+    using TDeviceCall = std::function<void(class TDeviceCommandProccess& Queue, TDevice* Stand_In, TDevice& Device)>;
+    void Service_Frame(const TDeviceCall& Call);
+    // False, after the warning, while the synchronisation panel works with the panels.
+    bool Panel_Idle();
     // ---------------------------------------------------------------- end of Device clock and service pages
 };
