@@ -1,6 +1,7 @@
 #include "app/TProgram.h"
 
 #include "app/TAppExceptions.h"
+#include "app/TFormDeviceSelect.h"
 #include "app/TFormDevices.h"
 #include "app/TFormMain.h"
 #include "core/TGlobals.h"
@@ -256,6 +257,9 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         TMainClass::Tools::Step_Splash();
         auto* devices = new TFormDevices(MainClass->Devices(), Main_Window(), Main_Window());
         Main_Window()->Pages[TFormMain::pkDevices] = devices;
+        // step 8: the reader picker, owned by the main window and reused for every door
+        TMainClass::Tools::Step_Splash();
+        TFormDeviceSelect::Form() = new TFormDeviceSelect(*MainClass, Main_Window());
         // the live monitor: its filters and person display, the page, the door-zone screen
         TFormMain* main = Main_Window();
         TMainClass::Tools::Step_Splash();
