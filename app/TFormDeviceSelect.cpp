@@ -30,7 +30,6 @@ QPushButton* Button(QWidget* Parent, const char* Name, const QString& Caption)
 {
     auto* b = new QPushButton(Caption, Parent);
     b->setObjectName(QString::fromUtf8(Name));
-    b->setAutoDefault(false);
     return b;
 }
 

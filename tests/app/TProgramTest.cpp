@@ -1,5 +1,6 @@
 #include "app/TAppExceptions.h"
 #include "app/TCategoryPanel.h"
+#include "app/TFormDeviceSelect.h"
 #include "app/TFormMain.h"
 #include "app/TPortavoApplication.h"
 #include "app/TProgram.h"
@@ -130,6 +131,10 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     EXPECT_FALSE(F->CategoryPanel_Tanimlamalar->isHidden());
     EXPECT_EQ(F->List_Menus().size(), 8u);
     EXPECT_TRUE(sink.Messages.empty());
+    // the reader picker is made once, over the main window
+    ASSERT_TRUE(TFormDeviceSelect::Form());
+    EXPECT_EQ(TFormDeviceSelect::Form()->parentWidget(), F);
+    EXPECT_FALSE(TFormDeviceSelect::Form()->isVisible());
 
     // clean shutdown: the window closes, then the workers, the windows and the container go
     ASSERT_TRUE(DeviceThreads);
@@ -143,6 +148,7 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(MainClass, nullptr);
     EXPECT_EQ(TProgram::FormMain(), nullptr);
+    EXPECT_TRUE(TFormDeviceSelect::Form().isNull());
 
     // the next start asks for the login, not for a new administrator
     // names compare by the Turkish letter pairs: i is the small İ
