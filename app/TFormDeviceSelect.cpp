@@ -350,12 +350,8 @@ void TFormDeviceSelect::Edit_SearchBoxInvokeSearch(const QString& Text)
     TMainClass::Clear_Objects(ListBox_Search);
     const QString wanted = TMainClass::Search_Text(Text);
     auto add = [this, &wanted](const QString& Field, const QString& Line, int Device, int Reader) {
-        if (wanted.isEmpty() || !TMainClass::Search_Text(Field).contains(wanted))
-            return;
-        auto* item = new QListWidgetItem(Line, ListBox_Search);
-        auto* hit = new TSearchFind(Device, Reader);
-        hit->setParent(ListBox_Search);
-        item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(hit));
+        if (!wanted.isEmpty() && TMainClass::Search_Text(Field).contains(wanted))
+            TSearchFind::Add(ListBox_Search, Line, Device, Reader);
     };
     const TDeviceList& devices = FMain.Devices().Devices;
     for (int i = 0; i < devices.Count(); ++i) {
@@ -373,17 +369,13 @@ void TFormDeviceSelect::Edit_SearchBoxInvokeSearch(const QString& Text)
         }
     }
     ListBox_Search->setUpdatesEnabled(true);
-    Label_Finded_Count->setText(QStringLiteral(" ") + QString::number(ListBox_Search->count()) +
-                                QStringLiteral(" sonuç bulundu"));
+    TSearchFind::Show_Count(ListBox_Search, Label_Finded_Count);
     Edit_SearchBox->Popup(false);
 }
 
 void TFormDeviceSelect::ListBox_SearchClick(int Index)
 {
-    QListWidgetItem* item = ListBox_Search->item(Index);
-    if (!item)
-        return;
-    auto* hit = static_cast<TSearchFind*>(item->data(Qt::UserRole).value<QObject*>());
+    const TSearchFind* hit = TSearchFind::Of(ListBox_Search, Index);
     if (!hit || hit->DeviceIndex + 1 >= Grid_DeviceList->RowCount())
         return;
     Grid_DeviceList->SetRow(hit->DeviceIndex + 1);

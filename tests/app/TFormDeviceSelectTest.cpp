@@ -8,8 +8,8 @@
 #include "model/TMainClass.h"
 #include "model/TModalRunner.h"
 #include "platform/TMessageSink.h"
-#include "tests/support/DbFixture.h"
 #include "tests/support/TModalDrive.h"
+#include "tests/support/TStationFixture.h"
 #include "tests/support/TTestWindow.h"
 
 #include <QApplication>
@@ -18,24 +18,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-// Typed text, Turkish letters included (QTest's own typing knows ASCII only).
-void Type(QWidget* W, const QString& Text)
-{
-    for (QChar c : Text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(W, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(W, &release);
-    }
-}
 
 void Key(Qt::Key K)
 {
@@ -75,19 +63,14 @@ int Current_Reader(TTarnGrid* Grid)
 
 // Three panels in address order: "Bina A" with 4 readers all used by doors, "Bina B" with
 // 2 readers of which reader 1 is used, "Bina C" with 2 free readers.
-class TFormDeviceSelectTest : public DbFixture
+class TFormDeviceSelectTest : public TStationFixture
 {
 protected:
     void SetUp() override
     {
-        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
-        DbFixture::SetUp();
+        TStationFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Container = TMainClass::Create(&Test->Info);
-        ASSERT_TRUE(Container);
-        MainClass = Container.get();
-        MainClass->Operator().User_Type = 0;
         A = Seed("Bina A", "10.0.0.1", 2);
         B = Seed("Bina B", "10.0.0.2", 1);
         C = Seed("Bina C", "10.0.0.3", 1);
@@ -95,19 +78,12 @@ protected:
         for (int n = 1; n <= 4; ++n)
             Bind(A, n);
         Bind(B, 1);
-        Owner = std::make_unique<TTestWindow>(QSize(1000, 700));
-        ASSERT_TRUE(Owner->ShowActive());
-        Form = new TFormDeviceSelect(*MainClass, Owner.get());
+        Show_Main();
+        // made over the main window, as at start-up
+        Picker = new TFormDeviceSelect(*MainClass, &Main());
     }
 
-    void TearDown() override
-    {
-        TModalRunner::Hook() = nullptr;
-        Owner.reset();
-        MainClass = nullptr;
-        Container.reset();
-        DbFixture::TearDown();
-    }
+    void Before_Teardown() override { TModalRunner::Hook() = nullptr; }
 
     // A stored panel whose readers are named "<Name>-<number>".
     int64_t Seed(const QString& Name, const QString& IP, uint8_t Reader_Count_Code)
@@ -139,20 +115,20 @@ protected:
         const TDevice* d = man.Find_Device(Device_Code);
         return d ? d->Device_Info.Panel_Info.Readers.Reader(Reader)->Name() : QString();
     }
-    int Panel_Row() const { return Form->Grid_DeviceList->Row(); }
+    int Panel_Row() const { return Picker->Grid_DeviceList->Row(); }
 
     // The doors window's use: prepare, then show only with a free reader (or a door's own).
     int Run(int32_t Reader_Num, int64_t Device_Code, const std::function<void(TFormDeviceSelect&)>& Drive)
     {
-        Form->Prepare_Readers(Reader_Num, Device_Code);
-        return DriveModal<TFormDeviceSelect>([this] { TModalRunner::Execute(*Form); }, Drive);
+        Picker->Prepare_Readers(Reader_Num, Device_Code);
+        return DriveModal<TFormDeviceSelect>([this] { TModalRunner::Execute(*Picker); }, Drive);
     }
     // Opens the current reader's name with F2 and types Text over it.
     void Start_Rename(const QString& Text)
     {
-        ASSERT_TRUE(TTestWindow::Focus(Form->Grid_Readers));
+        ASSERT_TRUE(TTestWindow::Focus(Picker->Grid_Readers));
         Key(Qt::Key_F2);
-        auto* edit = qobject_cast<QLineEdit*>(Form->Grid_Readers->GridColumns()[1].Properties.CellProperties.Control());
+        auto* edit = qobject_cast<QLineEdit*>(Picker->Grid_Readers->GridColumns()[1].Properties.CellProperties.Control());
         ASSERT_TRUE(edit && edit->isVisible());
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -160,28 +136,23 @@ protected:
     }
     void Search(const QString& Text)
     {
-        ASSERT_TRUE(TTestWindow::Focus(Form->Edit_SearchBox));
-        Form->Edit_SearchBox->selectAll();
-        Type(Form->Edit_SearchBox, Text);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->Edit_SearchBox->SearchTimer().isActive(); }));
+        ASSERT_TRUE(TTestWindow::Focus(Picker->Edit_SearchBox));
+        Picker->Edit_SearchBox->selectAll();
+        Type(Picker->Edit_SearchBox, Text);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Picker->Edit_SearchBox->SearchTimer().isActive(); }));
         TTestWindow::Pump();
     }
     QStringList Result_Lines() const
     {
         QStringList out;
-        for (int i = 0; i < Form->ListBox_Search->count(); ++i)
-            out << Form->ListBox_Search->item(i)->text();
+        for (int i = 0; i < Picker->ListBox_Search->count(); ++i)
+            out << Picker->ListBox_Search->item(i)->text();
         return out;
     }
 
-    std::unique_ptr<TMainClass> Container;
-    std::unique_ptr<TTestWindow> Owner;
-    TFormDeviceSelect* Form = nullptr; // the owner window's
+    TFormDeviceSelect* Picker = nullptr; // the main window's
     TRecordingSink Sink;
     int64_t A = 0, B = 0, C = 0;
-
-private:
-    QTemporaryDir FHome;
 };
 
 TEST_P(TFormDeviceSelectTest, StartingPanelAndReaderFollowThePreselection)
@@ -209,17 +180,17 @@ TEST_P(TFormDeviceSelectTest, StartingPanelAndReaderFollowThePreselection)
         {"a panel no longer listed shows no readers", 1, Gone, 0, {}, 0, Gone, 1},
     };
     for (const auto& c : cases) {
-        Form->Prepare_Readers(c.Reader, code(c.Panel));
+        Picker->Prepare_Readers(c.Reader, code(c.Panel));
         if (c.Row > 0) {
             EXPECT_EQ(Panel_Row(), c.Row) << c.Name;
         }
-        EXPECT_EQ(Listed(Form->Grid_Readers), c.Readers) << c.Name;
-        EXPECT_EQ(Current_Reader(Form->Grid_Readers), c.Current) << c.Name;
-        EXPECT_EQ(Form->Device_Code, code(c.Kept_Panel)) << c.Name;
-        EXPECT_EQ(Form->Reader_Num, c.Kept_Reader) << c.Name;
-        EXPECT_TRUE(Form->Device_IP.isEmpty() && Form->Reader_Name.isEmpty()) << c.Name;
+        EXPECT_EQ(Listed(Picker->Grid_Readers), c.Readers) << c.Name;
+        EXPECT_EQ(Current_Reader(Picker->Grid_Readers), c.Current) << c.Name;
+        EXPECT_EQ(Picker->Device_Code, code(c.Kept_Panel)) << c.Name;
+        EXPECT_EQ(Picker->Reader_Num, c.Kept_Reader) << c.Name;
+        EXPECT_TRUE(Picker->Device_IP.isEmpty() && Picker->Reader_Name.isEmpty()) << c.Name;
         if (!c.Readers.empty()) {
-            EXPECT_EQ(Form->Grid_Readers->GridCaptions().ColCaptions().Captions().value(1),
+            EXPECT_EQ(Picker->Grid_Readers->GridCaptions().ColCaptions().Captions().value(1),
                       QString::number(c.Readers.front()))
                 << c.Name;
         }
@@ -228,17 +199,17 @@ TEST_P(TFormDeviceSelectTest, StartingPanelAndReaderFollowThePreselection)
 
 TEST_P(TFormDeviceSelectTest, FreeReadersCountOnlyWhenNoDoorUsesThem)
 {
-    Form->Prepare_Readers(0, 0);
-    EXPECT_TRUE(Form->Has_Free_Reader());
+    Picker->Prepare_Readers(0, 0);
+    EXPECT_TRUE(Picker->Has_Free_Reader());
     Bind(B, 2);
     Bind(C, 1);
-    EXPECT_TRUE(Form->Has_Free_Reader());
+    EXPECT_TRUE(Picker->Has_Free_Reader());
     Bind(C, 2);
-    EXPECT_FALSE(Form->Has_Free_Reader());
+    EXPECT_FALSE(Picker->Has_Free_Reader());
     // a door's own reader is not free either: the doors window then shows no picker
-    Form->Prepare_Readers(1, B);
-    EXPECT_FALSE(Form->Has_Free_Reader());
-    EXPECT_EQ(Listed(Form->Grid_Readers), std::vector<int>{1});
+    Picker->Prepare_Readers(1, B);
+    EXPECT_FALSE(Picker->Has_Free_Reader());
+    EXPECT_EQ(Listed(Picker->Grid_Readers), std::vector<int>{1});
 }
 
 TEST_P(TFormDeviceSelectTest, AnswersOfTheButtonsAndKeys)
@@ -264,13 +235,13 @@ TEST_P(TFormDeviceSelectTest, AnswersOfTheButtonsAndKeys)
         EXPECT_TRUE(Sink.Messages.empty()) << c.Name;
     }
     // the last answer was OK: the door's own reader with its panel's texts and counts
-    EXPECT_EQ(Form->Device_Code, B);
-    EXPECT_EQ(Form->Reader_Num, 1);
-    EXPECT_EQ(Form->Reader_Count, 2);
-    EXPECT_EQ(Form->Relay_Count, 8);
-    EXPECT_EQ(Form->Device_IP, "10.0.0.2");
-    EXPECT_EQ(Form->Device_Name, "Bina B");
-    EXPECT_EQ(Form->Reader_Name, "Bina B-1");
+    EXPECT_EQ(Picker->Device_Code, B);
+    EXPECT_EQ(Picker->Reader_Num, 1);
+    EXPECT_EQ(Picker->Reader_Count, 2);
+    EXPECT_EQ(Picker->Relay_Count, 8);
+    EXPECT_EQ(Picker->Device_IP, "10.0.0.2");
+    EXPECT_EQ(Picker->Device_Name, "Bina B");
+    EXPECT_EQ(Picker->Reader_Name, "Bina B-1");
 
     // another panel's free reader picked with the mouse
     EXPECT_EQ(Run(0, 0,
@@ -281,9 +252,9 @@ TEST_P(TFormDeviceSelectTest, AnswersOfTheButtonsAndKeys)
                       Click(F.Btn_Ok);
                   }),
               QDialog::Accepted);
-    EXPECT_EQ(Form->Device_Code, C);
-    EXPECT_EQ(Form->Reader_Num, 2);
-    EXPECT_EQ(Form->Reader_Name, "Bina C-2");
+    EXPECT_EQ(Picker->Device_Code, C);
+    EXPECT_EQ(Picker->Reader_Num, 2);
+    EXPECT_EQ(Picker->Reader_Name, "Bina C-2");
     // "Okuyucu İptal" answers No whatever is selected, an empty reader list too
     EXPECT_EQ(Run(0, 0, [&](TFormDeviceSelect& F) {
                   Click_Row(F.Grid_DeviceList, 1);
@@ -321,7 +292,7 @@ TEST_P(TFormDeviceSelectTest, RefusedChoiceWarnsAndKeepsTheDoorsOwnReader)
         Click(F.Btn_Ok);
     });
     EXPECT_EQ(answer, QDialog::Accepted);
-    EXPECT_EQ(Form->Reader_Num, 1);
+    EXPECT_EQ(Picker->Reader_Num, 1);
 }
 
 TEST_P(TFormDeviceSelectTest, RenamedReaderIsStoredAtOnceWhateverTheAnswer)
@@ -333,6 +304,7 @@ TEST_P(TFormDeviceSelectTest, RenamedReaderIsStoredAtOnceWhateverTheAnswer)
     } const cases[] = {
         {"  Arka Kapı Ğüş ", "Arka Kapı Ğüş"},
         {"", "Reader-2"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"}, // 30 characters at most
     };
     for (const auto& c : cases) {
         const QString typed = QString::fromUtf8(c.Typed);
@@ -343,18 +315,18 @@ TEST_P(TFormDeviceSelectTest, RenamedReaderIsStoredAtOnceWhateverTheAnswer)
             Key(Qt::Key_Return);
             EXPECT_FALSE(F.Grid_Readers->CellEditing());
             // the cell keeps what was typed until the list is filled again
-            EXPECT_EQ(F.Grid_Readers->Cells(1, 1), typed) << c.Typed;
+            EXPECT_EQ(F.Grid_Readers->Cells(1, 1), typed.left(30)) << c.Typed;
             Click(F.Btn_Cancel);
         });
         EXPECT_EQ(answer, QDialog::Rejected) << c.Typed;
-        EXPECT_TRUE(Form->Reader_Names_Changed) << c.Typed;
+        EXPECT_TRUE(Picker->Reader_Names_Changed) << c.Typed;
         EXPECT_EQ(Stored_Name(B, 2), QString::fromUtf8(c.Stored)) << c.Typed;
         EXPECT_EQ(MainClass->Devices().Find_Device(B)->Device_Info.Panel_Info.Readers.Reader(2)->Name(),
                   QString::fromUtf8(c.Stored));
     }
     // at the next showing the list has the stored name
-    Form->Prepare_Readers(0, 0);
-    EXPECT_EQ(Form->Grid_Readers->Cells(1, 1), "Reader-2");
+    Picker->Prepare_Readers(0, 0);
+    EXPECT_EQ(Picker->Grid_Readers->Cells(1, 1), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
 }
 
 TEST_P(TFormDeviceSelectTest, ClosingWhileANameIsEditedOnlyEndsTheEditing)
@@ -423,11 +395,11 @@ TEST_P(TFormDeviceSelectTest, SearchFindsPanelsAndFreeReadersAndPicksThem)
         Click(F.Btn_Ok);
     });
     EXPECT_EQ(answer, QDialog::Accepted);
-    EXPECT_EQ(Form->Device_Code, C);
-    EXPECT_EQ(Form->Reader_Num, 2);
+    EXPECT_EQ(Picker->Device_Code, C);
+    EXPECT_EQ(Picker->Reader_Num, 2);
     // closed: the results are gone and the box shows its placeholder
-    EXPECT_EQ(Form->ListBox_Search->count(), 0);
-    EXPECT_TRUE(Form->Edit_SearchBox->ShowsPlaceholder());
+    EXPECT_EQ(Picker->ListBox_Search->count(), 0);
+    EXPECT_TRUE(Picker->Edit_SearchBox->ShowsPlaceholder());
 }
 
 TEST_P(TFormDeviceSelectTest, PictureOfThePicker)
