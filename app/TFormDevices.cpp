@@ -834,12 +834,8 @@ void TFormDevices::Edit_SearchBoxInvokeSearch(const QString& Text)
     TMainClass::Clear_Objects(ListBox_Search);
     const QString wanted = TMainClass::Search_Text(Text);
     auto add = [this, &wanted](const QString& Candidate, const QString& Item, int Device, int Reader) {
-        if (!TMainClass::Search_Text(Candidate).contains(wanted))
-            return;
-        auto* item = new QListWidgetItem(Item, ListBox_Search);
-        auto* hit = new TSearchFind(Device, Reader);
-        hit->setParent(ListBox_Search);
-        item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(hit));
+        if (TMainClass::Search_Text(Candidate).contains(wanted))
+            TSearchFind::Add(ListBox_Search, Item, Device, Reader);
     };
     for (int i = 0; i < FDevices.Devices.Count(); ++i) {
         const TDevice& d = *FDevices.Devices[i];
@@ -869,16 +865,12 @@ void TFormDevices::Edit_SearchBoxInvokeSearch(const QString& Text)
         }
     }
     ListBox_Search->setUpdatesEnabled(true);
-    Label_Finded_Count->setText(QStringLiteral(" ") + QString::number(ListBox_Search->count()) +
-                                QStringLiteral(" sonuç bulundu"));
+    TSearchFind::Show_Count(ListBox_Search, Label_Finded_Count);
 }
 
 void TFormDevices::ListBox_SearchClick(int Index)
 {
-    QListWidgetItem* item = ListBox_Search->item(Index);
-    if (!item)
-        return;
-    auto* hit = static_cast<TSearchFind*>(item->data(Qt::UserRole).value<QObject*>());
+    const TSearchFind* hit = TSearchFind::Of(ListBox_Search, Index);
     if (!hit || hit->DeviceIndex + 1 >= Grid_DeviceList->RowCount())
         return;
     Grid_DeviceList->SetRow(hit->DeviceIndex + 1);

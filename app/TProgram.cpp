@@ -1,6 +1,7 @@
 #include "app/TProgram.h"
 
 #include "app/TAppExceptions.h"
+#include "app/TFormDeviceSelect.h"
 #include "app/TFormDevices.h"
 #include "app/TFormDoorAccessDays.h"
 #include "app/TFormDoorInputTimeZones.h"
@@ -264,6 +265,9 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         auto* devices = new TFormDevices(MainClass->Devices(), Main_Window(), Main_Window());
         Main_Window()->Pages[TFormMain::pkDevices] = devices;
         panelDevice->Attach(devices);
+        // step 8: the reader picker, owned by the main window and reused for every door
+        TMainClass::Tools::Step_Splash();
+        TFormDeviceSelect::Form() = new TFormDeviceSelect(*MainClass, Main_Window());
         // the live monitor: its filters and person display, the page, the door-zone screen
         TFormMain* main = Main_Window();
         TMainClass::Tools::Step_Splash();

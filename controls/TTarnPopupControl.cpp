@@ -62,7 +62,8 @@ void TTarnPopupControl::Popup(int X, int Y)
         QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
         available = s ? s->geometry().width() : 0;
     } else {
-        QWidget* form = tarnEkran::GetParentForm(FOwnerControl, true);
+        // the owner's own window: a dialog's panel must not land in the window behind it
+        QWidget* form = tarnEkran::GetParentForm(FOwnerControl, false);
         if (form && parentWidget() != form)
             setParent(form);
         available = parentWidget() ? parentWidget()->contentsRect().width() : 0;

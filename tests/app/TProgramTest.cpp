@@ -1,5 +1,6 @@
 #include "app/TAppExceptions.h"
 #include "app/TCategoryPanel.h"
+#include "app/TFormDeviceSelect.h"
 #include "app/TFormDoorAccessDays.h"
 #include "app/TFormDoorInputTimeZones.h"
 #include "app/TFormDoorSelectRelays.h"
@@ -136,6 +137,10 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     // the grids' pickers are made once, over the main window, and go with it
     ASSERT_TRUE(TFormDoorAccessDays::Form() && TFormDoorInputTimeZones::Form() && TFormDoorSelectRelays::Form());
     EXPECT_EQ(TFormDoorSelectRelays::Form()->parentWidget(), F);
+    // the reader picker is made once, over the main window
+    ASSERT_TRUE(TFormDeviceSelect::Form());
+    EXPECT_EQ(TFormDeviceSelect::Form()->parentWidget(), F);
+    EXPECT_FALSE(TFormDeviceSelect::Form()->isVisible());
 
     // clean shutdown: the window closes, then the workers, the windows and the container go
     ASSERT_TRUE(DeviceThreads);
@@ -151,6 +156,7 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     EXPECT_EQ(TProgram::FormMain(), nullptr);
     EXPECT_TRUE(TFormDoorAccessDays::Form().isNull() && TFormDoorInputTimeZones::Form().isNull() &&
                 TFormDoorSelectRelays::Form().isNull());
+    EXPECT_TRUE(TFormDeviceSelect::Form().isNull());
 
     // the next start asks for the login, not for a new administrator
     // names compare by the Turkish letter pairs: i is the small İ
