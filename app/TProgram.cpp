@@ -3,6 +3,7 @@
 #include "app/TAppExceptions.h"
 #include "app/TFormDeviceSelect.h"
 #include "app/TFormDevices.h"
+#include "app/TFormDoors.h"
 #include "app/TFormMain.h"
 #include "core/TGlobals.h"
 #include "controls/TFormBackupDelete.h"
@@ -257,6 +258,8 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         TMainClass::Tools::Step_Splash();
         auto* devices = new TFormDevices(MainClass->Devices(), Main_Window(), Main_Window());
         Main_Window()->Pages[TFormMain::pkDevices] = devices;
+        // step 6: the doors page, owned by the main window
+        Main_Window()->Pages[TFormMain::pkDoors] = new TFormDoors(*MainClass, Main_Window(), Main_Window());
         // step 8: the reader picker, owned by the main window and reused for every door
         TMainClass::Tools::Step_Splash();
         TFormDeviceSelect::Form() = new TFormDeviceSelect(*MainClass, Main_Window());
