@@ -95,54 +95,6 @@ QString Pad(const QString& Name) { return tarnStr::Sola_Yanastir(Name, Name_Widt
 
 } // namespace
 
-// ---------------------------------------------------------------- balloon
-
-TBalloonHint::TBalloonHint(QWidget* Owner) : QFrame(Owner, Qt::ToolTip | Qt::FramelessWindowHint)
-{
-    setObjectName(QStringLiteral("Balloon_Doors"));
-    setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(255, 255, 225));
-    p.setColor(QPalette::WindowText, Qt::black);
-    setPalette(p);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(8, 6, 8, 6);
-    FTitle = new QLabel(this);
-    QFont f = FTitle->font();
-    f.setBold(true);
-    FTitle->setFont(f);
-    FText = new QLabel(this);
-    FText->setWordWrap(false);
-    l->addWidget(FTitle);
-    l->addWidget(FText);
-    FTimer.setSingleShot(true);
-    connect(&FTimer, &QTimer::timeout, this, [this] { hide(); });
-}
-
-QString TBalloonHint::Title() const { return FTitle->text(); }
-
-QString TBalloonHint::Text() const { return FText->text(); }
-
-void TBalloonHint::Show_At(const QString& Title, const QString& Text, QPoint Pos)
-{
-    FTitle->setText(Title);
-    FText->setText(Text);
-    adjustSize();
-    move(Pos);
-    show();
-    raise();
-    FTimer.start(Hide_After);
-}
-
-void TBalloonHint::Hide_Balloon()
-{
-    FTimer.stop();
-    hide();
-    FTitle->clear();
-    FText->clear();
-}
-
 // ---------------------------------------------------------------- page
 
 TFormDoors::TFormDoors(TMainClass& Main, TFormMain* Form_Main, QWidget* AOwner)
@@ -295,7 +247,11 @@ void TFormDoors::Build()
                                {QStringLiteral("Kapı Adı"), QStringLiteral("Kapı Yönü"),
                                 QStringLiteral("Kullanılan Okuyucu"), QStringLiteral("Kullanılan Cihaz"),
                                 QStringLiteral("Zorunlu Grup"), QStringLiteral("Açıklama")},
-                               130);
+                               100);
+    // the six columns side by side at the page's usual width
+    const int widths[] = {120, 85, 115, 115, 105, 110};
+    for (int col = 1; col <= 6; ++col)
+        Grid_Door_List->SetColWidths(col, widths[col - 1]);
     Grid_Week_Days = Make_Grid(nullptr, "Grid_Week_Days", periods, 110);
     Panel_Relay_Times =
         captioned(Splitter_Door_List, "Panel_Relay_Times", QStringLiteral("Kapının Açık Kalacağı Saatler"),
@@ -341,6 +297,7 @@ void TFormDoors::Build()
     page->addWidget(body, 1);
 
     Balloon_Doors = new TBalloonHint(this);
+    Balloon_Doors->setObjectName(QStringLiteral("Balloon_Doors"));
     Build_Menus();
 
     // page handlers

@@ -4,12 +4,12 @@
 // persons, and the list of the places a door is used. Every change of the door tree is
 // saved at once; the operator's right to change doors is checked in every handler.
 
+#include "controls/TBalloonHint.h"
 #include "controls/TBaseMenuForm.h"
 #include "model/TDoors.h"
 
 #include <QFrame>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -28,26 +28,6 @@ class TTarnPopupControl;
 class TTarnSearchBox;
 class TTarnTreeView;
 class TTreeNode;
-
-// The problem balloon of the door tree: a title and a text beside a node, hidden after
-// a while.
-class TBalloonHint : public QFrame
-{
-public:
-    explicit TBalloonHint(QWidget* Owner);
-    QString Title() const;
-    QString Text() const;
-    // Shows the balloon with its top left at Pos (screen coordinates).
-    void Show_At(const QString& Title, const QString& Text, QPoint Pos);
-    // Hides the balloon and empties its texts.
-    void Hide_Balloon();
-    int Hide_After = 5000;
-
-private:
-    QLabel* FTitle;
-    QLabel* FText;
-    QTimer FTimer;
-};
 
 class TFormDoors : public TBaseMenuForm
 {
