@@ -6,6 +6,7 @@
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
 #include "tests/support/DbTestDatabase.h"
+#include "bench/BenchMain.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -68,13 +69,6 @@ public:
     }
 };
 
-// Frees the databases of BenchDatabase; connections must go before Qt does.
-inline std::vector<std::function<void()>>& BenchDatabasesRelease()
-{
-    static std::vector<std::function<void()>> release;
-    return release;
-}
-
 // The benchmark program's databases, one per engine, made by Fill on first use.
 template <class T = TBenchDatabase>
 T& BenchDatabase(TDBDialect::TEngine Engine, const std::type_identity_t<std::function<void(T&, TDBDialect::TEngine)>>& Fill)
@@ -86,15 +80,4 @@ T& BenchDatabase(TDBDialect::TEngine Engine, const std::type_identity_t<std::fun
     if (fresh && it->second.Open(Engine))
         Fill(it->second, Engine);
     return it->second;
-}
-
-inline int RunBenchmarks(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& release : BenchDatabasesRelease())
-        release();
-    return 0;
 }

@@ -1,6 +1,7 @@
 // The CSV component against plain Qt on the same files: importing 100 000 lines
 // through the dialog's loop (empty row handler) against QFile + QString::split, and
 // exporting 100 000 rows of 8 fields against one QFile::write of the same bytes.
+#include "bench/BenchMain.h"
 #include "controls/TExportImport.h"
 #include "controls/TFormImport.h"
 
@@ -130,13 +131,4 @@ BENCHMARK(BM_ExportSaveToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportQFileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportQSaveFileWrite)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }

@@ -3,6 +3,7 @@
 // condition-variable hand-off to another thread and back in the same run.
 // Aim: within 3x. A command with a device also makes two calls to the main thread
 // (its copy of the device, then the results back); that figure is reported beside.
+#include "bench/BenchMain.h"
 #include "sync/TDeviceCommandProccess.h"
 #include "sync/TDeviceThreads.h"
 
@@ -112,14 +113,4 @@ BENCHMARK(BM_QueueWithDeviceToHandOffRatio)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }

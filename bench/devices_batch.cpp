@@ -2,6 +2,7 @@
 // on 64 workers, against one panel initialised the same way in the same run (SQLite
 // station database, panels over loopback TCP). Aim: the batch within 4x of the single
 // panel, the workers running side by side.
+#include "bench/BenchMain.h"
 #include "app/TFormDevices.h"
 #include "controls/TTarnGrid.h"
 #include "model/TDevicesMan.h"
@@ -100,14 +101,4 @@ BENCHMARK(BM_BatchOf64AgainstOnePanel)->Unit(benchmark::kMillisecond)->Iteration
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }

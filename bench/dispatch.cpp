@@ -282,10 +282,5 @@ BENCHMARK_CAPTURE(pollingRun, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(
 int main(int argc, char** argv)
 {
     TTimedApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& release : BenchDatabasesRelease())
-        release();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

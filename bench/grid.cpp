@@ -1,5 +1,6 @@
 // Filling and painting the grid against plain string lists and a bare QPainter loop over
 // the same cells. Painting one screen must cost the same for 1 000 and 100 000 rows.
+#include "bench/BenchMain.h"
 #include "controls/TTarnGrid.h"
 
 #include <QApplication>
@@ -162,13 +163,4 @@ BENCHMARK(BM_GridFill)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainListFill)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridPaintScreen)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }

@@ -6,6 +6,7 @@
 //
 // Aim: the grouped fill within 1.5x of the plain one.
 
+#include "bench/BenchMain.h"
 #include "controls/TTarnGrid.h"
 #include "reports/TGrupKirilimi.h"
 
@@ -107,13 +108,4 @@ void plainFill(benchmark::State& state)
 BENCHMARK(groupedFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(plainFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }

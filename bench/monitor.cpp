@@ -1,5 +1,6 @@
 // A poll of the live monitor puts its new passages at the top of the passage grid. Ten
 // new rows must cost about the same whether the grid already shows 1 000 or 100 000.
+#include "bench/BenchMain.h"
 #include "controls/TTarnGrid.h"
 #include "core/tarnZaman.h"
 #include "model/TLogs.h"
@@ -67,13 +68,4 @@ void BM_MonitorPoll(benchmark::State& state)
 
 BENCHMARK(BM_MonitorPoll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }

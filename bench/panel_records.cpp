@@ -3,6 +3,7 @@
 // each with the stand-in's reply bytes, prepared beforehand, without decoding anything.
 // Each iteration runs the station and then the baseline, so `vs_raw` is a ratio taken
 // under the same machine load. The station's own CPU time is its calling thread's.
+#include "bench/BenchMain.h"
 #include "panel/TPDeviceLib.h"
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/panel-sim/PanelSimStores.h"
@@ -221,11 +222,4 @@ void Read100kLogs(benchmark::State& state)
 BENCHMARK(Upload10kUsers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Read100kLogs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Core); }

@@ -136,16 +136,4 @@ BENCHMARK_CAPTURE(branchPlain, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(branchGroup, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(branchPlain, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    // the views need a widget application; offscreen unless a platform is chosen
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& release : BenchDatabasesRelease())
-        release();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }

@@ -2,6 +2,7 @@
 // through the engine, against a plain vector of the same texts as the baseline; then one
 // A4 page of the report drawn at screen resolution, and a text box's wrapping. The
 // counter peak_MiB is the process's resident high-water mark during the run.
+#include "bench/BenchMain.h"
 #include "report_engine/TDuzenliMetin.h"
 #include "report_engine/TPrinterReportControl.h"
 #include "report_engine/TRptCanvas.h"
@@ -138,13 +139,4 @@ BENCHMARK(BM_PlainRows)->Arg(kLines)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_DrawPageScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WrapTextBox)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }

@@ -11,6 +11,7 @@
 //
 // Aim: the listing and the export each within 2x of the plain loop.
 
+#include "bench/BenchMain.h"
 #include "controls/TTarnGrid.h"
 #include "core/TGlobals.h"
 #include "core/TModalRunner.h"
@@ -325,18 +326,12 @@ const TCase Cases[] = {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     for (const auto& [engine, name] : {std::pair{TDBDialect::deSQLite, "SQLite"},
                                        std::pair{TDBDialect::dePostgreSQL, "PostgreSQL"}})
         for (const TCase& c : Cases)
             benchmark::RegisterBenchmark((std::string(c.Name) + "/" + name).c_str(), run, engine, c.Body)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(c.Iterations);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    all.clear(); // connections go before Qt does
-    return 0;
+    BenchDatabasesRelease().push_back([] { all.clear(); }); // connections go before Qt does
+    return RunBenchmarks(argc, argv, TBenchApp::Widgets);
 }

@@ -1,5 +1,6 @@
 // File compression against zlib's one-call compress2 of the same bytes in memory: the
 // streaming path with its progress steps should cost little beyond the deflate itself.
+#include "bench/BenchMain.h"
 #include "core/tarnStream.h"
 
 #include <QCoreApplication>
@@ -54,10 +55,4 @@ BENCHMARK(BM_Baseline_compress2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Core); }
