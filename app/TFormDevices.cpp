@@ -62,19 +62,6 @@ protected:
     }
 };
 
-QToolButton* Speed_Button(QWidget* Parent, const char* Name, const QString& Hint, QStyle::StandardPixmap Picture)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setToolTip(Hint);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setIcon(Parent->style()->standardIcon(Picture));
-    b->setIconSize(QSize(24, 24));
-    b->setFixedSize(34, 34);
-    return b;
-}
-
 void Set_Menus(bool Enabled)
 {
     if (MainClass)
@@ -169,27 +156,8 @@ void TFormDevices::Build()
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    // title bar
-    auto* title = new QWidget(panel);
-    title->setObjectName(QStringLiteral("Panel_Title"));
-    title->setAutoFillBackground(true);
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::Window, QColor(0x3B, 0x5E, 0x8C));
-    tp.setColor(QPalette::WindowText, Qt::white);
-    title->setPalette(tp);
-    auto* titleRow = new QHBoxLayout(title);
-    titleRow->setContentsMargins(8, 2, 2, 2);
-    Label_Title = new QLabel(QStringLiteral("Cihaz Tanımları"), title);
-    QFont tf = Label_Title->font();
-    tf.setBold(true);
-    tf.setPointSize(tf.pointSize() + 2);
-    Label_Title->setFont(tf);
-    titleRow->addWidget(Label_Title);
-    titleRow->addStretch();
-    Btn_Form_Hidden = Speed_Button(title, "Btn_Form_Hidden", QStringLiteral("   Menü Penceresini Gizle   "),
-                                   QStyle::SP_TitleBarCloseButton);
-    titleRow->addWidget(Btn_Form_Hidden);
-    page->addWidget(title);
+    page->addWidget(Title_Bar(panel, QStringLiteral("Cihaz Tanımları"), QStringLiteral("   Menü Penceresini Gizle   "),
+                              Label_Title, Btn_Form_Hidden));
 
     // toolbar
     auto* bar = new QWidget(panel);

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,9 +69,9 @@ public:
         std::function<void(bool Kapi, bool Gecis)> Doors_Edit_Rights;
         std::function<void(bool Editing)> Persons_Edit_Rights;
         std::function<void(bool M, bool Monitoring_Mode, bool Send, bool Top_Panel)> Sync_Rights;
-        // Jumps between the doors page and the devices page: the doors page selects the
-        // door's node and focuses its tree; the devices page shows the panel's row, its
-        // readers tab and the reader's row (false when no row matches).
+        // Jumps between pages, each called after Sayfa_Goster showed the target page: the
+        // doors page selects a door's node and focuses its tree; the devices page shows a
+        // panel's row and the reader's row (False when no row matches).
         std::function<void(int64_t Door_Code)> Doors_Select_Door;
         std::function<bool(int64_t Device_Code, int32_t Reader_Num)> Devices_Go_To_Reader;
     };

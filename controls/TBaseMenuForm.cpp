@@ -7,7 +7,9 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 
 TBaseMenuForm::TBaseMenuForm(QWidget* AOwner) : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -65,4 +67,42 @@ void TBaseMenuForm::Degisiklik_Bildir(QObject* Sender, uint16_t Flags, QObject* 
 {
     if (FOnChange)
         FOnChange(Sender, Flags, Data);
+}
+
+QToolButton* TBaseMenuForm::Speed_Button(QWidget* Parent, const char* Name, const QString& Hint,
+                                         QStyle::StandardPixmap Picture)
+{
+    auto* b = new QToolButton(Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->setToolTip(Hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setIcon(Parent->style()->standardIcon(Picture));
+    b->setIconSize(QSize(24, 24));
+    b->setFixedSize(34, 34);
+    return b;
+}
+
+QWidget* TBaseMenuForm::Title_Bar(QWidget* Parent, const QString& Caption, const QString& Close_Hint, QLabel*& Label,
+                                  QToolButton*& Close)
+{
+    auto* title = new QWidget(Parent);
+    title->setObjectName(QStringLiteral("Panel_Title"));
+    title->setAutoFillBackground(true);
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::Window, QColor(0x3B, 0x5E, 0x8C));
+    tp.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(tp);
+    auto* row = new QHBoxLayout(title);
+    row->setContentsMargins(8, 2, 2, 2);
+    Label = new QLabel(Caption, title);
+    QFont tf = Label->font();
+    tf.setBold(true);
+    tf.setPointSize(tf.pointSize() + 2);
+    Label->setFont(tf);
+    row->addWidget(Label);
+    row->addStretch();
+    Close = Speed_Button(title, "Btn_Form_Hidden", Close_Hint, QStyle::SP_TitleBarCloseButton);
+    row->addWidget(Close);
+    return title;
 }

@@ -6,7 +6,11 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
+
+class QLabel;
+class QToolButton;
 
 class TBaseMenuForm : public QWidget {
 public:
@@ -24,6 +28,13 @@ public:
 
     void Degisiklik_Bildir(QObject* Sender, uint16_t Flags, QObject* Data);
     QFrame* PagePanel() const { return FPanel; }
+
+    // Parts every page's panel begins with: a flat picture button of the tool bars, and
+    // the title bar with the page's caption and its close button.
+    static QToolButton* Speed_Button(QWidget* Parent, const char* Name, const QString& Hint,
+                                     QStyle::StandardPixmap Picture);
+    static QWidget* Title_Bar(QWidget* Parent, const QString& Caption, const QString& Close_Hint, QLabel*& Label,
+                              QToolButton*& Close);
 
 private:
     QPointer<QFrame> FPanel;

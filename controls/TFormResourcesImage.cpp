@@ -433,6 +433,79 @@ void Status_Failed_16(QPainter& p)
     p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
 }
 
+// Expand (minus) and collapse (plus) marks of the tree expand buttons.
+void Tree_Mark_16(QPainter& p, bool Expanded)
+{
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    p.setPen(QPen(QColor(30, 60, 120), 2));
+    p.drawLine(QPointF(5, 8), QPointF(11, 8));
+    if (!Expanded)
+        p.drawLine(QPointF(8, 5), QPointF(8, 11));
+}
+
+// ---- edit menu pictures, in a 20 x 24 cell
+void Cut(QPainter& p)
+{
+    p.setPen(QPen(Outline, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(3, 14, 5, 5));
+    p.drawEllipse(QRectF(12, 14, 5, 5));
+    p.drawLine(QPointF(7, 14), QPointF(14, 4));
+    p.drawLine(QPointF(13, 14), QPointF(6, 4));
+}
+
+void Page_Shape(QPainter& p, double X, double Y)
+{
+    p.setPen(QPen(Outline, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(X, Y, 9, 11));
+    p.setPen(QPen(Grey, 1));
+    for (double y = Y + 3; y < Y + 10; y += 2.5)
+        p.drawLine(QPointF(X + 2, y), QPointF(X + 7, y));
+}
+
+void Copy(QPainter& p)
+{
+    Page_Shape(p, 3, 5);
+    Page_Shape(p, 8, 9);
+}
+
+void Paste(QPainter& p)
+{
+    p.setPen(QPen(Outline, 1));
+    p.setBrush(WoodLight);
+    p.drawRect(QRectF(3, 5, 12, 14));
+    p.setBrush(Grey);
+    p.drawRect(QRectF(6, 3.5, 6, 3));
+    Page_Shape(p, 8, 9);
+}
+
+void Paste_Times(QPainter& p)
+{
+    Paste(p);
+    p.setPen(QPen(Blue, 1.2));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(10, 13, 8, 8));
+    p.drawLine(QPointF(14, 17), QPointF(14, 14.5));
+    p.drawLine(QPointF(14, 17), QPointF(16, 17));
+}
+
+// A panel with an arrow into it.
+void Go_To_Panel(QPainter& p)
+{
+    p.setPen(QPen(Outline, 1));
+    p.setBrush(QColor(200, 205, 215));
+    p.drawRect(QRectF(8, 5, 9, 14));
+    p.setBrush(Green);
+    p.drawEllipse(QRectF(11, 7, 3, 3));
+    p.setPen(QPen(Blue, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2, 12), QPointF(7, 12));
+    p.drawLine(QPointF(5, 9.5), QPointF(7, 12));
+    p.drawLine(QPointF(5, 14.5), QPointF(7, 12));
+}
+
 } // namespace
 
 TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
@@ -442,7 +515,8 @@ TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
     // trees' ticked and unticked kinds, 24 a door held open, 87 a door bound to no
     // reader. Access groups: 2 group, 4 a door, 5..9 entries by door use, 10 the persons
     // folder, 11 the reserved kind. Panel rows and passages: 19 done, 20 failed, 22 at
-    // work; passage events: 48 device, 49 alarm, 82 fire.
+    // work; passage events: 48 device, 49 alarm, 82 fire. Edit menus: 40 cut, 41 copy,
+    // 42 paste, 28 paste opening times, 91 go to the panel.
     Fill(ImageList_20x24,
          {
              {0, Plan},
@@ -466,10 +540,15 @@ TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
              {20, Status_Failed},
              {22, Status_Working},
              {24, Door_Open},
+             {28, Paste_Times},
+             {40, Cut},
+             {41, Copy},
+             {42, Paste},
              {48, Event_Device},
              {49, Event_Alarm},
              {82, Event_Fire},
              {87, Door_Unbound},
+             {91, Go_To_Panel},
          });
     // Persons: the kind, and whether it is in the access group looked at.
     Fill(ImageList_40x24,
@@ -490,7 +569,11 @@ TFormResourcesImage::TFormResourcesImage(QObject* AOwner) : QObject(AOwner)
              {71, [](QPainter& p) { Car(p, CarBlue); Mark_Stop(p); }},
          });
     // Panel states: 19 connected or logs rolled back, 20 every other state.
-    Fill(ImageList_Search_16x16, {{19, Status_Ok_16}, {20, Status_Failed_16}});
+    // Tree expand buttons: 10 expanded, 11 collapsed.
+    Fill(ImageList_Search_16x16, {{10, [](QPainter& p) { Tree_Mark_16(p, true); }},
+                                  {11, [](QPainter& p) { Tree_Mark_16(p, false); }},
+                                  {19, Status_Ok_16},
+                                  {20, Status_Failed_16}});
     Alive() = this;
 }
 

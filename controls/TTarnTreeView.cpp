@@ -241,9 +241,15 @@ void TTarnTreeView::StartEdit()
 {
     if (ReadOnly || !FSelected)
         return;
+    if (OnEditing) {
+        bool allow = true;
+        OnEditing(this, FSelected, allow);
+        if (!allow)
+            return;
+    }
     FEditNode = FSelected;
     const QRect r = NodeRect(FEditNode);
-    const int x = IndentOf(FEditNode) + Indent + (FImages && FEditNode->ImageIndex >= 0 ? FImages->Width + 2 : 0);
+    const int x = TextLeft(FEditNode);
     FEditor->setGeometry(x, r.top(), std::max(60, viewport()->width() - x), r.height());
     FEditor->setText(FEditNode->Text);
     FEditor->selectAll();
@@ -258,8 +264,12 @@ void TTarnTreeView::EndEdit(bool Accept)
     TTreeNode* node = FEditNode;
     FEditNode = nullptr;
     FEditor->hide();
-    if (Accept && node)
-        node->Text = FEditor->text();
+    if (Accept && node) {
+        QString text = FEditor->text();
+        if (OnEdited)
+            OnEdited(this, node, text);
+        node->Text = text;
+    }
     FFromEditor = true;
     setFocus();
     FFromEditor = false;
@@ -300,6 +310,13 @@ int TTarnTreeView::RowHeight() const
 {
     const int text = QFontMetrics(Font.ToQFont()).height() + 4;
     return std::max(text, FImages ? FImages->Height + 1 : 0);
+}
+
+int TTarnTreeView::TextLeft(const TTreeNode* Node) const
+{
+    if (!Node)
+        return 0;
+    return IndentOf(Node) + Indent + (FImages && Node->ImageIndex >= 0 ? FImages->Width + 2 : 0);
 }
 
 int TTarnTreeView::IndentOf(const TTreeNode* Node) const

@@ -67,6 +67,10 @@ public:
                            bool& PaintImages, bool& DefaultDraw)>;
     using TDragDropEvent = std::function<void(QObject* Sender, QObject* Source, int X, int Y)>;
     using TDragOverEvent = std::function<void(QObject* Sender, QObject* Source, int X, int Y, bool& Accept)>;
+    // Label editing: may it start, and the typed text (the handler may change it) before
+    // the node takes it.
+    using TTVEditingEvent = std::function<void(QObject* Sender, TTreeNode* Node, bool& AllowEdit)>;
+    using TTVEditedEvent = std::function<void(QObject* Sender, TTreeNode* Node, QString& S)>;
 
     explicit TTarnTreeView(QWidget* AOwner = nullptr);
     ~TTarnTreeView() override;
@@ -81,6 +85,8 @@ public:
     TTarnTreeViewLevelProperty& Level(int L) { return *FLevels.at(size_t(L)); }
     void SetImages(const TImageList* Value);
     bool ReadOnly = false;
+    // Free for the owner (the expand buttons keep the tree's expansion state here).
+    int Tag = 0;
     TDragMode DragMode = dmManual;
     TColor Color = clWindow;
     TFont Font;
@@ -103,6 +109,8 @@ public:
     // The node's row in viewport coordinates (empty when not shown).
     QRect NodeRect(const TTreeNode* Node) const;
     int RowHeight() const;
+    // Where the node's text begins in its row, in viewport coordinates.
+    int TextLeft(const TTreeNode* Node) const;
     // The drop notification: what a finished drag onto this tree runs.
     void DragDrop(QObject* Source, int X, int Y);
     // How an item is drawn (after level styles and the owner's drawing event).
@@ -122,6 +130,8 @@ public:
     TTarnTreeDropEvent OnDrop;
     TTarnTreeMoveItemEvent OnMovedItem;
     TTarnTreeMovingItemEvent OnMovingItem;
+    TTVEditingEvent OnEditing;
+    TTVEditedEvent OnEdited;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -1,6 +1,8 @@
 #include "model/TMainClass.h"
 
+#include "controls/TFormResourcesImage.h"
 #include "controls/TListItems.h"
+#include "controls/TTarnTreeView.h"
 #include "core/Ansi.h"
 #include "core/TIniFileEx.h"
 #include "core/TPrivatePath.h"
@@ -12,6 +14,7 @@
 #include "core/tarnStr.h"
 #include "model/TFormAcilisFormu.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QListWidget>
@@ -183,6 +186,28 @@ void TMainClass::Set_Menus_Enabled(bool Enabled)
                 a->setEnabled(Enabled);
     }
     QApplication::processEvents();
+}
+
+void TMainClass::Set_Expand_Button_Image(QAbstractButton* Glyph, bool Expanded)
+{
+    if (!Glyph)
+        return;
+    const TImageList& pics = TFormResourcesImage::Shared().ImageList_Search_16x16;
+    const int index = Expanded ? 10 : 11;
+    if (index < pics.Count())
+        Glyph->setIcon(QIcon(QPixmap::fromImage(pics.Get(index))));
+}
+
+void TMainClass::Toggle_Tree_Expand(QAbstractButton* Glyph, TTarnTreeView* Tree)
+{
+    if (!Tree)
+        return;
+    const bool expand = Tree->Tag == 11;
+    for (TTreeNode* n = Tree->Items().GetFirstNode(); n; n = n->getNextSibling())
+        expand ? n->Expand(true) : n->Collapse(true);
+    Tree->Tag = expand ? 10 : 11;
+    Tree->viewport()->update();
+    Set_Expand_Button_Image(Glyph, Tree->Tag == 10);
 }
 
 QString TMainClass::Search_Text(const QString& Text)

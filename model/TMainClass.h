@@ -21,7 +21,9 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QListWidget;
+class TTarnTreeView;
 class TExcel;
 class TReportFilter;
 class TFormAcilisFormu;
@@ -114,6 +116,12 @@ public:
     void Set_Main_Form(QWidget* Form) { FMain_Form = Form; }
     void Set_Menus_Enabled(bool Enabled);
     static QString Search_Text(const QString& Text);
+    // Picture 10 (expanded) or 11 (collapsed) of the shared 16 x 16 search pictures on
+    // an expand button.
+    static void Set_Expand_Button_Image(QAbstractButton* Glyph, bool Expanded);
+    // The tree's Tag keeps its state: 11 expands it fully (Tag 10), anything else
+    // collapses it fully (Tag 11); the button shows the new state.
+    static void Toggle_Tree_Expand(QAbstractButton* Glyph, TTarnTreeView* Tree);
     // Frees the object each line of a list carries (item data of Qt::UserRole, a
     // QObject), then empties the list.
     static void Clear_Objects(QListWidget* List);

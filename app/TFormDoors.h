@@ -1,0 +1,188 @@
+#pragma once
+// The doors page: the door tree (plans, folders, door regions and doors bound to panel
+// readers) with its editing, the access-group tree, the search over both trees and the
+// persons, and the list of the places a door is used. Every change of the door tree is
+// saved at once; the operator's right to change doors is checked in every handler.
+
+#include "controls/TBalloonHint.h"
+#include "controls/TBaseMenuForm.h"
+#include "model/TDoors.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class TFormMain;
+class TGradPanel;
+class TMainClass;
+class TTarnGrid;
+class TTarnPopupControl;
+class TTarnSearchBox;
+class TTarnTreeView;
+class TTreeNode;
+
+class TFormDoors : public TBaseMenuForm
+{
+public:
+    TFormDoors(TMainClass& Main, TFormMain* Form_Main, QWidget* AOwner = nullptr);
+    ~TFormDoors() override;
+
+    // TBaseMenuForm
+    void Form_Yerlestir(QWidget* AHost, TChangeEvent AOnChange) override;
+    void Form_Hazirla() override;
+    void Form_Goster() override;
+    void Form_Gizle() override;
+    void Form_KeyDown(uint16_t& Key, TShiftState Shift) override;
+
+    void Load_Door_Tree();
+    void Load_Access_Group_Tree();
+    void Load_Person_List();
+    void Select_Group_Persons_Node(int64_t Code);
+    // Selects the door's node, runs the selection's update and focuses the tree.
+    void Select_Door(int64_t Door_Code);
+    // Detaches (False) or attaches the selection handlers of the trees.
+    void Set_Events(bool Attach);
+    void Set_Active_Tab(int Index);
+
+    // Whether the logged-in operator may change the door tree.
+    bool Door_Right() const;
+    TDoors::TDoor* Door_Of(const TTreeNode* Node) const;
+
+    // Page handlers
+    void Btn_Save_DoorClick();
+    void Btn_Form_HiddenClick();
+    void Btn_Tree_Door_List_ExpandClick();
+    void Btn_Tree_Access_Groups_List_ExpandClick();
+    void Edit_SearchBoxInvokeSearch(const QString& Text);
+    void ListBox_SearchClick(int Index);
+    // "Kapı`nın Kullanıldığı Yerler": the access-tree entries of the door.
+    void Door_Used_Places(const TDoors::TDoor* Door);
+
+    // Door tree
+    void Update_Door_Menu(TTreeNode* Node);
+    void Tree_Door_ListSelected(TTreeNode* Node);
+    void Tree_Door_ListKeyDown(uint16_t& Key, TShiftState Shift);
+    void Tree_Door_ListMouseMove(int X, int Y);
+    void Tree_Door_ListContextMenu(QPoint Pos);
+    void MenuItem_Plan_OlusturClick();
+    void MenuItem_Klasor_EkleClick();
+    void MenuItem_Kapi_Bolgesi_EkleClick();
+    void MenuItem_Kapi_EkleClick();
+    void MenuItem_Yeniden_AdlandirClick();
+    void MenuItem_SilClick();
+    void MenuItem_KesClick();
+    void MenuItem_KopyalaClick();
+    void MenuItem_YapistirClick();
+    void MenuItem_Cihaza_GitClick();
+    void Set_Direction(int Direction);
+    void Rename_Door(TTreeNode* Node, QString& Text);
+    // Whether Source may be dropped onto Target, and where: 3 first child of Target,
+    // 4 before Target.
+    bool Check_Door_Drop(TTreeNode* Source, TTreeNode* Target, int& Mode) const;
+    // Moves or copies Source to Target as Check_Door_Drop places it; every save in one
+    // transaction. False when refused or when a save failed (the tree is then reloaded).
+    bool Move_Door_Node(TTreeNode* Source, TTreeNode* Target, bool Move);
+    // The name a copy of Source gets under Parent (its source's parent: a new name).
+    QString Copy_Name(const TDoors::TDoor* Source, bool Same_Parent) const;
+    void Tree_Door_ListDrop(TTarnTreeView* Source, TTreeNode* Src_Node, TTreeNode* Dst_Node);
+
+    // State
+    bool Doors_Changed = false;
+    bool Groups_Changed = false;
+    bool Persons_Changed = false;
+    TTreeNode* Door_Clipboard = nullptr;
+    bool Door_Clipboard_Cut = false;
+    TDoors::TDoor* Copied_Door = nullptr;
+    int64_t Shown_Group = -1;
+    TTreeNode* Hovered_Node = nullptr;
+
+    // title and top bar
+    QFrame* Panel_Form;
+    QLabel* Label_Title;
+    QToolButton* Btn_Form_Hidden;
+    QToolButton* Btn_Save_Door;
+    TTarnSearchBox* Edit_SearchBox;
+    TTarnPopupControl* IPopup_Search;
+    QListWidget* ListBox_Search;
+    QLabel* Label_Finded_Count;
+    // left column
+    QSplitter* Splitter_Trees;
+    QWidget* Panel_Tree_Door_List;
+    TGradPanel* Panel_Door_Header;
+    QToolButton* Btn_Tree_Door_List_Expand;
+    TTarnTreeView* Tree_Door_List;
+    QWidget* Panel_Tree_Access_Groups;
+    TGradPanel* Panel_Access_Header;
+    QToolButton* Btn_Tree_Access_Groups_List_Expand;
+    TTarnTreeView* Tree_Access_Groups_List;
+    // right side
+    QTabWidget* PageControl_Doors;
+    QWidget* TabSheet_Door_List;
+    QWidget* TabSheet_Access_Group_List;
+    TTarnGrid* Grid_Door_List;
+    QSplitter* Splitter_Door_List;
+    QWidget* Panel_Relay_Times;
+    TTarnGrid* Grid_Week_Days;
+    TTarnGrid* Grid_Access_Group_List;
+    QWidget* Panel_Person_List;
+    TTarnTreeView* Tree_Persons;
+    QSplitter* Splitter_Panel_Access_Times;
+    QWidget* Panel_Access_Times;
+    TTarnGrid* Grid_Weekly_Access_Times;
+    // menus
+    QMenu* Popup_Doors;
+    QAction* MenuItem_Plan_Olustur;
+    QAction* MenuItem_Klasor_Ekle;
+    QAction* MenuItem_Kapi_Bolgesi_Ekle;
+    QAction* MenuItem_Kapi_Ekle;
+    QMenu* MenuItem_Kapi_Yonu;
+    QAction* MenuItem_Kapi_Kullanildigi_Yerler;
+    QAction* MenuItem_Cihaza_Git;
+    QAction* MenuItem_Kes;
+    QAction* MenuItem_Kopyala;
+    QMenu* MenuItem_Yapistir_Menu;
+    QAction* MenuItem_Yapistir;
+    QAction* MenuItem_Saatleri_Yapistir;
+    QAction* MenuItem_Sil;
+    QAction* MenuItem_Yeniden_Adlandir;
+    QMenu* Popup_Access_Groups;
+    QAction* MenuItem_Access_Kullanildigi_Yerler;
+    TBalloonHint* Balloon_Doors;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void Build();
+    void Build_Menus();
+    void Warn(const QString& Text, const QString& Title = QString());
+    // The common end of the four adds.
+    void Save_New_Door_Node(TTreeNode* Parent, TDoors::TDoor* Door);
+    // The selected node's door when a node may be added below it; else the warning that
+    // fits (no node selected, or the place refused) and null.
+    TDoors::TDoor* Add_Parent(const QString& No_Node, const QString& No_Node_Title,
+                              const std::function<bool(const TDoors::TDoor&)>& Allowed, const QString& Refused);
+    // A new node stored under Parent_Door (Prepare fills it before the insert); null,
+    // with nothing left in the model, when the insert failed.
+    TDoors::TDoor* Add_Door(TDoors::TDoor* Parent_Door, uint8_t Type, const QString& Name,
+                            const std::function<void(TDoors::TDoor*)>& Prepare = {});
+    void Delete_Door_Node(TTreeNode* Node);
+    void Select_Quiet(TTarnTreeView* Tree, TTreeNode* Node);
+    bool Node_Alive(const TTarnTreeView* Tree, const TTreeNode* Node) const;
+    void Clear_Search();
+    void Add_Section(int Tree, const QStringList& Texts, const std::vector<TTreeNode*>& Nodes);
+    void Show_Person_List();
+    void Toggle_Expand(TTarnTreeView* Tree, QToolButton* Button);
+
+    TMainClass& FMain;
+    QPointer<TFormMain> FForm_Main;
+    int FEvents_Off = 0;
+};
