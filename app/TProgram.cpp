@@ -210,6 +210,9 @@ void TProgram::Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page, TF
         if (panel)
             panel->setEnabled(Enabled);
     };
+    Page->Sync_Links.Current_Run = [panel]() -> TDeviceProcessThread* {
+        return panel ? panel->Current_Run() : nullptr;
+    };
 }
 
 void TProgram::Init_Modules()

@@ -986,6 +986,11 @@ void TTarnGrid::DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawSt
         SetCanvasFont(C, v ? v->Font() : kDefaultFont);
         SolidBrush(C, Get_Cell_Color(ACol, ARow));
     }
+    if (OnGridCellFont) {
+        TFont font = (AState & gdSelected) && !FInEditMode ? FRowSelectFont : v ? v->Font() : kDefaultFont;
+        OnGridCellFont(this, ACol, ARow, AState, font);
+        SetCanvasFont(C, font);
+    }
     tarnGoruntu::SetTextAlign(C, v ? v->Alignment : talLeftCenter, ARect, v ? v->Margin() : QPoint(),
                               text, FWordWrap, false, false, QLatin1Char(' '));
     C.setPen(ColorToQColor(clWindowText));

@@ -382,6 +382,8 @@ public:
                                                  bool HideControlWithEscape, bool& HideControl)>;
     using TControlClickEvent = std::function<void(QObject* Sender, QWidget* AButton, int ACol, int ARow)>;
     using TControlComboSelectEvent = std::function<void(QObject* Sender, QWidget* AControl, int ACol, int ARow)>;
+    // The font a data cell's text is drawn in (the column's, or the selected-row font).
+    using TCellFontEvent = std::function<void(QObject* Sender, int ACol, int ARow, TGridDrawState State, TFont& Font)>;
 
     TSelectRowEvent OnGridSelectRow;
     TGridChangedApplyEvent OnGridChangedApply;
@@ -393,6 +395,7 @@ public:
     THideControlEvent OnGridHideControl;
     TControlClickEvent OnGridControlClick;
     TControlComboSelectEvent OnGridComboSelect;
+    TCellFontEvent OnGridCellFont;
     TDrawCellEvent OnGridBeforeDrawCell;
     TDrawCellEvent OnGridBeforeSelectDrawCell;
     TDrawCellEvent OnGridDrawCaptionCell;

@@ -313,16 +313,12 @@ TFormDBMonitoring::TFormDBMonitoring(TMainClass& Main, QWidget* Owner) : TBaseMe
     split->setStretchFactor(1, 1);
     pl->addWidget(split, 1);
 
-    // ---- doors and capacity (filled by the door monitor)
+    // ---- doors and capacity
     auto* doors = new QWidget;
     PageControl->addTab(doors, QStringLiteral("Kapı Monitörü     "));
-    auto* dl = new QVBoxLayout(doors);
-    Grid_Door_List = new TTarnGrid(doors);
-    Grid_Door_List->setObjectName("Grid_Door_List");
-    Grid_Door_List->SetGridEditing(false);
-    dl->addWidget(Grid_Door_List);
-
     Popup_Screens = new QMenu(this);
+    Create_Door_Monitor(doors);
+
     EI = new TExportImport(this);
     EI->Separator = QStringLiteral(";");
     EI->OnExport = [this](QObject*, QProgressBar* Progress, bool& Kaydet) { Export_Rows(Progress, Kaydet); };
@@ -338,9 +334,7 @@ TFormDBMonitoring::TFormDBMonitoring(TMainClass& Main, QWidget* Owner) : TBaseMe
 
     FMonitor = std::make_unique<TDBMonitoring>(
         Main.Database(), 100,
-        [](TDBMonitoring*, TDoors::TDoor*, int32_t, bool&) {
-            // the door monitor shows the doors' states
-        },
+        [this](TDBMonitoring*, TDoors::TDoor* Door, int32_t Door_Sensors, bool&) { OnDoorState(Door, Door_Sensors); },
         [this](TDBMonitoring*, TLogs::TLogList* Logs, bool&) { New_Logs(Logs); },
         [this](TDBMonitoring*) { FMonitoring = false; });
 
@@ -468,29 +462,6 @@ void TFormDBMonitoring::Prepare_Columns()
     Grid_Logs->Clear(false, 0);
     Grid_Logs->EndUpdate(false);
     Grid_Logs->Apply_Resize(false);
-}
-
-// ---------------------------------------------------------------- doors
-
-void TFormDBMonitoring::Load_Doors()
-{
-    const TProgramUser::TUserInfo& r = FMain.Operator().UserInfo();
-    const QString codes = r.Doors.Door_Codes;
-    Tree_Door_List->Items().Clear();
-    Grid_Door_List->SetRowCount(Grid_Door_List->FixedRows() + 1);
-    Grid_Door_List->Clear(false, 0);
-    if (Door_Filter)
-        Door_Filter->Fill_Tree(nullptr);
-    FMain.Doors().Load_Doors(&FMonitor->Doors, codes, 0);
-    FMain.Doors().Load_Doors(&FMonitor->Filter_Doors, codes, 0);
-    FMain.Doors().Fill_Tree(Tree_Door_List, &FMonitor->Doors, -1, -1, false);
-    Tree_Door_List->Items().ForEach([](TTreeNode* t) { t->Expand(false); });
-    if (TTreeNode* first = Tree_Door_List->Items().GetFirstNode())
-        Tree_Door_List->SetSelected(first);
-    if (Door_Filter) {
-        Door_Filter->Fill_Tree(&FMonitor->Filter_Doors);
-        Door_Filter->Load_Filter();
-    }
 }
 
 // ---------------------------------------------------------------- monitoring

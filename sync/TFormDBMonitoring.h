@@ -3,13 +3,17 @@
 // the passages that reach table Logs as they arrive (newest on top, filtered by the
 // operator's door rights, the event filter and the door filter), a card of the person or
 // vehicle of the selected passage, a full-screen person display for a second monitor,
-// search, clear and export. It owns the station's database monitor.
+// search, clear and export. It owns the station's database monitor. Its second tab
+// watches the doors: door icons that follow the sensors, the capacity figures of the
+// door regions with their screen for a second monitor, and a menu that opens and
+// closes doors through the panels' relays.
 //
 // The page reaches the main window and the synchronisation panel through links set when
 // the station starts, so the page lives in the synchronisation library.
 
 #include "controls/TBaseMenuForm.h"
 #include "model/TLogs.h"
+#include "platform/TColor.h"
 #include "sync/TDBMonitoring.h"
 
 #include <QPointer>
@@ -18,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -26,6 +31,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TEditDate;
+class TDeviceProcessThread;
 class TExportImport;
 class TFormMonitoringDoorFilter;
 class TFormMonitoringDoorZones;
@@ -59,6 +65,8 @@ public:
         std::function<bool()> Is_Run_Active;
         std::function<void()> Stop_All;
         std::function<void(bool Enabled)> Set_Enabled;
+        // The running synchronisation run, null when none: relay triggers go to it.
+        std::function<TDeviceProcessThread*()> Current_Run;
     };
 
     // Grid columns when plates are shown; without plates the later ones move one left.
@@ -112,6 +120,29 @@ public:
     // The export component's handler: the grid's rows into the chosen fields.
     void Export_Rows(QProgressBar* Progress, bool& Kaydet);
 
+    // ---- doors and capacity
+    // Capacity-grid columns.
+    enum TDoorColumn { dcRegion = 1, dcLimit, dcInside, dcFree };
+    // The monitor's report of a door region (figures) or a door (sensors).
+    void OnDoorState(TDoors::TDoor* Door, int32_t Door_Sensors);
+    // The door-zone screen for a capacity-grid row, when the screen is active; Open
+    // shows it when hidden.
+    void Refresh_Door_Zone_Screen(int Row, bool Open);
+    void Fill_Door_Zones_Screen(int Row);
+    void Btn_Door_ZonesClick();
+    // Double click on a capacity-grid row: the region's capacity settings.
+    void Grid_Door_ListDblClick();
+    // Right mouse button on the door tree at X, Y (viewport coordinates).
+    void Tree_Door_ListRightClick(int X, int Y);
+    // The door menu's item: opens or closes the chosen door or the doors below a node.
+    void MenuItem_DoorClick();
+    // A zone is full when its limit is at or below its count (a limit of 0 always).
+    static bool Zone_Full(const TDoors::TDoor::TDoorGroupAccessZone& Zone);
+    // Text colours of the capacity grid.
+    static constexpr TColor Full_Color = 0x0000FF, Normal_Color = 0x2D2D2D;
+    static constexpr int Door_Open_Image = 24;
+    static constexpr uint32_t Door_Open_Duration = 86400;
+
     QFrame* Panel_Form = nullptr;
     QTabWidget* PageControl = nullptr;
     QWidget* Panel_Toolbar = nullptr;
@@ -139,6 +170,9 @@ public:
     QLabel* Label_Access_Group = nullptr;
     TTarnTreeView* Tree_Door_List = nullptr;
     TTarnGrid* Grid_Door_List = nullptr;
+    QToolButton* Btn_Door_Zones = nullptr;
+    QMenu* Popup_Door = nullptr;
+    QAction* MenuItem_Door = nullptr;
     TExportImport* EI = nullptr;
     QTimer Timer_Slave_Screen_Close;
 
@@ -160,6 +194,15 @@ private:
     bool User_May_Monitor() const;
     void Draw_Log_Cell(int ACol, int ARow, const QRect& Rect);
     void Notify_Finish_Edits();
+    void Create_Door_Monitor(QWidget* Tab);
+    void Use_Door_Zone_Screen(int Index);
+    void Edit_Region_Capacity(int Row);
+    void Set_Region_Row(int Row, const TDoors::TDoor::TDoorGroupAccessZone& Zone);
+    bool May_Open_Doors() const;
+    bool May_Edit_Capacity() const;
+    // The monitor's node of that kind and code, found again after events ran.
+    TDoors::TDoor* Monitor_Door(uint8_t Group_Type, int64_t Code) const;
+    void Select_Door_Node(uint8_t Group_Type, int64_t Code);
 
     TMainClass& FMain;
     std::unique_ptr<TDBMonitoring> FMonitor;
@@ -171,4 +214,8 @@ private:
     bool FQuiet_Dates = false;
     bool FAdding = false;
     int64_t FParent_Code = 0;
+    // The node the door menu was opened on.
+    uint8_t FMenu_Type = 0;
+    int64_t FMenu_Code = 0;
+    bool FSwitching = false;
 };

@@ -31,17 +31,19 @@ TEST(PanelRelayCommands, TriggerRelayPayloadFollowsTheVersion)
         bool Trigger;
         const char* Sent;
         uint32_t On; // relays the panel holds on afterwards
+        PanelSimTrigger Taken; // the pulse the panel records
     };
-    for (const Case& c : std::vector<Case>{{905, 3, true, "02010002", 0x4},
-                                           {950, 3, true, "0201000009C4000001F4", 0x4},
-                                           {950, 0, true, "0001000009C4000001F4", 0x1},
-                                           {950, 1, false, "0000000009C4000001F4", 0x0}}) {
+    for (const Case& c : std::vector<Case>{{905, 3, true, "02010002", 0x4, {3, true, 2000, 0}},
+                                           {950, 3, true, "0201000009C4000001F4", 0x4, {3, true, 2500, 500}},
+                                           {950, 0, true, "0001000009C4000001F4", 0x1, {1, true, 2500, 500}},
+                                           {950, 1, false, "0000000009C4000001F4", 0x0, {1, false, 2500, 500}}}) {
         SCOPED_TRACE(c.Version * 100 + c.Relay);
         Panel p(c.Version);
         ASSERT_TRUE(p.Lib.Trigger_Relay(Local, p.Port, 1, c.Relay, c.Trigger, 2500, 500));
         ASSERT_TRUE(p.Sim.WaitForReplies(2));
         EXPECT_EQ(p.Last(P::Cmd_Trigger_Relay).toHex(), H(c.Sent).toHex());
         EXPECT_EQ(p.Sim.Settings().Relays_On, c.On);
+        EXPECT_EQ(p.Sim.Settings().Triggers, std::vector<PanelSimTrigger>{c.Taken});
     }
 }
 

@@ -119,6 +119,16 @@ bool PanelSimSettings::Answer(uint8_t command, const QByteArray& payload, PanelS
         }
         Last_Trigger = payload;
         Relays_On = SetBit(Relays_On, uint8_t(payload[0]), payload[1] != 0);
+        PanelSimTrigger t;
+        t.Relay_Num = uint8_t(uint8_t(payload[0]) + 1);
+        t.Trigger = payload[1] != 0;
+        if (facts.Device_Version < 910) {
+            t.Relay_Milliseconds = uint32_t(PanelSimCodec::GetBE(payload, 2, 2)) * 1000;
+        } else {
+            t.Relay_Milliseconds = uint32_t(PanelSimCodec::GetBE(payload, 2, 4));
+            t.Led_Ok_Milliseconds = uint32_t(PanelSimCodec::GetBE(payload, 6, 4));
+        }
+        Triggers.push_back(t);
         break;
     }
     default:

@@ -4,8 +4,19 @@
 // switch state of the direct relay commands.
 #include <QByteArray>
 #include <cstdint>
+#include <vector>
 
 struct PanelSimFacts;
+
+// One relay pulse as the panel took it (command 22), relays numbered from 1.
+struct PanelSimTrigger
+{
+    uint8_t Relay_Num = 0;
+    bool Trigger = false;
+    uint32_t Relay_Milliseconds = 0;
+    uint32_t Led_Ok_Milliseconds = 0; // panels below 910 keep none
+    bool operator==(const PanelSimTrigger&) const = default;
+};
 
 class PanelSimSettings
 {
@@ -32,6 +43,8 @@ public:
     // direct relay control: relays on after command 20, off after 21; the last pulse
     uint32_t Relays_On = 0;
     QByteArray Last_Trigger;
+    // every pulse taken, oldest first
+    std::vector<PanelSimTrigger> Triggers;
 
     // Lets tests answer a read with a block of their own (empty: the stored value).
     uint8_t Override_Command = 0;
