@@ -176,7 +176,12 @@ protected:
         return out;
     }
 
-    void Png(const QString& Name) const { TTestWindow::SavePng(Window.get(), Name + (IsPostgres() ? "_pg" : "_sqlite")); }
+    // The window once its layouts have followed the last change.
+    void Png(const QString& Name) const
+    {
+        TTestWindow::Pump();
+        TTestWindow::SavePng(Window.get(), Name + (IsPostgres() ? "_pg" : "_sqlite"));
+    }
 
     // Answers the macro name dialog with Text (accepted) or cancels it (null text).
     void Answer_Macro_Name(const QString& Text)
@@ -616,6 +621,9 @@ TEST_P(ReportsPageTest, PreviewAndExportNeedTheExportRight)
     int previews = 0;
     TModalRunner::Hook() = [&](QDialog& d) {
         ++previews;
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        TTestWindow::Pump();
         TTestWindow::SavePng(&d, "TFormAyrintiliGecisRaporu_Onizleme");
         d.done(0);
         return 0;
