@@ -328,12 +328,6 @@ QString TAyrintiliGecisRaporu::Sorgu_Metni()
 void TAyrintiliGecisRaporu::Sorgu_Olustur()
 {
     FRows.clear();
-    auto Q = MainClass->Database().CreateQueryRS(ctOpenForwardOnly);
-    Sorgu_Hazirla(*Q);
-    Q->Open();
-    // The server tells the count; the file engine does not.
-    if (const int64_t count = Q->RecordCount(); count > 0)
-        FRows.reserve(size_t(count));
     // Fields by position, looked up once.
     enum { fDirection, fCard_Id, fLog_Hour, fEvent, fPerson_Name, fDoor_Name, fDoor_Group_Name, fPlaka_No,
            fPerson_Name_Car, fGroup_Type, fIndeks, fCode_Parent_Organizasyon, fOrganizasyon_Text, fKart_No2,
@@ -343,11 +337,16 @@ void TAyrintiliGecisRaporu::Sorgu_Olustur()
         "Person_Name_Car", "Group_Type", "Indeks", "Code_Parent_Organizasyon", "Organizasyon_Text", "Kart_No2",
         "Telefon1", "Telefon2", "Ozel_Grup1_Text", "Ozel_Grup2_Text", "Ozel_Grup3_Text", "Ozel_Grup4_Text"};
     int at[fCount];
-    for (int i = 0; i < fCount; ++i)
-        at[i] = Q->FieldNo(QString::fromLatin1(names[i]));
-    const auto field = [&](int Which) -> TADORecordsetField& { return Q->Fields(at[Which]); };
     TRow last;
-    while (!Q->Eof()) {
+    const auto opened = [&](TADOQueryRS& Q) {
+        // The server tells the count; the file engine does not.
+        if (const int64_t count = Q.RecordCount(); count > 0)
+            FRows.reserve(size_t(count));
+        for (int i = 0; i < fCount; ++i)
+            at[i] = Q.FieldNo(QString::fromLatin1(names[i]));
+    };
+    const auto each = [&](TADOQueryRS& Q) {
+        const auto field = [&](int Which) -> TADORecordsetField& { return Q.Fields(at[Which]); };
         TRow r;
         r.Direction = field(fDirection).AsInteger();
         r.Card_Id = field(fCard_Id).AsLargeInt();
@@ -378,15 +377,9 @@ void TAyrintiliGecisRaporu::Sorgu_Olustur()
         for (size_t i = 0; i < 4; ++i)
             share(r.Ozel_Grup_Text[i], last.Ozel_Grup_Text[i]);
         FRows.push_back(std::move(r));
-        Q->Next();
-    }
-    tarnDB::DestroyDataSet(Q);
-    if (FRows.empty()) {
-        Grid->SetRowCount(2);
-        Grid->Clear(false, 0);
-    } else {
-        Grid_Doldur();
-    }
+    };
+    TReportScheme::Kayitlari_Oku([this](TADOQuery& Q) { Sorgu_Hazirla(Q); }, each, opened);
+    TReportScheme::Grid_Bitir(Grid, FRows.empty(), [this] { Grid_Doldur(); });
 }
 
 void TAyrintiliGecisRaporu::Grid_Doldur()

@@ -510,41 +510,35 @@ QString TGrupluGecisRaporu::Sorgu_Metni()
 void TGrupluGecisRaporu::Sorgu_Olustur()
 {
     FRows.clear();
-    auto Q = MainClass->Database().CreateQueryRS(ctOpenForwardOnly);
-    Sorgu_Hazirla(*Q);
-    Q->Open();
-    if (const int64_t count = Q->RecordCount(); count > 0)
-        FRows.reserve(size_t(count));
     // Fields by position, in the order of the statement.
-    while (!Q->Eof()) {
-        TRow r;
-        int i = 0;
-        const auto field = [&]() -> TADORecordsetField& { return Q->Fields(i++); };
-        r.Anahtar = field().AsLargeInt();
-        r.Direction = field().AsInteger();
-        r.Card_Id = field().AsLargeInt();
-        r.Log_Hour = field().AsDateTime();
-        r.Event = field().AsInteger();
-        r.Person_Name = field().AsString();
-        r.Door_Name = field().AsString();
-        r.Plaka_No = field().AsString();
-        r.Person_Name_Car = field().AsString();
-        r.Group_Type = field().AsInteger();
-        r.Indeks = field().AsLargeInt();
-        r.Code_Parent_Organizasyon = field().AsLargeInt();
-        r.Organizasyon_Text = field().AsString();
-        for (QString& g : r.Ozel_Grup_Text)
-            g = field().AsString();
-        FRows.push_back(std::move(r));
-        Q->Next();
-    }
-    tarnDB::DestroyDataSet(Q);
-    if (FRows.empty()) {
-        Grid->SetRowCount(2);
-        Grid->Clear(false, 0);
-    } else {
-        Grid_Doldur();
-    }
+    TReportScheme::Kayitlari_Oku(
+        [this](TADOQuery& Q) { Sorgu_Hazirla(Q); },
+        [this](TADOQueryRS& Q) {
+            TRow r;
+            int i = 0;
+            const auto field = [&]() -> TADORecordsetField& { return Q.Fields(i++); };
+            r.Anahtar = field().AsLargeInt();
+            r.Direction = field().AsInteger();
+            r.Card_Id = field().AsLargeInt();
+            r.Log_Hour = field().AsDateTime();
+            r.Event = field().AsInteger();
+            r.Person_Name = field().AsString();
+            r.Door_Name = field().AsString();
+            r.Plaka_No = field().AsString();
+            r.Person_Name_Car = field().AsString();
+            r.Group_Type = field().AsInteger();
+            r.Indeks = field().AsLargeInt();
+            r.Code_Parent_Organizasyon = field().AsLargeInt();
+            r.Organizasyon_Text = field().AsString();
+            for (QString& g : r.Ozel_Grup_Text)
+                g = field().AsString();
+            FRows.push_back(std::move(r));
+        },
+        [this](TADOQueryRS& Q) {
+            if (const int64_t count = Q.RecordCount(); count > 0)
+                FRows.reserve(size_t(count));
+        });
+    TReportScheme::Grid_Bitir(Grid, FRows.empty(), [this] { Grid_Doldur(); });
 }
 
 void TGrupluGecisRaporu::Grid_Doldur()

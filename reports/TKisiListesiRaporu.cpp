@@ -90,9 +90,6 @@ void TKisiListesiRaporu::Raporla()
 void TKisiListesiRaporu::Sorgu_Olustur()
 {
     FRows.clear();
-    auto Q = MainClass->Database().CreateQueryRS(ctOpenForwardOnly);
-    Sorgu_Hazirla(*Q);
-    Q->Open();
     static const char* const names[] = {"Code_Parent_Organizasyon", "Organizasyon_Text", "Display_Name",
                                         "Kart_No1", "Kart_No2", "Ozel_Grup1_Text", "Ozel_Grup2_Text",
                                         "Ozel_Grup3_Text", "Ozel_Grup4_Text", "Telefon1", "Telefon2"};
@@ -101,31 +98,27 @@ void TKisiListesiRaporu::Sorgu_Olustur()
     for (const TKolon& c : FKolonlar)
         phones = phones || c.Id == P::pcTelefon1 || c.Id == P::pcTelefon2;
     int at[std::size(names)];
-    for (size_t i = 0; i < std::size(names); ++i)
-        at[i] = i < 9 || phones ? Q->FieldNo(QString::fromLatin1(names[i])) : -1;
-    const auto text = [&](int Which) { return at[Which] >= 0 ? Q->Fields(at[Which]).AsString() : QString(); };
-
-    while (!Q->Eof()) {
-        TRow r;
-        r.Code_Parent_Organizasyon = Q->Fields(at[0]).AsLargeInt();
-        r.Organizasyon_Text = text(1);
-        r.Display_Name = text(2);
-        r.Kart_No1 = Q->Fields(at[3]).AsLargeInt();
-        r.Kart_No2 = Q->Fields(at[4]).AsLargeInt();
-        for (int i = 0; i < 4; ++i)
-            r.Ozel_Grup_Text[size_t(i)] = text(5 + i);
-        r.Telefon1 = text(9);
-        r.Telefon2 = text(10);
-        FRows.push_back(std::move(r));
-        Q->Next();
-    }
-    tarnDB::DestroyDataSet(Q);
-    if (FRows.empty()) {
-        Grid->SetRowCount(2);
-        Grid->Clear(false, 0);
-    } else {
-        Grid_Doldur();
-    }
+    TReportScheme::Kayitlari_Oku(
+        [this](TADOQuery& Q) { Sorgu_Hazirla(Q); },
+        [&](TADOQueryRS& Q) {
+            const auto text = [&](int Which) { return at[Which] >= 0 ? Q.Fields(at[Which]).AsString() : QString(); };
+            TRow r;
+            r.Code_Parent_Organizasyon = Q.Fields(at[0]).AsLargeInt();
+            r.Organizasyon_Text = text(1);
+            r.Display_Name = text(2);
+            r.Kart_No1 = Q.Fields(at[3]).AsLargeInt();
+            r.Kart_No2 = Q.Fields(at[4]).AsLargeInt();
+            for (int i = 0; i < 4; ++i)
+                r.Ozel_Grup_Text[size_t(i)] = text(5 + i);
+            r.Telefon1 = text(9);
+            r.Telefon2 = text(10);
+            FRows.push_back(std::move(r));
+        },
+        [&](TADOQueryRS& Q) {
+            for (size_t i = 0; i < std::size(names); ++i)
+                at[i] = i < 9 || phones ? Q.FieldNo(QString::fromLatin1(names[i])) : -1;
+        });
+    TReportScheme::Grid_Bitir(Grid, FRows.empty(), [this] { Grid_Doldur(); });
 }
 
 void TKisiListesiRaporu::Grid_Doldur()

@@ -3,7 +3,9 @@
 #include "controls/TTarnGrid.h"
 #include "core/Exception.h"
 #include "core/TGlobals.h"
+#include "core/TADOQueryRS.h"
 #include "core/TProgressManager.h"
+#include "core/tarnDB.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
 #include "model/TDepartmanlar.h"
@@ -138,6 +140,32 @@ void TReportScheme::Listele(TTarnGrid* Grid, const TDrawGrid::TDrawCellEvent& Dr
         throw;
     }
     close();
+}
+
+void TReportScheme::Kayitlari_Oku(const std::function<void(TADOQuery&)>& Prepare,
+                                  const std::function<void(TADOQueryRS&)>& Each,
+                                  const std::function<void(TADOQueryRS&)>& Opened)
+{
+    auto Q = MainClass->Database().CreateQueryRS(ctOpenForwardOnly);
+    Prepare(*Q);
+    Q->Open();
+    if (Opened)
+        Opened(*Q);
+    while (!Q->Eof()) {
+        Each(*Q);
+        Q->Next();
+    }
+    tarnDB::DestroyDataSet(Q);
+}
+
+void TReportScheme::Grid_Bitir(TTarnGrid* Grid, bool Empty, const std::function<void()>& Fill)
+{
+    if (Empty) {
+        Grid->SetRowCount(2);
+        Grid->Clear(false, 0);
+    } else {
+        Fill();
+    }
 }
 
 void TReportScheme::Grid_Rows(TTarnGrid* Grid, const std::vector<TGridRow>& Rows)

@@ -44,6 +44,8 @@
 
 class QProgressBar;
 class QWidget;
+class TADOQuery;
+class TADOQueryRS;
 class TExcel;
 class TExcelSheet;
 class TPrinterReportControl;
@@ -120,6 +122,13 @@ public:
     static void Listele(TTarnGrid* Grid, const TDrawGrid::TDrawCellEvent& Draw, const std::function<void()>& Clear,
                         const std::function<void()>& Columns, const std::function<void()>& Fill,
                         bool Resize = true);
+    // The reading half of a listing: opens the statement Prepare writes, runs Opened once
+    // (field positions, reserving) and Each for every record in order.
+    static void Kayitlari_Oku(const std::function<void(TADOQuery&)>& Prepare,
+                              const std::function<void(TADOQueryRS&)>& Each,
+                              const std::function<void(TADOQueryRS&)>& Opened = {});
+    // The writing half: an empty listing keeps the grid's two empty rows, else Fill writes it.
+    static void Grid_Bitir(TTarnGrid* Grid, bool Empty, const std::function<void()>& Fill);
     // One row of a listing: a caption row when Caption is not empty, else the cells
     // from column 1 and the row object.
     struct TGridRow

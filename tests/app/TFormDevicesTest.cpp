@@ -13,8 +13,8 @@
 #include "sync/TDeviceCommandExecutors.h"
 #include "sync/TDeviceThreads.h"
 #include "sync/TDeviceWait.h"
-#include "tests/support/DbFixture.h"
 #include "tests/support/TModalDrive.h"
+#include "tests/support/TStationFixture.h"
 #include "tests/support/TTestWindow.h"
 #include "tools/panel-sim/PanelSim.h"
 
@@ -35,21 +35,6 @@
 
 namespace {
 
-constexpr int64_t kBound = 60000; // failure bound only
-
-bool Eventually(const std::function<bool()>& Done) { return TDeviceWait::Until(Done, kBound, 1); }
-
-// Typed text, Turkish letters included (QTest's own typing knows ASCII only).
-void Type(QWidget* W, const QString& Text)
-{
-    for (QChar c : Text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(W, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(W, &release);
-    }
-}
-
 // The status picture stands at the left of column 9: green for a reached panel, red otherwise.
 QColor Status_Picture_Colour(TTarnGrid* Grid, int Row)
 {
@@ -66,82 +51,34 @@ QColor Status_Picture_Colour(TTarnGrid* Grid, int Row)
 
 } // namespace
 
-class TFormDevicesTest : public DbFixture
+class TFormDevicesTest : public TStationFixture
 {
 protected:
     void SetUp() override
     {
-        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
-        DbFixture::SetUp();
+        TStationFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Container = TMainClass::Create(&Test->Info);
-        ASSERT_TRUE(Container);
-        MainClass = Container.get();
-        MainClass->Operator().User_Type = 0; // administrator
-        ASSERT_EQ(DeviceThreads, nullptr);
-        DeviceThreads = new TDeviceThreads;
-        TDeviceCommandExecutors::Register(&MainClass->Database(), &MainClass->Devices());
+        Start_Device_Workers();
     }
+    void Before_Teardown() override { Page = nullptr; }
 
-    void TearDown() override
-    {
-        TFormBackupDelete::Is_Working() = nullptr;
-        if (DeviceThreads) {
-            EXPECT_TRUE(DeviceThreads->Shutdown(kBound));
-            delete DeviceThreads;
-            DeviceThreads = nullptr;
-        }
-        TDeviceCommandExecutors::Unregister();
-        Form.reset();
-        Page = nullptr;
-        MainClass = nullptr;
-        Container.reset();
-        Sims.clear();
-        DbFixture::TearDown();
-    }
-
-    // A stored device reaching the given panel.
     void Seed(const QString& Name, const QString& IP, int Port = 5000,
               const std::function<void(TDevice&)>& More = {})
     {
-        TDevicesMan man(&MainClass->Database());
-        TDevice d;
-        d.Device_Name = Name;
-        d.IP_Addr = IP;
-        d.Port = Port;
-        d.Device_Num = 1;
-        if (More)
-            More(d);
-        ASSERT_TRUE(man.Save_Device(d));
-    }
-    PanelSim& Sim()
-    {
-        Sims.push_back(std::make_unique<PanelSim>(1002));
-        PanelSim& s = *Sims.back();
-        EXPECT_TRUE(s.ListenTcp());
-        PanelSimFacts f = s.Facts();
-        f.Device_Model = 132; // a type byte the station knows: model 10
-        s.SetFacts(f);
-        return s;
+        Seed_Device(Name, IP, Port, More);
     }
 
     // The main window with the devices page shown.
     void Open()
     {
-        Form = std::make_unique<TFormMain>();
-        Page = new TFormDevices(MainClass->Devices(), Form.get(), Form.get());
-        Form->Pages[TFormMain::pkDevices] = Page;
-        Form->Links.Sync_Load_Devices = [this] { ++Sync_Reloads; };
-        Form->resize(1280, 760);
-        if (Painted) {
-            Form->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-            Form->activateWindow();
-        } else {
-            Form->Embed_Pages();
-        }
-        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+        TFormMain& f = Main();
+        Page = new TFormDevices(MainClass->Devices(), &f, &f);
+        f.Pages[TFormMain::pkDevices] = Page;
+        f.Links.Sync_Load_Devices = [this] { ++Sync_Reloads; };
+        f.resize(1280, 760);
+        Show_Main();
+        ASSERT_TRUE(f.Sayfa_Goster(TFormMain::pkDevices));
         TTestWindow::Pump();
         Grid = Page->Grid_DeviceList;
     }
@@ -203,24 +140,11 @@ protected:
         Key(Qt::Key_Return);
     }
 
-    std::unique_ptr<TMainClass> Container;
-    std::unique_ptr<TFormMain> Form;
     TFormDevices* Page = nullptr;
     TTarnGrid* Grid = nullptr;
-    std::vector<std::unique_ptr<PanelSim>> Sims;
     std::unique_ptr<TDeviceList> Loaded;
     TRecordingSink Sink;
     int Sync_Reloads = 0;
-    // Under the thread sanitizer the window is never painted: Qt paints in pool threads
-    // of its own uninstrumented code, which the sanitizer cannot follow.
-#if defined(__SANITIZE_THREAD__)
-    static constexpr bool Painted = false;
-#else
-    static constexpr bool Painted = true;
-#endif
-
-private:
-    QTemporaryDir FHome;
 };
 
 TEST_P(TFormDevicesTest, AddingToAnEmptyListThenEditingStoresTheRowWhenItIsLeft)

@@ -18,7 +18,9 @@
 #include "core/tarnDB.h"
 #include "model/TMainClass.h"
 #include "tests/app/TStubPage.h"
-#include "tests/support/DbFixture.h"
+#include "tests/support/TStationFixture.h"
+
+using TUserInfo = TProgramUser::TUserInfo;
 #include "tests/support/TTestWindow.h"
 
 #include <QLineEdit>
@@ -30,36 +32,10 @@
 #include <QTest>
 #include <QToolButton>
 
-using TUserInfo = TProgramUser::TUserInfo;
 
-class TFormMainTest : public DbFixture
+class TFormMainTest : public TStationFixture
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
-        DbFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Container = TMainClass::Create(&Test->Info);
-        ASSERT_TRUE(Container);
-        MainClass = Container.get();
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        MainClass = nullptr;
-        Container.reset();
-        DbFixture::TearDown();
-    }
-
-    // An operator with the given rights; Admin gives an administrator.
-    void Login(const TUserInfo& Rights, bool Admin = false)
-    {
-        MainClass->Operator().User_Type = Admin ? 0 : 1;
-        MainClass->Operator().UserInfo() = Rights;
-    }
-
     TFormMain& MakeForm(bool WithPages = true)
     {
         Form = std::make_unique<TFormMain>();
@@ -91,13 +67,8 @@ protected:
         F.Links.Reports_Ozel_Gruplari_Yukle = rec("reports special groups");
     }
 
-    std::unique_ptr<TMainClass> Container;
-    std::unique_ptr<TFormMain> Form;
     TStubPage* Pages[TFormMain::pkCount] = {};
     QStringList Log;
-
-private:
-    QTemporaryDir FHome;
 };
 
 TEST_P(TFormMainTest, ChangeFlagsRunInTheirFixedOrder)

@@ -14,8 +14,7 @@
 #include "sync/TFormDeviceSendProcess.h"
 #include "sync/TQenHTTPServer.h"
 #include "sync/TSynchronizeCycle.h"
-#include "tests/model/ModelDbTest.h"
-#include "tests/support/DbFixture.h"
+#include "tests/support/TStationFixture.h"
 #include "tests/support/TTestWindow.h"
 #include "tests/sync/SyncTestSupport.h"
 #include "tools/panel-sim/PanelSim.h"
@@ -67,52 +66,34 @@ uint16_t Free_Port()
 
 // The station's main window with the panel in it, simulated panels on loopback ports,
 // and the station's own executors over the test database.
-class TFormDeviceSendProcessTest : public ModelDbTest
+class TFormDeviceSendProcessTest : public TStationFixture
 {
 protected:
     void SetUp() override
     {
-        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
-        DbFixture::SetUp();
+        TStationFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Container = TMainClass::Create(&Test->Info);
-        ASSERT_TRUE(Container);
-        MainClass = Container.get();
-        MainClass->Operator().User_Type = 0;
-        DeviceThreads = new TDeviceThreads;
-        TSynchronizeCycle::Register(*MainClass);
-        TDeviceCommandExecutors::Register(&MainClass->Database(), &MainClass->Devices());
+        Start_Device_Workers(true);
 
-        Form = std::make_unique<TFormMain>();
+        TFormMain& f = Main();
         Panel = new TPanel(*MainClass);
-        Form->Set_Sync_Panel(Panel);
+        f.Set_Sync_Panel(Panel);
         Panel->Monitor_Hooks.Start_DB_Monitoring = [this] { Hooks << "start db"; };
         Panel->Monitor_Hooks.Stop_DB_Monitoring = [this] { Hooks << "stop db"; };
         Panel->Monitor_Hooks.Set_Busy = [this](bool Busy) { Hooks << (Busy ? "busy" : "idle"); };
-        Form->resize(1366, 738);
-        Form->setAttribute(Qt::WA_DontShowOnScreen, !kOnScreen);
-        Form->show();
+        f.setAttribute(Qt::WA_DontShowOnScreen, !kOnScreen);
+        f.show();
         if (kOnScreen)
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
         TTestWindow::Pump();
     }
 
-    void TearDown() override
+    // The panel's run ends before the workers and the window go.
+    void Before_Teardown() override
     {
         delete Panel;
-        Form.reset();
-        if (DeviceThreads) {
-            EXPECT_TRUE(DeviceThreads->Shutdown(kBound));
-            delete DeviceThreads;
-            DeviceThreads = nullptr;
-        }
-        TDeviceCommandExecutors::Unregister();
-        TDeviceCommandProccess::Set_Executor(1, {});
-        Sims.clear();
-        MainClass = nullptr;
-        Container.reset();
-        DbFixture::TearDown();
+        Panel = nullptr;
     }
 
     // Panels served by simulators, saved in table Devices in this order; the panel
@@ -243,15 +224,9 @@ protected:
     }
 
     TRecordingSink Sink;
-    std::unique_ptr<TMainClass> Container;
-    std::unique_ptr<TFormMain> Form;
     TPanel* Panel = nullptr;
-    std::vector<std::unique_ptr<PanelSim>> Sims;
     std::vector<int64_t> Codes;
     QStringList Hooks;
-
-private:
-    QTemporaryDir FHome;
 };
 
 TEST_P(TFormDeviceSendProcessTest, PollingShowsEachPanelsLastReadingUntilStopped)

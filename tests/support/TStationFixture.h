@@ -1,0 +1,182 @@
+#pragma once
+// The station on the test database, for window tests: the model container with an
+// administrator logged in, the station folder in a temporary directory, on demand the
+// device workers with the station's executors, simulated panels on loopback TCP and a
+// real main window shown off screen. Used with PORTAVO_DB_TEST_SUITE like DbFixture.
+
+#include "app/TFormMain.h"
+#include "controls/TFormBackupDelete.h"
+#include "model/TDevicesMan.h"
+#include "model/TMainClass.h"
+#include "sync/TDeviceCommandExecutors.h"
+#include "sync/TDeviceCommandProccess.h"
+#include "sync/TDeviceThreads.h"
+#include "sync/TDeviceWait.h"
+#include "sync/TSynchronizeCycle.h"
+#include "tests/model/ModelDbTest.h"
+#include "tests/support/TTestWindow.h"
+#include "tools/panel-sim/PanelSim.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TStationFixture : public ModelDbTest
+{
+protected:
+    using TUserInfo = TProgramUser::TUserInfo;
+
+    // Failure bound of the waits only; a passing test never waits it out.
+    static constexpr int64_t Wait_Bound = 60000;
+
+    // Under the thread sanitizer windows are never painted: Qt paints in pool threads of
+    // its own uninstrumented code, which the sanitizer cannot follow.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr bool Painted = false;
+#else
+    static constexpr bool Painted = true;
+#endif
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FHome.isValid());
+        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Container = TMainClass::Create(&Test->Info);
+        ASSERT_TRUE(Container);
+        MainClass = Container.get();
+        MainClass->Operator().User_Type = 0; // administrator
+    }
+
+    void TearDown() override
+    {
+        Before_Teardown();
+        // Workers end first: their after-command calls reach the windows.
+        if (DeviceThreads && FOwn_Workers) {
+            EXPECT_TRUE(DeviceThreads->Shutdown(Wait_Bound));
+            delete DeviceThreads;
+            DeviceThreads = nullptr;
+        }
+        if (FOwn_Workers) {
+            TDeviceCommandExecutors::Unregister();
+            if (FWith_Cycle)
+                TDeviceCommandProccess::Set_Executor(1, {});
+        }
+        Form.reset();
+        TFormBackupDelete::Is_Working() = nullptr;
+        TFormBackupDelete::Is_DB_Monitoring() = nullptr;
+        Sims.clear();
+        MainClass = nullptr;
+        Container.reset();
+        DbFixture::TearDown();
+        qunsetenv("PORTAVO_HOME");
+    }
+
+    // What a test must free before the main window goes (windows that are not its children).
+    virtual void Before_Teardown() {}
+
+    // An operator with the given rights; Admin gives an administrator.
+    void Login(const TUserInfo& Rights, bool Admin = false)
+    {
+        MainClass->Operator().User_Type = Admin ? 0 : 1;
+        MainClass->Operator().UserInfo() = Rights;
+    }
+
+    // Device workers and the station's executors over the test database; With_Cycle adds
+    // the polling cycle's executor.
+    void Start_Device_Workers(bool With_Cycle = false)
+    {
+        ASSERT_EQ(DeviceThreads, nullptr);
+        DeviceThreads = new TDeviceThreads;
+        FOwn_Workers = true;
+        FWith_Cycle = With_Cycle;
+        if (With_Cycle)
+            TSynchronizeCycle::Register(*MainClass);
+        TDeviceCommandExecutors::Register(&MainClass->Database(), &MainClass->Devices());
+    }
+
+    // The main window, made on first call and not yet shown: pages set into it before
+    // Show_Main are embedded at its first showing.
+    TFormMain& Main()
+    {
+        if (!Form) {
+            Form = std::make_unique<TFormMain>();
+            Form->resize(1366, 738);
+        }
+        return *Form;
+    }
+    // Shows the main window off screen (only embeds its pages when windows are not painted).
+    void Show_Main()
+    {
+        TFormMain& f = Main();
+        if (Painted) {
+            f.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+            f.activateWindow();
+        } else {
+            f.Embed_Pages();
+        }
+        TTestWindow::Pump();
+    }
+    bool Has_Main() const { return bool(Form); }
+
+    // A simulated panel listening on a loopback port, of a model the station knows.
+    PanelSim& Sim(uint32_t Model_Byte = 132)
+    {
+        Sims.push_back(std::make_unique<PanelSim>(1002));
+        PanelSim& s = *Sims.back();
+        EXPECT_TRUE(s.ListenTcp());
+        PanelSimFacts f = s.Facts();
+        f.Device_Model = Model_Byte;
+        s.SetFacts(f);
+        return s;
+    }
+
+    // A device stored in table Devices; More sets further fields before the save.
+    void Seed_Device(const QString& Name, const QString& IP, int Port = 5000,
+                     const std::function<void(TDevice&)>& More = {})
+    {
+        TDevicesMan man(&MainClass->Database());
+        TDevice d;
+        d.Device_Name = Name;
+        d.IP_Addr = IP;
+        d.Port = Port;
+        d.Device_Num = 1;
+        if (More)
+            More(d);
+        ASSERT_TRUE(man.Save_Device(d));
+    }
+
+    // Typed text, Turkish letters included (QTest's own typing knows ASCII only).
+    static void Type(QWidget* W, const QString& Text)
+    {
+        for (QChar c : Text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(W, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(W, &release);
+        }
+    }
+
+    // Waits with events running, so workers' calls to the main thread are served.
+    static bool Eventually(const std::function<bool()>& Done, int64_t TimeOut = Wait_Bound)
+    {
+        return TDeviceWait::Until(Done, TimeOut, 1);
+    }
+
+    std::unique_ptr<TMainClass> Container;
+    std::unique_ptr<TFormMain> Form;
+    std::vector<std::unique_ptr<PanelSim>> Sims;
+
+private:
+    QTemporaryDir FHome;
+    bool FOwn_Workers = false;
+    bool FWith_Cycle = false;
+};
