@@ -19,6 +19,7 @@
 #include "report_engine/TExcel.h"
 #include "report_engine/TFormRaporTasarim.h"
 #include "report_engine/TPrinterCompiler.h"
+#include "reports/TFormAyrintiliGecisRaporu.h"
 #include "reports/TReportFilter.h"
 #include "sync/TDeviceCommandExecutors.h"
 #include "sync/TDeviceThreads.h"
@@ -215,6 +216,41 @@ void TProgram::Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page, TF
     };
 }
 
+void TProgram::Connect_Reports_Page(TFormMain* Main, TFormAyrintiliGecisRaporu* Page)
+{
+    QPointer<TFormAyrintiliGecisRaporu> page(Page);
+    QPointer<TFormMain> main(Main);
+    Main->Pages[TFormMain::pkReports] = Page;
+    auto call = [page](void (TFormAyrintiliGecisRaporu::*Method)()) {
+        return [page, Method] {
+            if (page)
+                (page->*Method)();
+        };
+    };
+    Main->Links.Reports_Organizasyonlari_Yukle = call(&TFormAyrintiliGecisRaporu::Organizasyonlari_Yukle);
+    Main->Links.Reports_Arac_Grubu_Var_Mi = call(&TFormAyrintiliGecisRaporu::Arac_Grubu_Var_Mi);
+    Main->Links.Reports_Kapi_Agacini_Yukle = call(&TFormAyrintiliGecisRaporu::Kapi_Agacini_Yukle);
+    Main->Links.Reports_Ozel_Gruplari_Yukle = call(&TFormAyrintiliGecisRaporu::Ozel_Gruplari_Yukle);
+    Main->Links.Reports_Rapor_Sec = [page](int Index) {
+        if (page)
+            page->Rapor_Sec(Index);
+    };
+    Page->Main_Links.ListMenu_Raporlar = Main->ListMenu_Raporlar;
+    // the menu's group holds the whole menu and 20 pixels below it (the layout gives the
+    // group its height, so a collapsed group still folds away)
+    Page->Main_Links.Fit_Report_Menu = [main] {
+        if (!main)
+            return;
+        TWexoListMenu* menu = main->ListMenu_Raporlar;
+        if (QWidget* panel = menu->parentWidget())
+            panel->setMinimumHeight(menu->height() + 20);
+    };
+    Page->Main_Links.Ana_Menuyu_Goster = [main] {
+        if (main)
+            main->Ana_Menuyu_Goster();
+    };
+}
+
 void TProgram::Init_Modules()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Portavo"));
@@ -307,6 +343,11 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
             return devices && devices->Devices_Changed();
         };
         Connect_Monitor_Page(main, monitor, ::Sync_Panel());
+        // the reports page, the last of the long-lived windows
+        TMainClass::Tools::Step_Splash();
+        auto* reports = new TFormAyrintiliGecisRaporu(*MainClass);
+        reports->setParent(main, reports->windowFlags());
+        Connect_Reports_Page(main, reports);
         Main_Window()->showMaximized();
     } catch (...) {
         TMainClass::Tools::Close_Splash();

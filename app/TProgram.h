@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class TFormAyrintiliGecisRaporu;
 class TFormDBMonitoring;
 class TFormMain;
 class TFormDeviceSendProcess;
@@ -37,6 +38,9 @@ public:
     // to it, its links to the main window and the busy question of the database commands;
     // with a synchronisation panel, the links between the two.
     static void Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page, TFormDeviceSendProcess* Panel = nullptr);
+    // The reports page joins the main window: the page kind, the main window's links to
+    // it (report menu, change flags) and its links to the main window.
+    static void Connect_Reports_Page(TFormMain* Main, TFormAyrintiliGecisRaporu* Page);
     // The whole program on an application object that exists.
     static int Run();
 };

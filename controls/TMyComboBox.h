@@ -20,6 +20,7 @@ public:
     QString TextValue() const { return currentText(); }
     void SetTextValue(const QString& Value) { SetValue(Value); }
     int PriorItemIndex() const { return FPriorItemIndex; }
+    void SetPriorItemIndex(int Value) { FPriorItemIndex = Value; }
 
     TNotifyEvent OnSelect;
     TMyComboBoxEventSelected OnSelected;

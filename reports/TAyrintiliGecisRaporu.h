@@ -53,6 +53,8 @@ public:
     ~TAyrintiliGecisRaporu();
     TAyrintiliGecisRaporu(const TAyrintiliGecisRaporu&) = delete;
     TAyrintiliGecisRaporu& operator=(const TAyrintiliGecisRaporu&) = delete;
+    // The reports window gives the grid its columns once, at its first showing.
+    friend class TFormAyrintiliGecisRaporu;
 
     // Lists the report into the grid. On an error the grid is left with its two empty
     // rows, Rows is empty, and the error passes on. Nothing happens while another report

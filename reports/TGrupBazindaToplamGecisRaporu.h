@@ -26,6 +26,8 @@ public:
     ~TGrupBazindaToplamGecisRaporu();
     TGrupBazindaToplamGecisRaporu(const TGrupBazindaToplamGecisRaporu&) = delete;
     TGrupBazindaToplamGecisRaporu& operator=(const TGrupBazindaToplamGecisRaporu&) = delete;
+    // The reports window gives the grid its columns once, at its first showing.
+    friend class TFormAyrintiliGecisRaporu;
 
     // Lists the report into the grid. On an error the grid is left with its two empty
     // rows, Rows is empty, and the error passes on. Nothing happens while another report

@@ -54,6 +54,8 @@ public:
     virtual ~TKisiListesiRaporu();
     TKisiListesiRaporu(const TKisiListesiRaporu&) = delete;
     TKisiListesiRaporu& operator=(const TKisiListesiRaporu&) = delete;
+    // The reports window gives the grid its columns once, at its first showing.
+    friend class TFormAyrintiliGecisRaporu;
 
     // Lists the report into the grid. On an error the grid is left with its two empty
     // rows, Rows is empty, and the error passes on. Nothing happens while another report

@@ -32,6 +32,8 @@ public:
     ~TLogIslemleri();
     TLogIslemleri(const TLogIslemleri&) = delete;
     TLogIslemleri& operator=(const TLogIslemleri&) = delete;
+    // The reports window gives the grid its columns once, at its first showing.
+    friend class TFormAyrintiliGecisRaporu;
 
     // Lists the period into the grid: the number of records is shown in a message box
     // before the grid fills (also when it is 0). On an error the grid is left with its

@@ -30,6 +30,8 @@ public:
     ~TPersonelGirisCikisRaporu();
     TPersonelGirisCikisRaporu(const TPersonelGirisCikisRaporu&) = delete;
     TPersonelGirisCikisRaporu& operator=(const TPersonelGirisCikisRaporu&) = delete;
+    // The reports window gives the grid its columns once, at its first showing.
+    friend class TFormAyrintiliGecisRaporu;
 
     // Lists the report into the grid. On an error the grid is left with its two empty
     // rows and no persons, and the error passes on. Nothing happens while another report
