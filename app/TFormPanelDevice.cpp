@@ -369,6 +369,7 @@ void TFormPanelDevice::Device_To_Controls(TDevice* Device)
     if (!Device)
         return;
     const TPanelDeviceInfo& s = Device->Device_Info.Panel_Info;
+    FShown = Device;
     Set_Tracking(false);
     Edit_Device_Num->SetValue(Device->Device_Num);
     Edit_Device_Id->SetValue(Device->Device_Id);
@@ -484,8 +485,15 @@ bool TFormPanelDevice::eventFilter(QObject* Watched, QEvent* Event)
 
 void TFormPanelDevice::End_Editing()
 {
+    // An open editor holds a value of the device shown. When the page's row is another
+    // device's already, applying it would write into that one: it only closes.
+    const bool other = FDevices && FDevices->Tracking() && FShown != Current_Device();
+    if (other)
+        FDevices->Set_Tracking(false);
     Readers_End_Editing();
     Sensors_End_Editing();
+    if (other)
+        FDevices->Set_Tracking(true);
 }
 
 void TFormPanelDevice::Copy_Paste_Keys(QObject* Sender, uint16_t& Key, TShiftState Shift)
