@@ -195,7 +195,9 @@ void TFormPanelDevice::Create_Readers_Page()
 
     // ---- "Genel"
     QWidget* general = TabSheet_Reader_General = inner("TabSheet_Reader_General", QStringLiteral("Genel     "));
-    auto* generalRow = new QHBoxLayout(general);
+    auto* generalColumn = new QVBoxLayout(general);
+    auto* generalRow = new QHBoxLayout;
+    generalColumn->addLayout(generalRow);
     auto* numbers = new QGridLayout;
     numbers->setVerticalSpacing(6);
     int row = 0;
@@ -278,11 +280,10 @@ void TFormPanelDevice::Create_Readers_Page()
              QStringLiteral(" Devre Dışı"), [](TReader& R) -> bool& { return R.Access_Forbidden; });
     switches->setRowStretch(row, 1);
     generalRow->addLayout(switches);
-    generalRow->addSpacing(16);
+    generalRow->addStretch(1);
 
     QGroupBox* days = new QGroupBox(QStringLiteral("Hizmet Verilecek Günler"), general);
-    auto* dayList = new QVBoxLayout(days);
-    dayList->setSpacing(2);
+    auto* dayList = new QHBoxLayout(days);
     using TDays = TReader::TServiceDays;
     const std::tuple<QCheckBox**, const char*, const char*, bool TDays::*> dayBoxes[] = {
         {&Check_Reader_Monday, "Check_Reader_Monday", " Pazartesi", &TDays::Monday},
@@ -297,8 +298,8 @@ void TFormPanelDevice::Create_Readers_Page()
         dayList->addWidget(check(days, *box, name, QString::fromUtf8(caption),
                                  [field](TReader& R) -> bool& { return R.Service_Days.*field; }));
     dayList->addStretch(1);
-    generalRow->addWidget(days, 0, Qt::AlignTop);
-    generalRow->addStretch(1);
+    generalColumn->addWidget(days);
+    generalColumn->addStretch(1);
 
     // ---- "Wiegand Format"
     QWidget* wiegand = TabSheet_Reader_Wiegand = inner("TabSheet_Reader_Wiegand", QStringLiteral("Wiegand Format     "));
