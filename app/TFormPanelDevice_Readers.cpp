@@ -102,8 +102,8 @@ TMyComboBox* Combo_Box(QWidget* Parent, const char* Name, const QStringList& Ite
     return c;
 }
 
-// The main window the devices page lives in.
-TFormMain* Main_Of(TFormDevices* Devices) { return Devices ? dynamic_cast<TFormMain*>(Devices->window()) : nullptr; }
+// The station's main window.
+TFormMain* Main_Form() { return MainClass ? dynamic_cast<TFormMain*>(MainClass->Main_Form()) : nullptr; }
 
 } // namespace
 
@@ -846,7 +846,7 @@ void TFormPanelDevice::MenuItem_Go_To_DoorClick()
         return;
     // the page switch may reload the door tree: the door goes by its code
     const int64_t code = door->Code;
-    TFormMain* main = Main_Of(FDevices);
+    TFormMain* main = Main_Form();
     if (main && main->Sayfa_Goster(TFormMain::pkDoors) && main->Links.Doors_Select_Door)
         main->Links.Doors_Select_Door(code);
 }
@@ -892,9 +892,9 @@ bool TFormPanelDevice::Devices_Go_To_Reader(int64_t Device_Code, int32_t Reader_
     return true;
 }
 
-void TFormPanelDevice::Readers_Attach(TFormDevices* Devices)
+void TFormPanelDevice::Readers_Attach()
 {
-    TFormMain* main = Main_Of(Devices);
+    TFormMain* main = Main_Form();
     if (!main)
         return;
     QPointer<TFormPanelDevice> self(this);
