@@ -8,6 +8,7 @@
 #include "app/TFormPanelEditRelayNames.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
+#include "controls/TKeyFirstGrid.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TWexoHexEdit.h"
 #include "core/TGlobals.h"
@@ -38,24 +39,6 @@ namespace {
 
 constexpr int colReaderName = 1;
 constexpr int colContact = 1, colLog = 2, colTask = 3;
-
-// Enter and F2 reach the page before the grid's own handling, so that they can start
-// cell editing while the grid is in row selection.
-class TReaderGrid : public TTarnGrid
-{
-public:
-    using TTarnGrid::TTarnGrid;
-    std::function<void(uint16_t& Key, TShiftState Shift)> Before_Key_Down;
-
-protected:
-    void KeyDown(uint16_t& Key, TShiftState Shift) override
-    {
-        if (Before_Key_Down)
-            Before_Key_Down(Key, Shift);
-        if (Key)
-            TTarnGrid::KeyDown(Key, Shift);
-    }
-};
 
 // A pick list of the sensor grid filled by the settings model.
 class TComboItems : public TPanelDeviceInfo::TTextItems
@@ -146,7 +129,7 @@ void TFormPanelDevice::Create_Readers_Page()
     pageRow->setContentsMargins(4, 4, 4, 4);
 
     // reader list
-    auto* readers = new TReaderGrid(page);
+    auto* readers = new TKeyFirstGrid(page);
     Grid_Readers = readers;
     Grid_Readers->setObjectName(QStringLiteral("Grid_Readers"));
     TTarnGrid* g = Grid_Readers;
@@ -382,7 +365,7 @@ void TFormPanelDevice::Create_Readers_Page()
     connect(Btn_Edit_Relays_Name, &QPushButton::clicked, this, [this] { Btn_Edit_Relays_NameClick(); });
     sensorsColumn->addWidget(relays);
 
-    auto* sensorGrid = new TReaderGrid(sensors);
+    auto* sensorGrid = new TKeyFirstGrid(sensors);
     Grid_Reader_Sensors = sensorGrid;
     Grid_Reader_Sensors->setObjectName(QStringLiteral("Grid_Reader_Sensors"));
     TTarnGrid* s = Grid_Reader_Sensors;
