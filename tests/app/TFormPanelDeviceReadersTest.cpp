@@ -425,6 +425,12 @@ TEST_P(TFormPanelDeviceReadersTest, PastingAReaderKeepsTheTargetsNumberNameAndRe
     Click_Cell(s, 1, 1);
     QTest::keyClick(s, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(Window->MenuItem_Reader_Sensors_Paste->isVisible());
+    Select_Reader(3);
+    Show_Inner(Window->TabSheet_Reader_Sensors);
+    Click_Cell(s, 1, 1);
+    QTest::keyClick(s, Qt::Key_V, Qt::ControlModifier);
+    TTestWindow::Pump();
+    EXPECT_EQ(s->Cells(3, 3), "Sinyal Varsa Kart Oku");
 
     const auto saved = Saved("Kapı");
     const TReader& r = Reader_Of(*saved, 2);
@@ -434,6 +440,9 @@ TEST_P(TFormPanelDeviceReadersTest, PastingAReaderKeepsTheTargetsNumberNameAndRe
     EXPECT_EQ(r.Card_Read_Rate, 77u);
     EXPECT_TRUE(r.GDM.Enable);
     EXPECT_EQ(r.Sensors.SensorE.TaskState, TPDeviceLib::rssReadCard);
+    const TReader& third = Reader_Of(*saved, 3);
+    EXPECT_EQ(third.Sensors.SensorE.TaskState, TPDeviceLib::rssReadCard);
+    EXPECT_EQ(third.Card_Read_Rate, TReader(3).Card_Read_Rate); // only the sensors came
 }
 
 // The relay names dialog: OK stores the edited names, an emptied one as "Röle-" and its
@@ -544,6 +553,12 @@ TEST_P(TFormPanelDeviceReadersTest, TheDoorsPageJumpsToAReader)
     EXPECT_EQ(Window->Grid_Readers->RowCount(), 9);
     EXPECT_EQ(QApplication::focusWidget(), Window->Grid_Readers);
     EXPECT_EQ(Window->Edit_Reader_Card_Read_Rate->text(), "700");
+
+    // a reader hit of the page's search shows that reader's row
+    Page->Panel_Device.Show_Page(2);
+    EXPECT_EQ(Window->Grid_Readers->Row(), 3);
+    Page->Panel_Device.Show_Page(-1);
+    EXPECT_EQ(Window->PageControl->currentWidget(), Window->TabSheet_Genel);
 }
 
 PORTAVO_DB_TEST_SUITE(TFormPanelDeviceReadersTest);
