@@ -688,8 +688,10 @@ void TFormPanelDevice::Grid_ReadersKeyDown(uint16_t& Key, TShiftState Shift)
 
 void TFormPanelDevice::Grid_ReadersGridChanged()
 {
-    if (TFormDevices* page = FDevices)
-        page->Grid_To_Device(0);
+    // Not while tracking is off: an editor closed after the page moved to another device
+    // holds a value of the one it was opened for.
+    if (FDevices && FDevices->Tracking())
+        FDevices->Grid_To_Device(0);
 }
 
 void TFormPanelDevice::Grid_Reader_SensorsDblClick()
