@@ -578,14 +578,9 @@ void TFormDevices::End_Editing()
         g->HideColumnControl(g->Col(), g->Row());
     if (g->Editable())
         g->Set_Editable(false, g->Col());
-    // The settings window's editors close too. The row may already be another device's:
-    // what they held must not reach it, so nothing is applied meanwhile.
-    if (Panel_Device.Commit_Edits) {
-        const bool tracking = FTracking;
-        FTracking = false;
+    // The settings window's editors close too.
+    if (Panel_Device.Commit_Edits)
         Panel_Device.Commit_Edits();
-        FTracking = tracking;
-    }
 }
 
 void TFormDevices::Update_Body_Visibility()

@@ -4,7 +4,6 @@
 #include "controls/TDialogParts.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
-#include "controls/TTarnGrid.h"
 #include "controls/TWexoHexEdit.h"
 #include "controls/TWexoListView.h"
 #include "core/tarnMath.h"
@@ -14,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -187,8 +189,17 @@ void TFormPanelDevice::Create_Settings_Page()
     ListView_Olaylar = TDialogParts::Event_List();
     ListView_Olaylar->setParent(page);
     ListView_Olaylar->setObjectName(QStringLiteral("ListView_Olaylar"));
-    ListView_Olaylar->Columns()[2].Width = 300;
-    ListView_Olaylar->setMinimumWidth(400);
+    // The text column as wide as the longest event text, the list as wide as its columns.
+    const QFontMetrics metrics(ListView_Olaylar->Font.ToQFont());
+    int longest = 0;
+    for (int e = 0; e <= TPDeviceLib::TLogLib::LastEvent; ++e)
+        longest = std::max(longest, metrics.horizontalAdvance(TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(e))));
+    ListView_Olaylar->Columns()[2].Width = longest + 16;
+    int columns = 0;
+    for (const TListColumn& c : ListView_Olaylar->Columns())
+        columns += c.Width;
+    ListView_Olaylar->setMinimumWidth(columns + ListView_Olaylar->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                      2 * ListView_Olaylar->frameWidth() + 4);
     ListView_Olaylar->installEventFilter(this);
     middle->addWidget(ListView_Olaylar, 1);
     row->addLayout(middle, 1);
@@ -358,6 +369,7 @@ void TFormPanelDevice::Device_To_Controls(TDevice* Device)
     if (!Device)
         return;
     const TPanelDeviceInfo& s = Device->Device_Info.Panel_Info;
+    FShown = Device;
     Set_Tracking(false);
     Edit_Device_Num->SetValue(Device->Device_Num);
     Edit_Device_Id->SetValue(Device->Device_Id);
@@ -473,8 +485,15 @@ bool TFormPanelDevice::eventFilter(QObject* Watched, QEvent* Event)
 
 void TFormPanelDevice::End_Editing()
 {
+    // An open editor holds a value of the device shown. When the page's row is another
+    // device's already, applying it would write into that one: it only closes.
+    const bool other = FDevices && FDevices->Tracking() && FShown != Current_Device();
+    if (other)
+        FDevices->Set_Tracking(false);
     Readers_End_Editing();
     Sensors_End_Editing();
+    if (other)
+        FDevices->Set_Tracking(true);
 }
 
 void TFormPanelDevice::Copy_Paste_Keys(QObject* Sender, uint16_t& Key, TShiftState Shift)

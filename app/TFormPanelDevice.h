@@ -125,6 +125,8 @@ private:
     QPointer<QWidget> FBody;
     bool FRebuild_Readers = true;
     bool FEvents_Checked = true;
+    // The device the controls show (compared only, never reached through).
+    const TDevice* FShown = nullptr;
 
     // Made on first use by the access-group service page, freed with the window.
     std::unique_ptr<TAccessPeriodsManagement::TAccessPeriods> Access_Periods;
