@@ -4,6 +4,7 @@
 #include "app/TFormMain.h"
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormResourcesImage.h"
+#include "controls/TKeyFirstGrid.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnPopupControl.h"
 #include "controls/TTarnSearchBox.h"
@@ -44,23 +45,6 @@ constexpr int colName = 1, colIP = 2, colPort = 3, colModel = 4, colReaders = 5,
 // Status pictures of column 9, in the shared 16 x 16 list.
 constexpr int picStatusOk = 19, picStatusFailed = 20;
 
-// Keys reach the page before the grid's own handling, so that F2 and Enter can start
-// cell editing while the grid is in row selection.
-class TDeviceGrid : public TTarnGrid
-{
-public:
-    using TTarnGrid::TTarnGrid;
-    std::function<void(uint16_t& Key, TShiftState Shift)> Before_Key_Down;
-
-protected:
-    void KeyDown(uint16_t& Key, TShiftState Shift) override
-    {
-        if (Before_Key_Down)
-            Before_Key_Down(Key, Shift);
-        if (Key)
-            TTarnGrid::KeyDown(Key, Shift);
-    }
-};
 
 void Set_Menus(bool Enabled)
 {
@@ -227,7 +211,7 @@ void TFormDevices::Build()
     Panel_Device_List->installEventFilter(this);
     auto* listLayout = new QVBoxLayout(Panel_Device_List);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    auto* grid = new TDeviceGrid(Panel_Device_List);
+    auto* grid = new TKeyFirstGrid(Panel_Device_List);
     Grid_DeviceList = grid;
     Grid_DeviceList->setObjectName(QStringLiteral("Grid_DeviceList"));
     listLayout->addWidget(Grid_DeviceList);

@@ -324,7 +324,7 @@ void TFormPanelDevice::Attach(TFormDevices* Devices)
         if (self)
             self->Embed_Body(Host);
     };
-    Readers_Attach(Devices);
+    Readers_Attach();
 }
 
 void TFormPanelDevice::Embed_Body(QWidget* Host)

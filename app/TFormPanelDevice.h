@@ -150,7 +150,7 @@ public:
     // Detaches or attaches the reader grid's row selection.
     void Readers_Set_Grid_Events(bool Attach);
     // Sets the main window's link to Devices_Go_To_Reader (from Attach).
-    void Readers_Attach(TFormDevices* Devices);
+    void Readers_Attach();
     // Selects reader Reader_Num's row, showing it (the search's reader hits).
     void Readers_Select(int Reader_Num);
 

@@ -8,6 +8,7 @@
 #include "app/TFormPanelEditRelayNames.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
+#include "controls/TKeyFirstGrid.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TWexoHexEdit.h"
 #include "core/TGlobals.h"
@@ -38,24 +39,6 @@ namespace {
 
 constexpr int colReaderName = 1;
 constexpr int colContact = 1, colLog = 2, colTask = 3;
-
-// Enter and F2 reach the page before the grid's own handling, so that they can start
-// cell editing while the grid is in row selection.
-class TReaderGrid : public TTarnGrid
-{
-public:
-    using TTarnGrid::TTarnGrid;
-    std::function<void(uint16_t& Key, TShiftState Shift)> Before_Key_Down;
-
-protected:
-    void KeyDown(uint16_t& Key, TShiftState Shift) override
-    {
-        if (Before_Key_Down)
-            Before_Key_Down(Key, Shift);
-        if (Key)
-            TTarnGrid::KeyDown(Key, Shift);
-    }
-};
 
 // A pick list of the sensor grid filled by the settings model.
 class TComboItems : public TPanelDeviceInfo::TTextItems
@@ -102,8 +85,8 @@ TMyComboBox* Combo_Box(QWidget* Parent, const char* Name, const QStringList& Ite
     return c;
 }
 
-// The main window the devices page lives in.
-TFormMain* Main_Of(TFormDevices* Devices) { return Devices ? dynamic_cast<TFormMain*>(Devices->window()) : nullptr; }
+// The station's main window.
+TFormMain* Main_Form() { return MainClass ? dynamic_cast<TFormMain*>(MainClass->Main_Form()) : nullptr; }
 
 } // namespace
 
@@ -146,7 +129,7 @@ void TFormPanelDevice::Create_Readers_Page()
     pageRow->setContentsMargins(4, 4, 4, 4);
 
     // reader list
-    auto* readers = new TReaderGrid(page);
+    auto* readers = new TKeyFirstGrid(page);
     Grid_Readers = readers;
     Grid_Readers->setObjectName(QStringLiteral("Grid_Readers"));
     TTarnGrid* g = Grid_Readers;
@@ -195,7 +178,9 @@ void TFormPanelDevice::Create_Readers_Page()
 
     // ---- "Genel"
     QWidget* general = TabSheet_Reader_General = inner("TabSheet_Reader_General", QStringLiteral("Genel     "));
-    auto* generalRow = new QHBoxLayout(general);
+    auto* generalColumn = new QVBoxLayout(general);
+    auto* generalRow = new QHBoxLayout;
+    generalColumn->addLayout(generalRow);
     auto* numbers = new QGridLayout;
     numbers->setVerticalSpacing(6);
     int row = 0;
@@ -278,11 +263,10 @@ void TFormPanelDevice::Create_Readers_Page()
              QStringLiteral(" Devre Dışı"), [](TReader& R) -> bool& { return R.Access_Forbidden; });
     switches->setRowStretch(row, 1);
     generalRow->addLayout(switches);
-    generalRow->addSpacing(16);
+    generalRow->addStretch(1);
 
     QGroupBox* days = new QGroupBox(QStringLiteral("Hizmet Verilecek Günler"), general);
-    auto* dayList = new QVBoxLayout(days);
-    dayList->setSpacing(2);
+    auto* dayList = new QHBoxLayout(days);
     using TDays = TReader::TServiceDays;
     const std::tuple<QCheckBox**, const char*, const char*, bool TDays::*> dayBoxes[] = {
         {&Check_Reader_Monday, "Check_Reader_Monday", " Pazartesi", &TDays::Monday},
@@ -297,8 +281,8 @@ void TFormPanelDevice::Create_Readers_Page()
         dayList->addWidget(check(days, *box, name, QString::fromUtf8(caption),
                                  [field](TReader& R) -> bool& { return R.Service_Days.*field; }));
     dayList->addStretch(1);
-    generalRow->addWidget(days, 0, Qt::AlignTop);
-    generalRow->addStretch(1);
+    generalColumn->addWidget(days);
+    generalColumn->addStretch(1);
 
     // ---- "Wiegand Format"
     QWidget* wiegand = TabSheet_Reader_Wiegand = inner("TabSheet_Reader_Wiegand", QStringLiteral("Wiegand Format     "));
@@ -381,7 +365,7 @@ void TFormPanelDevice::Create_Readers_Page()
     connect(Btn_Edit_Relays_Name, &QPushButton::clicked, this, [this] { Btn_Edit_Relays_NameClick(); });
     sensorsColumn->addWidget(relays);
 
-    auto* sensorGrid = new TReaderGrid(sensors);
+    auto* sensorGrid = new TKeyFirstGrid(sensors);
     Grid_Reader_Sensors = sensorGrid;
     Grid_Reader_Sensors->setObjectName(QStringLiteral("Grid_Reader_Sensors"));
     TTarnGrid* s = Grid_Reader_Sensors;
@@ -704,8 +688,10 @@ void TFormPanelDevice::Grid_ReadersKeyDown(uint16_t& Key, TShiftState Shift)
 
 void TFormPanelDevice::Grid_ReadersGridChanged()
 {
-    if (TFormDevices* page = FDevices)
-        page->Grid_To_Device(0);
+    // Not while tracking is off: an editor closed after the page moved to another device
+    // holds a value of the one it was opened for.
+    if (FDevices && FDevices->Tracking())
+        FDevices->Grid_To_Device(0);
 }
 
 void TFormPanelDevice::Grid_Reader_SensorsDblClick()
@@ -845,7 +831,7 @@ void TFormPanelDevice::MenuItem_Go_To_DoorClick()
         return;
     // the page switch may reload the door tree: the door goes by its code
     const int64_t code = door->Code;
-    TFormMain* main = Main_Of(FDevices);
+    TFormMain* main = Main_Form();
     if (main && main->Sayfa_Goster(TFormMain::pkDoors) && main->Links.Doors_Select_Door)
         main->Links.Doors_Select_Door(code);
 }
@@ -891,9 +877,9 @@ bool TFormPanelDevice::Devices_Go_To_Reader(int64_t Device_Code, int32_t Reader_
     return true;
 }
 
-void TFormPanelDevice::Readers_Attach(TFormDevices* Devices)
+void TFormPanelDevice::Readers_Attach()
 {
-    TFormMain* main = Main_Of(Devices);
+    TFormMain* main = Main_Form();
     if (!main)
         return;
     QPointer<TFormPanelDevice> self(this);

@@ -158,6 +158,7 @@ protected:
 
     TFormPanelDevice* Window = nullptr;
     TFormDevices* Page = nullptr;
+    QStringList Log; // of the stub pages
 
 private:
     int FSeeded = 0;
@@ -270,6 +271,294 @@ TEST_P(TFormPanelDeviceReadersTest, EachControlStoresItsReaderField)
     EXPECT_TRUE(w.Radio_CardByteDirection_Items[0]->isChecked());
     EXPECT_EQ(w.Grid_Reader_Sensors->Cells(3, 1), "Girişleri Say");
     EXPECT_EQ(w.Combo_Led2_Relay_Num->currentText(), "16");
+}
+
+// A panel of 4 relays: boxes 1 to 4 with the relay names; a second-LED relay beyond
+// them shows as none. "Tümü" sets the eleven formats, not the inverted bits.
+TEST_P(TFormPanelDeviceReadersTest, RelayBoxesAndListsFollowThePanelsRelays)
+{
+    Seed("Kapı", 2, 4, [](TPanelDeviceInfo& S) {
+        S.Relay_Names.Names[1] = "Turnike";
+        S.Readers.Reader(1)->Led2_Relay_Num = 10;
+    });
+    Open();
+    TFormPanelDevice& w = *Window;
+    Show_Inner(w.TabSheet_Reader_Sensors);
+    for (int k = 1; k <= 16; ++k)
+        EXPECT_EQ(w.Check_Reader_Relay[size_t(k - 1)]->isVisible(), k <= 4) << k;
+    EXPECT_EQ(w.Check_Reader_Relay[1]->text(), " Turnike");
+    EXPECT_EQ(w.Check_Reader_Relay[3]->text(), " Röle-4");
+    EXPECT_EQ(w.Combo_Led2_Relay_Num->currentText(), "<Röle Kullanılmıyor>");
+    EXPECT_EQ(w.Combo_Led2_Relay_Num->count(), 5);
+
+    Show_Inner(w.TabSheet_Reader_Wiegand);
+    Click(w.Check_WF_All);
+    const auto saved = Saved("Kapı");
+    const TReader::TWiegandInvert& f = Reader_Of(*saved, 1).Wiegand_Invert;
+    for (bool b : {f.W24Bit, f.W26Bit, f.W32Bit, f.W34Bit, f.W35Bit, f.W37Bit, f.W40Bit, f.W42Bit, f.W48Bit, f.W56Bit,
+                   f.W58Bit})
+        EXPECT_TRUE(b);
+    EXPECT_FALSE(f.Card_Invert_Bits);
+    EXPECT_FALSE(w.Check_Card_Invert_Bits->isChecked());
+    // the stored relay number went through untouched until the operator chose
+    EXPECT_EQ(Reader_Of(*saved, 1).Led2_Relay_Num, 0);
+}
+
+// Each reader with every interlock box checked is stored interlocked with all others.
+TEST_P(TFormPanelDeviceReadersTest, AReaderIsNeverInterlockedWithItself)
+{
+    Seed("Kapı", 4, 16);
+    Open();
+    TFormPanelDevice& w = *Window;
+    for (int n : {1, 4, 16}) {
+        Select_Reader(n);
+        Show_Inner(w.TabSheet_Reader_GDM);
+        for (QCheckBox* box : w.Check_Interlock_Reader_Relay)
+            if (!box->isChecked())
+                Click(box);
+    }
+    const auto saved = Saved("Kapı");
+    for (int n : {1, 4, 16})
+        for (int k = 1; k <= 16; ++k)
+            EXPECT_EQ(Reader_Of(*saved, n).Interlock_Readers.Get_Items(k), k != n) << n << "/" << k;
+}
+
+// The three second-LED signals each stored as its own signal kind, so the panel gets
+// the signal the box names and none is lost when stored.
+TEST_P(TFormPanelDeviceReadersTest, EachSecondLedBoxStoresItsOwnSignal)
+{
+    Seed("Kapı", 2, 16, [](TPanelDeviceInfo& S) {
+        for (int n = 1; n <= 3; ++n)
+            S.Readers.Reader(n)->Led2_Signals.Bits = 0;
+    });
+    Open();
+    TFormPanelDevice& w = *Window;
+    struct
+    {
+        int Reader;
+        QCheckBox* Box;
+        TReader::TReaderSignal Signal;
+    } const cases[] = {{1, w.Check_Led2_Door_Forcibly_Opened, TReader::rsDoorForcedOpen},
+                       {2, w.Check_Led2_UnauthorizedAccess, TReader::rsUnauthorizedAccess}};
+    for (const auto& c : cases) {
+        Select_Reader(c.Reader);
+        Show_Inner(w.TabSheet_Reader_GDM);
+        Click(c.Box);
+    }
+    const auto saved = Saved("Kapı");
+    for (const auto& c : cases) {
+        const TReader& r = Reader_Of(*saved, c.Reader);
+        EXPECT_EQ(r.Encode_Led2_Signals(), 1 << c.Signal) << c.Reader;
+    }
+    // shown back in the box that was checked
+    Select_Reader(2);
+    EXPECT_TRUE(w.Check_Led2_UnauthorizedAccess->isChecked());
+    EXPECT_FALSE(w.Check_Led2_Door_Open_Remained->isChecked());
+    EXPECT_FALSE(w.Check_Led2_Door_Forcibly_Opened->isChecked());
+}
+
+// The passage duration is one byte: 300 cannot be typed, 255 can.
+TEST_P(TFormPanelDeviceReadersTest, TheGdmDurationTakesOneByte)
+{
+    Seed("Kapı", 2, 16);
+    Open();
+    Show_Inner(Window->TabSheet_Reader_GDM);
+    Retype(Window->Edit_Reader_GDM_Duration, "300");
+    EXPECT_EQ(Window->Edit_Reader_GDM_Duration->text(), "30");
+    EXPECT_EQ(Reader_Of(*Saved("Kapı"), 1).GDM.Duration, 30);
+    Retype(Window->Edit_Reader_GDM_Duration, "255");
+    EXPECT_EQ(Reader_Of(*Saved("Kapı"), 1).GDM.Duration, 255);
+}
+
+// Names come from the listed rows only; a renamed reader keeps its settings.
+TEST_P(TFormPanelDeviceReadersTest, OnlyListedReadersTakeTheirNamesFromTheList)
+{
+    Seed("Kapı", 1, 16, [](TPanelDeviceInfo& S) { S.Readers.Reader(3)->Set_Reader_Name("Arka Kapı"); });
+    Open();
+    TTarnGrid* g = Window->Grid_Readers;
+    ASSERT_EQ(g->RowCount(), 3);
+    Select_Reader(2);
+    ASSERT_TRUE(TTestWindow::Focus(g));
+    QTest::keyClick(g, Qt::Key_F2);
+    TTestWindow::Pump();
+    auto* edit = qobject_cast<QLineEdit*>(g->GridColumns()[1].Properties.CellProperties.Control());
+    ASSERT_TRUE(edit && edit->isVisible());
+    edit->selectAll();
+    Type(edit, "  Giriş Turnikesi ");
+    QTest::keyClick(edit, Qt::Key_Return);
+    TTestWindow::Pump();
+    EXPECT_FALSE(g->CellEditing());
+    const auto saved = Saved("Kapı");
+    EXPECT_EQ(Reader_Of(*saved, 2).Name(), "Giriş Turnikesi");
+    EXPECT_EQ(Reader_Of(*saved, 1).Name(), "Reader-1");
+    EXPECT_EQ(Reader_Of(*saved, 3).Name(), "Arka Kapı");
+}
+
+// A reader pasted over reader 2 brings its settings but reader 2 keeps its number, name
+// and relays; the sensors paste on their own.
+TEST_P(TFormPanelDeviceReadersTest, PastingAReaderKeepsTheTargetsNumberNameAndRelays)
+{
+    Seed("Kapı", 2, 16, [](TPanelDeviceInfo& S) {
+        TReader& a = *S.Readers.Reader(1);
+        a.Card_Read_Rate = 77;
+        a.GDM.Enable = true;
+        a.Sensors.SensorE.TaskState = TPDeviceLib::rssReadCard;
+        a.Relays.Decode(0x00F0);
+        S.Readers.Reader(2)->Set_Reader_Name("Çıkış");
+        S.Readers.Reader(2)->Relays.Decode(0x0300);
+    });
+    Open();
+    TTarnGrid* g = Window->Grid_Readers;
+    Select_Reader(1);
+    QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(Window->MenuItem_Readers_Paste->isVisible());
+    Select_Reader(2);
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    TTestWindow::Pump();
+    EXPECT_EQ(Window->Edit_Reader_Card_Read_Rate->text(), "77");
+    EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
+
+    // the sensors of reader 1 copied from its sensor grid into reader 3's
+    Select_Reader(1);
+    Show_Inner(Window->TabSheet_Reader_Sensors);
+    TTarnGrid* s = Window->Grid_Reader_Sensors;
+    Click_Cell(s, 1, 1);
+    QTest::keyClick(s, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(Window->MenuItem_Reader_Sensors_Paste->isVisible());
+    Select_Reader(3);
+    Show_Inner(Window->TabSheet_Reader_Sensors);
+    Click_Cell(s, 1, 1);
+    QTest::keyClick(s, Qt::Key_V, Qt::ControlModifier);
+    TTestWindow::Pump();
+    EXPECT_EQ(s->Cells(3, 3), "Sinyal Varsa Kart Oku");
+
+    const auto saved = Saved("Kapı");
+    const TReader& r = Reader_Of(*saved, 2);
+    EXPECT_EQ(r.Reader_Num, 2);
+    EXPECT_EQ(r.Name(), "Çıkış");
+    EXPECT_EQ(r.Relays.Encode(), 0x0300u);
+    EXPECT_EQ(r.Card_Read_Rate, 77u);
+    EXPECT_TRUE(r.GDM.Enable);
+    EXPECT_EQ(r.Sensors.SensorE.TaskState, TPDeviceLib::rssReadCard);
+    const TReader& third = Reader_Of(*saved, 3);
+    EXPECT_EQ(third.Sensors.SensorE.TaskState, TPDeviceLib::rssReadCard);
+    EXPECT_EQ(third.Card_Read_Rate, TReader(3).Card_Read_Rate); // only the sensors came
+}
+
+// The relay names dialog: OK stores the edited names, an emptied one as "Röle-" and its
+// number, and the relay boxes show them; Cancel keeps everything.
+TEST_P(TFormPanelDeviceReadersTest, TheRelayNamesDialogRenamesTheRelays)
+{
+    Seed("Kapı", 2, 4);
+    Open();
+    TFormPanelDevice& w = *Window;
+    Show_Inner(w.TabSheet_Reader_Sensors);
+    const auto rename = [&](TFormPanelEditRelayNames& D) {
+        TTarnGrid* g = D.Grid_Relay_Names;
+        EXPECT_EQ(g->RowCount(), 5);
+        EXPECT_EQ(g->Cells(1, 4), "4");
+        EXPECT_EQ(g->Cells(2, 4), "Röle-4");
+        struct
+        {
+            int Row;
+            const char* Text;
+        } const edits[] = {{1, "Ana Kapı"}, {3, ""}};
+        for (const auto& e : edits) {
+            Click_Cell(g, 2, e.Row);
+            ASSERT_TRUE(TTestWindow::Focus(g));
+            QTest::keyClick(g, Qt::Key_F2);
+            auto* edit = qobject_cast<QLineEdit*>(g->GridColumns()[2].Properties.CellProperties.Control());
+            ASSERT_TRUE(edit && edit->isVisible());
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            Type(edit, QString::fromUtf8(e.Text));
+            QTest::keyClick(edit, Qt::Key_Return);
+            TTestWindow::Pump();
+        }
+        TTestWindow::SavePng(&D, "relay_names_dialog");
+    };
+    // Cancel first: nothing changes
+    EXPECT_EQ(DriveModal<TFormPanelEditRelayNames>([&] { Click(w.Btn_Edit_Relays_Name); },
+                                                   [&](TFormPanelEditRelayNames& D) {
+                                                       rename(D);
+                                                       Click(D.Btn_Cancel);
+                                                   }),
+              QDialog::Rejected);
+    EXPECT_EQ(w.Check_Reader_Relay[0]->text(), " Röle-1");
+    EXPECT_EQ(DriveModal<TFormPanelEditRelayNames>([&] { Click(w.Btn_Edit_Relays_Name); },
+                                                   [&](TFormPanelEditRelayNames& D) {
+                                                       rename(D);
+                                                       Click(D.Btn_Ok);
+                                                   }),
+              QDialog::Accepted);
+    EXPECT_EQ(w.Check_Reader_Relay[0]->text(), " Ana Kapı");
+    const auto saved = Saved("Kapı");
+    const TRelayNames& names = saved->Device_Info.Panel_Info.Relay_Names;
+    EXPECT_EQ(names.Names[0], "Ana Kapı");
+    EXPECT_EQ(names.Names[2], "Röle-3");
+    EXPECT_EQ(names.Names[3], "Röle-4");
+}
+
+// "Kapıya Git" switches to the doors page and hands it the reader's door; a reader
+// without a door changes nothing.
+TEST_P(TFormPanelDeviceReadersTest, GoingToTheDoorOfAReader)
+{
+    Seed("Kapı", 2, 16);
+    auto* doors = new TStubPage("doors", Log);
+    doors->setParent(&Main(), doors->windowFlags()); // the main window frees it
+    Main().Pages[TFormMain::pkDoors] = doors;
+    Open();
+    std::vector<int64_t> selected;
+    Main().Links.Doors_Select_Door = [&](int64_t Code) { selected.push_back(Code); };
+    TDevice* device = Listed("Kapı");
+    ASSERT_TRUE(device);
+    TDoors::TDoor* door = MainClass->Doors().Doors.Add();
+    door->Group_Type = TDoors::gtDoor;
+    door->Code = 4242;
+    door->Code_Devices = device->Code;
+    door->Reader_Num = 2;
+
+    Select_Reader(1);
+    Window->MenuItem_Go_To_Door->trigger();
+    TTestWindow::Pump();
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(Main().Visible_Page(), TFormMain::pkDevices);
+
+    Select_Reader(2);
+    Window->MenuItem_Go_To_Door->trigger();
+    TTestWindow::Pump();
+    EXPECT_EQ(selected, std::vector<int64_t>{4242});
+    EXPECT_EQ(Main().Visible_Page(), TFormMain::pkDoors);
+}
+
+// The doors page's jump: the panel's row, the readers page and the reader's row, the
+// reader grid focused; an unknown panel or a reader it does not list answers false.
+TEST_P(TFormPanelDeviceReadersTest, TheDoorsPageJumpsToAReader)
+{
+    Seed("A", 2, 16);
+    Seed("B", 3, 16, [](TPanelDeviceInfo& S) { S.Readers.Reader(7)->Card_Read_Rate = 700; });
+    Open();
+    Window->PageControl->setCurrentWidget(Window->TabSheet_Genel);
+    const auto& go = Main().Links.Devices_Go_To_Reader;
+    ASSERT_TRUE(go);
+    const TDevice* b = Listed("B");
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(go(b->Code + 1000, 1));
+    EXPECT_FALSE(go(b->Code, 9));
+    EXPECT_TRUE(go(b->Code, 7));
+    TTestWindow::Pump();
+    EXPECT_EQ(Page->Device_Of_Row(0), b);
+    EXPECT_EQ(Window->PageControl->currentWidget(), Window->TabSheet_Readers);
+    EXPECT_EQ(Window->Grid_Readers->Row(), 7);
+    EXPECT_EQ(Window->Grid_Readers->RowCount(), 9);
+    EXPECT_EQ(QApplication::focusWidget(), Window->Grid_Readers);
+    EXPECT_EQ(Window->Edit_Reader_Card_Read_Rate->text(), "700");
+
+    // a reader hit of the page's search shows that reader's row
+    Page->Panel_Device.Show_Page(2);
+    EXPECT_EQ(Window->Grid_Readers->Row(), 3);
+    Page->Panel_Device.Show_Page(-1);
+    EXPECT_EQ(Window->PageControl->currentWidget(), Window->TabSheet_Genel);
 }
 
 PORTAVO_DB_TEST_SUITE(TFormPanelDeviceReadersTest);
