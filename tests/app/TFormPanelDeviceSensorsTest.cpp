@@ -137,7 +137,7 @@ TEST_P(TFormPanelDeviceSensorsTest, SensorEditsReachTheDeviceAndAreStored)
     Page->Refresh_Row(0);
     EXPECT_EQ(Sensors()->Cells(4, 3), "7000 ms");
     EXPECT_EQ(Sensors()->Cells(4, 1), "1500 ms");
-    TTestWindow::SavePng(Page, "panel_device_local_sensors");
+    TTestWindow::SavePng(Form.get(), "panel_device_local_sensors");
 }
 
 TEST_P(TFormPanelDeviceSensorsTest, SensorsWithoutTriggerGroupOfferNoEditorBeyondTheirTask)
@@ -252,7 +252,7 @@ TEST_P(TFormPanelDeviceSensorsTest, MondayCutAndPastedOnFridayMovesItsWindows)
     // no day chosen yet: Monday's plan
     EXPECT_EQ(days->ItemIndex(), 0);
     EXPECT_EQ(g->Cells(1, 2) + g->Cells(2, 2) + g->Cells(3, 2), "10:0011:302");
-    TTestWindow::SavePng(Page, "panel_device_relay_plan");
+    TTestWindow::SavePng(Form.get(), "panel_device_relay_plan");
 
     ASSERT_TRUE(TTestWindow::Focus(days));
     Key(Qt::Key_X, Qt::ControlModifier);

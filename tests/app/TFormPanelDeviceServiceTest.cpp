@@ -50,7 +50,7 @@ TEST_P(TFormPanelDeviceServiceTest, ThePanelClockIsReadWrittenAndSetToTheStation
     EXPECT_EQ(Pickers(), QDateTime(QDate(2025, 6, 15), QTime(12, 30, 0)));
     EXPECT_EQ(d.Device_Date, tarnZaman::EncodeDateTime(2025, 6, 15));
     EXPECT_EQ(tarnZaman::ToQDateTime(d.Device_Time).time(), QTime(12, 30, 0));
-    TTestWindow::SavePng(Page, "panel_device_clock");
+    TTestWindow::SavePng(Form.get(), "panel_device_clock");
 
     Panel->DateTime_Date->setDate(QDate(2026, 2, 3));
     Panel->DateTime_Time->setTime(QTime(4, 5, 6));
@@ -129,7 +129,7 @@ TEST_P(TFormPanelDeviceServiceTest, ServiceActionsTellTheOutcomeWithThePanelsAdd
     EXPECT_EQ(Panel->Edit_User_Count->text(), "Hata");
     Click(Panel->Btn_Read_Log_Count);
     EXPECT_EQ(Panel->Edit_Log_Count->text(), "Hata");
-    TTestWindow::SavePng(Page, "panel_device_logs");
+    TTestWindow::SavePng(Form.get(), "panel_device_logs");
 }
 
 TEST_P(TFormPanelDeviceServiceTest, ReadLogsListsEveryPanelsLogsOnce)
@@ -166,7 +166,7 @@ TEST_P(TFormPanelDeviceServiceTest, ReadLogsListsEveryPanelsLogsOnce)
         if (r.Command == PanelProtocol::Cmd_Read_Logs_Limited)
             limit = r.Payload;
     EXPECT_EQ(limit.toHex(), "00000000");
-    TTestWindow::SavePng(Page, "panel_device_log_list");
+    TTestWindow::SavePng(Form.get(), "panel_device_log_list");
 }
 
 TEST_P(TFormPanelDeviceServiceTest, TheUserListHidesPins)
@@ -189,7 +189,7 @@ TEST_P(TFormPanelDeviceServiceTest, TheUserListHidesPins)
     EXPECT_EQ(rows[1]->SubItems.value(2), "0");
     for (int i = 0; i < rows.Count(); ++i)
         EXPECT_FALSE(rows[i]->SubItems.join("|").contains("4711"));
-    TTestWindow::SavePng(Page, "panel_device_users");
+    TTestWindow::SavePng(Form.get(), "panel_device_users");
 }
 
 TEST_P(TFormPanelDeviceServiceTest, AnAccessGroupIsSentOnlyOnceBuiltAndAnUnreadableGridKeepsIt)
@@ -221,7 +221,7 @@ TEST_P(TFormPanelDeviceServiceTest, AnAccessGroupIsSentOnlyOnceBuiltAndAnUnreada
         EXPECT_EQ(second[i].Command, first[i].Command) << i;
         EXPECT_EQ(second[i].Payload, first[i].Payload) << i;
     }
-    TTestWindow::SavePng(Page, "panel_device_access_groups");
+    TTestWindow::SavePng(Form.get(), "panel_device_access_groups");
 }
 
 PORTAVO_DB_TEST_SUITE(TFormPanelDeviceServiceTest);
