@@ -143,7 +143,7 @@ void TFormPanelDevice::Create_Local_Sensors_Page()
     } const cols[] = {
         {"Kullanım Şekli", 150, cdtComboBox, 0, talLeftCenter},
         {"Sensör Görevi", 260, cdtComboBox, 0, talLeftCenter},
-        {"Tetiklenecek Röleler", 300, cdtNone, 0, talLeftCenter},
+        {"Tetiklenecek Röleler", 250, cdtNone, 0, talLeftCenter},
         {"Röle Süresi (ms)", 120, cdtText, 9, talRightCenter},
         {"Ortak Çalışma", 110, cdtComboBox, 0, talLeftCenter},
     };
