@@ -143,7 +143,7 @@ void TFormPanelDevice::Create_Local_Sensors_Page()
     } const cols[] = {
         {"Kullanım Şekli", 150, cdtComboBox, 0, talLeftCenter},
         {"Sensör Görevi", 260, cdtComboBox, 0, talLeftCenter},
-        {"Tetiklenecek Röleler", 220, cdtNone, 0, talLeftCenter},
+        {"Tetiklenecek Röleler", 250, cdtNone, 0, talLeftCenter},
         {"Röle Süresi (ms)", 120, cdtText, 9, talRightCenter},
         {"Ortak Çalışma", 110, cdtComboBox, 0, talLeftCenter},
     };
@@ -165,6 +165,8 @@ void TFormPanelDevice::Create_Local_Sensors_Page()
     g->GridCaptions().RowCaptions().Captions()[0] = QStringLiteral("Sensör Adı");
     g->GridCaptions().ColCaptions().SetWidth(130);
     g->SetGridEditing(false);
+    // a long list of relay names stays on one line instead of being cut at both edges
+    g->SetGridWordWrap(false);
     g->setContextMenuPolicy(Qt::CustomContextMenu);
 
     Popup_Local_Sensors = new QMenu(g);

@@ -1,0 +1,227 @@
+// The "Cihaz Zamanı" page and the service pages of the panel settings window, against
+// simulated panels over TCP.
+#include "controls/TNumberEdit.h"
+#include "controls/TWexoListView.h"
+#include "core/tarnZaman.h"
+#include "panel/PanelProtocol.h"
+#include "tests/app/TPanelDeviceFixture.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+
+class TFormPanelDeviceServiceTest : public TPanelDeviceFixture
+{
+protected:
+    void TearDown() override
+    {
+        tarnZaman::SetClock({}, {});
+        TPanelDeviceFixture::TearDown();
+    }
+    // One panel answering on a simulated panel, shown in the window.
+    PanelSim& Open_Panel(const QString& Name = QStringLiteral("Panel"))
+    {
+        PanelSim& s = Sim();
+        Seed_Device(Name, QStringLiteral("127.0.0.1"), s.TcpPort());
+        Open();
+        Select(Name);
+        return s;
+    }
+    void Click(QPushButton* B)
+    {
+        QTest::mouseClick(B, Qt::LeftButton);
+        TTestWindow::Pump();
+    }
+    QString Last_Message() const { return Sink.Messages.empty() ? QString() : Sink.Messages.back().Text; }
+    QDateTime Pickers() const
+    {
+        return QDateTime(Panel->DateTime_Date->date(), Panel->DateTime_Time->time());
+    }
+};
+
+TEST_P(TFormPanelDeviceServiceTest, ThePanelClockIsReadWrittenAndSetToTheStationsClock)
+{
+    PanelSim& sim = Open_Panel();
+    Show_Page(Panel->TabSheet_Device_Time);
+    TDevice& d = *Device("Panel");
+
+    Click(Panel->Btn_Read_Date_Time);
+    EXPECT_EQ(Pickers(), QDateTime(QDate(2025, 6, 15), QTime(12, 30, 0)));
+    EXPECT_EQ(d.Device_Date, tarnZaman::EncodeDateTime(2025, 6, 15));
+    EXPECT_EQ(tarnZaman::ToQDateTime(d.Device_Time).time(), QTime(12, 30, 0));
+    TTestWindow::SavePng(Form.get(), "panel_device_clock");
+
+    Panel->DateTime_Date->setDate(QDate(2026, 2, 3));
+    Panel->DateTime_Time->setTime(QTime(4, 5, 6));
+    Click(Panel->Btn_Write_Date_Time);
+    EXPECT_EQ(sim.Settings().Date.toHex(), "03021a");
+    EXPECT_EQ(sim.Settings().Time.toHex(), "040506");
+    EXPECT_EQ(d.Device_Date, tarnZaman::EncodeDateTime(2025, 6, 15)); // a write leaves the record
+
+    tarnZaman::SetClock([] { return tarnZaman::EncodeDateTime(2027, 8, 9, 10, 11, 12); }, {});
+    Click(Panel->Btn_SyncToPC);
+    EXPECT_EQ(Pickers(), QDateTime(QDate(2027, 8, 9), QTime(10, 11, 12)));
+    EXPECT_EQ(sim.Settings().Date.toHex(), "09081b");
+    EXPECT_EQ(sim.Settings().Time.toHex(), "0a0b0c");
+
+    // a panel that cannot be reached reads as 1 Jan 2000
+    sim.Close();
+    Click(Panel->Btn_Read_Date_Time);
+    EXPECT_EQ(Pickers(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_TRUE(Sink.Messages.empty());
+}
+
+TEST_P(TFormPanelDeviceServiceTest, ClockActionsWaitWhileThePanelsArePolled)
+{
+    PanelSim& sim = Open_Panel();
+    Show_Page(Panel->TabSheet_Device_Time);
+    tarnZaman::SetClock([] { return tarnZaman::EncodeDateTime(2027, 8, 9, 10, 11, 12); }, {});
+    TFormBackupDelete::Is_Working() = [] { return true; };
+    const QDateTime shown = Pickers();
+    for (QPushButton* b : {Panel->Btn_SyncToPC, Panel->Btn_Read_Date_Time, Panel->Btn_Write_Date_Time}) {
+        Sink.Messages.clear();
+        Click(b);
+        ASSERT_EQ(Sink.Messages.size(), 1u) << b->text().toStdString();
+        EXPECT_EQ(Last_Message(), "Cihaz ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
+        EXPECT_EQ(Sink.Messages.back().Caption, "Uyarı");
+        EXPECT_EQ(Pickers(), shown);
+    }
+    EXPECT_EQ(sim.RequestCount(), 0);
+}
+
+TEST_P(TFormPanelDeviceServiceTest, ServiceActionsTellTheOutcomeWithThePanelsAddress)
+{
+    PanelSim& sim = Open_Panel();
+    sim.Stores().SeedUsers(3, sim.Facts());
+    sim.Stores().SeedLogs(4);
+    Show_Page(Panel->TabSheet_Logs);
+    Panel->Edit_Log_Rollback_Count->setFocus();
+    Type(Panel->Edit_Log_Rollback_Count, "25");
+
+    Click(Panel->Btn_Read_User_Count);
+    EXPECT_EQ(Panel->Edit_User_Count->text(), "3");
+    Click(Panel->Btn_Read_Log_Count);
+    EXPECT_EQ(Panel->Edit_Log_Count->text(), "4");
+
+    const struct
+    {
+        QPushButton* Button;
+        const char* Done;
+        const char* Failed;
+    } actions[] = {
+        {Panel->Btn_Erase_All_Users, " = Tüm kullanıcılar silindi", " Hata: Kullanıcılar silinemedi!"},
+        {Panel->Btn_Erase_All_Logs, " = Tüm loglar silindi", " Hata: Loglar silinemedi!"},
+        {Panel->Btn_Log_Rollback, " = Log tablosu 25 kayıt geri alındı", " Hata: Log tablosu geri alınamadı!"},
+    };
+    for (const auto& a : actions) {
+        Click(a.Button);
+        EXPECT_EQ(Last_Message(), "127.0.0.1" + QString::fromUtf8(a.Done));
+    }
+    EXPECT_EQ(sim.Stores().UserCount(), 0);
+
+    sim.Close();
+    for (const auto& a : actions) {
+        Click(a.Button);
+        EXPECT_EQ(Last_Message(), "127.0.0.1" + QString::fromUtf8(a.Failed));
+    }
+    Click(Panel->Btn_Read_User_Count);
+    EXPECT_EQ(Panel->Edit_User_Count->text(), "Hata");
+    Click(Panel->Btn_Read_Log_Count);
+    EXPECT_EQ(Panel->Edit_Log_Count->text(), "Hata");
+    TTestWindow::SavePng(Form.get(), "panel_device_logs");
+}
+
+TEST_P(TFormPanelDeviceServiceTest, ReadLogsListsEveryPanelsLogsOnce)
+{
+    PanelSim& a = Sim();
+    PanelSim& b = Sim();
+    a.Stores().SeedLogs(3);
+    b.Stores().SeedLogs(2);
+    Seed_Device("A", "127.0.0.1", a.TcpPort(), [](TDevice& D) { D.Device_Num = 1; });
+    Seed_Device("B", "127.0.0.1", b.TcpPort(), [](TDevice& D) { D.Device_Num = 2; });
+    Open();
+    Select("A");
+    Show_Page(Panel->TabSheet_Logs);
+
+    Click(Panel->Btn_Read_Logs);
+    TListItems& rows = Panel->Log_List->Items();
+    ASSERT_EQ(rows.Count(), 5);
+    EXPECT_EQ(Panel->Edit_Log_Count->text(), "5");
+    int of_a = 0, of_b = 0;
+    for (int i = 0; i < rows.Count(); ++i) {
+        EXPECT_EQ(rows[i]->Caption, QString::number(rows.Count() - i)); // the newest row on top
+        of_a += rows[i]->SubItems.value(1) == "1";
+        of_b += rows[i]->SubItems.value(1) == "2";
+    }
+    EXPECT_EQ(of_a, 3);
+    EXPECT_EQ(of_b, 2);
+
+    // a count of letters reads as 0
+    Panel->Edit_Log_Count->setText("abc");
+    a.ClearRequests();
+    Click(Panel->Btn_Read_Logs_Limited);
+    QByteArray limit;
+    for (const PanelSimRequest& r : a.Requests())
+        if (r.Command == PanelProtocol::Cmd_Read_Logs_Limited)
+            limit = r.Payload;
+    EXPECT_EQ(limit.toHex(), "00000000");
+    TTestWindow::SavePng(Form.get(), "panel_device_log_list");
+}
+
+TEST_P(TFormPanelDeviceServiceTest, TheUserListHidesPins)
+{
+    PanelSim& sim = Open_Panel();
+    PanelSimUser with_pin;
+    with_pin.Card = 0x1234;
+    with_pin.Password = 4711;
+    sim.Stores().PutUser(with_pin);
+    PanelSimUser without;
+    without.Card = 0x5678;
+    sim.Stores().PutUser(without);
+    Show_Page(Panel->TabSheet_Users);
+    Click(Panel->Btn_Read_Users);
+    TListItems& rows = Panel->User_List->Items();
+    ASSERT_EQ(rows.Count(), 2);
+    EXPECT_EQ(Panel->Edit_User_Count->text(), "2");
+    EXPECT_EQ(rows[0]->SubItems.value(0), "0x1234");
+    EXPECT_EQ(rows[0]->SubItems.value(2), "****");
+    EXPECT_EQ(rows[1]->SubItems.value(2), "0");
+    for (int i = 0; i < rows.Count(); ++i)
+        EXPECT_FALSE(rows[i]->SubItems.join("|").contains("4711"));
+    TTestWindow::SavePng(Form.get(), "panel_device_users");
+}
+
+TEST_P(TFormPanelDeviceServiceTest, AnAccessGroupIsSentOnlyOnceBuiltAndAnUnreadableGridKeepsIt)
+{
+    PanelSim& sim = Open_Panel();
+    Show_Page(Panel->TabSheet_Access_Groups);
+    TTarnGrid* g = Panel->Grid_Time_Zones;
+
+    Click(Panel->Btn_Send_Access_Group);
+    EXPECT_EQ(sim.RequestCount(), 0);
+
+    g->Set_Cell(1, 1, "08:00 ~ 17:00");
+    g->Set_Cell(2, 1, "3");
+    Click(Panel->Btn_Add_Access_Group);
+    EXPECT_EQ(g->Cells(1, 1), "08:00 ~ 17:00");
+    Click(Panel->Btn_Send_Access_Group);
+    EXPECT_GT(sim.RequestCount(), 0);
+    const QList<PanelSimRequest> first = sim.Requests();
+
+    // a cell that cannot be read: the list built before is what goes out
+    g->Set_Cell(1, 1, "25:99 ~ 17:00");
+    Click(Panel->Btn_Add_Access_Group);
+    EXPECT_EQ(g->Cells(1, 1), "25:99 ~ 17:00");
+    sim.ClearRequests();
+    Click(Panel->Btn_Send_Access_Group);
+    const QList<PanelSimRequest> second = sim.Requests();
+    ASSERT_EQ(second.size(), first.size());
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].Command, first[i].Command) << i;
+        EXPECT_EQ(second[i].Payload, first[i].Payload) << i;
+    }
+    TTestWindow::SavePng(Form.get(), "panel_device_access_groups");
+}
+
+PORTAVO_DB_TEST_SUITE(TFormPanelDeviceServiceTest);
