@@ -386,12 +386,16 @@ TEST_P(TFormDeviceSelectTest, SearchFindsPanelsAndFreeReadersAndPicksThem)
         TTestWindow::Pump();
         EXPECT_EQ(F.Grid_DeviceList->Row(), 3);
         EXPECT_EQ(Current_Reader(F.Grid_Readers), 2);
-        // Enter in the result list goes back to the panel grid
-        EXPECT_TRUE(F.IPopup_Search->isVisible());
-        EXPECT_TRUE(TTestWindow::Focus(F.ListBox_Search));
-        Key(Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget(), F.Grid_DeviceList) << QApplication::focusWidget()->objectName().toStdString();
-        EXPECT_TRUE(F.isVisible());
+        // Enter or Esc in the result list goes back to the panel grid; Esc closes nothing
+        for (Qt::Key k : {Qt::Key_Return, Qt::Key_Escape}) {
+            Search(QStringLiteral("C-2"));
+            ASSERT_TRUE(F.IPopup_Search->isVisible()) << k;
+            ASSERT_TRUE(TTestWindow::Focus(F.ListBox_Search)) << k;
+            Key(k);
+            EXPECT_EQ(QApplication::focusWidget(), F.Grid_DeviceList) << k;
+            EXPECT_TRUE(F.isVisible()) << k;
+        }
+        EXPECT_EQ(Current_Reader(F.Grid_Readers), 2);
         Click(F.Btn_Ok);
     });
     EXPECT_EQ(answer, QDialog::Accepted);

@@ -147,7 +147,9 @@ TEST(TTarnPopupControl, DropsIntoTheFormAndStaysInsideItsRightMargin)
 
 TEST(TTarnSearchBox, ShownResultsTakeTheFirstEscOfItsDialog)
 {
-    TTarnDialog dialog;
+    // a dialog over a main window, as the station's dialogs are
+    TTestWindow owner(QSize(500, 400));
+    TTarnDialog dialog(&owner);
     dialog.resize(300, 200);
     auto* box = new TTarnSearchBox(&dialog);
     box->setGeometry(10, 10, 200, 24);
@@ -160,6 +162,9 @@ TEST(TTarnSearchBox, ShownResultsTakeTheFirstEscOfItsDialog)
 
     QTest::keyClicks(box, QStringLiteral("ali"));
     ASSERT_TRUE(panel->ShowPopup());
+    // the results drop into the dialog itself, not into the window behind it
+    EXPECT_EQ(panel->parentWidget(), &dialog);
+    EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(box->EscapeKeyInUse());
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
