@@ -457,12 +457,23 @@ TEST_P(TFormDoorsTest, DeleteAsksFirstAndRemovesTheBranchWithItsPassages)
     EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Doors WHERE Code = %1").arg(A)), 1);
     EXPECT_TRUE(Node(R));
 
+    // a copied door and a search result inside the branch outlive it harmlessly
+    Select(Node(A));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Page->Edit_SearchBoxInvokeSearch("A");
+    Select(Node(R));
     sink.Answers = {IDYES};
     Key(Qt::Key_Delete);
     EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Doors WHERE Code IN (%1, %2, %3)").arg(R).arg(A).arg(B)), 0);
     EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Logs WHERE Code_Doors = %1").arg(A)), 0);
     EXPECT_EQ(Node_Named("R"), nullptr);
     EXPECT_EQ(Tree->Selected(), Node(F)); // the last child: the previous one
+    const int nodes = Tree->Items().Count();
+    Select(Node(R2));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Page->ListBox_SearchClick(3);
+    EXPECT_EQ(Tree->Items().Count(), nodes);
+    EXPECT_EQ(Tree->Selected(), Node(R2));
 }
 
 TEST_P(TFormDoorsTest, AfterADeleteTheNextNodeFollowsTheSiblingRule)
