@@ -11,8 +11,8 @@
 #include "model/TPersoneller.h"
 #include "platform/TMessageSink.h"
 #include "tests/app/TStubPage.h"
-#include "tests/model/ModelDbTest.h"
 #include "tests/support/TModalDrive.h"
+#include "tests/support/TStationFixture.h"
 #include "tests/support/TTestWindow.h"
 
 #include <QAction>
@@ -24,7 +24,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -33,16 +32,6 @@
 namespace {
 
 using TDoor = TDoors::TDoor;
-
-void Type(QWidget* W, const QString& Text)
-{
-    for (QChar c : Text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(W, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(W, &release);
-    }
-}
 
 // A result line: the name padded to 32 characters, then what matched.
 QString Line(const QString& Name, const QString& Rest) { return Name.leftJustified(32, ' ') + "-> " + Rest; }
@@ -58,19 +47,14 @@ QString Line(const QString& Name, const QString& Rest) { return Name.leftJustifi
 //       B  (door without reader)
 //   Plan2
 //     R2 (region)
-class TFormDoorsTest : public ModelDbTest
+class TFormDoorsTest : public TStationFixture
 {
 protected:
     void SetUp() override
     {
-        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
-        ModelDbTest::SetUp();
+        TStationFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Container = TMainClass::Create(&Test->Info);
-        ASSERT_TRUE(Container);
-        MainClass = Container.get();
-        MainClass->Operator().User_Type = 0; // administrator
         TDoors doors(&DB());
         Plan = Add_Door(doors, nullptr, TDoors::gtPlan, "Plan")->Code;
         TDoor* plan = doors.Doors[0];
@@ -93,25 +77,18 @@ protected:
     {
         TModalRunner::Hook() = nullptr;
         TFormDeviceSelect::Form() = nullptr;
-        Form.reset();
         Page = nullptr;
-        MainClass = nullptr;
-        Container.reset();
-        ModelDbTest::TearDown();
+        TStationFixture::TearDown();
     }
 
     void Open()
     {
-        Form = std::make_unique<TFormMain>();
-        Page = new TFormDoors(*MainClass, Form.get(), Form.get());
+        Page = new TFormDoors(*MainClass, &Main(), &Main());
         Form->Pages[TFormMain::pkDoors] = Page;
         Devices = new TStubPage("devices", Log);
         Devices->setParent(Form.get(), Devices->windowFlags());
         Form->Pages[TFormMain::pkDevices] = Devices;
-        Form->resize(1366, 738);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->activateWindow();
+        Show_Main();
         for (TTreeNode* n = Page->Tree_Door_List->Items().GetFirstNode(); n; n = n->getNextSibling())
             n->Expand(true);
         ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDoors));
@@ -122,13 +99,13 @@ protected:
     // An operator who may open the page (access groups) but, without Door, not change doors.
     void Login(bool Door, bool Devices_Right = true)
     {
-        TProgramUser& op = MainClass->Operator();
-        op.User_Type = 1;
-        op.UserInfo().Set_All(false);
-        op.UserInfo().Tanimlamalar = true;
-        op.UserInfo().Gecis_Grubu_Degisiklik = true;
-        op.UserInfo().Kapi_Degisiklik = Door;
-        op.UserInfo().Cihaz_Tanimlari = Devices_Right;
+        TUserInfo r;
+        r.Set_All(false);
+        r.Tanimlamalar = true;
+        r.Gecis_Grubu_Degisiklik = true;
+        r.Kapi_Degisiklik = Door;
+        r.Cihaz_Tanimlari = Devices_Right;
+        TStationFixture::Login(r);
     }
 
     TTreeNode* Node(int64_t Code)
@@ -190,9 +167,6 @@ protected:
         return QPoint(Tree->TextLeft(N) + 5, r.center().y());
     }
 
-    QTemporaryDir FHome;
-    std::unique_ptr<TMainClass> Container;
-    std::unique_ptr<TFormMain> Form;
     TFormDoors* Page = nullptr;
     TStubPage* Devices = nullptr;
     TTarnTreeView* Tree = nullptr;
@@ -483,12 +457,23 @@ TEST_P(TFormDoorsTest, DeleteAsksFirstAndRemovesTheBranchWithItsPassages)
     EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Doors WHERE Code = %1").arg(A)), 1);
     EXPECT_TRUE(Node(R));
 
+    // a copied door and a search result inside the branch outlive it harmlessly
+    Select(Node(A));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Page->Edit_SearchBoxInvokeSearch("A");
+    Select(Node(R));
     sink.Answers = {IDYES};
     Key(Qt::Key_Delete);
     EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Doors WHERE Code IN (%1, %2, %3)").arg(R).arg(A).arg(B)), 0);
     EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Logs WHERE Code_Doors = %1").arg(A)), 0);
     EXPECT_EQ(Node_Named("R"), nullptr);
     EXPECT_EQ(Tree->Selected(), Node(F)); // the last child: the previous one
+    const int nodes = Tree->Items().Count();
+    Select(Node(R2));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Page->ListBox_SearchClick(3);
+    EXPECT_EQ(Tree->Items().Count(), nodes);
+    EXPECT_EQ(Tree->Selected(), Node(R2));
 }
 
 TEST_P(TFormDoorsTest, AfterADeleteTheNextNodeFollowsTheSiblingRule)

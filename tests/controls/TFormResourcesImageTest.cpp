@@ -20,7 +20,8 @@ int Drawn(const QImage& Image)
     return n;
 }
 
-const std::vector<int> Door_Pictures = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 20, 24, 48, 49, 82, 87};
+const std::vector<int> Door_Pictures = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16,
+                                        17, 19, 20, 24, 28, 40, 41, 42, 48, 49, 82, 87, 91};
 const std::vector<int> Person_Pictures = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 70, 71};
 
 } // namespace
@@ -35,7 +36,7 @@ TEST(TFormResourcesImage, ListsHaveTheirSizesAndTheTreePictures)
         EXPECT_EQ(list->Width, w);
         EXPECT_EQ(list->Height, h);
     }
-    ASSERT_EQ(r.ImageList_20x24.Count(), 88);
+    ASSERT_EQ(r.ImageList_20x24.Count(), 92);
     ASSERT_EQ(r.ImageList_40x24.Count(), 72);
     for (int i : Door_Pictures)
         EXPECT_GT(Drawn(r.ImageList_20x24.Get(i)), 40) << "door picture " << i;
@@ -46,6 +47,9 @@ TEST(TFormResourcesImage, ListsHaveTheirSizesAndTheTreePictures)
     EXPECT_GT(Drawn(r.ImageList_Search_16x16.Get(19)), 40);
     EXPECT_GT(Drawn(r.ImageList_Search_16x16.Get(20)), 40);
     EXPECT_NE(r.ImageList_Search_16x16.Get(19), r.ImageList_Search_16x16.Get(20));
+    // the tree expand buttons: expanded and collapsed
+    EXPECT_GT(Drawn(r.ImageList_Search_16x16.Get(10)), 40);
+    EXPECT_NE(r.ImageList_Search_16x16.Get(10), r.ImageList_Search_16x16.Get(11));
     // the places between keep their numbers, empty
     EXPECT_EQ(Drawn(r.ImageList_20x24.Get(50)), 0);
     EXPECT_EQ(Drawn(r.ImageList_40x24.Get(10)), 0);
