@@ -180,7 +180,8 @@ protected:
         int x = r.left();
         while (x < r.right() && !(Tree->GetHitTestInfoAt(x, r.center().y()) & htOnLabel))
             ++x;
-        QTest::mouseClick(Tree->viewport(), Qt::RightButton, {}, QPoint(x + 4, r.center().y()));
+        Clicked = QPoint(x + 4, r.center().y());
+        QTest::mouseClick(Tree->viewport(), Qt::RightButton, {}, Clicked);
         TTestWindow::Pump();
         return Page->Popup_Door->isVisible() ? Page->MenuItem_Door->text() : QString();
     }
@@ -193,11 +194,12 @@ protected:
             return caption;
         QMenu* menu = Page->Popup_Door;
         if (!Png.isEmpty()) {
-            // the window with the menu over it, where the operator sees it
+            // the window with the menu over it at the mouse, where the operator sees it (the
+            // off-screen desktop is too small for the window and moves the menu)
             const QString file = TTestWindow::SavePng(Form.get(), Png);
             QImage shot(file);
             QPainter p(&shot);
-            p.drawImage(Form->mapFromGlobal(menu->pos()), TTestWindow::Grab(menu));
+            p.drawImage(Tree->viewport()->mapTo(Form.get(), Clicked), TTestWindow::Grab(menu));
             p.end();
             EXPECT_TRUE(shot.save(file));
         }
@@ -248,6 +250,7 @@ protected:
     TFormMonitoringDoorZones* Zones = nullptr;
     TTarnTreeView* Tree = nullptr;
     TTarnGrid* Grid = nullptr;
+    QPoint Clicked;
 };
 
 TEST_P(TDoorMonitorTest, CapacityFiguresFollowTheDatabaseAndTurnRedWhenFull)
@@ -284,8 +287,10 @@ TEST_P(TDoorMonitorTest, CapacityFiguresFollowTheDatabaseAndTurnRedWhenFull)
         EXPECT_EQ(Zones->Panel_Normal->isVisibleTo(Zones), !c.Full);
         EXPECT_EQ(Zones->Label_Full_Value->text(), QString::number(c.Count));
         EXPECT_EQ(Zones->Label_Free_Value->text(), c.Free);
-        if (c.Count == 7)
+        if (c.Count == 7) {
             TTestWindow::SavePng(Zones, "door_zone_screen_full");
+            TTestWindow::SavePng(Form.get(), "door_monitor_capacity_full");
+        }
         if (c.Count == 4)
             TTestWindow::SavePng(Zones, "door_zone_screen");
     }
