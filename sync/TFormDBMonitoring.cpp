@@ -905,9 +905,11 @@ bool TFormDBMonitoring::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
-    // the passage grid spreads its columns over its width
+    // the grids spread their columns over their width
     if (Watched == Grid_Logs && Event->type() == QEvent::Resize)
         Grid_Logs->Apply_Resize(false);
+    if (Watched == Grid_Door_List && Event->type() == QEvent::Resize)
+        Grid_Door_List->Apply_Resize(false);
     // resizing the page closes the results
     if (Watched == Panel_Form && Event->type() == QEvent::Resize && Popup_Search->ShowPopup())
         Popup_Search->Popup(true);

@@ -176,6 +176,7 @@ void TFormDBMonitoring::Create_Door_Monitor(QWidget* Tab)
     Grid_Door_List->Clear(false, 0);
     Grid_Door_List->EndUpdate(false);
     dl->addWidget(Grid_Door_List, 1);
+    Grid_Door_List->installEventFilter(this);
 
     // every data cell in the size of the selected-row font, red when the zone is full
     Grid_Door_List->OnGridCellFont = [this](QObject*, int, int ARow, TDrawGrid::TGridDrawState, TFont& Font) {

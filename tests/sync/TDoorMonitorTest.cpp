@@ -1,8 +1,5 @@
-#include "SyncTestSupport.h"
-
 #include "app/TFormMain.h"
 #include "app/TProgram.h"
-#include "controls/TFormBackupDelete.h"
 #include "controls/TNumberEdit.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
@@ -14,16 +11,13 @@
 #include "model/TModelSQL.h"
 #include "platform/TMessageSink.h"
 #include "platform/TScreens.h"
-#include "sync/TDeviceCommandExecutors.h"
-#include "sync/TDeviceThreads.h"
 #include "sync/TFormCapacityForm.h"
 #include "sync/TFormDBMonitoring.h"
 #include "sync/TFormDeviceSendProcess.h"
 #include "sync/TFormMonitoringDoorFilter.h"
 #include "sync/TFormMonitoringLogFilter.h"
 #include "sync/TFormMonitoringSlave.h"
-#include "sync/TSynchronizeCycle.h"
-#include "tests/support/DbFixture.h"
+#include "tests/support/TStationFixture.h"
 #include "tests/support/TModalDrive.h"
 #include "tests/support/TTestWindow.h"
 #include "tools/panel-sim/PanelSim.h"
@@ -32,8 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
+#include <QPainter>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -59,30 +53,23 @@ PanelSimTrigger Held(uint8_t Relay, bool Trigger)
 // plan "Tesis" holds region "Bina" (limit 5) with door "Ön Kapı" on reader 3 of A and
 // door "Arka Kapı" on reader 1 of B, and region "Depo" (limit 2) with door "Depo Kapısı"
 // on reader 2 of A.
-class TDoorMonitorTest : public DbFixture
+class TDoorMonitorTest : public TStationFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Home.isValid());
-        qputenv("PORTAVO_HOME", Home.path().toUtf8());
-        DbFixture::SetUp();
+        TStationFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Container = TMainClass::Create(&Test->Info);
-        ASSERT_TRUE(Container);
-        MainClass = Container.get();
         for (const char* name : {"Panel A", "Panel B"}) {
-            auto sim = std::make_unique<PanelSim>(1002);
-            ASSERT_TRUE(sim->ListenTcp());
+            PanelSim& sim = Sim();
             TDevice d;
             d.Device_Name = name;
             d.IP_Addr = "127.0.0.1";
-            d.Port = sim->TcpPort();
+            d.Port = sim.TcpPort();
             d.Device_Num = 1;
             ASSERT_TRUE(MainClass->Devices().Save_Device(d));
             Codes.push_back(d.Code);
-            Sims.push_back(std::move(sim));
         }
         Door_Row(10, TDoors::gtPlan, "Tesis", 0, 0, 0, 0);
         Door_Row(50, TDoors::gtDoorGroup, "Bina", 10, 0, 0, 1, 5);
@@ -92,22 +79,11 @@ protected:
         Door_Row(8, TDoors::gtDoor, "Depo Kapısı", 60, Codes[0], 2, 1);
     }
 
-    void TearDown() override
+    // The synchronisation panel's run ends before the workers and the window go.
+    void Before_Teardown() override
     {
-        Form.reset();
-        if (DeviceThreads) {
-            EXPECT_TRUE(DeviceThreads->Shutdown(kBound));
-            delete DeviceThreads;
-            DeviceThreads = nullptr;
-        }
-        TDeviceCommandExecutors::Unregister();
-        TDeviceCommandProccess::Set_Executor(1, {});
-        Sims.clear();
-        MainClass = nullptr;
-        Container.reset();
-        TFormBackupDelete::Is_DB_Monitoring() = nullptr;
-        DbFixture::TearDown();
-        qunsetenv("PORTAVO_HOME");
+        delete Panel;
+        Panel = nullptr;
     }
 
     void Door_Row(int64_t Code, int Type, const char* Name, int64_t Parent, int64_t Device, int Reader, int Number,
@@ -137,40 +113,28 @@ protected:
         tarnDB::DestroyDataSet(q);
     }
 
-    // The device workers and executors of the station (for polling runs).
-    void Start_Workers()
-    {
-        DeviceThreads = new TDeviceThreads;
-        TSynchronizeCycle::Register(*MainClass);
-        TDeviceCommandExecutors::Register(&MainClass->Database(), &MainClass->Devices());
-    }
-
     void Start_Station(const TUserInfo& Rights = Watch_Only())
     {
-        MainClass->Operator().User_Type = 1;
-        MainClass->Operator().UserInfo() = Rights;
+        Login(Rights);
         // the station's door tree, which the workers take their door copies from
         MainClass->Doors().Load_Doors(nullptr, QString(), 0);
-        Form = std::make_unique<TFormMain>();
-        auto* logFilter = new TFormMonitoringLogFilter(Form.get());
-        auto* doorFilter = new TFormMonitoringDoorFilter(MainClass->Doors(), Form.get());
+        TFormMain& f = Main();
+        auto* logFilter = new TFormMonitoringLogFilter(&f);
+        auto* doorFilter = new TFormMonitoringDoorFilter(MainClass->Doors(), &f);
         Page = new TFormDBMonitoring(*MainClass);
-        Page->setParent(Form.get(), Page->windowFlags());
+        Page->setParent(&f, Page->windowFlags());
         Page->Log_Filter = logFilter;
         Page->Door_Filter = doorFilter;
-        Page->Slave_Screen = new TFormMonitoringSlave(Form.get());
-        Zones = new TFormMonitoringDoorZones(Form.get());
+        Page->Slave_Screen = new TFormMonitoringSlave(&f);
+        Zones = new TFormMonitoringDoorZones(&f);
         Page->Door_Zones_Screen = Zones;
         Panel = new TFormDeviceSendProcess(*MainClass);
-        Panel->setParent(Form.get(), Panel->windowFlags());
-        Form->Set_Sync_Panel(Panel);
-        TProgram::Connect_Monitor_Page(Form.get(), Page, Panel);
-        Form->resize(1366, 738);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkMonitor));
+        Panel->setParent(&f, Panel->windowFlags());
+        f.Set_Sync_Panel(Panel);
+        TProgram::Connect_Monitor_Page(&f, Page, Panel);
+        Show_Main();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ASSERT_TRUE(f.Sayfa_Goster(TFormMain::pkMonitor));
         TTestWindow::Pump();
         Tree = Page->Tree_Door_List;
         Grid = Page->Grid_Door_List;
@@ -216,7 +180,8 @@ protected:
         int x = r.left();
         while (x < r.right() && !(Tree->GetHitTestInfoAt(x, r.center().y()) & htOnLabel))
             ++x;
-        QTest::mouseClick(Tree->viewport(), Qt::RightButton, {}, QPoint(x + 4, r.center().y()));
+        Clicked = QPoint(x + 4, r.center().y());
+        QTest::mouseClick(Tree->viewport(), Qt::RightButton, {}, Clicked);
         TTestWindow::Pump();
         return Page->Popup_Door->isVisible() ? Page->MenuItem_Door->text() : QString();
     }
@@ -228,8 +193,16 @@ protected:
         if (caption.isEmpty())
             return caption;
         QMenu* menu = Page->Popup_Door;
-        if (!Png.isEmpty())
-            TTestWindow::SavePng(menu, Png);
+        if (!Png.isEmpty()) {
+            // the window with the menu over it at the mouse, where the operator sees it (the
+            // off-screen desktop is too small for the window and moves the menu)
+            const QString file = TTestWindow::SavePng(Form.get(), Png);
+            QImage shot(file);
+            QPainter p(&shot);
+            p.drawImage(Tree->viewport()->mapTo(Form.get(), Clicked), TTestWindow::Grab(menu));
+            p.end();
+            EXPECT_TRUE(shot.save(file));
+        }
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(Page->MenuItem_Door).center());
         TTestWindow::Pump();
         return caption;
@@ -271,16 +244,13 @@ protected:
         return {red, grey};
     }
 
-    QTemporaryDir Home;
-    std::unique_ptr<TMainClass> Container;
-    std::vector<std::unique_ptr<PanelSim>> Sims;
     std::vector<int64_t> Codes;
-    std::unique_ptr<TFormMain> Form;
     TFormDBMonitoring* Page = nullptr;
     TFormDeviceSendProcess* Panel = nullptr;
     TFormMonitoringDoorZones* Zones = nullptr;
     TTarnTreeView* Tree = nullptr;
     TTarnGrid* Grid = nullptr;
+    QPoint Clicked;
 };
 
 TEST_P(TDoorMonitorTest, CapacityFiguresFollowTheDatabaseAndTurnRedWhenFull)
@@ -317,8 +287,10 @@ TEST_P(TDoorMonitorTest, CapacityFiguresFollowTheDatabaseAndTurnRedWhenFull)
         EXPECT_EQ(Zones->Panel_Normal->isVisibleTo(Zones), !c.Full);
         EXPECT_EQ(Zones->Label_Full_Value->text(), QString::number(c.Count));
         EXPECT_EQ(Zones->Label_Free_Value->text(), c.Free);
-        if (c.Count == 7)
+        if (c.Count == 7) {
             TTestWindow::SavePng(Zones, "door_zone_screen_full");
+            TTestWindow::SavePng(Form.get(), "door_monitor_capacity_full");
+        }
         if (c.Count == 4)
             TTestWindow::SavePng(Zones, "door_zone_screen");
     }
@@ -471,7 +443,7 @@ TEST_P(TDoorMonitorTest, CapacityDialogStoresTheFiguresAndTextsOrWarns)
 // the menu goes to its panel through the run.
 TEST_P(TDoorMonitorTest, SensorsAndTriggersGoThroughThePollingRun)
 {
-    Start_Workers();
+    Start_Device_Workers(true);
     Start_Station(TUserInfo());
     Panel->Load_Devices();
     Start_Monitoring();
