@@ -206,7 +206,7 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
     Combo_Makrolar = new TMyComboBox(Panel_Top);
     Combo_Makrolar->setObjectName("Combo_Makrolar");
     Combo_Makrolar->setMaxVisibleItems(20);
-    Combo_Makrolar->setMinimumWidth(300);
+    Combo_Makrolar->setMinimumWidth(250);
     Btn_Save_Macro = Tool_Button(Panel_Top, "Btn_Save_Macro", QStringLiteral("Kaydet"),
                                  QStringLiteral("   Ayarları Kaydet   "));
     Btn_Add_Macro = Tool_Button(Panel_Top, "Btn_Add_Macro", QStringLiteral("Makro Ekle"),
@@ -218,7 +218,7 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
     {
         QFont f = Label_Report_Caption->font();
         f.setBold(true);
-        f.setPointSize(f.pointSize() + 2);
+        f.setPointSize(f.pointSize() + 1);
         Label_Report_Caption->setFont(f);
     }
     Btn_Raporla = new QPushButton(QStringLiteral("Raporla"), Panel_Top);
@@ -435,7 +435,8 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
         // node texts are not edited here
         Tree_Door_List->ReadOnly = true;
         tv->addWidget(Tree_Door_List, 1);
-        l->addWidget(Panel_Tree_Door_List);
+        // the door tree and the four lists share the width equally, the last one taking what remains
+        l->addWidget(Panel_Tree_Door_List, 1);
         for (int n = 0; n < 4; ++n) {
             Panel_Ozel_Grup[n] = new QWidget(Panel_Ozel_Gruplar);
             Panel_Ozel_Grup[n]->setObjectName(QStringLiteral("Panel_Ozel_Grup_%1").arg(n + 1));
@@ -453,7 +454,7 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
             ListView_Ozel_Grup[n]->installEventFilter(this);
             gv->addWidget(Label_Ozel_Grup[n]);
             gv->addWidget(ListView_Ozel_Grup[n], 1);
-            l->addWidget(Panel_Ozel_Grup[n], n == 3 ? 1 : 0);
+            l->addWidget(Panel_Ozel_Grup[n], 1);
         }
     }
     fl->addWidget(Panel_Ozel_Gruplar);
@@ -504,7 +505,6 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
     Tree_Door_List->OnMouseDown = [this](QObject*, TMouseButton, TShiftState, int X, int Y) {
         Tree_Door_ListMouseDown(X, Y);
     };
-    Panel_Form->installEventFilter(this);
     CardPanel_Logs->installEventFilter(this);
     FPanel = Panel_Form;
 }
@@ -1145,13 +1145,9 @@ void TFormAyrintiliGecisRaporu::Btn_Form_HiddenClick()
 
 void TFormAyrintiliGecisRaporu::Panelleri_Yerlestir()
 {
-    Tree_Door_List->Items().BeginUpdate();
+    // The tree and the group lists share their row by the layout's equal stretches.
     for (int t : {0, 1, 2, 3, 4, 6, 7, 9})
         Grids[t]->Apply_Resize(false);
-    const int w = std::max(0, (Panel_Ozel_Gruplar->width() - 24) / 5);
-    for (QWidget* p : {Panel_Tree_Door_List, Panel_Ozel_Grup[0], Panel_Ozel_Grup[1], Panel_Ozel_Grup[2]})
-        p->setFixedWidth(w);
-    Tree_Door_List->Items().EndUpdate();
 }
 
 bool TFormAyrintiliGecisRaporu::eventFilter(QObject* Watched, QEvent* Event)
@@ -1165,8 +1161,8 @@ bool TFormAyrintiliGecisRaporu::eventFilter(QObject* Watched, QEvent* Event)
             Grids[t]->setGeometry(r);
         }
     }
-    // the panels take their sizes after this event: fit them once they have
-    if (Watched == Panel_Form && Event->type() == QEvent::Resize && FColumns_Made && !FFit_Pending) {
+    // the columns follow the grids' new width
+    if (Watched == CardPanel_Logs && Event->type() == QEvent::Resize && FColumns_Made && !FFit_Pending) {
         FFit_Pending = true;
         QTimer::singleShot(0, this, [this] {
             FFit_Pending = false;

@@ -8,77 +8,54 @@
 #include "controls/TTreeNodes.h"
 #include "controls/TWexoListMenu.h"
 #include "controls/TWexoListView.h"
-#include "core/tarnDB.h"
 #include "model/TMainClass.h"
 #include "reports/TFormAyrintiliGecisRaporu.h"
 #include "reports/TReportFilter.h"
-#include "tests/support/DbFixture.h"
+#include "tests/support/TStationFixture.h"
 #include "tests/support/TTestWindow.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
-class TReportsPageLinksTest : public DbFixture
+class TReportsPageLinksTest : public TStationFixture
 {
 protected:
     void SetUp() override
     {
-        qputenv("PORTAVO_HOME", FHome.path().toUtf8());
-        DbFixture::SetUp();
+        TMainClass::Macro_Holder_Maker() = &TReportFilter::Make_Macro_Holder;
+        TStationFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        TMainClass::Macro_Holder_Maker() = &TReportFilter::Make_Macro_Holder;
-        Container = TMainClass::Create(&Test->Info);
-        ASSERT_TRUE(Container);
-        MainClass = Container.get();
-        MainClass->Operator().User_Type = 0;
-        Form = std::make_unique<TFormMain>();
         Page = new TFormAyrintiliGecisRaporu(*MainClass);
-        Page->setParent(Form.get(), Page->windowFlags());
-        TProgram::Connect_Reports_Page(Form.get(), Page);
-        Form->resize(1366, 738);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        TTestWindow::Pump();
+        Page->setParent(&Main(), Page->windowFlags());
+        TProgram::Connect_Reports_Page(&Main(), Page);
+        Show_Main();
     }
 
     void TearDown() override
     {
-        Form.reset();
-        MainClass = nullptr;
-        Container.reset();
+        TStationFixture::TearDown();
         TMainClass::Macro_Holder_Maker() = nullptr;
-        DbFixture::TearDown();
     }
 
-    void Exec(const QString& Sql)
-    {
-        auto q = MainClass->Database().CreateQuery(Sql, false, ctOpenForwardOnly);
-        q->ExecSQL();
-        tarnDB::DestroyDataSet(q);
-    }
-
-    QTemporaryDir FHome;
-    std::unique_ptr<TMainClass> Container;
-    std::unique_ptr<TFormMain> Form;
     TFormAyrintiliGecisRaporu* Page = nullptr;
 };
 
 TEST_P(TReportsPageLinksTest, TheReportMenuSelectsTheSameReport)
 {
-    TWexoListMenu* menu = Form->ListMenu_Raporlar;
+    TWexoListMenu* menu = Main().ListMenu_Raporlar;
     ASSERT_EQ(menu->MenuItems().Count(), Page->Combo_Makrolar->count());
     // the menu's group shows every item
-    EXPECT_GE(Form->CategoryPanel_Raporlar->height(), menu->height() + TCategoryPanel::HeaderHeight);
+    EXPECT_GE(Main().CategoryPanel_Raporlar->height(), menu->height() + TCategoryPanel::HeaderHeight);
     for (int i : {3, 0, 7}) {
         SCOPED_TRACE(i);
-        Form->ListMenu_Action(menu, i);
-        EXPECT_EQ(Form->Visible_Page(), TFormMain::pkReports);
+        Main().ListMenu_Action(menu, i);
+        EXPECT_EQ(Main().Visible_Page(), TFormMain::pkReports);
         EXPECT_EQ(Page->Combo_Makrolar->ItemIndex(), i);
         EXPECT_EQ(Page->Label_Report_Caption->text(), menu->MenuItems().Items(i)->Caption);
     }
-    TTestWindow::SavePng(Form.get(), QString("TFormMain_Raporlar") + (IsPostgres() ? "_pg" : "_sqlite"));
+    TTestWindow::SavePng(&Main(), QString("TFormMain_Raporlar") + (IsPostgres() ? "_pg" : "_sqlite"));
 }
 
 TEST_P(TReportsPageLinksTest, ChangeFlagsReloadOrganisationsDoorsAndSpecialGroups)
@@ -87,7 +64,7 @@ TEST_P(TReportsPageLinksTest, ChangeFlagsReloadOrganisationsDoorsAndSpecialGroup
     EXPECT_EQ(Page->Tree_Door_List->Items().Count(), 0);
     Exec("INSERT INTO Persons (Code, Code_Parent, Group_Type, Display_Name, Index_Ad_Soyad, Item_No, Deleted) "
          "VALUES (100, 0, 0, 'Merkez', 'merkez', 1, 0)");
-    Form->Degisiklik_Bildir(nullptr, TFormMain::cfPersons, nullptr);
+    Main().Degisiklik_Bildir(nullptr, TFormMain::cfPersons, nullptr);
     ASSERT_EQ(Page->Combo_Organizasyon->count(), 2);
     EXPECT_EQ(Page->Combo_Organizasyon->itemText(1), "Merkez");
 
@@ -96,14 +73,14 @@ TEST_P(TReportsPageLinksTest, ChangeFlagsReloadOrganisationsDoorsAndSpecialGroup
     plan->Group_Type = TDoors::gtPlan;
     plan->Display_Name = "Yerleşke";
     ASSERT_TRUE(MainClass->Doors().Save_Door(plan));
-    Form->Degisiklik_Bildir(nullptr, TFormMain::cfDoors, nullptr);
+    Main().Degisiklik_Bildir(nullptr, TFormMain::cfDoors, nullptr);
     EXPECT_EQ(Page->Tree_Door_List->Items().Count(), 1);
     TDoors::TDoor* region = nullptr;
     MainClass->Doors().Add_Node(plan, region, nullptr);
     region->Group_Type = TDoors::gtDoorGroup;
     region->Display_Name = "Bina";
     ASSERT_TRUE(MainClass->Doors().Save_Door(region));
-    Form->Degisiklik_Bildir(nullptr, TFormMain::cfDevices, nullptr);
+    Main().Degisiklik_Bildir(nullptr, TFormMain::cfDevices, nullptr);
     EXPECT_EQ(Page->Tree_Door_List->Items().Count(), 2);
 
     auto* g = MainClass->Departmanlar().Gruplar.Add();
@@ -111,7 +88,7 @@ TEST_P(TReportsPageLinksTest, ChangeFlagsReloadOrganisationsDoorsAndSpecialGroup
     g->Grup_Turu = 3;
     ASSERT_TRUE(MainClass->Departmanlar().Save_Ozel_Grup(*g));
     MainClass->Departmanlar().Basliklar[3] = "Vardiya";
-    Form->Degisiklik_Bildir(nullptr, TFormMain::cfSpecialGroups, nullptr);
+    Main().Degisiklik_Bildir(nullptr, TFormMain::cfSpecialGroups, nullptr);
     EXPECT_EQ(Page->ListView_Ozel_Grup[3]->Items().Count(), 1);
     EXPECT_EQ(Page->Label_Ozel_Grup[3]->text(), "Vardiya");
 }
