@@ -3,6 +3,7 @@
 
 #include "app/TFormDevices.h"
 #include "app/TFormDoorSelectRelays.h"
+#include "controls/TKeyFirstGrid.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TWexoListView.h"
 #include "core/TModalRunner.h"
@@ -98,24 +99,6 @@ QString Relay_Names(const TDevice& Device, uint32_t Mask)
     return text;
 }
 
-// Keys reach the page before the grid's own handling, so that Enter and F2 open the
-// editor of the cell while cell editing is off.
-class TSensorGrid : public TTarnGrid
-{
-public:
-    using TTarnGrid::TTarnGrid;
-    std::function<void(uint16_t& Key, TShiftState Shift)> Before_Key_Down;
-
-protected:
-    void KeyDown(uint16_t& Key, TShiftState Shift) override
-    {
-        if (Before_Key_Down)
-            Before_Key_Down(Key, Shift);
-        if (Key)
-            TTarnGrid::KeyDown(Key, Shift);
-    }
-};
-
 TCopyMan& Copy_Man() { return MainClass->Devices().Copy_Man; }
 
 } // namespace
@@ -126,7 +109,7 @@ void TFormPanelDevice::Create_Local_Sensors_Page()
 {
     auto* layout = new QVBoxLayout(TabSheet_Local_Sensors);
     layout->setContentsMargins(4, 4, 4, 4);
-    auto* grid = new TSensorGrid(TabSheet_Local_Sensors);
+    auto* grid = new TKeyFirstGrid(TabSheet_Local_Sensors);
     Grid_Local_Sensors = grid;
     grid->setObjectName(QStringLiteral("Grid_Local_Sensors"));
     layout->addWidget(grid);
