@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +35,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +63,13 @@ TTarnGrid* Make_Grid(QWidget* Parent, const char* Name, const QStringList& Capti
         first = false;
     }
     g->GridCaptions().RowCaptions().SetSeperator(u'|');
+    // the caption row holds the most lines a caption has
+    qsizetype lines = 1;
+    for (const QString& c : Captions)
+        lines = std::max(lines, c.count(u'|') + 1);
+    if (lines > 1)
+        g->GridCaptions().RowCaptions().SetHeight(
+            int(lines) * QFontMetrics(g->GridCaptions().RowCaptions().Font().ToQFont()).height() + 8);
     g->SetRowSelectColors(rscDefault);
     return g;
 }
