@@ -125,7 +125,6 @@ protected:
         }
         TTestWindow::Pump();
     }
-    bool Has_Main() const { return bool(Form); }
 
     // A simulated panel listening on a loopback port, of a model the station knows.
     PanelSim& Sim(uint32_t Model_Byte = 132)
