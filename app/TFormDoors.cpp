@@ -357,10 +357,10 @@ void TFormDoors::Build()
     connect(Tree_Door_List, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& P) { Tree_Door_ListContextMenu(P); });
 
-    // access tree: its editing comes with the access grid; here the selection and where a door is used
-    Tree_Access_Groups_List->OnSelected = [this](QObject*, TTreeNode*, TTreeNode*) {
+    // access tree: its editing, the access grid and the persons list wire themselves
+    Tree_Access_Groups_List->OnSelected = [this](QObject*, TTreeNode* Node, TTreeNode*) {
         if (!FEvents_Off)
-            Set_Active_Tab(1);
+            Tree_Access_Groups_ListSelected(Node);
     };
     Tree_Access_Groups_List->OnEnter = [this](QObject*) {
         if (!FEvents_Off && Tree_Access_Groups_List->Selected())
@@ -369,11 +369,12 @@ void TFormDoors::Build()
     Tree_Access_Groups_List->ReadOnly = true;
     Tree_Access_Groups_List->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Tree_Access_Groups_List, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-        auto* g = static_cast<TAccessGroups::TAccessGroup*>(
-            Tree_Access_Groups_List->Selected() ? Tree_Access_Groups_List->Selected()->Data : nullptr);
-        MenuItem_Access_Kullanildigi_Yerler->setVisible(g && g->Group_Type == TAccessGroups::gtDoor);
+        Update_Access_Menu(Tree_Access_Groups_List->Selected());
         Popup_Access_Groups->popup(Tree_Access_Groups_List->viewport()->mapToGlobal(P));
     });
+    Build_Door_List();
+    Build_Access_Tree();
+    Build_Access_Grid();
     Set_Active_Tab(0);
 }
 
@@ -425,16 +426,7 @@ void TFormDoors::Build_Menus()
                              [this] { MenuItem_YapistirClick(); });
     MenuItem_Saatleri_Yapistir =
         item(MenuItem_Yapistir_Menu, "MenuItem_Saatleri_Yapistir",
-             QStringLiteral("Kapının Açık Kalacağı Saatleri Yapıştır"), 28, [this] {
-                 // the clipboard door's opening times, saved with the next save
-                 TDoor* from = Door_Of(Door_Clipboard);
-                 TDoor* to = Door_Of(Tree_Door_List->Selected());
-                 if (!Door_Right() || !from || !to || !Node_Alive(Tree_Door_List, Door_Clipboard))
-                     return;
-                 to->Opening_Times.From_Bytes(from->Opening_Times.To_Bytes());
-                 to->Modified = true;
-                 Btn_Save_Door->setEnabled(true);
-             });
+             QStringLiteral("Kapının Açık Kalacağı Saatleri Yapıştır"), 28, [this] { MenuItem_Saatleri_YapistirClick(); });
     MenuItem_Yapistir_Menu->menuAction()->setVisible(false);
     Popup_Doors->addSeparator();
     MenuItem_Sil = item(Popup_Doors, "MenuItem_Sil", QStringLiteral("Sil"), 20, [this] { MenuItem_SilClick(); });
@@ -539,20 +531,13 @@ void TFormDoors::Form_KeyDown(uint16_t& Key, TShiftState Shift)
 void TFormDoors::Btn_Save_DoorClick()
 {
     tarnEkran::Kum_Saati();
-    // The doors edited since the last save; one that fails stays marked.
-    bool saved = false;
-    TModelTree::Walk(FMain.Doors().Doors, [&](TDoor* d) {
-        if (d->Modified) {
-            try {
-                saved = FMain.Doors().Save_Door(d) || saved;
-            } catch (...) {
-            }
-        }
-        return false;
-    });
-    Doors_Changed = Doors_Changed || saved;
-    Btn_Save_Door->setEnabled(false);
+    const bool doors = Apply_Door_Changes();
+    const bool entries = Apply_Access_Changes();
     tarnEkran::Normal_Imlec();
+    // what could not be saved stays marked, and the button with it
+    Btn_Save_Door->setEnabled(!(doors && entries));
+    if (!(doors && entries))
+        Warn(QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"));
 }
 
 void TFormDoors::Btn_Form_HiddenClick()
@@ -569,6 +554,15 @@ bool TFormDoors::Door_Right() const
         return true;
     const TProgramUser::TUserInfo& r = op.UserInfo();
     return r.Tanimlamalar && r.Kapi_Degisiklik;
+}
+
+bool TFormDoors::Access_Right() const
+{
+    const TProgramUser& op = FMain.Operator();
+    if (op.Is_Admin())
+        return true;
+    const TProgramUser::TUserInfo& r = op.UserInfo();
+    return r.Tanimlamalar && r.Gecis_Grubu_Degisiklik;
 }
 
 TDoors::TDoor* TFormDoors::Door_Of(const TTreeNode* Node) const
@@ -907,7 +901,15 @@ void TFormDoors::Update_Door_Menu(TTreeNode* Node)
 void TFormDoors::Tree_Door_ListSelected(TTreeNode* Node)
 {
     Set_Active_Tab(0);
+    Show_Door_Node(Node);
     Update_Door_Menu(Node);
+}
+
+void TFormDoors::Tree_Access_Groups_ListSelected(TTreeNode* Node)
+{
+    Set_Active_Tab(1);
+    Show_Access_Node(Node);
+    Update_Access_Menu(Node);
 }
 
 void TFormDoors::Tree_Door_ListContextMenu(QPoint Pos)

@@ -52,8 +52,9 @@ public:
     void Set_Events(bool Attach);
     void Set_Active_Tab(int Index);
 
-    // Whether the logged-in operator may change the door tree.
+    // Whether the logged-in operator may change the door tree; the access-group tree.
     bool Door_Right() const;
+    bool Access_Right() const;
     TDoors::TDoor* Door_Of(const TTreeNode* Node) const;
 
     // Page handlers
@@ -93,6 +94,25 @@ public:
     // The name a copy of Source gets under Parent (its source's parent: a new name).
     QString Copy_Name(const TDoors::TDoor* Source, bool Same_Parent) const;
     void Tree_Door_ListDrop(TTarnTreeView* Source, TTreeNode* Src_Node, TTreeNode* Dst_Node);
+
+    // Access tree selection: the tab, the grid or persons list, the menu.
+    void Tree_Access_Groups_ListSelected(TTreeNode* Node);
+
+    // ---- Door list and opening times (TFormDoors_DoorList.cpp)
+    void Show_Door_Node(TTreeNode* Node);
+    // Saves the doors edited since the last save; False when one could not be saved.
+    bool Apply_Door_Changes();
+    void MenuItem_Saatleri_YapistirClick();
+
+    // ---- Access-group tree editing (TFormDoors_AccessTree.cpp)
+    void Update_Access_Menu(TTreeNode* Node);
+    // The access tree's keys; the access grid hands the keys it does not use here.
+    void Tree_Access_Groups_ListKeyDown(uint16_t& Key, TShiftState Shift);
+
+    // ---- Access grid, weekly access times and persons of a group (TFormDoors_AccessGrid.cpp)
+    void Show_Access_Node(TTreeNode* Node);
+    // Saves the access entries edited since the last save; False when one could not be saved.
+    bool Apply_Access_Changes();
 
     // State
     bool Doors_Changed = false;
@@ -163,6 +183,10 @@ protected:
 private:
     void Build();
     void Build_Menus();
+    // Each part of the page wires its own controls and menus.
+    void Build_Door_List();
+    void Build_Access_Tree();
+    void Build_Access_Grid();
     void Warn(const QString& Text, const QString& Title = QString());
     // The common end of the four adds.
     void Save_New_Door_Node(TTreeNode* Parent, TDoors::TDoor* Door);

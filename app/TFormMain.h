@@ -74,6 +74,8 @@ public:
         // panel's row and the reader's row (False when no row matches).
         std::function<void(int64_t Door_Code)> Doors_Select_Door;
         std::function<bool(int64_t Device_Code, int32_t Reader_Num)> Devices_Go_To_Reader;
+        // The persons page selects the node of that code and kind (a person or a vehicle group).
+        std::function<void(int64_t Code, uint8_t Group_Type)> Persons_Select_Node;
     };
 
     explicit TFormMain(QWidget* Parent = nullptr);
