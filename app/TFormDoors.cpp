@@ -2,6 +2,7 @@
 
 #include "app/TFormDeviceSelect.h"
 #include "app/TFormMain.h"
+#include "app/TPageParts.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TGradPanel.h"
 #include "controls/TTarnGrid.h"
@@ -51,54 +52,12 @@ enum TResultTree { rtNone = 0, rtDoors, rtAccess, rtPersons };
 
 const QString Result_Line = QString(70, u'-');
 
-TTarnGrid* Make_Grid(QWidget* Parent, const char* Name, const QStringList& Captions, int Width)
-{
-    auto* g = new TTarnGrid(Parent);
-    g->setObjectName(QLatin1String(Name));
-    g->SetRowCount(2);
-    g->Loaded();
-    bool first = true;
-    for (const QString& c : Captions) {
-        g->AddCol(first, c, 0xFFFFFF, Width, talLeftCenter, false, nullptr);
-        first = false;
-    }
-    g->GridCaptions().RowCaptions().SetSeperator(u'|');
-    // the caption row holds the most lines a caption has
-    qsizetype lines = 1;
-    for (const QString& c : Captions)
-        lines = std::max(lines, c.count(u'|') + 1);
-    if (lines > 1)
-        g->GridCaptions().RowCaptions().SetHeight(
-            int(lines) * QFontMetrics(g->GridCaptions().RowCaptions().Font().ToQFont()).height() + 8);
-    g->SetRowSelectColors(rscDefault);
-    return g;
-}
+constexpr auto Make_Grid = &TPageParts::Make_Grid;
+constexpr auto Make_Tree = &TPageParts::Make_Tree;
 
-TTarnTreeView* Make_Tree(QWidget* Parent, const char* Name, const TImageList* Images)
-{
-    auto* t = new TTarnTreeView(Parent);
-    t->setObjectName(QLatin1String(Name));
-    t->SetImages(Images);
-    t->DragMode = dmAutomatic;
-    t->Loaded();
-    return t;
-}
-
-// A header of a tree: a gradient caption with the expand button at its right.
 TGradPanel* Make_Header(QWidget* Parent, const char* Name, const QString& Caption)
 {
-    auto* h = new TGradPanel(Parent);
-    h->setObjectName(QLatin1String(Name));
-    h->SetCaption(Caption);
-    h->SetBeginColor(0xFFFFFF);
-    h->SetEndColor(Passive_Header);
-    h->SetGradientStyle(gsHorizontal);
-    h->SetAlignment(taLeftJustify);
-    TFont f = h->Font();
-    f.Style |= fsBold;
-    h->SetFont(f);
-    h->setFixedHeight(26);
-    return h;
+    return TPageParts::Make_Header(Parent, Name, Caption, Passive_Header);
 }
 
 QString Pad(const QString& Name) { return tarnStr::Sola_Yanastir(Name, Name_Width, u' '); }
@@ -229,23 +188,7 @@ void TFormDoors::Build()
     PageControl_Doors->addTab(TabSheet_Door_List, QStringLiteral("Kapı Bölgeleri Listesi"));
     PageControl_Doors->addTab(TabSheet_Access_Group_List, QStringLiteral("Geçiş Grupları Listesi"));
 
-    auto captioned = [](QWidget* Parent, const char* Name, const QString& Caption, QWidget* Inside) {
-        auto* p = new QWidget(Parent);
-        p->setObjectName(QLatin1String(Name));
-        auto* l = new QVBoxLayout(p);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(0);
-        auto* head = new QLabel(Caption, p);
-        head->setObjectName(QLatin1String(Name) + QStringLiteral("_Header"));
-        QFont f = head->font();
-        f.setBold(true);
-        head->setFont(f);
-        head->setContentsMargins(6, 3, 6, 3);
-        l->addWidget(head);
-        Inside->setParent(p);
-        l->addWidget(Inside, 1);
-        return p;
-    };
+    const auto captioned = &TPageParts::Captioned;
     QStringList periods;
     for (int i = 1; i <= 10; ++i)
         periods << QString::number(i) + QStringLiteral(".|Başlama ve Bitiş|Saatleri");

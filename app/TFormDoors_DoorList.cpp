@@ -7,6 +7,8 @@
 #include "model/TMainClass.h"
 #include "model/TModelTree.h"
 
+#include <QToolButton>
+
 void TFormDoors::Build_Door_List() {}
 
 void TFormDoors::Show_Door_Node(TTreeNode*) {}

@@ -7,6 +7,7 @@
 #include "app/TFormDoorInputTimeZones.h"
 #include "app/TFormDoorSelectRelays.h"
 #include "app/TFormDoors.h"
+#include "app/TFormPersons.h"
 #include "app/TFormPanelDevice.h"
 #include "app/TFormMain.h"
 #include "core/TGlobals.h"
@@ -308,6 +309,9 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
         // step 6: the doors page, owned by the main window
         TMainClass::Tools::Step_Splash();
         Main_Window()->Pages[TFormMain::pkDoors] = new TFormDoors(*MainClass, Main_Window(), Main_Window());
+        // step 7: the persons page, owned by the main window
+        TMainClass::Tools::Step_Splash();
+        Main_Window()->Pages[TFormMain::pkPersons] = new TFormPersons(*MainClass, Main_Window(), Main_Window());
         // step 8: the reader picker, owned by the main window and reused for every door
         TMainClass::Tools::Step_Splash();
         TFormDeviceSelect::Form() = new TFormDeviceSelect(*MainClass, Main_Window());

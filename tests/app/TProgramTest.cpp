@@ -1,6 +1,7 @@
 #include "app/TAppExceptions.h"
 #include "app/TCategoryPanel.h"
 #include "app/TFormDeviceSelect.h"
+#include "app/TFormPersons.h"
 #include "app/TFormDoorAccessDays.h"
 #include "app/TFormDoorInputTimeZones.h"
 #include "app/TFormDoorSelectRelays.h"
@@ -141,6 +142,12 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     ASSERT_TRUE(TFormDeviceSelect::Form());
     EXPECT_EQ(TFormDeviceSelect::Form()->parentWidget(), F);
     EXPECT_FALSE(TFormDeviceSelect::Form()->isVisible());
+    // the management pages, owned by the main window
+    for (TFormMain::TPageKind k : {TFormMain::pkDevices, TFormMain::pkDoors, TFormMain::pkPersons}) {
+        ASSERT_TRUE(F->Pages[k]) << k;
+        EXPECT_EQ(F->Pages[k]->parent(), F) << k;
+    }
+    EXPECT_TRUE(dynamic_cast<TFormPersons*>(F->Pages[TFormMain::pkPersons]));
 
     // clean shutdown: the window closes, then the workers, the windows and the container go
     ASSERT_TRUE(DeviceThreads);

@@ -1,0 +1,78 @@
+#include "app/TPageParts.h"
+
+#include "controls/TGradPanel.h"
+#include "controls/TTarnGrid.h"
+#include "controls/TTarnTreeView.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TTarnGrid* TPageParts::Make_Grid(QWidget* Parent, const char* Name, const QStringList& Captions, int Width)
+{
+    auto* g = new TTarnGrid(Parent);
+    g->setObjectName(QLatin1String(Name));
+    g->SetRowCount(2);
+    g->Loaded();
+    bool first = true;
+    for (const QString& c : Captions) {
+        g->AddCol(first, c, 0xFFFFFF, Width, talLeftCenter, false, nullptr);
+        first = false;
+    }
+    g->GridCaptions().RowCaptions().SetSeperator(u'|');
+    qsizetype lines = 1;
+    for (const QString& c : Captions)
+        lines = std::max(lines, c.count(u'|') + 1);
+    if (lines > 1)
+        g->GridCaptions().RowCaptions().SetHeight(
+            int(lines) * QFontMetrics(g->GridCaptions().RowCaptions().Font().ToQFont()).height() + 8);
+    g->SetRowSelectColors(rscDefault);
+    return g;
+}
+
+TTarnTreeView* TPageParts::Make_Tree(QWidget* Parent, const char* Name, const TImageList* Images)
+{
+    auto* t = new TTarnTreeView(Parent);
+    t->setObjectName(QLatin1String(Name));
+    t->SetImages(Images);
+    t->DragMode = dmAutomatic;
+    t->Loaded();
+    return t;
+}
+
+TGradPanel* TPageParts::Make_Header(QWidget* Parent, const char* Name, const QString& Caption, TColor End_Color)
+{
+    auto* h = new TGradPanel(Parent);
+    h->setObjectName(QLatin1String(Name));
+    h->SetCaption(Caption);
+    h->SetBeginColor(0xFFFFFF);
+    h->SetEndColor(End_Color);
+    h->SetGradientStyle(gsHorizontal);
+    h->SetAlignment(taLeftJustify);
+    TFont f = h->Font();
+    f.Style |= fsBold;
+    h->SetFont(f);
+    h->setFixedHeight(26);
+    return h;
+}
+
+QWidget* TPageParts::Captioned(QWidget* Parent, const char* Name, const QString& Caption, QWidget* Inside)
+{
+    auto* p = new QWidget(Parent);
+    p->setObjectName(QLatin1String(Name));
+    auto* l = new QVBoxLayout(p);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto* head = new QLabel(Caption, p);
+    head->setObjectName(QLatin1String(Name) + QStringLiteral("_Header"));
+    QFont f = head->font();
+    f.setBold(true);
+    head->setFont(f);
+    head->setContentsMargins(6, 3, 6, 3);
+    l->addWidget(head);
+    Inside->setParent(p);
+    l->addWidget(Inside, 1);
+    return p;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Controls the management pages build alike: grids with captions of several lines, trees
+// with the shared pictures, gradient tree headers and captioned panels.
+
+#include "platform/TColor.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class TGradPanel;
+class TImageList;
+class TTarnGrid;
+class TTarnTreeView;
+
+class TPageParts
+{
+public:
+    // A row-select grid with one column per caption ("|" breaks a caption's lines); the
+    // caption row holds the most lines a caption has.
+    static TTarnGrid* Make_Grid(QWidget* Parent, const char* Name, const QStringList& Captions, int Width);
+    static TTarnTreeView* Make_Tree(QWidget* Parent, const char* Name, const TImageList* Images);
+    // A header of a tree: a gradient caption in bold, 26 pixels high.
+    static TGradPanel* Make_Header(QWidget* Parent, const char* Name, const QString& Caption, TColor End_Color);
+    // Inside under a bold caption line; Inside is moved into the new panel.
+    static QWidget* Captioned(QWidget* Parent, const char* Name, const QString& Caption, QWidget* Inside);
+};
