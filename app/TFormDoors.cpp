@@ -118,8 +118,10 @@ TFormDoors::TFormDoors(TMainClass& Main, TFormMain* Form_Main, QWidget* AOwner)
     QPointer<TFormDoors> self(this);
     TFormMain::TPageLinks& links = FForm_Main->Links;
     links.Doors_Edit_Rights = [self](bool, bool) {
-        if (self)
-            self->Update_Door_Menu(self->Tree_Door_List->Selected());
+        if (!self)
+            return;
+        self->Update_Door_Menu(self->Tree_Door_List->Selected());
+        self->Apply_Door_Rights();
     };
     links.Doors_Load_Persons = [self] {
         if (self)
@@ -627,6 +629,7 @@ void TFormDoors::Load_Door_Tree()
             Tree_Door_List->Select(first);
         }
     }
+    Show_Door_Node(first);
     Update_Door_Menu(first);
     Set_Events(true);
 }
@@ -1097,6 +1100,7 @@ void TFormDoors::Rename_Door(TTreeNode* Node, QString& Text)
     Text = name;
     Node->Text = name;
     d->Display_Name = name;
+    Refresh_Door_Row(d);
     TAccessGroups::Refresh_Names(d, Tree_Access_Groups_List, Grid_Access_Group_List);
     bool saved = false;
     try {
@@ -1163,6 +1167,7 @@ void TFormDoors::Delete_Door_Node(TTreeNode* Node)
             Set_Events(true);
         }
         Degisiklik_Bildir(this, TFormMain::cfAccessGroups, nullptr);
+        Show_Door_Node(next ? next->Parent() : nullptr);
         if (next) {
             Update_Door_Menu(next->Parent());
             Tree_Door_List->Select(next);
@@ -1202,6 +1207,7 @@ void TFormDoors::Set_Direction(int Direction)
         for (TDoor* door : list) {
             door->Direction = uint8_t(Direction);
             TDoors::Set_Node_Image(door->Tree_Node, door->Group_Type, door, true, Direction);
+            Refresh_Door_Row(door);
             try {
                 if (doors.Save_Door(door))
                     Doors_Changed = true;
@@ -1373,8 +1379,11 @@ bool TFormDoors::Move_Door_Node(TTreeNode* Source, TTreeNode* Target, bool Move)
         } catch (...) {
             ok = false;
         }
-        if (ok && made && made->Tree_Node)
+        if (ok && made && made->Tree_Node) {
+            if (made->Tree_Node->Parent())
+                Show_Door_Node(made->Tree_Node->Parent());
             Tree_Door_List->Select(made->Tree_Node);
+        }
     }
     if (!ok) {
         // the tree shows what the database holds
