@@ -1066,14 +1066,8 @@ void TFormDoors::MenuItem_Kapi_EkleClick()
         }
     }
     TDoor* d = Add_Door(parent, TDoors::gtDoor, name, [&](TDoor* Door) {
-        if (!bound)
-            return;
-        Door->Code_Devices = pick->Device_Code;
-        Door->Reader_Num = pick->Reader_Num;
-        Door->Relay_Count = pick->Relay_Count;
-        Door->Device_IP = pick->Device_IP;
-        Door->Device_Name = pick->Device_Name;
-        Door->Reader_Name = pick->Reader_Name;
+        if (bound)
+            Bind_Reader(Door, pick);
     });
     if (d)
         Save_New_Door_Node(parent->Tree_Node, d);
@@ -1357,12 +1351,7 @@ bool TFormDoors::Move_Door_Node(TTreeNode* Source, TTreeNode* Target, bool Move)
                             New_Node->Tree_Node->Text = New_Node->Display_Name;
                         New_Node->Id = -1;
                         New_Node->Code = 0;
-                        New_Node->Code_Devices = 0;
-                        New_Node->Reader_Num = 0;
-                        New_Node->Relay_Count = 0;
-                        New_Node->Device_IP.clear();
-                        New_Node->Device_Name.clear();
-                        New_Node->Reader_Name.clear();
+                        Bind_Reader(New_Node, nullptr);
                     }
                     if (!doors.Save_Door(New_Node))
                         throw EDatabaseError(QStringLiteral("Doors"));

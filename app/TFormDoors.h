@@ -20,6 +20,7 @@ class QMenu;
 class QSplitter;
 class QTabWidget;
 class QToolButton;
+class TFormDeviceSelect;
 class TFormMain;
 class TGradPanel;
 class TMainClass;
@@ -114,6 +115,8 @@ public:
     void Read_Opening_Times();
     // Binds the door of a row to another reader through the reader picker.
     void Change_Door_Reader(int Row);
+    // The picker's panel and reader into Door; no picker: the door loses its reader.
+    static void Bind_Reader(TDoors::TDoor* Door, const TFormDeviceSelect* Pick);
     // Saves the door of a row (the selected node's for a row without one); a failed save
     // keeps it marked, keeps Btn_Save_Door enabled and warns.
     bool Apply_Door_Row(int Row);

@@ -462,19 +462,9 @@ void TFormDoors::Change_Door_Reader(int Row)
     Grid_Door_List->Set_Editable(false, Grid_Door_List->Col());
     if (answer == QDialog::Accepted) {
         d->Display_Name = pick->Reader_Name;
-        d->Code_Devices = pick->Device_Code;
-        d->Reader_Num = pick->Reader_Num;
-        d->Relay_Count = pick->Relay_Count;
-        d->Device_IP = pick->Device_IP;
-        d->Device_Name = pick->Device_Name;
-        d->Reader_Name = pick->Reader_Name;
+        Bind_Reader(d, pick);
     } else if (answer == TFormDeviceSelect::No) {
-        d->Code_Devices = 0;
-        d->Reader_Num = 0;
-        d->Relay_Count = 0;
-        d->Device_IP.clear();
-        d->Device_Name.clear();
-        d->Reader_Name.clear();
+        Bind_Reader(d, nullptr);
     } else if (pick->Reader_Names_Changed) {
         // the operator may have renamed the door's own reader inside the picker
         const TDevice* panel = FMain.Devices().Find_Device(d->Code_Devices);
@@ -494,6 +484,16 @@ void TFormDoors::Change_Door_Reader(int Row)
     Tree_Door_List->viewport()->update();
     Grid_Door_List->Set_Changed(true);
     Btn_Save_Door->setEnabled(true);
+}
+
+void TFormDoors::Bind_Reader(TDoors::TDoor* Door, const TFormDeviceSelect* Pick)
+{
+    Door->Code_Devices = Pick ? Pick->Device_Code : 0;
+    Door->Reader_Num = Pick ? Pick->Reader_Num : 0;
+    Door->Relay_Count = Pick ? Pick->Relay_Count : 0;
+    Door->Device_IP = Pick ? Pick->Device_IP : QString();
+    Door->Device_Name = Pick ? Pick->Device_Name : QString();
+    Door->Reader_Name = Pick ? Pick->Reader_Name : QString();
 }
 
 // ---------------------------------------------------------------- opening times
