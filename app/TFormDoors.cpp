@@ -77,8 +77,10 @@ TFormDoors::TFormDoors(TMainClass& Main, TFormMain* Form_Main, QWidget* AOwner)
     QPointer<TFormDoors> self(this);
     TFormMain::TPageLinks& links = FForm_Main->Links;
     links.Doors_Edit_Rights = [self](bool, bool) {
-        if (self)
-            self->Update_Door_Menu(self->Tree_Door_List->Selected());
+        if (!self)
+            return;
+        self->Update_Door_Menu(self->Tree_Door_List->Selected());
+        self->Apply_Door_Rights();
     };
     links.Doors_Load_Persons = [self] {
         if (self)
@@ -570,6 +572,7 @@ void TFormDoors::Load_Door_Tree()
             Tree_Door_List->Select(first);
         }
     }
+    Show_Door_Node(first);
     Update_Door_Menu(first);
     Set_Events(true);
 }
@@ -1006,14 +1009,8 @@ void TFormDoors::MenuItem_Kapi_EkleClick()
         }
     }
     TDoor* d = Add_Door(parent, TDoors::gtDoor, name, [&](TDoor* Door) {
-        if (!bound)
-            return;
-        Door->Code_Devices = pick->Device_Code;
-        Door->Reader_Num = pick->Reader_Num;
-        Door->Relay_Count = pick->Relay_Count;
-        Door->Device_IP = pick->Device_IP;
-        Door->Device_Name = pick->Device_Name;
-        Door->Reader_Name = pick->Reader_Name;
+        if (bound)
+            Bind_Reader(Door, pick);
     });
     if (d)
         Save_New_Door_Node(parent->Tree_Node, d);
@@ -1040,6 +1037,7 @@ void TFormDoors::Rename_Door(TTreeNode* Node, QString& Text)
     Text = name;
     Node->Text = name;
     d->Display_Name = name;
+    Refresh_Door_Row(d);
     TAccessGroups::Refresh_Names(d, Tree_Access_Groups_List, Grid_Access_Group_List);
     bool saved = false;
     try {
@@ -1106,6 +1104,7 @@ void TFormDoors::Delete_Door_Node(TTreeNode* Node)
             Set_Events(true);
         }
         Degisiklik_Bildir(this, TFormMain::cfAccessGroups, nullptr);
+        Show_Door_Node(next ? next->Parent() : nullptr);
         if (next) {
             Update_Door_Menu(next->Parent());
             Tree_Door_List->Select(next);
@@ -1145,6 +1144,7 @@ void TFormDoors::Set_Direction(int Direction)
         for (TDoor* door : list) {
             door->Direction = uint8_t(Direction);
             TDoors::Set_Node_Image(door->Tree_Node, door->Group_Type, door, true, Direction);
+            Refresh_Door_Row(door);
             try {
                 if (doors.Save_Door(door))
                     Doors_Changed = true;
@@ -1294,12 +1294,7 @@ bool TFormDoors::Move_Door_Node(TTreeNode* Source, TTreeNode* Target, bool Move)
                             New_Node->Tree_Node->Text = New_Node->Display_Name;
                         New_Node->Id = -1;
                         New_Node->Code = 0;
-                        New_Node->Code_Devices = 0;
-                        New_Node->Reader_Num = 0;
-                        New_Node->Relay_Count = 0;
-                        New_Node->Device_IP.clear();
-                        New_Node->Device_Name.clear();
-                        New_Node->Reader_Name.clear();
+                        Bind_Reader(New_Node, nullptr);
                     }
                     if (!doors.Save_Door(New_Node))
                         throw EDatabaseError(QStringLiteral("Doors"));
@@ -1316,8 +1311,11 @@ bool TFormDoors::Move_Door_Node(TTreeNode* Source, TTreeNode* Target, bool Move)
         } catch (...) {
             ok = false;
         }
-        if (ok && made && made->Tree_Node)
+        if (ok && made && made->Tree_Node) {
+            if (made->Tree_Node->Parent())
+                Show_Door_Node(made->Tree_Node->Parent());
             Tree_Door_List->Select(made->Tree_Node);
+        }
     }
     if (!ok) {
         // the tree shows what the database holds

@@ -20,6 +20,7 @@ class QMenu;
 class QSplitter;
 class QTabWidget;
 class QToolButton;
+class TFormDeviceSelect;
 class TFormMain;
 class TGradPanel;
 class TMainClass;
@@ -103,6 +104,38 @@ public:
     // Saves the doors edited since the last save; False when one could not be saved.
     bool Apply_Door_Changes();
     void MenuItem_Saatleri_YapistirClick();
+    // The door grid's row of Door shows its name, direction and reader again.
+    void Refresh_Door_Row(const TDoors::TDoor* Door);
+    // In-place editing of the opening times follows the operator's door right.
+    void Apply_Door_Rights();
+    // The door of a data row of Grid_Door_List; null for a row without a live door.
+    TDoors::TDoor* Row_Door(int Row) const;
+    void Show_Opening_Times(const TDoors::TDoor* Door);
+    // Grid_Week_Days back into the selected node's door.
+    void Read_Opening_Times();
+    // Binds the door of a row to another reader through the reader picker.
+    void Change_Door_Reader(int Row);
+    // The picker's panel and reader into Door; no picker: the door loses its reader.
+    static void Bind_Reader(TDoors::TDoor* Door, const TFormDeviceSelect* Pick);
+    // Saves the door of a row (the selected node's for a row without one); a failed save
+    // keeps it marked, keeps Btn_Save_Door enabled and warns.
+    bool Apply_Door_Row(int Row);
+    void Grid_Door_ListDblClick();
+    void Grid_Door_ListKeyDown(uint16_t& Key, TShiftState Shift);
+    void Grid_Door_ListShowControl(QWidget* Control, int Col, int Row, bool& Show);
+    void Grid_Door_ListChanged(QWidget* Control, int Col, int Row, QString& Value);
+    void Grid_Door_ListSelectRow(int Old_Row, int New_Row);
+    void Grid_Week_DaysKeyDown(uint16_t& Key, TShiftState Shift);
+    // The tree, the opening times and the door menu follow a row of the grid.
+    void Follow_Door_Row(int Row);
+    bool Save_Door_Edit(TDoors::TDoor* Door);
+    // Some door or access entry is still marked changed.
+    bool Edits_Pending() const;
+    // the row the door grid's apply event saved during the row change under way
+    int Door_Row_Applied = -1;
+    QMenu* Popup_Week_Days = nullptr;
+    QAction* MenuItem_Week_Days_Copy = nullptr;
+    QAction* MenuItem_Week_Days_Paste = nullptr;
 
     // ---- Access-group tree editing (TFormDoors_AccessTree.cpp)
     void Update_Access_Menu(TTreeNode* Node);
