@@ -6,6 +6,7 @@
 
 #include "controls/TBalloonHint.h"
 #include "controls/TBaseMenuForm.h"
+#include "model/TAccessGroups.h"
 #include "model/TDoors.h"
 
 #include <QFrame>
@@ -141,6 +142,67 @@ public:
     void Update_Access_Menu(TTreeNode* Node);
     // The access tree's keys; the access grid hands the keys it does not use here.
     void Tree_Access_Groups_ListKeyDown(uint16_t& Key, TShiftState Shift);
+    void Tree_Access_Groups_ListContextMenu(QPoint Pos);
+    void Tree_Access_Groups_ListDrop(TTarnTreeView* Source, TTreeNode* Src_Node, TTreeNode* Dst_Node);
+    TAccessGroups::TAccessGroup* Access_Of(const TTreeNode* Node) const;
+    void MenuItem_Access_Plan_OlusturClick();
+    void MenuItem_Access_Grubu_EkleClick();
+    void MenuItem_Access_Kapi_EkleClick();
+    void MenuItem_Access_Klasor_EkleClick();
+    void MenuItem_Access_Kisilere_UygulaClick();
+    // Door_Using 0 to 4; -1 sets each entry by its door's direction.
+    void Set_Door_Using(int Door_Using);
+    void MenuItem_Access_Kapiya_GitClick();
+    void MenuItem_Access_KesClick();
+    void MenuItem_Access_KopyalaClick();
+    // The selected node into the access clipboard; the door copied last is dropped.
+    void Take_Access_Node(bool Cut);
+    void MenuItem_Access_YapistirClick();
+    void MenuItem_Access_Saatleri_YapistirClick();
+    void MenuItem_Access_SilClick();
+    void MenuItem_Access_Yeniden_AdlandirClick();
+    void Rename_Access_Node(TTreeNode* Node, QString& Text);
+    // 0: the last copy came from the door tree (Copied_Door); 1: from the access tree;
+    // -1: nothing to paste.
+    int Access_Paste_Mark() const;
+    // Whether a door-tree node (Door) or an entry (Door null: Name and Door_Code) may be
+    // pasted onto the selected access node; Target gets the node's group data when the
+    // node lies in an access group (always for a door-tree node). Refusals are told.
+    bool Check_Door_Paste(const TDoors::TDoor* Door, const QString& Name, int64_t Door_Code, bool Check_Duplicate,
+                          TAccessGroups::TAccessGroup*& Target);
+    bool Paste_Door_Node(const TDoors::TDoor* Door);
+    bool Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry);
+    bool Paste_Weekly_Times(const TAccessGroups::TAccessGroup* Entry);
+    // Whether Source may be dropped onto Target, and where: 3 first child of Target,
+    // 4 before Target.
+    bool Check_Access_Drop(TTreeNode* Source, TTreeNode* Target, int& Mode) const;
+    // Moves or copies Source to Target as Check_Access_Drop places it; every save in one
+    // transaction. False when refused or when a save failed (the tree is then reloaded).
+    bool Move_Access_Node(TTreeNode* Source, TTreeNode* Target, bool Move);
+    // True (and the doors listed) when Target's access group already holds doors of Source.
+    bool Check_Duplicate_Doors(TTreeNode* Source, TTreeNode* Target);
+    // The door use an entry gets from its door's direction.
+    uint8_t Auto_Door_Use(const TAccessGroups::TAccessGroup* Entry) const;
+    // The name a copy of Source gets (a new one under its source's own parent).
+    QString Access_Copy_Name(const TAccessGroups::TAccessGroup* Source, bool Same_Parent) const;
+
+    TTreeNode* Access_Clipboard = nullptr;
+    bool Access_Clipboard_Cut = false;
+    bool Access_Copying = false;
+    QAction* MenuItem_Access_Plan_Olustur;
+    QAction* MenuItem_Access_Grubu_Ekle;
+    QAction* MenuItem_Access_Kapi_Ekle;
+    QAction* MenuItem_Access_Klasor_Ekle;
+    QAction* MenuItem_Access_Kisilere_Uygula;
+    QMenu* MenuItem_Access_Kullanim_Sekli;
+    QAction* MenuItem_Access_Kapiya_Git;
+    QAction* MenuItem_Access_Kes;
+    QAction* MenuItem_Access_Kopyala;
+    QMenu* MenuItem_Access_Paste_Menu;
+    QAction* MenuItem_Access_Yapistir;
+    QAction* MenuItem_Access_Saatleri_Yapistir;
+    QAction* MenuItem_Access_Sil;
+    QAction* MenuItem_Access_Yeniden_Adlandir;
 
     // ---- Access grid, weekly access times and persons of a group (TFormDoors_AccessGrid.cpp)
     void Show_Access_Node(TTreeNode* Node);
