@@ -172,8 +172,12 @@ protected:
             Form->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
         }
-        ASSERT_TRUE(TTestWindow::Focus(Page->Tree_Access_Groups_List));
-        Page->Tree_Access_Groups_List->Select(n->Tree_Node);
+        TTarnTreeView* tree = Page->Tree_Access_Groups_List;
+        ASSERT_TRUE(TTestWindow::Focus(tree));
+        // the tree reports a node only when the selection moves to it
+        if (tree->Selected() == n->Tree_Node)
+            tree->Select(n->Tree_Node->Count() ? n->Tree_Node->Item(0) : n->Tree_Node->Parent());
+        tree->Select(n->Tree_Node);
         TTestWindow::Pump();
     }
     int Row_Of(int64_t Code) { return TModelViews::Find_Row(*Grid, Group(Code)->Tree_Node); }
@@ -424,6 +428,9 @@ TEST_P(TFormDoorsAccessGridTest, WeeklyTimesEditTheirDayOnlyAndAnUnreadableCellC
     TTarnGrid* w = Page->Grid_Weekly_Access_Times;
     TAccessGroup* e = Group(EA);
     const TBytes week = e->Info.Week_Periods.To_Bytes();
+    std::vector<TBytes> days;
+    for (const auto& d : e->Info.Week_Periods.Days)
+        days.push_back(TAccessPeriodsManagement::TDayPeriodList::To_Bytes(d));
     // the holiday row
     QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell(w, 1, 8));
     TTestWindow::Pump();
@@ -435,7 +442,7 @@ TEST_P(TFormDoorsAccessGridTest, WeeklyTimesEditTheirDayOnlyAndAnUnreadableCellC
     EXPECT_EQ(holiday.Begin, 480);
     EXPECT_EQ(holiday.End, 1020);
     for (int d = 0; d < 7; ++d)
-        EXPECT_FALSE(e->Info.Week_Periods.Days[size_t(d)][0].IsValid()) << d;
+        EXPECT_EQ(TAccessPeriodsManagement::TDayPeriodList::To_Bytes(e->Info.Week_Periods.Days[size_t(d)]), days[size_t(d)]) << d;
     EXPECT_EQ(e->Info.Week_Periods.Zone_No, e->Access_Group_Code);
     EXPECT_TRUE(e->Modified);
     EXPECT_TRUE(Page->Btn_Save_Door->isEnabled());
@@ -443,15 +450,16 @@ TEST_P(TFormDoorsAccessGridTest, WeeklyTimesEditTheirDayOnlyAndAnUnreadableCellC
 
     // a text of the shared clipboard that is no time range: nothing changes, the cell shows the entry
     const TBytes edited = e->Info.Week_Periods.To_Bytes();
-    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell(w, 1, 8));
-    TTestWindow::Pump();
+    ASSERT_EQ(QApplication::focusWidget(), w);
     Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(MainClass->Devices().Copy_Man.Paste_Text(), "08:00 ~ 17:00");
     ASSERT_TRUE(Page->MenuItem_Weekly_Paste->isVisible());
     MainClass->Devices().Copy_Man.Copy_Text("25:00 ~ 26:00");
     QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell(w, 1, 1));
     TTestWindow::Pump();
+    const QString monday = w->Cells(1, 1);
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(w->Cells(1, 1), "");
+    EXPECT_EQ(w->Cells(1, 1), monday);
     EXPECT_EQ(e->Info.Week_Periods.To_Bytes(), edited);
 
     // a good one is read like a typed one
@@ -496,6 +504,7 @@ TEST_P(TFormDoorsAccessGridTest, APictureClickTogglesMembershipOfAWholeBranch)
     EXPECT_EQ(Scalar(members), 3);
     EXPECT_EQ(firma->ImageIndex, 1);
     EXPECT_TRUE(Page->Persons_Changed);
+    TTestWindow::SavePng(Form.get(), "doors_access_members");
     click();
     EXPECT_EQ(Scalar(members), 0);
     EXPECT_EQ(firma->ImageIndex, 0);
