@@ -76,11 +76,12 @@ TFormDoors::TFormDoors(TMainClass& Main, TFormMain* Form_Main, QWidget* AOwner)
     // The main window may outlive the page: a gone page answers nothing.
     QPointer<TFormDoors> self(this);
     TFormMain::TPageLinks& links = FForm_Main->Links;
-    links.Doors_Edit_Rights = [self](bool, bool) {
+    links.Doors_Edit_Rights = [self](bool, bool Gecis) {
         if (!self)
             return;
         self->Update_Door_Menu(self->Tree_Door_List->Selected());
         self->Apply_Door_Rights();
+        self->Grid_Weekly_Access_Times->SetGridEditing(Gecis);
     };
     links.Doors_Load_Persons = [self] {
         if (self)

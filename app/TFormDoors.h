@@ -208,6 +208,40 @@ public:
     void Show_Access_Node(TTreeNode* Node);
     // Saves the access entries edited since the last save; False when one could not be saved.
     bool Apply_Access_Changes();
+    // The persons list for a "Kişiler" node of an access group, else the access grid.
+    void Show_Group_Persons(TTreeNode* Node);
+    void Set_Person_Panel(bool Show, const QString& Name, int64_t Code);
+    // The door entry of an access-grid row (below 1: the current row); null for none.
+    TAccessGroups::TAccessGroup* Entry_Of_Row(int Row) const;
+    // Saves the row's entry when it is marked; a failure keeps the mark and warns.
+    bool Apply_Access_Row(int Row);
+    // Whether the operator may give or take an access group of persons.
+    bool Person_Right() const;
+    void Grid_Access_Group_ListDblClick();
+    // F2 and Enter; True when taken.
+    bool Grid_Access_Group_ListEditKey(int Key);
+    void Grid_Access_Group_ListKeyDown(uint16_t& Key, TShiftState Shift);
+    void Grid_Access_Group_ListShowControl(QWidget* Control, int Col, int Row, bool& Show);
+    void Grid_Access_Group_ListChanged(QWidget* Control, int Col, int Row, QString& Value);
+    void Grid_Access_Group_ListSelectRow(int Old_Row, int New_Row);
+    // Selects the row's node in the access tree and prepares the menu for it.
+    void Grid_Access_Group_ListEnter(int Row);
+    void Grid_Access_Group_ListExit();
+    // The days, hour-periods and relays pickers of columns 8, 9 and 10.
+    void Edit_Access_Picker(int Col, int Row);
+    void Grid_Weekly_Access_TimesChanged(int Col, int Row, QString& Value);
+    void Grid_Weekly_Access_TimesKeyDown(uint16_t& Key, TShiftState Shift);
+    void Tree_PersonsMouseDown(TMouseButton Button, int X, int Y);
+    void Tree_PersonsKeyUp(uint16_t Key);
+    void Toggle_Group_Membership(TTreeNode* Node);
+    void MenuItem_Kisiye_GitClick();
+    QMenu* Popup_Weekly_Access_Times = nullptr;
+    QAction* MenuItem_Weekly_Copy = nullptr;
+    QAction* MenuItem_Weekly_Paste = nullptr;
+    QMenu* Popup_TreePersons = nullptr;
+    QAction* MenuItem_Kisiye_Git = nullptr;
+    // The row the grid's apply event just saved, so that the row change does not again.
+    int Access_Applied_Row = -1;
 
     // State
     bool Doors_Changed = false;
