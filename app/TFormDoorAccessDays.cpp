@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -70,15 +69,9 @@ bool TFormDoorAccessDays::eventFilter(QObject* Watched, QEvent* Event)
         const auto reason = static_cast<QFocusEvent*>(Event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             ListView_Gunler->Deselect();
-    } else if (Event->type() == QEvent::KeyPress && Watched->isWidgetType() &&
-               static_cast<QWidget*>(Watched)->window() == this) {
+    } else if (Enter_Confirms(Watched, Event)) {
         // Enter answers OK wherever the focus is.
-        auto* key = static_cast<QKeyEvent*>(Event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier))) {
-            Btn_Ok->click();
-            return true;
-        }
+        return true;
     }
     return TPickerDialog::eventFilter(Watched, Event);
 }

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -27,6 +28,20 @@ QHBoxLayout* TPickerDialog::Button_Row(QWidget* Left)
     connect(Btn_Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     return row;
+}
+
+bool TPickerDialog::Enter_Confirms(QObject* Watched, QEvent* Event)
+{
+    // a dropped-down list is a window of its own and keeps its Enter
+    if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType() ||
+        static_cast<QWidget*>(Watched)->window() != this)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(Event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)))
+        return false;
+    Btn_Ok->click();
+    return true;
 }
 
 void TPickerDialog::Fix_Client_Size(int Width, int Height)
