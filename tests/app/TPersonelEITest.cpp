@@ -192,7 +192,7 @@ TEST_P(TPersonelEITest, OffersItsFieldsWithTheSpecialGroupTitlesOfItsCreation)
                          "Park Kapasitesi;Marka-Model;Renk;Yakıt Türü;Açıklama;Ad;Soyad;Ad-Soyad;Şifre;EPosta;"
                          "Kart No (Hex);Kart No;Kart No2;Kart No2 (Hex);Telefon1;Telefon2;Sonradan\r\n"
                          ";;;;;;;;;;;;Veli\r\n";
-    Import_File("basliklar.csv", file.toUtf8().prepend("\xEF\xBB\xBF"), "TPersonelEI_Import");
+    Import_File("basliklar.csv", file.toUtf8().prepend("\xEF\xBB\xBF"));
     const QStringList offered = {"Bölüm", "Birim", "Vardiya", "Ekip", "-", "Araç Grubu", "Araç Plakası",
                                  "Araç Kart No", "Araç Kart No (Hex)", "Aracı Kullanan Kişi", "Park Kapasitesi",
                                  "Marka-Model", "Renk", "Yakıt Türü", "Açıklama", "-", "Ad", "Soyad", "Ad-Soyad",
@@ -383,6 +383,7 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
         QString File;
         std::function<void()> Check;
         QString Warning;
+        QString Png = {};
     };
     const TCase cases[] = {
         {"a card-only line", "Kart No\r\n123\r\n",
@@ -421,7 +422,8 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
                  fuels << c[0] + "=" + c[7];
              EXPECT_EQ(fuels, QStringList({"D1=2", "D2=5", "D3=0", "D4=6"}));
          },
-         {}},
+         {},
+         "TPersonelEI_Import"},
         {"six vehicles of one new group",
          "Araç Grubu;Araç Kart No\r\nServis Araçları;9201\r\nServis Araçları;9202\r\nServis Araçları;9203\r\n"
          "Servis Araçları;9204\r\nServis Araçları;9205\r\nServis Araçları;9206\r\n",
@@ -453,7 +455,7 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
         SCOPED_TRACE(c.What);
         TRecordingSink sink;
         EI = Driver();
-        Import_File(QString("dosya%1.csv").arg(++n), "\xEF\xBB\xBF" + c.File.toUtf8());
+        Import_File(QString("dosya%1.csv").arg(++n), "\xEF\xBB\xBF" + c.File.toUtf8(), c.Png);
         c.Check();
         if (c.Warning.isEmpty()) {
             EXPECT_TRUE(sink.Messages.empty());
