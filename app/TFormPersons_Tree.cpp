@@ -528,13 +528,13 @@ TPersoneller::TPersonel* TFormPersons::Add_Parent(const QString& Refused)
         return nullptr;
     TTreeNode* sel = Tree_Persons->Selected();
     if (!sel) {
-        Warn(window(), QStringLiteral("Lütfen, öncelikle bir organizasyon ekleyiniz!"),
+        Warn(Tree_Persons, QStringLiteral("Lütfen, öncelikle bir organizasyon ekleyiniz!"),
              QStringLiteral("Organizasyon tanımlanmamış"));
         return nullptr;
     }
     TPersonel* parent = Person_Of(sel);
     if (!Is_Branch(parent)) {
-        Warn(window(), Refused);
+        Warn(Tree_Persons, Refused);
         return nullptr;
     }
     return parent;
@@ -549,7 +549,7 @@ void TFormPersons::MenuItem_Kisi_EkleClick()
     while (parent && !Is_Branch(parent))
         parent = parent->Parent;
     if (!parent) {
-        Warn(window(), QStringLiteral("Organizasyon veya klasörler dışındaki bir konuma personel eklenemez!"));
+        Warn(Tree_Persons, QStringLiteral("Organizasyon veya klasörler dışındaki bir konuma personel eklenemez!"));
         return;
     }
     QString ad, soyad;
@@ -564,13 +564,13 @@ void TFormPersons::Add_Person_Dialog()
         return;
     TTreeNode* sel = Tree_Persons->Selected();
     if (!sel) {
-        Warn(window(), QStringLiteral("Lütfen, öncelikle bir organizasyon ekleyiniz!"),
+        Warn(Tree_Persons, QStringLiteral("Lütfen, öncelikle bir organizasyon ekleyiniz!"),
              QStringLiteral("Organizasyon tanımlanmamış"));
         return;
     }
     TPersonel* parent = Person_Of(sel);
     if (!Is_Branch(parent)) {
-        Warn(window(), QStringLiteral("Organizasyon veya klasörler dışındaki bir konuma personel eklenemez!"));
+        Warn(Tree_Persons, QStringLiteral("Organizasyon veya klasörler dışındaki bir konuma personel eklenemez!"));
         return;
     }
     TPersonInput input(Tree_Persons->window());
@@ -663,7 +663,7 @@ void TFormPersons::MenuItem_SilClick()
     if (!p)
         return;
     // One press of a key removes an organisation with its persons and their passages: ask first.
-    if (TMessageSink::Current().Message(window(),
+    if (TMessageSink::Current().Message(Tree_Persons->window(),
                                         u'"' + p->Display_Name +
                                             QStringLiteral("\" ve altındaki tüm kayıtlar, geçiş kayıtlarıyla birlikte "
                                                            "silinsin mi?"),
@@ -704,7 +704,7 @@ void TFormPersons::MenuItem_SilClick()
     }
     FMain.Set_Menus_Enabled(true);
     if (!ok)
-        Warn(window(), QStringLiteral("Silme işleminde hata oluştu!\rKayıtların bir kısmı veya tamamı silinemedi"),
+        Warn(Tree_Persons, QStringLiteral("Silme işleminde hata oluştu!\rKayıtların bir kısmı veya tamamı silinemedi"),
              QStringLiteral("Kapı Silme Hatası"));
     Tree_Persons->setFocus();
 }
@@ -880,7 +880,7 @@ bool TFormPersons::Move_Person_Node(TTreeNode* Source, TTreeNode* Target)
     if (!ok) {
         // the tree shows what the database holds
         Load_Page();
-        Warn(window(), QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"));
+        Warn(Tree_Persons, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"));
         return false;
     }
     if (made->Tree_Node)
