@@ -191,8 +191,10 @@ void TFormPersons::Build_Tree()
             [this](QListWidgetItem* Item) { ListBox_SearchClick(ListBox_Search->row(Item)); });
     connect(ListBox_Search, &QListWidget::itemDoubleClicked, this, [focus_tree](QListWidgetItem*) { focus_tree(); });
 
-    auto* watch = new TWatch(this, [this, focus_tree](QObject* Watched, QEvent* Event) {
-        if (Watched == Tree_Persons->viewport()) {
+    // compared by address only: a watched control may be going while the page stays
+    const QObject* viewport = Tree_Persons->viewport();
+    auto* watch = new TWatch(this, [this, focus_tree, viewport](QObject* Watched, QEvent* Event) {
+        if (Watched == viewport) {
             if (Event->type() == QEvent::MouseMove) {
                 const QPoint p = static_cast<QMouseEvent*>(Event)->position().toPoint();
                 Tree_PersonsMouseMove(p.x(), p.y());

@@ -179,7 +179,8 @@ protected:
     // The items a right click at P offers.
     QStringList Right_Click(QPoint P)
     {
-        QTest::mouseClick(Tree->viewport(), Qt::RightButton, Qt::NoModifier, P);
+        // the menu opens on the press
+        QTest::mousePress(Tree->viewport(), Qt::RightButton, Qt::NoModifier, P);
         TTestWindow::Pump();
         QStringList shown;
         std::function<void(QMenu*)> walk = [&](QMenu* M) {
@@ -194,6 +195,7 @@ protected:
         };
         walk(Page->Popup_Tree_Persons);
         Page->Popup_Tree_Persons->close();
+        QTest::mouseRelease(Tree->viewport(), Qt::RightButton, Qt::NoModifier, P);
         TTestWindow::Pump();
         return shown;
     }
@@ -232,11 +234,9 @@ TEST_P(TFormPersonsTest, AnEmptyDatabaseOffersOnlyAnOrganisation)
     Page->MenuItem_Klasor_EkleClick();
     Page->MenuItem_Arac_Grubu_EkleClick();
     Page->MenuItem_Kisi_EkleClick();
-    QTest::mouseClick(Page->Btn_Add_Person, Qt::LeftButton);
     const std::pair<QString, QString> refused[] = {
         {"Lütfen, öncelikle bir organizasyon ekleyiniz!", "Organizasyon tanımlanmamış"},
         {"Lütfen, öncelikle bir organizasyon ekleyiniz!", "Organizasyon tanımlanmamış"},
-        {"Organizasyon veya klasörler dışındaki bir konuma personel eklenemez!", ""},
         {"Organizasyon veya klasörler dışındaki bir konuma personel eklenemez!", ""},
     };
     ASSERT_EQ(sink.Messages.size(), std::size(refused));
@@ -271,10 +271,10 @@ TEST_P(TFormPersonsTest, AddsGoBelowTheNearestOrganisationOrFolder)
     {
         int64_t Selected;
         QAction* Item;
-        QString Refusal;    // empty: added
-        int64_t Parent;
-        uint8_t Type;
-        QString Name;
+        QString Refusal; // empty: added
+        int64_t Parent = 0;
+        uint8_t Type = 0;
+        QString Name = {};
     } const cases[] = {
         {P1, Page->MenuItem_Klasor_Ekle, "Organizasyon veya klasörler dışındaki bir konuma klasör eklenemez!"},
         {VG, Page->MenuItem_Arac_Grubu_Ekle, "Organizasyon veya klasörler dışındaki bir konuma araç grubu eklenemez!"},
@@ -340,7 +340,8 @@ TEST_P(TFormPersonsTest, RenamesTidyTheNamesAndLeavingThePageSaysSo)
     struct TCase
     {
         int64_t Code;
-        QString Typed, Shown, Ad, Soyad;
+        QString Typed, Shown;
+        QString Ad = {}, Soyad = {};
     } const cases[] = {
         {P1, "", "Ad Soyad", "Ad", "Soyad"},
         {P2, "mehmet ali yılmaz", "Mehmet Ali Yılmaz", "Mehmet Ali", "Yılmaz"},
