@@ -13,6 +13,7 @@
 #include "controls/TTarnSearchBox.h"
 #include "controls/TTarnTreeView.h"
 #include "core/TGraphic.h"
+#include "core/tarnZaman.h"
 #include "model/TMainClass.h"
 
 #include <QAction>
@@ -407,15 +408,63 @@ TPersoneller::TPersonel* TFormPersons::Person_Of(const TTreeNode* Node) const
 
 // ---------------------------------------------------------------- page slots
 
+void TFormPersons::Reset_State()
+{
+    Persons_Changed = false;
+    Titles_Changed = false;
+    Loading = false;
+    Clipboard = nullptr;
+    Clipboard_Cut = false;
+    Hovered_Node = nullptr;
+}
+
 void TFormPersons::Form_Yerlestir(QWidget* AHost, TChangeEvent AOnChange)
 {
     TBaseMenuForm::Form_Yerlestir(AHost, std::move(AOnChange));
+    Reset_State();
+    // the passages of today
+    const QDate today = tarnZaman::ToQDateTime(tarnZaman::Now()).date();
+    Edit_Begin_Time->SetDateTime(tarnZaman::EncodeDateTime(today.year(), today.month(), today.day()));
+    Edit_End_Time->SetDateTime(tarnZaman::EncodeDateTime(today.year(), today.month(), today.day(), 23, 59, 59, 999));
+    // The synchronisation panel's side view stands at the right of the page.
+    IPopup_Search->MarginRight =
+        7 + (FForm_Main && FForm_Main->Panel_Right_Margin ? FForm_Main->Panel_Right_Margin->width() : 0);
 }
 
-void TFormPersons::Form_Hazirla() {}
+void TFormPersons::Form_Hazirla()
+{
+    Reset_State();
+    Load_Special_Groups();
+    Load_Page();
+}
 
-void TFormPersons::Form_Goster() { TBaseMenuForm::Form_Goster(); }
+void TFormPersons::Form_Goster()
+{
+    TBaseMenuForm::Form_Goster();
+    Show_Counts();
+}
 
-void TFormPersons::Form_Gizle() { TBaseMenuForm::Form_Gizle(); }
+void TFormPersons::Form_Gizle()
+{
+    Save_If_Changed(Tree_Persons->Selected());
+    if (FForm_Main && FForm_Main->StatusPanel0)
+        FForm_Main->StatusPanel0->clear();
+    Balloon_Persons->Hide_Balloon();
+    TBaseMenuForm::Form_Gizle();
+    uint16_t flags = TFormMain::cfPageClosed;
+    if (Persons_Changed)
+        flags |= TFormMain::cfPersons;
+    if (Titles_Changed)
+        flags |= TFormMain::cfSpecialGroups;
+    Persons_Changed = false;
+    Titles_Changed = false;
+    Degisiklik_Bildir(this, flags, nullptr);
+}
 
-void TFormPersons::Form_KeyDown(uint16_t&, TShiftState) {}
+void TFormPersons::Form_KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    if (Key == 'S' && (Shift & ssCtrl) && Btn_Save_Person->isEnabled()) {
+        Key = 0;
+        Btn_Save_PersonClick();
+    }
+}

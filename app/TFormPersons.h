@@ -59,6 +59,59 @@ public:
     // Selects the node of that code and kind, shows it and focuses the tree.
     void Select_Node(int64_t Code, uint8_t Group_Type);
     void Show_Counts();
+    // Loads the tree, selects the first person or vehicle group and shows it.
+    void Load_Page();
+    // The tree menu's items for a node; none: a click on empty space of the tree.
+    void Update_Person_Menu(TTreeNode* Node);
+    // The two door-rights items, set for the selected node as the menu opens.
+    void Update_Access_Items(TTreeNode* Node);
+    void Btn_Form_HiddenClick();
+    void Btn_Tree_Person_List_ExpandClick();
+    void Tree_PersonsHitTests(TMouseButton Button, int X, int Y, unsigned HitTest);
+    void Tree_PersonsKeyDown(uint16_t& Key, TShiftState Shift);
+    void Tree_PersonsMouseMove(int X, int Y);
+    void Tree_PersonsEdited(TTreeNode* Node, QString& Text);
+    void Tree_PersonsDrop(TTarnTreeView* Source, TTreeNode* Src_Node, TTreeNode* Dst_Node);
+    void MenuItem_Organizasyon_OlusturClick();
+    void MenuItem_Klasor_EkleClick();
+    void MenuItem_Arac_Grubu_EkleClick();
+    void MenuItem_Kisi_EkleClick();
+    void MenuItem_Kisileri_Ice_AktarClick();
+    // Starts the person import below the node.
+    void Start_Import(TTreeNode* Node);
+    void MenuItem_KesClick();
+    void MenuItem_KopyalaClick();
+    void MenuItem_YapistirClick();
+    void MenuItem_Kapilari_YapistirClick();
+    void MenuItem_Ozel_Gruplari_YapistirClick();
+    void MenuItem_SilClick();
+    void MenuItem_Yeniden_AdlandirClick();
+    // A person asked for by the input dialog "Personel Ekle", added below the selected
+    // organisation or folder.
+    void Add_Person_Dialog();
+    // Whether Source may be moved onto Target, and where: 3 first child of Target,
+    // 4 before Target.
+    bool Check_Person_Drop(TTreeNode* Source, TTreeNode* Target, int& Mode) const;
+    // Moves Source onto Target as Check_Person_Drop places it; every save in one
+    // transaction. False when refused or when a save failed (the page is then reloaded).
+    bool Move_Person_Node(TTreeNode* Source, TTreeNode* Target);
+    void Edit_SearchBoxInvokeSearch(const QString& Text);
+    void ListBox_SearchClick(int Index);
+    // Detaches (False) or attaches the tree's selection handler.
+    void Set_Events(bool Attach);
+    int Events_Off = 0;
+    // Empties the page state (flags, clipboard, hovered node).
+    void Reset_State();
+    // The selected organisation or folder a node may be added below; else the warning
+    // that fits (no node selected, or Refused) and null.
+    TPersoneller::TPersonel* Add_Parent(const QString& Refused);
+    // The common end of the adds: the stored node put in the tree and selected; Edit
+    // starts the editing of its name.
+    void Show_New_Node(TPersoneller::TPersonel* Node, bool Edit);
+    // The selected person or vehicle group takes what Take copies from the clipboard's
+    // node, and is saved at once by being selected again.
+    void Paste_Into_Selected(
+        const std::function<void(TPersoneller::TPersonel& Target, const TPersoneller::TPersonel& Source)>& Take);
 
     // ---- Person and vehicle-group details (TFormPersons_Details.cpp)
     // Fills the details area from a tree node (none: hidden).
@@ -75,6 +128,8 @@ public:
 
     // ---- Access group and door rights (TFormPersons_DoorRights.cpp)
     void Load_Access_Group_Combo();
+    void MenuItem_Kapilari_EsitleClick();
+    void MenuItem_Go_To_Access_GroupClick();
     // Sets the combo and the door grid for a person or vehicle group.
     void Show_Access_Group(TPersoneller::TPersonel* Node);
 
