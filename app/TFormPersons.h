@@ -6,7 +6,9 @@
 
 #include "controls/TBaseMenuForm.h"
 #include "model/TPersoneller.h"
+#include "platform/TPen.h"
 
+#include <QImage>
 #include <QPointer>
 
 #include <functional>
@@ -125,6 +127,41 @@ public:
     void Load_Special_Groups();
     // Shows and enables the details' editing controls by the operator's right.
     void Apply_Edit_Rights(bool Editing);
+    // An edit of the shown node: copied into its object, the save button enabled.
+    void Persons_Change();
+    void Btn_Ozel_GrupClick(int N);
+    void Btn_Add_CarClick();
+    void Btn_Delete_CarClick();
+    // Double click or Enter on the vehicle grid: the current row's vehicle, or a new one.
+    void Grid_AraclarDblClick();
+    // The picture of the vehicle in that row of the vehicle grid (the empty one without).
+    void Show_Car_Picture(int Row);
+    // A picture file for the person (Car: the vehicle of the current row), stored at once.
+    void Choose_Picture(bool Car);
+    void MenuItem_Kisi_Resmini_SilClick();
+    void MenuItem_Arac_Resmini_SilClick();
+    void Btn_RaporlaClick();
+    // The node's passages between the two dates while their tab is shown; else an empty grid.
+    void Load_Person_Logs(TTreeNode* Node);
+    void Show_Person_Card(TPersoneller::TPersonel* Node);
+    void Show_Car_Card(TPersoneller::TPersonel* Node);
+    void Show_Special_Groups(TPersoneller::TPersonel* Node);
+    void Read_Special_Groups(TPersoneller::TPersonel* Node);
+    void Warn_Not_Saved();
+
+    // The vehicle dialog (no vehicle: a new one) and the special-group dialog (group 0..3);
+    // each True when confirmed.
+    std::function<bool(TPersoneller::TPersonel* Group, TPersoneller::TAracBilgisi* Car)> Car_Dialog;
+    std::function<bool(int N)> Special_Group_Dialog;
+    // Asks for a picture file; empty when none was chosen.
+    std::function<QString()> OPD;
+    // The pens of the two picture frames, as the mouse sets them.
+    TPen Pen_Kisi_Resim;
+    TPen Pen_Arac_Resim;
+    // False without the right to change persons: the picture frames ignore the mouse.
+    bool Picture_Mouse = true;
+    QImage Image_Empty_Person;
+    QImage Image_Empty_Car;
 
     // ---- Access group and door rights (TFormPersons_DoorRights.cpp)
     void Load_Access_Group_Combo();

@@ -1,0 +1,665 @@
+#include "app/TFormMain.h"
+#include "app/TFormPersons.h"
+#include "controls/TEditDate.h"
+#include "controls/TMyComboBox.h"
+#include "controls/TNumberEdit.h"
+#include "controls/TTarnGrid.h"
+#include "controls/TTarnTreeView.h"
+#include "core/TGraphic.h"
+#include "core/tarnZaman.h"
+#include "model/TDepartmanlar.h"
+#include "model/TMainClass.h"
+#include "model/TPersoneller.h"
+#include "platform/TMessageSink.h"
+#include "tests/support/ReportSeed.h"
+#include "tests/support/TStationFixture.h"
+#include "tests/support/TTestWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+using TPersonel = TPersoneller::TPersonel;
+using TAracBilgisi = TPersoneller::TAracBilgisi;
+
+// Cards above 2^32, as the panels of larger installations hand out.
+constexpr int64_t Card_A = 5000000001LL;
+constexpr int64_t Card_B = 5000000002LL;
+constexpr int64_t Card_Car = 5000000003LL;
+
+QImage Pixmap_Of(const QLabel* L) { return L->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+
+QImage Fitted(const QImage& Image, const QLabel* L)
+{
+    return QPixmap::fromImage(Image.scaled(L->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// A real main window with the persons page; the tree seeded as
+//   Firma (organisation)
+//     Ali Veli     (person, card Card_A, special group 1 "Muhasebe")
+//     Ayşe Kaya    (person, card Card_B)
+//     Servis       (vehicle group, 4 vehicles; the first with card Card_Car)
+class TFormPersonsDetailsTest : public TStationFixture
+{
+protected:
+    void SetUp() override
+    {
+        TStationFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TDepartmanlar& groups = MainClass->Departmanlar();
+        groups.Basliklar = {"Bölüm", "Vardiya", "Ekip", "Servis Hattı"};
+        ASSERT_TRUE(groups.Save_Basliklar());
+        for (auto [name, kind] : {std::pair{"Muhasebe", 0}, {"Satış", 0}, {"Gece", 1}}) {
+            TDepartmanlar::TOzelGrup* g = groups.Gruplar.Add();
+            g->Grup_Adi = name;
+            g->Grup_Turu = uint8_t(kind);
+            ASSERT_TRUE(groups.Save_Ozel_Grup(*g));
+        }
+        Muhasebe = groups.Gruplar[0]->Code;
+
+        TPersoneller persons(&DB());
+        TPersonel* org = Add(persons, nullptr, TPersoneller::gtOrganizasyon, "Firma");
+        TPersonel* ali = Add(persons, org, TPersoneller::gtPerson, "Ali Veli", [&](TPersonel* p) {
+            p->Ad = "Ali";
+            p->Soyad = "Veli";
+            p->Kart_No1 = Card_A;
+            p->Code_Ozel_Grup1 = Muhasebe;
+            p->Ozel_Grup1_Text = "Muhasebe";
+        });
+        Ali = ali->Code;
+        Ayse = Add(persons, org, TPersoneller::gtPerson, "Ayşe Kaya", [](TPersonel* p) {
+                   p->Ad = "Ayşe";
+                   p->Soyad = "Kaya";
+                   p->Kart_No1 = Card_B;
+               })->Code;
+        Servis = Add(persons, org, TPersoneller::gtVehicleGroup, "Servis")->Code;
+        for (int i = 0; i < 4; ++i) {
+            TAracBilgisi car;
+            car.Code_Persons = Servis;
+            car.Plaka_No = QString("34 SRV %1").arg(i + 1);
+            car.Kart_No = i == 0 ? Card_Car : 0;
+            car.Kisi_Adi = "Ali Veli";
+            car.Kapasite = i;
+            car.Yakit_Turu = uint8_t(i + 1);
+            ASSERT_TRUE(persons.Insert_Car(&car));
+        }
+    }
+
+    void TearDown() override
+    {
+        Page = nullptr;
+        TStationFixture::TearDown();
+    }
+
+    static TPersonel* Add(TPersoneller& Persons, TPersonel* Parent, uint8_t Type, const QString& Name,
+                          const std::function<void(TPersonel*)>& More = {})
+    {
+        TPersonel* n = nullptr;
+        Persons.Add_Node(Parent, n, nullptr);
+        n->Group_Type = Type;
+        n->Display_Name = Name;
+        if (More)
+            More(n);
+        EXPECT_TRUE(Persons.Save_Person(n, true)) << Name.toStdString();
+        return n;
+    }
+
+    // The page in the main window, with the tree and the special groups loaded afresh.
+    void Open()
+    {
+        Page = new TFormPersons(*MainClass, &Main(), &Main());
+        Form->Pages[TFormMain::pkPersons] = Page;
+        Show_Main();
+        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkPersons));
+        Reload();
+    }
+    void Reload()
+    {
+        Page->Tree_Persons->Items().Clear();
+        MainClass->Personeller().Load_Tree(nullptr, 0);
+        MainClass->Personeller().Fill_Tree(Page->Tree_Persons, {}, nullptr, -1);
+        MainClass->Departmanlar().Load_Basliklar();
+        MainClass->Departmanlar().Load_Ozel_Gruplar();
+        Page->Load_Special_Groups();
+        TTestWindow::Pump();
+    }
+
+    TPersonel* Node(int64_t Code)
+    {
+        TPersonel* found = nullptr;
+        Page->Tree_Persons->Items().ForEach([&](TTreeNode* t) {
+            auto* p = static_cast<TPersonel*>(t->Data);
+            if (p && p->Code == Code)
+                found = p;
+        });
+        return found;
+    }
+    void Select(int64_t Code)
+    {
+        TPersonel* p = Node(Code);
+        ASSERT_TRUE(p);
+        Page->Tree_Persons->Select(p->Tree_Node);
+        Page->Show_Node(p->Tree_Node);
+        TTestWindow::Pump();
+    }
+
+    // The node as stored.
+    std::unique_ptr<TPersonel> Stored(int64_t Code)
+    {
+        TPersoneller fresh(&DB());
+        fresh.Load_Tree(nullptr, 0);
+        TPersoneller::TPersonelListesi all;
+        TPersoneller::Get_Node_List(&fresh.Root, &all, {}, 0);
+        for (int i = 0; i < all.Count(); ++i)
+            if (all[i]->Code == Code) {
+                auto copy = std::make_unique<TPersonel>();
+                copy->Assign(*all[i]);
+                copy->Parent = nullptr;
+                copy->Tree_Node = nullptr;
+                return copy;
+            }
+        return nullptr;
+    }
+
+    void Retype(QLineEdit* E, const QString& Text)
+    {
+        ASSERT_TRUE(TTestWindow::Focus(E));
+        E->selectAll();
+        QTest::keyClick(E, Qt::Key_Delete);
+        Type(E, Text);
+        TTestWindow::Pump();
+    }
+    void Click(QAbstractButton* B)
+    {
+        QTest::mouseClick(B, Qt::LeftButton);
+        TTestWindow::Pump();
+    }
+    QStringList Texts(const TRecordingSink& Sink) const
+    {
+        QStringList l;
+        for (const auto& m : Sink.Messages)
+            l << m.Text;
+        return l;
+    }
+    QStringList Row(const TTarnGrid* G, int R) const
+    {
+        QStringList l;
+        for (int c = G->FirstDataCol(); c < G->ColCount(); ++c)
+            l << G->Cells(c, R);
+        return l;
+    }
+
+    int64_t Group_Named(const QString& Name) const
+    {
+        const TDepartmanlar& groups = MainClass->Departmanlar();
+        for (int i = 0; i < groups.Gruplar.Count(); ++i)
+            if (groups.Gruplar[i]->Grup_Adi == Name)
+                return groups.Gruplar[i]->Code;
+        return -1;
+    }
+
+    TFormPersons* Page = nullptr;
+    int64_t Muhasebe = 0, Ali = 0, Ayse = 0, Servis = 0;
+};
+
+TEST_P(TFormPersonsDetailsTest, PersonCardTypedIsCopiedToTheNodeAndSaved)
+{
+    Open();
+    Select(Ali);
+    ASSERT_TRUE(Page->Panel_Middle_Body->isVisible());
+    EXPECT_EQ(Page->Card_Panel->currentWidget(), Page->Card_Person);
+    EXPECT_EQ(Page->Edit_Ad->text(), "Ali");
+    EXPECT_EQ(Page->Edit_Kart_No->text(), QString::number(Card_A));
+    EXPECT_EQ(Page->Edit_Kart_No2->text(), "");
+    EXPECT_EQ(Page->Edit_Sifre->text(), "");
+    EXPECT_EQ(Page->Edit_EPosta->text(), "@");
+    EXPECT_EQ(Page->Combo_Ozel_Grup[0]->currentText(), "Muhasebe");
+    EXPECT_EQ(Page->Combo_Ozel_Grup[1]->currentIndex(), -1);
+    EXPECT_EQ(Page->Label_Ozel_Grup[3]->text(), "Servis Hattı");
+    EXPECT_FALSE(Page->Label_Kart_Id1->font().bold());
+    EXPECT_FALSE(Page->Btn_Save_Person->isEnabled()) << "showing a node is no edit";
+    TTestWindow::SavePng(Form.get(), "persons_details_person");
+
+    TRecordingSink sink;
+    Retype(Page->Edit_Soyad, "Şahin");
+    Retype(Page->Edit_Tel1, "0212 555 00 11");
+    Retype(Page->Edit_Sifre, "4321");
+    Retype(Page->Edit_Kart_No2, "700");
+    Click(Page->Check_Yasakla);
+    ASSERT_TRUE(TTestWindow::Focus(Page->Combo_Ozel_Grup[1]));
+    QTest::keyClick(Page->Combo_Ozel_Grup[1], Qt::Key_Down);
+    QTest::keyClick(Page->Combo_Ozel_Grup[1], Qt::Key_Down);
+    TPersonel* p = Node(Ali);
+    EXPECT_TRUE(Page->Btn_Save_Person->isEnabled());
+    EXPECT_TRUE(Page->Persons_Changed);
+    EXPECT_EQ(p->Tree_Node->Text, "Ali Şahin");
+    EXPECT_EQ(p->Code_Ozel_Grup2, Group_Named("Gece"));
+
+    // a cleared first name reads "Ad" in the node, not in the edit
+    Retype(Page->Edit_Ad, "");
+    EXPECT_EQ(Page->Edit_Ad->text(), "");
+    EXPECT_EQ(p->Tree_Node->Text, "Ad Şahin");
+    Retype(Page->Edit_Ad, "Mehmet");
+
+    Click(Page->Btn_Save_Person);
+    EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
+    EXPECT_TRUE(sink.Messages.empty()) << Texts(sink).join('|').toStdString();
+    auto s = Stored(Ali);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Display_Name, "Mehmet Şahin");
+    EXPECT_EQ(s->Ad, "Mehmet");
+    EXPECT_EQ(s->Telefon1, "0212 555 00 11");
+    EXPECT_EQ(s->Sifre, 4321);
+    EXPECT_EQ(s->Kart_No1, Card_A);
+    EXPECT_EQ(s->Kart_No2, 700);
+    EXPECT_EQ(s->Yasakla, 1);
+    EXPECT_EQ(s->Code_Ozel_Grup1, Muhasebe);
+    EXPECT_EQ(s->Ozel_Grup2_Text, "Gece");
+}
+
+TEST_P(TFormPersonsDetailsTest, CardCheckWarnsAndSavesAllTheSame)
+{
+    Open();
+    struct TCase
+    {
+        QString Card1, Card2;
+        QString Warning; // empty: none
+    } const cases[] = {
+        {"", "", "Kart numarası 1`den küçük olamaz!"},
+        {"900", "", ""},
+        {QString::number(Card_B), "", QString::number(Card_B) + "`nolu kart kullanılmaktadır!"},
+        {"900", QString::number(Card_B), QString::number(Card_B) + "`nolu kart kullanılmaktadır!"},
+        {"900", "900", "900 ve 900`nolu kartlar kullanılmaktadır!"},
+        {QString::number(Card_Car), "901",
+         QString::number(Card_Car) + " veya 901 kartlar araç gruplarında kullanılmaktadır!"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE((c.Card1 + "/" + c.Card2).toStdString());
+        Select(Ali);
+        TRecordingSink sink;
+        Retype(Page->Edit_Kart_No, c.Card1);
+        Retype(Page->Edit_Kart_No2, c.Card2);
+        Click(Page->Btn_Save_Person);
+        EXPECT_EQ(Texts(sink), c.Warning.isEmpty() ? QStringList() : QStringList{c.Warning});
+        for (const auto& m : sink.Messages) {
+            EXPECT_EQ(m.Caption, "Uyarı");
+            EXPECT_EQ(m.Style, MB_ICONWARNING);
+        }
+        EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
+        EXPECT_EQ(Stored(Ali)->Kart_No1, c.Card1.toLongLong());
+        EXPECT_EQ(Stored(Ali)->Kart_No2, c.Card2.toLongLong());
+    }
+
+    // Ali, now without a first card, shows the card label in red and bold
+    Select(Ayse);
+    Select(Ali);
+    EXPECT_EQ(Stored(Ali)->Kart_No1, Card_Car);
+    TRecordingSink quiet;
+    Retype(Page->Edit_Kart_No, "");
+    Click(Page->Btn_Save_Person);
+    Select(Ali);
+    EXPECT_TRUE(Page->Label_Kart_Id1->font().bold());
+    EXPECT_EQ(Page->Label_Kart_Id1->palette().color(QPalette::WindowText), QColor(Qt::red));
+    Select(Ayse);
+    EXPECT_FALSE(Page->Label_Kart_Id1->font().bold());
+    EXPECT_NE(Page->Label_Kart_Id1->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_P(TFormPersonsDetailsTest, CardCheckOfAVehicleLeavesItsOwnRowOut)
+{
+    Open();
+    TPersonel* group = Node(Servis);
+    TAracBilgisi* own = group->Cars[0];
+    TAracBilgisi other;
+    struct TCase
+    {
+        TAracBilgisi* Car;
+        int64_t Card;
+        QString Warning;
+    } const cases[] = {
+        {own, Card_Car, ""},
+        {own, 0, "Kart numarası 1`den küçük olamaz!"},
+        {&other, Card_Car, QString::number(Card_Car) + "`nolu kart kullanılmaktadır!"},
+        {&other, Card_A, QString::number(Card_A) + "`nolu kart kullanılmaktadır!"},
+        {&other, 77, ""},
+    };
+    for (const TCase& c : cases) {
+        TRecordingSink sink;
+        const int64_t kept = c.Car->Kart_No;
+        c.Car->Kart_No = c.Card;
+        EXPECT_EQ(TFormPersons::Kart_Kontrol(*MainClass, Page, group, c.Car), !c.Warning.isEmpty()) << c.Card;
+        EXPECT_EQ(Texts(sink), c.Warning.isEmpty() ? QStringList() : QStringList{c.Warning}) << c.Card;
+        c.Car->Kart_No = kept;
+    }
+}
+
+TEST_P(TFormPersonsDetailsTest, FailedSaveKeepsTheButtonAndTheEdits)
+{
+    Open();
+    Select(Ayse);
+    Retype(Page->Edit_Soyad, "Demir");
+    Exec("ALTER TABLE Persons RENAME TO Persons_Off");
+    TRecordingSink sink;
+    Click(Page->Btn_Save_Person);
+    Page->Save_If_Changed(Node(Ayse)->Tree_Node);
+    ASSERT_EQ(sink.Messages.size(), 2u);
+    for (const auto& m : sink.Messages) {
+        EXPECT_EQ(m.Text, "Değişiklikler kaydedilemedi!");
+        EXPECT_EQ(m.Caption, "Uyarı");
+    }
+    EXPECT_TRUE(Page->Btn_Save_Person->isEnabled());
+    EXPECT_TRUE(Page->Persons_Changed);
+    EXPECT_EQ(Node(Ayse)->Soyad, "Demir");
+
+    Exec("ALTER TABLE Persons_Off RENAME TO Persons");
+    Click(Page->Btn_Save_Person);
+    EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
+    EXPECT_EQ(Stored(Ayse)->Soyad, "Demir");
+    EXPECT_EQ(sink.Messages.size(), 2u);
+}
+
+TEST_P(TFormPersonsDetailsTest, PicturesFromAFileAreStoredInBothSizesAndDeletedFromTheFrameMenu)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath("foto.jpg"), junk = dir.filePath("not.jpg");
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(QColor(30, 90, 160));
+    ASSERT_TRUE(photo.save(jpeg, "JPG"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no picture here");
+    f.close();
+    Open();
+    QString chosen;
+    int asked = 0;
+    Page->OPD = [&] {
+        ++asked;
+        return chosen;
+    };
+    auto rows = [&](int64_t Code) {
+        return Scalar(QString("SELECT COUNT(*) FROM Person_Images WHERE Code_Persons = %1").arg(Code));
+    };
+    auto sizes = [&](bool Car, int64_t Code) {
+        std::unique_ptr<TBitmap> small, big;
+        if (Car)
+            MainClass->Personeller().Load_Car_Pictures(Code, small, big, true);
+        else
+            MainClass->Personeller().Load_Person_Pictures(Code, small, big, true);
+        return std::pair{small->Image().size(), big->Image().size()};
+    };
+
+    // a person without a picture shows the empty one; cancelling and a bad file store nothing
+    Select(Ayse);
+    EXPECT_EQ(Pixmap_Of(Page->Image_Kisi_Resim), Fitted(Page->Image_Empty_Person, Page->Image_Kisi_Resim));
+    for (const QString& file : {QString(), junk}) {
+        chosen = file;
+        QTest::mouseClick(Page->Image_Kisi_Resim, Qt::LeftButton);
+        TTestWindow::Pump();
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(rows(Ayse), 0);
+
+    chosen = jpeg;
+    QTest::mouseClick(Page->Image_Kisi_Resim, Qt::LeftButton);
+    TTestWindow::Pump();
+    EXPECT_EQ(rows(Ayse), 1) << "stored before any save";
+    EXPECT_EQ(sizes(false, Ayse), std::pair(QSize(170, 200), QSize(850, 1000)));
+    EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
+    Select(Ali);
+    Select(Ayse);
+    const QImage shown = Pixmap_Of(Page->Image_Kisi_Resim);
+    EXPECT_EQ(shown.size(), QSize(170, 200));
+    EXPECT_NEAR(QColor(shown.pixel(85, 100)).blue(), 160, 12);
+
+    // the frame's menu deletes the picture; the empty one is shown again
+    QTest::mouseClick(Page->Image_Kisi_Resim, Qt::RightButton);
+    ASSERT_TRUE(Page->Popup_Person_Picture->isVisible());
+    Page->MenuItem_Kisi_Resmini_Sil->trigger();
+    Page->Popup_Person_Picture->close();
+    TTestWindow::Pump();
+    EXPECT_EQ(rows(Ayse), 0);
+    EXPECT_EQ(Pixmap_Of(Page->Image_Kisi_Resim), Fitted(Page->Image_Empty_Person, Page->Image_Kisi_Resim));
+
+    // the vehicle of the current row takes the vehicle picture
+    Select(Servis);
+    const int64_t car = Node(Servis)->Cars[0]->Code;
+    EXPECT_EQ(Pixmap_Of(Page->Image_Arac_Resim), Fitted(Page->Image_Empty_Car, Page->Image_Arac_Resim));
+    QTest::mouseClick(Page->Image_Arac_Resim, Qt::LeftButton);
+    TTestWindow::Pump();
+    EXPECT_EQ(sizes(true, car), std::pair(QSize(235, 134), QSize(940, 536)));
+    TTestWindow::SavePng(Form.get(), "persons_details_vehicle_group");
+    QTest::mouseClick(Page->Image_Arac_Resim, Qt::RightButton);
+    ASSERT_TRUE(Page->Popup_Car_Picture->isVisible());
+    Page->MenuItem_Arac_Resmini_Sil->trigger();
+    Page->Popup_Car_Picture->close();
+    TTestWindow::Pump();
+    std::unique_ptr<TBitmap> small, big;
+    EXPECT_FALSE(MainClass->Personeller().Load_Car_Pictures(car, small, big, false));
+    EXPECT_EQ(Pixmap_Of(Page->Image_Arac_Resim), Fitted(Page->Image_Empty_Car, Page->Image_Arac_Resim));
+
+    // without the right the frames take no clicks
+    TUserInfo r;
+    r.Set_All(true);
+    r.Personeller_Degisiklik = false;
+    Login(r);
+    Form->Apply_Rights();
+    Select(Ayse);
+    asked = 0;
+    QTest::mouseClick(Page->Image_Kisi_Resim, Qt::LeftButton);
+    TTestWindow::Pump();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(rows(Ayse), 0);
+}
+
+TEST_P(TFormPersonsDetailsTest, FramePenFollowsTheMouse)
+{
+    Open();
+    Select(Ayse);
+    Page->OPD = [] { return QString(); };
+    QFrame* frame = Page->Shape_Kisi_Resim;
+    auto pen = [&] { return std::pair{Page->Pen_Kisi_Resim.Color, Page->Pen_Kisi_Resim.Width}; };
+    const QPoint at(3, 3);
+    EXPECT_EQ(pen(), std::pair(TColor(0x808080), 1));
+    QEnterEvent enter(at, frame->mapTo(frame->window(), at), frame->mapToGlobal(at));
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_EQ(pen(), std::pair(TColor(0xA4C1FF), 3));
+    QTest::mousePress(frame, Qt::LeftButton, {}, at);
+    EXPECT_EQ(pen(), std::pair(TColor(clRed), 5));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, at);
+    EXPECT_EQ(pen(), std::pair(TColor(0xA4C1FF), 3));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(frame, &leave);
+    EXPECT_EQ(pen(), std::pair(TColor(0x808080), 1));
+    // the pen is what the frame shows
+    QEnterEvent again(at, frame->mapTo(frame->window(), at), frame->mapToGlobal(at));
+    QApplication::sendEvent(frame, &again);
+    EXPECT_EQ(TTestWindow::Grab(frame).pixelColor(1, 1), QColor(0xFF, 0xC1, 0xA4));
+}
+
+TEST_P(TFormPersonsDetailsTest, VehiclesAreListedAddedUpToFiveAndDeleted)
+{
+    Open();
+    // the dialog as it would work: a new vehicle is stored and appended
+    std::vector<TAracBilgisi*> opened;
+    Page->Car_Dialog = [&](TPersonel* Group, TAracBilgisi* Car) {
+        opened.push_back(Car);
+        if (!Car) {
+            auto* c = Group->Cars.Add();
+            c->Code_Persons = Group->Code;
+            c->Plaka_No = "06 YNI 5";
+            c->Yakit_Turu = 255; // no fuel chosen
+            EXPECT_TRUE(MainClass->Personeller().Insert_Car(c));
+        } else {
+            Car->Renk = "Mavi";
+            EXPECT_TRUE(MainClass->Personeller().Update_Car(Car));
+        }
+        return true;
+    };
+    Select(Servis);
+    TTarnGrid* g = Page->Grid_Araclar;
+    const int first = g->FirstDataRow();
+    ASSERT_TRUE(Page->Panel_Middle_Body->isVisible());
+    EXPECT_EQ(Page->Card_Panel->currentWidget(), Page->Card_Cars);
+    EXPECT_EQ(g->RowCount() - first, 4);
+    EXPECT_EQ(Row(g, first),
+              QStringList({"34 SRV 1", QString::number(Card_Car), "Ali Veli", "", "", "", "Benzin", ""}));
+    EXPECT_EQ(Row(g, first + 1)[3], "1");
+
+    // fuel texts, and an empty cell for anything outside them
+    const std::pair<int, QString> fuels[] = {{0, ""},      {1, "Benzin"}, {2, "Motorin"},  {3, "LPG"},  {4, "Bio"},
+                                             {5, "Hibrit"}, {6, "Elektrik"}, {7, ""}, {255, ""}};
+    TAracBilgisi* car0 = Node(Servis)->Cars[0];
+    for (const auto& [fuel, text] : fuels) {
+        car0->Yakit_Turu = uint8_t(fuel);
+        Select(Servis);
+        EXPECT_EQ(g->Cells(g->FirstDataCol() + 6, first), text) << fuel;
+    }
+
+    TRecordingSink sink;
+    Click(Page->Btn_Add_Car);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], nullptr);
+    EXPECT_EQ(g->RowCount() - first, 5);
+    EXPECT_EQ(g->Cells(g->FirstDataCol(), first + 4), "06 YNI 5");
+    EXPECT_EQ(g->Cells(g->FirstDataCol() + 6, first + 4), "");
+    Click(Page->Btn_Add_Car);
+    EXPECT_EQ(opened.size(), 1u) << "a sixth is refused";
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Bir araç grubunda en fazla 5 araç bulunabilir!");
+    EXPECT_EQ(sink.Messages[0].Caption, "");
+    EXPECT_EQ(sink.Messages[0].Style, MB_ICONWARNING);
+
+    // double click and Enter open the row's vehicle, which stays current
+    for (bool enter : {false, true}) {
+        g->SetColRow(g->FirstDataCol(), first + 2);
+        if (enter) {
+            ASSERT_TRUE(TTestWindow::Focus(g));
+            QTest::keyClick(g, Qt::Key_Return);
+        } else {
+            const QRect cell = g->CellRect(g->FirstDataCol(), first + 2);
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        TTestWindow::Pump();
+        ASSERT_EQ(opened.size(), enter ? 3u : 2u);
+        EXPECT_EQ(opened.back(), Node(Servis)->Cars[2]);
+        EXPECT_EQ(g->Row(), first + 2);
+        EXPECT_EQ(g->Cells(g->FirstDataCol() + 5, first + 2), "Mavi");
+    }
+
+    // delete takes the current row's vehicle at once
+    g->SetColRow(g->FirstDataCol(), first + 1);
+    const int64_t gone = Node(Servis)->Cars[1]->Code;
+    Click(Page->Btn_Delete_Car);
+    EXPECT_EQ(sink.Messages.size(), 1u) << "no question";
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Cars WHERE Code = %1").arg(gone)), 0);
+    EXPECT_EQ(Node(Servis)->Cars.Count(), 4);
+    EXPECT_EQ(g->RowCount() - first, 4);
+    EXPECT_EQ(g->Cells(g->FirstDataCol(), first + 1), "34 SRV 3");
+}
+
+TEST_P(TFormPersonsDetailsTest, PassagesOfThePersonBetweenTheTwoDates)
+{
+    using ReportSeed::Indeks;
+    ReportSeed::InsertLogs(DB(), {
+                                     {Ali, 11, "Ana Giriş", "Bina", "Ali Veli", "", "", 2, Card_A, 1, 0, Indeks(8, 0, 0)},
+                                     {Ali, 12, "Otopark", "Dış", "Ali Veli", "", "", 2, Card_A, 2, 0, Indeks(17, 30, 0)},
+                                     {Ali, 13, "Arşiv", "Bina", "Ali Veli", "", "", 2, Card_A, 1, 0, Indeks(9, 0, 0, 1)},
+                                     {Ali, 13, "Arşiv", "Bina", "Ali Veli", "", "", 2, Card_A, 1, 0, Indeks(9, 0, 0, -2)},
+                                     {Ayse, 11, "Ana Giriş", "Bina", "Ayşe Kaya", "", "", 2, Card_B, 1, 0, Indeks(8, 5, 0)},
+                                 });
+    Open();
+    Page->Edit_Begin_Time->SetDateTime(ReportSeed::Day());
+    Page->Edit_End_Time->SetDateTime(tarnZaman::EncodeDateTime(2024, 3, 6, 23, 59, 59, 999));
+    Select(Ali);
+    TTarnGrid* g = Page->Grid_Log_List;
+    EXPECT_EQ(g->RowCount(), 2) << "not listed while the door tab is shown";
+    Page->PageControl_Personel->setCurrentWidget(Page->TabSheet_Gecis_Hareketleri);
+    Click(Page->Btn_Raporla);
+    QStringList doors;
+    for (int r = g->FirstDataRow(); r < g->RowCount(); ++r)
+        doors << g->Cells(1, r);
+    EXPECT_EQ(doors, QStringList({"Arşiv", "Otopark", "Ana Giriş"}));
+    EXPECT_EQ(g->Cells(4, g->FirstDataRow()), QString::number(Card_A));
+
+    // showing another node lists its passages at once while the tab is shown
+    Select(Ayse);
+    EXPECT_EQ(g->RowCount() - g->FirstDataRow(), 1);
+    EXPECT_EQ(g->Cells(1, g->FirstDataRow()), "Ana Giriş");
+
+    // a date before 2000 becomes 1 Jan 2000 when the box is left
+    ASSERT_TRUE(TTestWindow::Focus(Page->Edit_Begin_Time->Edit()));
+    Page->Edit_Begin_Time->SetDate(tarnZaman::EncodeDateTime(1999, 12, 31));
+    ASSERT_TRUE(TTestWindow::Focus(Page->Edit_End_Time->Edit()));
+    EXPECT_EQ(Page->Edit_Begin_Time->Date(), tarnZaman::EncodeDateTime(2000, 1, 1));
+}
+
+TEST_P(TFormPersonsDetailsTest, SpecialGroupButtonReloadsTheRowsAndShowsTheNodeAgain)
+{
+    Open();
+    Select(Ali);
+    std::vector<int> asked;
+    Page->Special_Group_Dialog = [&](int N) {
+        asked.push_back(N);
+        TDepartmanlar& groups = MainClass->Departmanlar();
+        TDepartmanlar::TOzelGrup* g = groups.Gruplar.Add();
+        g->Grup_Adi = "Kalite";
+        g->Grup_Turu = uint8_t(N);
+        EXPECT_TRUE(groups.Save_Ozel_Grup(*g));
+        groups.Basliklar[size_t(N)] = "Birim";
+        return N == 0;
+    };
+    Retype(Page->Edit_Tel2, "444");
+    Click(Page->Btn_Ozel_Grup[2]);
+    EXPECT_EQ(asked, std::vector<int>{2});
+    EXPECT_FALSE(Page->Titles_Changed) << "a cancelled dialog changes no title";
+    EXPECT_EQ(Page->Label_Ozel_Grup[2]->text(), "Birim");
+    EXPECT_EQ(Page->Combo_Ozel_Grup[2]->findText("Kalite"), 1);
+    EXPECT_EQ(Stored(Ali)->Telefon2, "444") << "the changed node is saved";
+    EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
+    EXPECT_EQ(Page->Combo_Ozel_Grup[0]->currentText(), "Muhasebe") << "and shown again";
+    Click(Page->Btn_Ozel_Grup[0]);
+    EXPECT_TRUE(Page->Titles_Changed);
+}
+
+TEST_P(TFormPersonsDetailsTest, WithoutTheRightTheEditingControlsAreHiddenOrDisabled)
+{
+    TUserInfo r;
+    r.Set_All(true);
+    r.Personeller_Degisiklik = false;
+    Login(r);
+    Open();
+    Form->Apply_Rights();
+    Select(Servis);
+    for (QWidget* w : {static_cast<QWidget*>(Page->Btn_Ozel_Grup[0]), static_cast<QWidget*>(Page->Btn_Add_Car),
+                       static_cast<QWidget*>(Page->Btn_Delete_Car), static_cast<QWidget*>(Page->Btn_Kapilari_Esitle)})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    for (QWidget* w : {static_cast<QWidget*>(Page->Combo_Ozel_Grup[3]), static_cast<QWidget*>(Page->Edit_Ad),
+                       static_cast<QWidget*>(Page->Edit_Kart_No2), static_cast<QWidget*>(Page->Combo_Gecis_Grubu)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    int opened = 0;
+    Page->Car_Dialog = [&](TPersonel*, TAracBilgisi*) { return ++opened > 0; };
+    const QRect cell = Page->Grid_Araclar->CellRect(Page->Grid_Araclar->FirstDataCol(), 1);
+    QTest::mouseDClick(Page->Grid_Araclar->viewport(), Qt::LeftButton, {}, cell.center());
+    TTestWindow::Pump();
+    EXPECT_EQ(opened, 0);
+}
+
+PORTAVO_DB_TEST_SUITE(TFormPersonsDetailsTest);
