@@ -169,6 +169,24 @@ public:
     void MenuItem_Go_To_Access_GroupClick();
     // Sets the combo and the door grid for a person or vehicle group.
     void Show_Access_Group(TPersoneller::TPersonel* Node);
+    void Combo_Gecis_GrubuSelect();
+    void Grid_Person_Access_Group_Door_ListDblClick();
+    void Grid_Person_Access_Group_Door_ListKeyDown(uint16_t& Key, TShiftState Shift);
+    void Grid_Person_Access_Group_Door_ListGridShowControl(QWidget* Control, int Col, int Row, bool& Show);
+    void Grid_Person_Access_Group_Door_ListGridChanged(QWidget* Control, int Col, int Row, QString& Value);
+    // Both items of the grid's menu: "Kopyala" remembers the row, "Yapıştır" lays it over the row.
+    void MenuItem_Copy_Grid_Person_Access_Group_Door_ListClick(QObject* Sender);
+    void MenuItem_Kapilari_EsitleClick();
+    void MenuItem_Go_To_Access_GroupClick();
+    // The persons-edit right and an access-group tree to edit against.
+    bool Door_Rights_Editable() const;
+    // The copied door entry: a copy, so that it outlives the person it came from.
+    std::unique_ptr<TAccessGroups::TAccessGroupDoor> Copied_Door;
+    // The grid of the group's door entries with the node's own values; empty without both.
+    void Fill_Door_Grid(TPersoneller::TPersonel* Node, TAccessGroups::TAccessGroup* Group);
+    // The selected node's own entry for the row's door entry.
+    TAccessGroups::TAccessGroupDoor* Own_Door_Entry(int Row) const;
+    void Door_Entry_Changed();
 
     // State
     bool Persons_Changed = false;
