@@ -165,8 +165,6 @@ public:
 
     // ---- Access group and door rights (TFormPersons_DoorRights.cpp)
     void Load_Access_Group_Combo();
-    void MenuItem_Kapilari_EsitleClick();
-    void MenuItem_Go_To_Access_GroupClick();
     // Sets the combo and the door grid for a person or vehicle group.
     void Show_Access_Group(TPersoneller::TPersonel* Node);
     void Combo_Gecis_GrubuSelect();

@@ -974,8 +974,3 @@ void TFormPersons::ListBox_SearchClick(int Index)
     Set_Events(true);
     Update_Person_Menu(node);
 }
-
-// door rights: defined with the door-rights tab
-void TFormPersons::MenuItem_Kapilari_EsitleClick() {}
-
-void TFormPersons::MenuItem_Go_To_Access_GroupClick() {}
