@@ -93,6 +93,14 @@ void TFormDoors::Build_Door_List()
         cell.SetDataType(c.Type);
         cell.SetInputSize(c.Size);
     }
+    // the panel and reader text in grey; a selected row keeps the selection's font
+    TTarnGrid::TVisualProperties& device = g->GridColumns()[colDevice].Properties.VisualProperties;
+    TFont grey = device.Font();
+    grey.Color = Device_Text_Color;
+    device.SetFont(grey);
+    // room for the whole panel text; the caption column holds nothing
+    g->SetColWidths(colDevice, 140);
+    g->GridCaptions().ColCaptions().SetWidth(24);
     // the door's picture stands in front of the direction text
     g->GridColumns()[colDirection].Properties.VisualProperties.MarginX =
         TFormResourcesImage::Shared().ImageList_20x24.Width + 4;
@@ -132,10 +140,6 @@ void TFormDoors::Build_Door_List()
         // an apply on leaving the grid belongs to no row change
         Door_Row_Applied = -1;
         Grid_Door_List->Set_Editable(false, Grid_Door_List->Col());
-    };
-    g->OnGridCellFont = [](QObject*, int Col, int, TTarnGrid::TGridDrawState, TFont& Font) {
-        if (Col == colDevice)
-            Font.Color = Device_Text_Color;
     };
     g->OnDrawCell = [this](QObject*, int Col, int Row, QRect Rect, TTarnGrid::TGridDrawState State) {
         if (Col != colDirection || Row < Grid_Door_List->FirstDataRow())
