@@ -162,6 +162,14 @@ protected:
         QTest::keyClick(edit, Qt::Key_Backspace);
         Type(edit, Text);
     }
+    // The opening times of a door as the table holds them.
+    TBytes Stored_Times(int64_t Code)
+    {
+        TDoors stored(&DB());
+        stored.Load_Doors(nullptr, QString(), 0);
+        const TDoor* d = stored.Find_Door({}, Code);
+        return d ? d->Opening_Times.To_Bytes() : TBytes();
+    }
     // The stored text of a column of a door's row.
     QString Stored(int64_t Code, const QString& Column)
     {
@@ -418,9 +426,7 @@ TEST_P(TFormDoorsDoorListTest, OpeningTimesAreReadBackNormalised)
     for (const TCase& c : cases)
         EXPECT_EQ(Week->Cells(c.Col, c.Row), c.Shown) << c.Typed.toStdString();
     TTestWindow::SavePng(Page->TabSheet_Door_List, "doors_opening_times");
-    TDoors stored(&DB());
-    stored.Load_Doors(nullptr, QString(), 0);
-    EXPECT_EQ(stored.Find_Door({}, A)->Opening_Times.To_Bytes(), Door(A)->Opening_Times.To_Bytes());
+    EXPECT_EQ(Stored_Times(A), Door(A)->Opening_Times.To_Bytes());
 }
 
 TEST_P(TFormDoorsDoorListTest, CellsOfTheOpeningTimesAreCopiedAndPasted)
@@ -449,9 +455,7 @@ TEST_P(TFormDoorsDoorListTest, CellsOfTheOpeningTimesAreCopiedAndPasted)
     }
     // the paste leaves the row, which saves the door
     EXPECT_FALSE(Door(A)->Modified);
-    TDoors stored(&DB());
-    stored.Load_Doors(nullptr, QString(), 0);
-    EXPECT_EQ(stored.Find_Door({}, A)->Opening_Times.To_Bytes(), Door(A)->Opening_Times.To_Bytes());
+    EXPECT_EQ(Stored_Times(A), Door(A)->Opening_Times.To_Bytes());
 }
 
 TEST_P(TFormDoorsDoorListTest, PastedOpeningTimesOfADoorShowAtOnce)
@@ -471,9 +475,7 @@ TEST_P(TFormDoorsDoorListTest, PastedOpeningTimesOfADoorShowAtOnce)
         Click(Page->Btn_Save_Door);
         EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << target;
     }
-    TDoors stored(&DB());
-    stored.Load_Doors(nullptr, QString(), 0);
-    EXPECT_EQ(stored.Find_Door({}, B)->Opening_Times.To_Bytes(), Monday_Morning());
+    EXPECT_EQ(Stored_Times(B), Monday_Morning());
 }
 
 TEST_P(TFormDoorsDoorListTest, AFailedSaveKeepsTheMarkAndTheButtonAndWarns)
