@@ -93,6 +93,14 @@ void TFormDoors::Build_Door_List()
         cell.SetDataType(c.Type);
         cell.SetInputSize(c.Size);
     }
+    // the panel and reader text in grey; a selected row keeps the selection's font
+    TTarnGrid::TVisualProperties& device = g->GridColumns()[colDevice].Properties.VisualProperties;
+    TFont grey = device.Font();
+    grey.Color = Device_Text_Color;
+    device.SetFont(grey);
+    // room for the whole panel text; the caption column holds nothing
+    g->SetColWidths(colDevice, 140);
+    g->GridCaptions().ColCaptions().SetWidth(24);
     // the door's picture stands in front of the direction text
     g->GridColumns()[colDirection].Properties.VisualProperties.MarginX =
         TFormResourcesImage::Shared().ImageList_20x24.Width + 4;
@@ -105,6 +113,12 @@ void TFormDoors::Build_Door_List()
     g->OnGridShowControl = [this](QObject*, QWidget* Control, int Col, int Row, bool& Show) {
         Grid_Door_ListShowControl(Control, Col, Row, Show);
     };
+    // typing in an editor already leaves something to save
+    auto typing = [this](QObject*, QWidget*, int, int, QString&) {
+        if (Door_Right())
+            Btn_Save_Door->setEnabled(true);
+    };
+    g->OnGridChange = typing;
     g->OnGridChanged = [this](QObject*, QWidget* Control, int Col, int Row, QString& Value) {
         Grid_Door_ListChanged(Control, Col, Row, Value);
     };
@@ -122,10 +136,10 @@ void TFormDoors::Build_Door_List()
         if (!FEvents_Off)
             Follow_Door_Row(Grid_Door_List->Row());
     };
-    g->OnExit = [this](QObject*) { Grid_Door_List->Set_Editable(false, Grid_Door_List->Col()); };
-    g->OnGridCellFont = [](QObject*, int Col, int, TTarnGrid::TGridDrawState, TFont& Font) {
-        if (Col == colDevice)
-            Font.Color = Device_Text_Color;
+    g->OnExit = [this](QObject*) {
+        // an apply on leaving the grid belongs to no row change
+        Door_Row_Applied = -1;
+        Grid_Door_List->Set_Editable(false, Grid_Door_List->Col());
     };
     g->OnDrawCell = [this](QObject*, int Col, int Row, QRect Rect, TTarnGrid::TGridDrawState State) {
         if (Col != colDirection || Row < Grid_Door_List->FirstDataRow())
@@ -150,13 +164,14 @@ void TFormDoors::Build_Door_List()
     for (const char* day : {"Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi", "Pazar"})
         days << QString::fromUtf8(day);
     w->GridCaptions().ColCaptions().SetCaptions(days);
-    w->SetColWidths(0, 90);
+    w->GridCaptions().ColCaptions().SetWidth(90);
     for (int c = 1; c <= TAPM::Max_Hour_Periods(); ++c)
         w->GridColumns()[c].Properties.CellProperties.SetDataType(cdtTimeHrMn2);
     w->AddControls();
     w->SetGridCellDirection(cdDown);
     w->SetGridJumpWithKeyUpDown(true);
     w->Set_Editable(false, 1);
+    w->OnGridChange = typing;
     w->OnGridChanged = [this](QObject*, QWidget*, int, int, QString&) { Read_Opening_Times(); };
     w->OnGridChangedApply = [this](QObject*, int) {
         if (!FEvents_Off)
@@ -537,12 +552,10 @@ void TFormDoors::Grid_Week_DaysKeyDown(uint16_t& Key, TShiftState Shift)
     const bool ctrl = Shift & ssCtrl;
     if (ctrl && Key == 'V' && (!Door_Right() || !Door_Of(Tree_Door_List->Selected())))
         Key = 0;
-    const bool paste = ctrl && Key == 'V';
+    // the pasted cell is read back into the door as an edited one is
     FMain.Devices().Copy_Man.Grid_Key_Down(*Grid_Week_Days, Key, Shift);
     if (ctrl && Key == 'C')
         MenuItem_Week_Days_Paste->setVisible(true);
-    if (paste)
-        Read_Opening_Times();
     Form_KeyDown(Key, Shift);
 }
 

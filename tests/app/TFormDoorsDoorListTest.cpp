@@ -162,6 +162,14 @@ protected:
         QTest::keyClick(edit, Qt::Key_Backspace);
         Type(edit, Text);
     }
+    // The opening times of a door as the table holds them.
+    TBytes Stored_Times(int64_t Code)
+    {
+        TDoors stored(&DB());
+        stored.Load_Doors(nullptr, QString(), 0);
+        const TDoor* d = stored.Find_Door({}, Code);
+        return d ? d->Opening_Times.To_Bytes() : TBytes();
+    }
     // The stored text of a column of a door's row.
     QString Stored(int64_t Code, const QString& Column)
     {
@@ -172,23 +180,22 @@ protected:
         QTest::mouseClick(W, Qt::LeftButton);
         TTestWindow::Pump();
     }
-    // Makes every update of Doors fail.
+    // Makes every update of Doors fail, or lets it through again.
     void Lock_Doors(bool Locked)
     {
-        if (IsPostgres()) {
-            if (Locked) {
-                Exec("CREATE FUNCTION doors_locked() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$ "
-                     "LANGUAGE plpgsql");
-                Exec("CREATE TRIGGER doors_locked BEFORE UPDATE ON Doors FOR EACH ROW EXECUTE FUNCTION doors_locked()");
-            } else {
-                Exec("DROP TRIGGER doors_locked ON Doors");
-                Exec("DROP FUNCTION doors_locked()");
-            }
-        } else if (Locked) {
-            Exec("CREATE TRIGGER doors_locked BEFORE UPDATE ON Doors BEGIN SELECT RAISE(ABORT, 'locked'); END");
-        } else {
-            Exec("DROP TRIGGER doors_locked");
-        }
+        QStringList s;
+        if (IsPostgres() && Locked)
+            s << "CREATE FUNCTION doors_locked() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$ "
+                 "LANGUAGE plpgsql"
+              << "CREATE TRIGGER doors_locked BEFORE UPDATE ON Doors FOR EACH ROW EXECUTE FUNCTION doors_locked()";
+        else if (IsPostgres())
+            s << "DROP TRIGGER doors_locked ON Doors" << "DROP FUNCTION doors_locked()";
+        else if (Locked)
+            s << "CREATE TRIGGER doors_locked BEFORE UPDATE ON Doors BEGIN SELECT RAISE(ABORT, 'locked'); END";
+        else
+            s << "DROP TRIGGER doors_locked";
+        QString error;
+        ASSERT_TRUE(Test->Raw(s, &error)) << error.toStdString();
     }
 
     TFormDoors* Page = nullptr;
@@ -290,7 +297,7 @@ TEST_P(TFormDoorsDoorListTest, KeysOpenTheNameOnlyWithTheRightAndOtherKeysGoToTh
         Key(Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(Page->Door_Clipboard, Node(A)) << right;
         EXPECT_EQ(Tree->Selected(), Node(A)) << right;
-        EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << right;
+        EXPECT_FALSE(Door(A)->Modified || Door(B)->Modified) << right;
         Form.reset();
     }
 }
@@ -412,16 +419,14 @@ TEST_P(TFormDoorsDoorListTest, OpeningTimesAreReadBackNormalised)
         EXPECT_EQ(p.Begin, c.Begin) << c.Typed.toStdString();
         EXPECT_EQ(p.End, c.End) << c.Typed.toStdString();
     }
-    EXPECT_TRUE(Page->Btn_Save_Door->isEnabled());
+    // Enter leaves the row, which saves the door
+    EXPECT_FALSE(Door(A)->Modified);
     Select(Node(B));
     Select(Node(A));
     for (const TCase& c : cases)
         EXPECT_EQ(Week->Cells(c.Col, c.Row), c.Shown) << c.Typed.toStdString();
     TTestWindow::SavePng(Page->TabSheet_Door_List, "doors_opening_times");
-    Click(Page->Btn_Save_Door);
-    TDoors stored(&DB());
-    stored.Load_Doors(nullptr, QString(), 0);
-    EXPECT_EQ(stored.Find_Door({}, A)->Opening_Times.To_Bytes(), Door(A)->Opening_Times.To_Bytes());
+    EXPECT_EQ(Stored_Times(A), Door(A)->Opening_Times.To_Bytes());
 }
 
 TEST_P(TFormDoorsDoorListTest, CellsOfTheOpeningTimesAreCopiedAndPasted)
@@ -448,8 +453,9 @@ TEST_P(TFormDoorsDoorListTest, CellsOfTheOpeningTimesAreCopiedAndPasted)
         EXPECT_EQ(p.Begin, 480) << c.Row;
         EXPECT_EQ(p.End, 1020) << c.Row;
     }
-    EXPECT_TRUE(Door(A)->Modified);
-    EXPECT_TRUE(Page->Btn_Save_Door->isEnabled());
+    // the paste leaves the row, which saves the door
+    EXPECT_FALSE(Door(A)->Modified);
+    EXPECT_EQ(Stored_Times(A), Door(A)->Opening_Times.To_Bytes());
 }
 
 TEST_P(TFormDoorsDoorListTest, PastedOpeningTimesOfADoorShowAtOnce)
@@ -469,9 +475,7 @@ TEST_P(TFormDoorsDoorListTest, PastedOpeningTimesOfADoorShowAtOnce)
         Click(Page->Btn_Save_Door);
         EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << target;
     }
-    TDoors stored(&DB());
-    stored.Load_Doors(nullptr, QString(), 0);
-    EXPECT_EQ(stored.Find_Door({}, B)->Opening_Times.To_Bytes(), Monday_Morning());
+    EXPECT_EQ(Stored_Times(B), Monday_Morning());
 }
 
 TEST_P(TFormDoorsDoorListTest, AFailedSaveKeepsTheMarkAndTheButtonAndWarns)
@@ -492,22 +496,20 @@ TEST_P(TFormDoorsDoorListTest, AFailedSaveKeepsTheMarkAndTheButtonAndWarns)
         Lock_Doors(true);
         Double_Click(Grid, colDescription, Row(A));
         ASSERT_TRUE(Grid->CellEditing()) << c.Way;
-        Type(QApplication::focusWidget(), c.Way);
+        Retype(c.Way);
         c.Apply();
         ASSERT_EQ(sink.Messages.size(), 1u) << c.Way;
         EXPECT_EQ(sink.Messages[0].Text, "Değişiklikler kaydedilemedi!") << c.Way;
         EXPECT_EQ(sink.Messages[0].Caption, "Uyarı") << c.Way;
         EXPECT_TRUE(Door(A)->Modified) << c.Way;
         EXPECT_TRUE(Page->Btn_Save_Door->isEnabled()) << c.Way;
-        EXPECT_EQ(Stored(A, "Description"), "") << c.Way;
+        EXPECT_NE(Stored(A, "Description"), c.Way) << c.Way;
         // once the table takes writes again the kept edit is saved
         Lock_Doors(false);
         Click(Page->Btn_Save_Door);
         EXPECT_EQ(sink.Messages.size(), 1u) << c.Way;
         EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << c.Way;
         EXPECT_EQ(Stored(A, "Description"), c.Way) << c.Way;
-        Exec(QString("UPDATE Doors SET Description = '' WHERE Code = %1").arg(A));
-        Door(A)->Description.clear();
     }
 }
 
