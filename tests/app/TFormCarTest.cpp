@@ -27,24 +27,10 @@ protected:
         TStationFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Firma = Add(nullptr, TPersoneller::gtOrganizasyon, "Firma");
-        Ali = Add(Firma, TPersoneller::gtPerson, "Ali Veli");
-        Servis = Add(Firma, TPersoneller::gtVehicleGroup, "Servis");
-    }
-
-    TNode* Add(TNode* Parent, uint8_t Type, const QString& Name)
-    {
         TPersoneller& p = MainClass->Personeller();
-        TNode* n = nullptr;
-        p.Add_Node(Parent, n, nullptr);
-        n->Group_Type = Type;
-        n->Display_Name = Name;
-        if (Type == TPersoneller::gtPerson) {
-            n->Ad = Name.section(' ', 0, 0);
-            n->Soyad = Name.section(' ', 1);
-        }
-        EXPECT_TRUE(p.Save_Person(n, true)) << Name.toStdString();
-        return n;
+        Firma = Add_Person(p, nullptr, TPersoneller::gtOrganizasyon, "Firma");
+        Ali = Add_Person(p, Firma, TPersoneller::gtPerson, "Ali Veli");
+        Servis = Add_Person(p, Firma, TPersoneller::gtVehicleGroup, "Servis");
     }
 
     // What the details page does: the dialog for a vehicle of Servis (new when Car is

@@ -36,16 +36,11 @@ protected:
         }
         d.Load_Ozel_Gruplar();
         TPersoneller& p = MainClass->Personeller();
-        TPersoneller::TPersonel *org = nullptr, *ali = nullptr;
-        p.Add_Node(nullptr, org, nullptr);
-        org->Display_Name = "Firma";
-        ASSERT_TRUE(p.Save_Person(org, true));
-        p.Add_Node(org, ali, nullptr);
-        ali->Group_Type = TPersoneller::gtPerson;
-        ali->Display_Name = "Ali Veli";
-        ali->Code_Ozel_Grup1 = Code_Of("Muhasebe");
-        ali->Ozel_Grup1_Text = "Muhasebe";
-        ASSERT_TRUE(p.Save_Person(ali, true));
+        TPersoneller::TPersonel* org = Add_Person(p, nullptr, TPersoneller::gtOrganizasyon, "Firma");
+        TPersoneller::TPersonel* ali = Add_Person(p, org, TPersoneller::gtPerson, "Ali Veli", [&](auto& n) {
+            n.Code_Ozel_Grup1 = Code_Of("Muhasebe");
+            n.Ozel_Grup1_Text = "Muhasebe";
+        });
         Ali_Code = ali->Code;
     }
 

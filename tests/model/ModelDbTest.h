@@ -4,7 +4,10 @@
 
 #include "core/tarnDB.h"
 #include "model/TDoors.h"
+#include "model/TPersoneller.h"
 #include "tests/support/DbFixture.h"
+
+#include <functional>
 
 class ModelDbTest : public DbFixture
 {
@@ -31,6 +34,26 @@ protected:
         n->Code_Devices = Device;
         n->Reader_Num = Reader;
         EXPECT_TRUE(Doors.Save_Door(n)) << Name.toStdString();
+        return n;
+    }
+
+    // A node of the person tree, stored; a person's name gives its Ad and Soyad. More sets
+    // further fields before the save.
+    static TPersoneller::TPersonel* Add_Person(TPersoneller& Persons, TPersoneller::TPersonel* Parent, uint8_t Type,
+                                               const QString& Name,
+                                               const std::function<void(TPersoneller::TPersonel&)>& More = {})
+    {
+        TPersoneller::TPersonel* n = nullptr;
+        Persons.Add_Node(Parent, n, nullptr);
+        n->Group_Type = Type;
+        n->Display_Name = Name;
+        if (Type == TPersoneller::gtPerson) {
+            n->Ad = Name.section(' ', 0, 0);
+            n->Soyad = Name.section(' ', 1);
+        }
+        if (More)
+            More(*n);
+        EXPECT_TRUE(Persons.Save_Person(n, true)) << Name.toStdString();
         return n;
     }
 
