@@ -168,8 +168,8 @@ void TPersonelEI::Alan_Uygula(TPersonIE& K, const TImportData& Alan)
         return;
     const int alan = int(bulunan - FKucuk_Basliklar.begin());
     const QString v = tarnStr::Trim(Alan.Veri);
-    if (!v.isEmpty())
-        K.Dolu.set(size_t(alan));
+    // The later of two fields of one title wins, empty or not.
+    K.Dolu.set(size_t(alan), !v.isEmpty());
     TPersoneller::TAracBilgisi& a = K.Arac;
     switch (alan) {
     case alOzel_Grup1:

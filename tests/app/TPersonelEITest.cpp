@@ -326,14 +326,14 @@ TEST_P(TPersonelEITest, VehicleLines)
 TEST_P(TPersonelEITest, ALineWithAStoredPersonsCardUpdatesOnlyWhatTheFileFills)
 {
     const QString ayse = "Code = " + QString::number(Ayse->Code);
-    Line({{"Kart No", QString::number(Big_Card)}, {"Ad", "ayşe"}, {"Soyad", "demir"}, {"Telefon1", ""},
-          {"Bölüm", " "}, {"EPosta", "yeni@ornek.com"}});
+    Line({{"Telefon1", "999"}, {"Kart No", QString::number(Big_Card)}, {"Ad", "ayşe"}, {"Soyad", "demir"},
+          {"Telefon1", ""}, {"Bölüm", " "}, {"EPosta", "yeni@ornek.com"}});
     auto p = Person(ayse);
     EXPECT_EQ(p->Display_Name, "Ayşe Demir");
     EXPECT_EQ(p->Code_Parent, Hedef->Code);
     EXPECT_EQ(p->Code_Parent_Organizasyon, Org->Code);
     EXPECT_EQ(p->EPosta, "yeni@ornek.com");
-    // what the line left empty or did not carry stays
+    // what the line left empty (the later of two fields too) or did not carry stays
     EXPECT_EQ(p->Telefon1, "555 11 22");
     EXPECT_EQ(p->Code_Ozel_Grup1, Muhasebe->Code);
     EXPECT_EQ(p->Code_Access_Groups, 17);
