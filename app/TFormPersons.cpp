@@ -1,6 +1,9 @@
 #include "app/TFormPersons.h"
 
+#include "app/TFormCar.h"
 #include "app/TFormMain.h"
+#include "app/TFormOzelGruplar.h"
+#include "app/TPersonelEI.h"
 #include "app/TPageParts.h"
 #include "controls/TBalloonHint.h"
 #include "controls/TEditDate.h"
@@ -74,6 +77,13 @@ TFormPersons::TFormPersons(TMainClass& Main, TFormMain* Form_Main, QWidget* AOwn
 {
     setObjectName(QStringLiteral("FormPersons"));
     Build();
+    Car_Dialog = [this](TPersoneller::TPersonel* Group, TPersoneller::TAracBilgisi* Car) {
+        return TFormCar::Arac_Duzenle(FMain, this, Group, Car,
+                                      [this](TPersoneller::TPersonel* Node, TPersoneller::TAracBilgisi* C) {
+                                          Kart_Kontrol(FMain, this, Node, C);
+                                      });
+    };
+    Special_Group_Dialog = [this](int N) { return TFormOzelGruplar::Ozel_Grup_Duzenle(FMain, this, N); };
     if (!FForm_Main)
         return;
     // The main window may outlive the page: a gone page answers nothing.

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -31,6 +32,7 @@ class TGradPanel;
 class TMainClass;
 class TMyComboBox;
 class TNumberEdit;
+class TPersonelEI;
 class TTarnGrid;
 class TTarnPopupControl;
 class TTarnSearchBox;
@@ -81,6 +83,8 @@ public:
     void MenuItem_Kisileri_Ice_AktarClick();
     // Starts the person import below the node.
     void Start_Import(TTreeNode* Node);
+    // The import driver of the last import, freed before the next one.
+    std::unique_ptr<TPersonelEI> Import_Driver;
     void MenuItem_KesClick();
     void MenuItem_KopyalaClick();
     void MenuItem_YapistirClick();

@@ -4,6 +4,7 @@
 #include "app/TFormPersons.h"
 
 #include "app/TFormMain.h"
+#include "app/TPersonelEI.h"
 #include "controls/TBalloonHint.h"
 #include "controls/TDialogParts.h"
 #include "controls/TFormResourcesImage.h"
@@ -911,8 +912,28 @@ void TFormPersons::MenuItem_Kisileri_Ice_AktarClick()
     Start_Import(sel);
 }
 
-// The import driver is wired here when it joins the page.
-void TFormPersons::Start_Import(TTreeNode*) {}
+void TFormPersons::Start_Import(TTreeNode* Node)
+{
+    TPersonel* target = Person_Of(Node);
+    const TPersonel* org = TPersoneller::Organization_Of(target);
+    if (!org)
+        return;
+    Import_Driver.reset();
+    Import_Driver = std::make_unique<TPersonelEI>(FMain, this);
+    Import_Driver->Code_Parent_Organizasyon = org->Code;
+    Import_Driver->Organizasyon_Text = org->Display_Name;
+    Import_Driver->Code_Parent = target->Code;
+    // completed or cancelled: the page shows what the file brought
+    const TNotifyEvent done = [this](QObject*) {
+        tarnEkran::Kum_Saati();
+        Form_Hazirla();
+        Degisiklik_Bildir(this, TFormMain::cfPersons, nullptr);
+        tarnEkran::Normal_Imlec();
+    };
+    Import_Driver->Export_Import().OnImportCompleted = done;
+    Import_Driver->Export_Import().OnImportCancel = done;
+    Import_Driver->Import_Execute();
+}
 
 // ---------------------------------------------------------------- search
 

@@ -5,6 +5,7 @@
 // Every file line becomes a person, or a vehicle of a vehicle group found or made by
 // name; a line whose card belongs to a stored person updates that person.
 
+#include "controls/TExportImport.h"
 #include "model/TPersoneller.h"
 
 #include <QPointer>
@@ -17,7 +18,6 @@
 
 class QObject;
 class QWidget;
-class TExportImport;
 class TImportData;
 class TImportRowData;
 class TMainClass;
