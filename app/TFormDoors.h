@@ -144,6 +144,8 @@ public:
     bool Check_Door_Paste(const TDoors::TDoor* Door, const QString& Name, int64_t Door_Code, bool Check_Duplicate,
                           TAccessGroups::TAccessGroup*& Target);
     bool Paste_Door_Node(const TDoors::TDoor* Door);
+    // Where a copied entry goes: the checked target's data, else null (told why).
+    TAccessGroups::TAccessGroup* Entry_Paste_Target(const TAccessGroups::TAccessGroup* Entry, bool Check_Duplicate);
     bool Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry);
     bool Paste_Weekly_Times(const TAccessGroups::TAccessGroup* Entry);
     // Whether Source may be dropped onto Target, and where: 3 first child of Target,

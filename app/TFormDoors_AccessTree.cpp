@@ -734,15 +734,22 @@ bool TFormDoors::Paste_Door_Node(const TDoors::TDoor* Door)
     return true;
 }
 
-bool TFormDoors::Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry)
+TAccessGroups::TAccessGroup* TFormDoors::Entry_Paste_Target(const TAccessGroups::TAccessGroup* Entry,
+                                                            bool Check_Duplicate)
 {
     TAccessGroup* target = nullptr;
-    if (!Entry || !Check_Door_Paste(nullptr, Entry->Info.Display_Name, Entry->Code_Doors, true, target))
-        return false;
-    if (!target) {
+    if (!Entry || !Check_Door_Paste(nullptr, Entry->Info.Display_Name, Entry->Code_Doors, Check_Duplicate, target))
+        return nullptr;
+    if (!target)
         Warn(No_Group, No_Group_Title);
+    return target;
+}
+
+bool TFormDoors::Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry)
+{
+    TAccessGroup* target = Entry_Paste_Target(Entry, true);
+    if (!target)
         return false;
-    }
     if (target->Group_Type == TAG::gtDoor && target->Parent)
         target = target->Parent;
     if (target->Group_Type != TAG::gtAccessGroup && !(target->Group_Type == TAG::gtFolder && TAG::Group_Of(target))) {
@@ -767,13 +774,9 @@ bool TFormDoors::Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry)
 
 bool TFormDoors::Paste_Weekly_Times(const TAccessGroups::TAccessGroup* Entry)
 {
-    TAccessGroup* target = nullptr;
-    if (!Entry || !Check_Door_Paste(nullptr, Entry->Info.Display_Name, Entry->Code_Doors, false, target))
+    TAccessGroup* target = Entry_Paste_Target(Entry, false);
+    if (!target)
         return false;
-    if (!target) {
-        Warn(No_Group, No_Group_Title);
-        return false;
-    }
     TAG::TAccessGroupInfo before;
     before.Assign(target->Info);
     const int32_t zone = target->Info.Week_Periods.Zone_No;
