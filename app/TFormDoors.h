@@ -145,6 +145,12 @@ public:
     void Tree_Access_Groups_ListContextMenu(QPoint Pos);
     void Tree_Access_Groups_ListDrop(TTarnTreeView* Source, TTreeNode* Src_Node, TTreeNode* Dst_Node);
     TAccessGroups::TAccessGroup* Access_Of(const TTreeNode* Node) const;
+    // The common end of the adds: the stored node shown under Parent and selected; plans,
+    // folders and groups then wait for their names.
+    void Save_New_Access_Node(TTreeNode* Parent, TAccessGroups::TAccessGroup* Group);
+    // The selected node's data when a node may be added below it; null (the persons folder
+    // and, when asked, a missing node told) else.
+    TAccessGroups::TAccessGroup* Access_Add_Parent(const QString& Persons_Text, bool Warn_No_Node);
     void MenuItem_Access_Plan_OlusturClick();
     void MenuItem_Access_Grubu_EkleClick();
     void MenuItem_Access_Kapi_EkleClick();
@@ -171,6 +177,8 @@ public:
     bool Check_Door_Paste(const TDoors::TDoor* Door, const QString& Name, int64_t Door_Code, bool Check_Duplicate,
                           TAccessGroups::TAccessGroup*& Target);
     bool Paste_Door_Node(const TDoors::TDoor* Door);
+    // Where a copied entry goes: the checked target's data, else null (told why).
+    TAccessGroups::TAccessGroup* Entry_Paste_Target(const TAccessGroups::TAccessGroup* Entry, bool Check_Duplicate);
     bool Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry);
     bool Paste_Weekly_Times(const TAccessGroups::TAccessGroup* Entry);
     // Whether Source may be dropped onto Target, and where: 3 first child of Target,

@@ -346,51 +346,62 @@ void TFormDoors::Tree_Access_Groups_ListKeyDown(uint16_t& Key, TShiftState Shift
 
 // ---------------------------------------------------------------- adds
 
+void TFormDoors::Save_New_Access_Node(TTreeNode* Parent, TAccessGroups::TAccessGroup* Group)
+{
+    TTarnTreeView* tree = Tree_Access_Groups_List;
+    TTreeNode* t = Add_Tree_Node(tree, Parent, Group);
+    if (Parent)
+        Parent->Expand(false);
+    if (Group->Group_Type == TAG::gtAccessGroup)
+        t->Expand(true);
+    tree->Select(t);
+    // an entry takes its door's name in the grid
+    if (Group->Group_Type == TAG::gtDoor)
+        return;
+    tree->setFocus();
+    tree->Set_Editing_Mode();
+}
+
+TAccessGroups::TAccessGroup* TFormDoors::Access_Add_Parent(const QString& Persons_Text, bool Warn_No_Node)
+{
+    if (!Access_Right())
+        return nullptr;
+    TAccessGroup* parent = Access_Of(Tree_Access_Groups_List->Selected());
+    if (!parent) {
+        if (Warn_No_Node)
+            Warn(QStringLiteral("Lütfen, öncelikle bir geçiş grubu ekleyiniz!"), No_Group_Title);
+        return nullptr;
+    }
+    if (Is_Persons(parent)) {
+        Persons_Warning(Persons_Text);
+        return nullptr;
+    }
+    return parent;
+}
+
 void TFormDoors::MenuItem_Access_Plan_OlusturClick()
 {
     if (!Access_Right())
         return;
-    TAccessGroup* g = Store_Node(FMain, nullptr, TAG::gtPlan, QStringLiteral("Yeni Plan"));
-    if (!g)
-        return;
-    Tree_Access_Groups_List->Select(Add_Tree_Node(Tree_Access_Groups_List, nullptr, g));
-    Tree_Access_Groups_List->setFocus();
-    Tree_Access_Groups_List->Set_Editing_Mode();
+    if (TAccessGroup* g = Store_Node(FMain, nullptr, TAG::gtPlan, QStringLiteral("Yeni Plan")))
+        Save_New_Access_Node(nullptr, g);
 }
 
 void TFormDoors::MenuItem_Access_Klasor_EkleClick()
 {
-    TTreeNode* sel = Tree_Access_Groups_List->Selected();
-    TAccessGroup* parent = Access_Of(sel);
-    if (!Access_Right() || !parent)
-        return;
-    if (Is_Persons(parent)) {
-        Persons_Warning(QStringLiteral("Kişiler altında klasör tanımlanamaz!"));
-        return;
-    }
+    TAccessGroup* parent = Access_Add_Parent(QStringLiteral("Kişiler altında klasör tanımlanamaz!"), false);
     // an entry holds nothing
-    if (parent->Group_Type == TAG::gtDoor)
+    if (!parent || parent->Group_Type == TAG::gtDoor)
         return;
-    TAccessGroup* g = Store_Node(FMain, parent, TAG::gtFolder, QStringLiteral("Yeni Klasör"));
-    if (!g)
-        return;
-    TTreeNode* t = Add_Tree_Node(Tree_Access_Groups_List, sel, g);
-    sel->Expand(false);
-    Tree_Access_Groups_List->Select(t);
-    Tree_Access_Groups_List->setFocus();
-    Tree_Access_Groups_List->Set_Editing_Mode();
+    if (TAccessGroup* g = Store_Node(FMain, parent, TAG::gtFolder, QStringLiteral("Yeni Klasör")))
+        Save_New_Access_Node(parent->Tree_Node, g);
 }
 
 void TFormDoors::MenuItem_Access_Grubu_EkleClick()
 {
-    TTreeNode* sel = Tree_Access_Groups_List->Selected();
-    TAccessGroup* parent = Access_Of(sel);
-    if (!Access_Right() || !parent)
+    TAccessGroup* parent = Access_Add_Parent(QStringLiteral("Kişiler klasörüne geçiş grubu tanımlanamaz!"), false);
+    if (!parent)
         return;
-    if (Is_Persons(parent)) {
-        Persons_Warning(QStringLiteral("Kişiler klasörüne geçiş grubu tanımlanamaz!"));
-        return;
-    }
     if (parent->Group_Type > TAG::gtFolder || TAG::Group_Of(parent)) {
         Warn(QStringLiteral("İç içe geçmiş geçiş grupları tanımlanamaz!\rBunun yerine geçiş grupları altında bölgeler "
                             "oluşturabilirsiniz."));
@@ -398,42 +409,22 @@ void TFormDoors::MenuItem_Access_Grubu_EkleClick()
     }
     Groups_Changed = true;
     // the group and its persons folder are stored together or not at all
-    TAccessGroup* g = Store_Node(FMain, parent, TAG::gtAccessGroup, QStringLiteral("Yeni Geçiş Grubu"));
-    if (!g)
-        return;
-    TTreeNode* t = Add_Tree_Node(Tree_Access_Groups_List, sel, g);
-    sel->Expand(false);
-    t->Expand(true);
-    Tree_Access_Groups_List->Select(t);
-    Tree_Access_Groups_List->setFocus();
-    Tree_Access_Groups_List->Set_Editing_Mode();
+    if (TAccessGroup* g = Store_Node(FMain, parent, TAG::gtAccessGroup, QStringLiteral("Yeni Geçiş Grubu")))
+        Save_New_Access_Node(parent->Tree_Node, g);
 }
 
 void TFormDoors::MenuItem_Access_Kapi_EkleClick()
 {
-    if (!Access_Right())
+    TAccessGroup* parent = Access_Add_Parent(QStringLiteral("Kişiler klasörüne kapı tanımlanamaz!"), true);
+    if (!parent)
         return;
-    TTreeNode* sel = Tree_Access_Groups_List->Selected();
-    TAccessGroup* parent = Access_Of(sel);
-    if (!parent) {
-        Warn(QStringLiteral("Lütfen, öncelikle bir geçiş grubu ekleyiniz!"), No_Group_Title);
-        return;
-    }
-    if (Is_Persons(parent)) {
-        Persons_Warning(QStringLiteral("Kişiler klasörüne kapı tanımlanamaz!"));
-        return;
-    }
     if (parent->Group_Type != TAG::gtAccessGroup &&
         (parent->Group_Type == TAG::gtDoor || !TAG::Group_Of(parent))) {
         Warn(Only_In_Groups);
         return;
     }
-    TAccessGroup* g = Store_Node(FMain, parent, TAG::gtDoor, QStringLiteral("Yeni Kapı"));
-    if (!g)
-        return;
-    TTreeNode* t = Add_Tree_Node(Tree_Access_Groups_List, sel, g);
-    sel->Expand(false);
-    Tree_Access_Groups_List->Select(t);
+    if (TAccessGroup* g = Store_Node(FMain, parent, TAG::gtDoor, QStringLiteral("Yeni Kapı")))
+        Save_New_Access_Node(parent->Tree_Node, g);
 }
 
 // ---------------------------------------------------------------- rename, delete
@@ -743,15 +734,22 @@ bool TFormDoors::Paste_Door_Node(const TDoors::TDoor* Door)
     return true;
 }
 
-bool TFormDoors::Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry)
+TAccessGroups::TAccessGroup* TFormDoors::Entry_Paste_Target(const TAccessGroups::TAccessGroup* Entry,
+                                                            bool Check_Duplicate)
 {
     TAccessGroup* target = nullptr;
-    if (!Entry || !Check_Door_Paste(nullptr, Entry->Info.Display_Name, Entry->Code_Doors, true, target))
-        return false;
-    if (!target) {
+    if (!Entry || !Check_Door_Paste(nullptr, Entry->Info.Display_Name, Entry->Code_Doors, Check_Duplicate, target))
+        return nullptr;
+    if (!target)
         Warn(No_Group, No_Group_Title);
+    return target;
+}
+
+bool TFormDoors::Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry)
+{
+    TAccessGroup* target = Entry_Paste_Target(Entry, true);
+    if (!target)
         return false;
-    }
     if (target->Group_Type == TAG::gtDoor && target->Parent)
         target = target->Parent;
     if (target->Group_Type != TAG::gtAccessGroup && !(target->Group_Type == TAG::gtFolder && TAG::Group_Of(target))) {
@@ -770,21 +768,15 @@ bool TFormDoors::Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry)
         Warn(Not_Saved, QStringLiteral("Uyarı"));
         return false;
     }
-    TTreeNode* t = Add_Tree_Node(Tree_Access_Groups_List, target->Tree_Node, g);
-    target->Tree_Node->Expand(false);
-    Tree_Access_Groups_List->Select(t);
+    Save_New_Access_Node(target->Tree_Node, g);
     return true;
 }
 
 bool TFormDoors::Paste_Weekly_Times(const TAccessGroups::TAccessGroup* Entry)
 {
-    TAccessGroup* target = nullptr;
-    if (!Entry || !Check_Door_Paste(nullptr, Entry->Info.Display_Name, Entry->Code_Doors, false, target))
+    TAccessGroup* target = Entry_Paste_Target(Entry, false);
+    if (!target)
         return false;
-    if (!target) {
-        Warn(No_Group, No_Group_Title);
-        return false;
-    }
     TAG::TAccessGroupInfo before;
     before.Assign(target->Info);
     const int32_t zone = target->Info.Week_Periods.Zone_No;
