@@ -243,7 +243,8 @@ TEST_P(TFormPersonsDetailsTest, PersonCardTypedIsCopiedToTheNodeAndSaved)
     Retype(Page->Edit_Tel1, "0212 555 00 11");
     Retype(Page->Edit_Sifre, "4321");
     Retype(Page->Edit_Kart_No2, "700");
-    Click(Page->Check_Yasakla);
+    ASSERT_TRUE(TTestWindow::Focus(Page->Check_Yasakla));
+    QTest::keyClick(Page->Check_Yasakla, Qt::Key_Space);
     ASSERT_TRUE(TTestWindow::Focus(Page->Combo_Ozel_Grup[1]));
     QTest::keyClick(Page->Combo_Ozel_Grup[1], Qt::Key_Down);
     QTest::keyClick(Page->Combo_Ozel_Grup[1], Qt::Key_Down);
