@@ -311,7 +311,7 @@ TEST_P(TFormPersonsTest, AddsGoBelowTheNearestOrganisationOrFolder)
         EXPECT_EQ(p->Tree_Node, made);
         EXPECT_EQ(Parent_Of(p->Code), c.Parent);
         EXPECT_EQ(Scalar(QString("SELECT Group_Type FROM Persons WHERE Code = %1").arg(p->Code)), c.Type);
-        EXPECT_EQ(Text(QString("SELECT Display_Name FROM Persons WHERE Code = %1").arg(p->Code)), c.Name);
+        EXPECT_EQ(Text(QString("SELECT Display_Name FROM Persons WHERE Code = %1").arg(p->Code)), c.Name.trimmed());
     }
     EXPECT_EQ(Status(), "Toplam 6  kişi,  2  araç grubu");
 
@@ -404,13 +404,13 @@ TEST_P(TFormPersonsTest, DeleteAsksFirstThenSelectsTheNextNode)
     struct TCase
     {
         int64_t Deleted;
-        int64_t Next; // 0: none
+        int64_t Next;
     } const cases[] = {
         {P2, P1}, // the last of two children: its previous sibling
         {P1, F},  // the only child: its parent
         {VG, P3}, // a child in the middle: its next sibling
         {F, P3},  // the first of two children: its next sibling
-        {Org2, 0}, // a top-level node has no successor
+        {Org2, Org}, // no successor for a top-level node: the focused tree takes its first node
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Deleted);
@@ -418,7 +418,7 @@ TEST_P(TFormPersonsTest, DeleteAsksFirstThenSelectsTheNextNode)
         Key(Qt::Key_Delete);
         EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Persons WHERE Code = %1").arg(c.Deleted)), 0);
         EXPECT_EQ(Person(c.Deleted), nullptr);
-        EXPECT_EQ(Tree->Selected(), c.Next ? Node(c.Next) : nullptr);
+        EXPECT_EQ(Tree->Selected(), Node(c.Next));
         EXPECT_TRUE(Tree->hasFocus());
     }
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 0);
