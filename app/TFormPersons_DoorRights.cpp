@@ -203,6 +203,8 @@ void TFormPersons::Show_Access_Group(TPersoneller::TPersonel* Node)
 void TFormPersons::Fill_Door_Grid(TPersoneller::TPersonel* Node, TAccessGroups::TAccessGroup* Group)
 {
     TTarnGrid* g = Grid_Person_Access_Group_Door_List;
+    // new rows are never being edited
+    g->Set_Editable(false, g->Col());
     if (!Node || !Group) {
         g->SetRowCount(g->FixedRows() + 1);
         g->Clear(false, 0);

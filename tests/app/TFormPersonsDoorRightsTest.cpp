@@ -7,6 +7,7 @@
 #include "controls/TMyComboBox.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
+#include "controls/TListItems.h"
 #include "controls/TWexoListView.h"
 #include "core/TDefaultDateTime.h"
 #include "core/TModalRunner.h"
@@ -48,7 +49,7 @@ QString Date_Text(int32_t Minutes)
 } // namespace
 
 // The persons page in a real main window beside the doors page, over
-//   access groups: Plan / G1 (entries A: 5 minutes, B: anti-passback in, C: manager;
+//   access groups: Plan / G1 (entries A: 5 minutes, on a panel with 4 relays; B: anti-passback in; C: manager;
 //                             its persons folder), G2 (entry D)
 //   persons: Firma / Bölüm / P1 (G1, no door list of its own)
 //                          / P2 (G1, door list equalised)
@@ -63,6 +64,12 @@ protected:
         TStationFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // the panel of door A, with names for its first four relays
+        Seed_Device("Panel", "10.0.0.9", 5000, [](TDevice& D) {
+            for (int i = 0; i < 4; ++i)
+                D.Device_Info.Panel_Info.Relay_Names.Names[size_t(i)] = QString("Kapı %1").arg(i + 1);
+        });
+        const int64_t device = Scalar("SELECT Code FROM Devices");
         TAG groups(&DB());
         auto add = [&](TAG::TAccessGroup* Parent, uint8_t Type, const QString& Name) {
             TAG::TAccessGroup* n = nullptr;
@@ -80,6 +87,10 @@ protected:
             TAG::TAccessGroup* e = add(g1, TAG::gtDoor, name);
             e->Info.Door_Using_Type = uint8_t(use);
             e->Info.Time_Limited = limit;
+            if (e->Info.Display_Name == "A") {
+                e->Code_Devices = device;
+                e->Relay_Count = 4;
+            }
             ASSERT_TRUE(groups.Save_Group(e));
         }
         TAG::TAccessGroup* folk = add(g1, TAG::gtPersons, "Kişiler");
@@ -143,6 +154,7 @@ protected:
         TFormDoorAccessDays::Form() = Days.get();
         TFormDoorInputTimeZones::Form() = Hours.get();
         TFormDoorSelectRelays::Form() = Relays.get();
+        MainClass->Devices().Load_Devices(nullptr, 0);
         Doors = new TFormDoors(*MainClass, &Main(), &Main());
         Form->Pages[TFormMain::pkDoors] = Doors;
         Page = new TFormPersons(*MainClass, &Main(), &Main());
@@ -160,6 +172,8 @@ protected:
         Page->Panel_Middle_Body->show();
         TTestWindow::Pump();
         Grid = Page->Grid_Person_Access_Group_Door_List;
+        // the details fit the columns to the page
+        Grid->Apply_Resize(false);
         Guard();
     }
 
@@ -240,13 +254,16 @@ protected:
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(Col, Row).center());
         TTestWindow::Pump();
     }
-    // F2 on a row opens the limit column; the typed digits and Enter close it.
+    // F2 on a row opens the limit column on its text; Backspace empties it, the typed
+    // digits and Enter close it.
     void Type_Limit(int Row, const QString& Digits)
     {
         Click_Row(Row);
         Key(Qt::Key_F2);
         ASSERT_TRUE(Grid->CellEditing());
         ASSERT_EQ(Grid->Col(), colTimeLimited);
+        for (qsizetype i = Grid->Cells(colTimeLimited, Row).size(); i > 0; --i)
+            Key(Qt::Key_Backspace);
         Type_Keys(Digits);
         Key(Qt::Key_Return);
     }
@@ -334,6 +351,7 @@ TEST_P(TFormPersonsDoorRightsTest, TypedCellsReachThePersonsOwnEntry)
     };
     for (const TCase& c : cases) {
         Page->Btn_Save_Person->setEnabled(false);
+        Click_Row(1);
         Double_Click(c.Col, 2);
         ASSERT_TRUE(Grid->CellEditing()) << c.Col;
         Type_Keys(c.Digits);
@@ -403,6 +421,34 @@ TEST_P(TFormPersonsDoorRightsTest, PickersChangeTheOwnEntryOnlyWhenConfirmed)
     EXPECT_FALSE(Grid->Cells(colPeriods, 2).isEmpty());
 }
 
+TEST_P(TFormPersonsDoorRightsTest, RelayPickerListsOnlyTheRowsPanelRelays)
+{
+    Open();
+    TPerson* p2 = Show(P2);
+    QStringList names;
+    auto tick_second = [&](TFormDoorSelectRelays& F) {
+        names.clear();
+        TListItems& items = F.ListView_Relay_List->Items();
+        for (int i = 0; i < items.Count(); ++i)
+            names << items.Item(i)->Caption;
+        if (items.Count() > 1)
+            QTest::mouseClick(F.ListView_Relay_List->viewport(), Qt::LeftButton, {},
+                              F.ListView_Relay_List->CheckboxRect(1).center());
+        QTest::mouseClick(F.Btn_Ok, Qt::LeftButton);
+    };
+    EXPECT_EQ(Drive<TFormDoorSelectRelays>([&] { Double_Click(colRelays, 1); }, tick_second), QDialog::Accepted);
+    EXPECT_EQ(names, (QStringList{"Kapı 1", "Kapı 2", "Kapı 3", "Kapı 4"}));
+    EXPECT_EQ(Own(p2, 0)->Info.Using_Relays, 2);
+    EXPECT_EQ(Grid->Cells(colRelays, 1), "Kapı 2");
+    EXPECT_TRUE(Page->Btn_Save_Person->isEnabled());
+
+    // a door without a panel lists no relays, and the ticks of the last use are not read back
+    EXPECT_EQ(Drive<TFormDoorSelectRelays>([&] { Double_Click(colRelays, 2); }, tick_second), QDialog::Accepted);
+    EXPECT_EQ(names, QStringList{});
+    EXPECT_EQ(Own(p2, 1)->Info.Using_Relays, 0);
+    EXPECT_EQ(Grid->Cells(colRelays, 2), "");
+}
+
 TEST_P(TFormPersonsDoorRightsTest, PastedRowsKeepTheirUsageAndTheCopyOutlivesItsSource)
 {
     Open();
@@ -424,6 +470,7 @@ TEST_P(TFormPersonsDoorRightsTest, PastedRowsKeepTheirUsageAndTheCopyOutlivesIts
     Key(Qt::Key_V, Qt::ControlModifier);
     const QStringList pasted = Row_Texts(1).mid(colTimeLimited - 1);
     EXPECT_EQ(pasted.mid(0, 3), (QStringList{"5", "3", "01.02.2030  12:30"}));
+    EXPECT_EQ(Grid->Cells(colRelays, 1), "Kapı 1, Kapı 2");
     for (int row : {2, 3}) {
         const TAG::TAccessGroupInfo& to = Own(p2, row - 1)->Info;
         EXPECT_EQ(to.Time_Limited, 5);
@@ -432,7 +479,11 @@ TEST_P(TFormPersonsDoorRightsTest, PastedRowsKeepTheirUsageAndTheCopyOutlivesIts
         EXPECT_FALSE(to.Access_Days.Sunday);
         EXPECT_EQ(to.Day_Periods.ToString(), first.Day_Periods.ToString());
         EXPECT_EQ(to.Using_Relays, 3);
-        EXPECT_EQ(Row_Texts(row).mid(colTimeLimited - 1), pasted) << row;
+        EXPECT_EQ(Row_Texts(row).mid(colTimeLimited - 1, colPeriods - colTimeLimited + 1),
+                  pasted.mid(0, colPeriods - colTimeLimited + 1))
+            << row;
+        // the relays are named by the row's own panel: these doors have none
+        EXPECT_EQ(Grid->Cells(colRelays, row), "") << row;
     }
     EXPECT_EQ(Own(p2, 1)->Info.Door_Using_Type, 2);
     EXPECT_EQ(Own(p2, 2)->Info.Door_Using_Type, 1);
