@@ -126,6 +126,8 @@ void TFormPersons::Build_Door_Rights()
         cell.SetInputSize(e.Size);
     }
     g->AddControls();
+    // the row-number column holds no numbers here: the door columns take its room
+    g->SetColWidths(0, 12);
     g->Set_Editable(false, colDoor);
     g->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(g, &QWidget::customContextMenuRequested, this,
