@@ -171,12 +171,19 @@ QString TMainClass::Load_Logo()
     return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
+namespace {
+// The control that had the focus when the menus went off: disabling its page took it.
+QPointer<QWidget> Focus_Before_Disable;
+} // namespace
+
 void TMainClass::Set_Menus_Enabled(bool Enabled)
 {
     if (Enabled)
         QApplication::restoreOverrideCursor();
     else
         QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!Enabled && QApplication::focusWidget())
+        Focus_Before_Disable = QApplication::focusWidget();
     if (FMain_Form) {
         for (const char* name : {"Panel_MainForm", "Panel_Ust"})
             if (auto* w = FMain_Form->findChild<QWidget*>(name))
@@ -185,6 +192,11 @@ void TMainClass::Set_Menus_Enabled(bool Enabled)
             for (QAction* a : bar->actions())
                 a->setEnabled(Enabled);
     }
+    if (Enabled && Focus_Before_Disable && !QApplication::focusWidget() && Focus_Before_Disable->isVisible() &&
+        Focus_Before_Disable->isEnabled())
+        Focus_Before_Disable->setFocus(Qt::OtherFocusReason);
+    if (Enabled)
+        Focus_Before_Disable = nullptr;
     QApplication::processEvents();
 }
 

@@ -23,6 +23,7 @@
 using TUserInfo = TProgramUser::TUserInfo;
 #include "tests/support/TTestWindow.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QLabel>
@@ -111,6 +112,25 @@ TEST_P(TFormMainTest, APageFailureEndsTheNotificationQuietly)
     // the tree and the menus are released; the flags after the failure are not handled
     EXPECT_EQ(Log, QStringList({"device state", "tree frozen", "reports organisations", "tree released"}));
     EXPECT_TRUE(F.Panel_MainForm->isEnabled());
+}
+
+TEST_P(TFormMainTest, ALongStepGivesTheFocusBackToWhereItWas)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm(false);
+    auto* edit = new QLineEdit(F.Panel_MainForm);
+    edit->show();
+    F.show();
+    F.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    ASSERT_TRUE(TTestWindow::Focus(edit));
+    MainClass->Set_Menus_Enabled(false);
+    // the page area is off while the step runs, and with it the focus
+    EXPECT_FALSE(F.Panel_MainForm->isEnabled());
+    EXPECT_NE(QApplication::focusWidget(), edit);
+    MainClass->Set_Menus_Enabled(true);
+    EXPECT_TRUE(F.Panel_MainForm->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 TEST_P(TFormMainTest, RightsDecideWhatTheWindowShows)
