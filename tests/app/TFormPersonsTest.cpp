@@ -1,6 +1,12 @@
 #include "app/TFormMain.h"
+#include "app/TFormCar.h"
+#include "app/TFormOzelGruplar.h"
 #include "app/TFormPersons.h"
+#include "controls/TEdit.h"
+#include "controls/TFormImport.h"
+#include "controls/TOpenDialog.h"
 #include "controls/TBalloonHint.h"
+#include "controls/TTarnGrid.h"
 #include "controls/TTarnSearchBox.h"
 #include "controls/TTarnTreeView.h"
 #include "core/TModalRunner.h"
@@ -13,6 +19,10 @@
 #include "tests/support/TTestWindow.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -796,6 +806,78 @@ TEST_P(TFormPersonsTest, RefreshExpandAndTheJumpFromOtherPages)
     Tree->Items().ForEach([&](TTreeNode* t) { all = all && (!t->HasChildren() || t->Expanded()); });
     EXPECT_TRUE(all);
     EXPECT_EQ(Tree->Selected(), Node(Org));
+}
+
+// "Kişileri İçe Aktar" on a folder: the file's persons land below it, the page loads again and
+// tells the others; a dialog closed before any line was read changes nothing.
+TEST_P(TFormPersonsTest, ImportFromTheTreeMenuReloadsThePage)
+{
+    Seed();
+    Open();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kisiler.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF" "Ad;Soyad;Kart No\r\nYeni;Kişi;77\r\n");
+    file.close();
+    for (const bool pick : {false, true}) {
+        Select(Node(F));
+        const int notes = Persons_Notes;
+        DriveModal<TFormImport>([&] { Menu(Page->MenuItem_Kisileri_Ice_Aktar); },
+                                [&](TFormImport& d) {
+                                    if (!pick) {
+                                        QTest::mouseClick(d.Btn_Iptal, Qt::LeftButton);
+                                        return;
+                                    }
+                                    d.OD->OnShow = [path](QFileDialog& fd) {
+                                        QTimer::singleShot(0, &fd, [&fd, path] {
+                                            fd.selectFile(path);
+                                            static_cast<QDialog&>(fd).accept();
+                                        });
+                                    };
+                                    QTest::mouseClick(d.Btn_Arastir, Qt::LeftButton);
+                                    QTest::mouseClick(d.Btn_Tamam, Qt::LeftButton);
+                                });
+        TTestWindow::Pump();
+        EXPECT_EQ(Persons_Notes, notes + (pick ? 1 : 0)) << pick;
+        TTreeNode* added = Node_Named("Yeni Kişi");
+        ASSERT_EQ(added != nullptr, pick);
+        if (pick) {
+            EXPECT_EQ(added->Parent(), Node(F));
+            EXPECT_EQ(static_cast<TPersonel*>(added->Data)->Kart_No1, 77);
+        }
+    }
+}
+
+// The vehicle dialog of a vehicle group adds to its grid; the special-group dialog's title
+// reaches the label.
+TEST_P(TFormPersonsTest, TheDetailsOpenTheVehicleAndSpecialGroupDialogs)
+{
+    Seed();
+    Open();
+    Select(Node(VG));
+    TRecordingSink sink;
+    DriveModal<TFormCar>([&] { QTest::mouseClick(Page->Btn_Add_Car, Qt::LeftButton); },
+                         [&](TFormCar& d) {
+                             Type(d.Edit_Plaka_No, "06 xy 1");
+                             QTest::mouseClick(d.Btn_Ok, Qt::LeftButton);
+                         });
+    TTestWindow::Pump();
+    EXPECT_EQ(Page->Grid_Araclar->Cells(1, 2), "06 XY 1");
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Cars WHERE Code_Persons = %1").arg(VG)), 2);
+    // the page's card check ran: the vehicle has no card
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Kart numarası 1`den küçük olamaz!");
+
+    DriveModal<TFormOzelGruplar>([&] { QTest::mouseClick(Page->Btn_Ozel_Grup[1], Qt::LeftButton); },
+                                 [&](TFormOzelGruplar& d) {
+                                     d.Edit_Ozel_Grup_Baslik_Adi->clear();
+                                     Type(d.Edit_Ozel_Grup_Baslik_Adi, "Vardiya");
+                                     QTest::keyClick(d.Edit_Ozel_Grup_Baslik_Adi, Qt::Key_Return);
+                                 });
+    TTestWindow::Pump();
+    EXPECT_EQ(Page->Label_Ozel_Grup[1]->text(), "Vardiya");
+    EXPECT_TRUE(Page->Titles_Changed);
 }
 
 PORTAVO_DB_TEST_SUITE(TFormPersonsTest);
