@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,12 +217,22 @@ void TFormPersons::Build_Details()
             if (!TDefaultDateTime::IsValidDate(d->Date()))
                 d->SetDate(TDefaultDateTime::MinDate());
         };
-    // the grids of the tabs keep filling their width
+    // the grids of the tabs keep filling their width, but never cut a caption: a narrow
+    // tab scrolls instead
     auto* resize = new TFilter(this, [](QObject* Watched, QEvent* Event) {
         if (Event->type() == QEvent::Resize) {
             auto* g = static_cast<TTarnGrid*>(Watched);
             g->BeginUpdate(false);
             g->Apply_Resize(false);
+            const QStringList& captions = g->GridCaptions().RowCaptions().Captions();
+            const QFontMetrics fm(g->GridCaptions().RowCaptions().Font().ToQFont());
+            for (int c = g->FixedCols(); c < g->ColCount() && c < captions.size(); ++c) {
+                int need = 0;
+                for (const QString& line : captions[c].split(u'|'))
+                    need = std::max(need, fm.horizontalAdvance(line) + 10);
+                if (g->ColWidths(c) < need)
+                    g->SetColWidths(c, need);
+            }
             g->EndUpdate(false);
         }
         return false;
