@@ -1,5 +1,6 @@
 #include "app/TFormDeviceSelect.h"
 
+#include "app/TPageParts.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnPopupControl.h"
 #include "controls/TTarnSearchBox.h"
@@ -57,21 +58,7 @@ TFormDeviceSelect::TFormDeviceSelect(TMainClass& Main, QWidget* Parent)
     Edit_SearchBox->SearchPopup_Width = 285;
     Edit_SearchBox->SearchPopup_Height = 400;
     Edit_SearchBox->setFixedWidth(285);
-    IPopup_Search = new TTarnPopupControl(this);
-    IPopup_Search->setObjectName(QStringLiteral("IPopup_Search"));
-    auto* results = new QVBoxLayout(IPopup_Search);
-    results->setContentsMargins(1, 1, 1, 1);
-    results->setSpacing(0);
-    ListBox_Search = new QListWidget(IPopup_Search);
-    ListBox_Search->setObjectName(QStringLiteral("ListBox_Search"));
-    // the names are padded to one width: only a fixed-pitch font lines them up
-    ListBox_Search->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Label_Finded_Count = new QLabel(QStringLiteral("Arama Sonuçları"), IPopup_Search);
-    Label_Finded_Count->setObjectName(QStringLiteral("Label_Finded_Count"));
-    results->addWidget(ListBox_Search, 1);
-    results->addWidget(Label_Finded_Count);
-    IPopup_Search->hide();
-    Edit_SearchBox->SetSearchDropDownMenu(IPopup_Search);
+    TPageParts::Make_Search_Popup(this, Edit_SearchBox, IPopup_Search, ListBox_Search, Label_Finded_Count);
 
     // panels
     Grid_DeviceList = new TTarnGrid(this);

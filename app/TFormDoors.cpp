@@ -130,19 +130,7 @@ void TFormDoors::Build()
     page->addWidget(bar);
 
     // search results
-    IPopup_Search = new TTarnPopupControl(Panel_Form);
-    IPopup_Search->setObjectName(QStringLiteral("IPopup_Search"));
-    auto* results = new QVBoxLayout(IPopup_Search);
-    results->setContentsMargins(1, 1, 1, 1);
-    results->setSpacing(0);
-    ListBox_Search = new QListWidget(IPopup_Search);
-    ListBox_Search->setObjectName(QStringLiteral("ListBox_Search"));
-    ListBox_Search->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Label_Finded_Count = new QLabel(QStringLiteral("Arama Sonuçları"), IPopup_Search);
-    results->addWidget(ListBox_Search);
-    results->addWidget(Label_Finded_Count);
-    IPopup_Search->hide();
-    Edit_SearchBox->SetSearchDropDownMenu(IPopup_Search);
+    TPageParts::Make_Search_Popup(Panel_Form, Edit_SearchBox, IPopup_Search, ListBox_Search, Label_Finded_Count);
 
     // left column: the two trees
     auto* body = new QSplitter(Qt::Horizontal, Panel_Form);

@@ -2,10 +2,14 @@
 
 #include "controls/TGradPanel.h"
 #include "controls/TTarnGrid.h"
+#include "controls/TTarnPopupControl.h"
+#include "controls/TTarnSearchBox.h"
 #include "controls/TTarnTreeView.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,4 +79,23 @@ QWidget* TPageParts::Captioned(QWidget* Parent, const char* Name, const QString&
     Inside->setParent(p);
     l->addWidget(Inside, 1);
     return p;
+}
+
+void TPageParts::Make_Search_Popup(QWidget* Parent, TTarnSearchBox* Box, TTarnPopupControl*& Popup, QListWidget*& List,
+                                   QLabel*& Count)
+{
+    Popup = new TTarnPopupControl(Parent);
+    Popup->setObjectName(QStringLiteral("IPopup_Search"));
+    auto* results = new QVBoxLayout(Popup);
+    results->setContentsMargins(1, 1, 1, 1);
+    results->setSpacing(0);
+    List = new QListWidget(Popup);
+    List->setObjectName(QStringLiteral("ListBox_Search"));
+    List->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Count = new QLabel(QStringLiteral("Arama Sonuçları"), Popup);
+    Count->setObjectName(QStringLiteral("Label_Finded_Count"));
+    results->addWidget(List, 1);
+    results->addWidget(Count);
+    Popup->hide();
+    Box->SetSearchDropDownMenu(Popup);
 }

@@ -7,10 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+class QLabel;
+class QListWidget;
 class QWidget;
 class TGradPanel;
 class TImageList;
 class TTarnGrid;
+class TTarnPopupControl;
+class TTarnSearchBox;
 class TTarnTreeView;
 
 class TPageParts
@@ -24,4 +28,8 @@ public:
     static TGradPanel* Make_Header(QWidget* Parent, const char* Name, const QString& Caption, TColor End_Color);
     // Inside under a bold caption line; Inside is moved into the new panel.
     static QWidget* Captioned(QWidget* Parent, const char* Name, const QString& Caption, QWidget* Inside);
+    // The hidden results popup of a search box: a list in a fixed-pitch font (the names are
+    // padded to one width) over the count label.
+    static void Make_Search_Popup(QWidget* Parent, TTarnSearchBox* Box, TTarnPopupControl*& Popup, QListWidget*& List,
+                                  QLabel*& Count);
 };
