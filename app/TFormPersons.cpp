@@ -413,6 +413,7 @@ void TFormPersons::Reset_State()
     Loading = false;
     Clipboard = nullptr;
     Clipboard_Cut = false;
+    Copied_Door.reset();
     Hovered_Node = nullptr;
 }
 

@@ -501,6 +501,10 @@ TEST_P(TFormPersonsDoorRightsTest, PastedRowsKeepTheirUsageAndTheCopyOutlivesIts
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Own(v, 0)->Info.Daily_Access_Number, 3);
     EXPECT_EQ(Grid->Cells(colDaily, 1), "3");
+
+    // a reload of the page forgets the copy
+    Page->Form_Hazirla();
+    EXPECT_FALSE(Page->Copied_Door);
 }
 
 TEST_P(TFormPersonsDoorRightsTest, ChoosingTheEmptyEntryTakesTheGroupAwayAndReloadsChangeNothing)
