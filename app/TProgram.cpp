@@ -25,6 +25,7 @@
 #include "sync/TDeviceCommandExecutors.h"
 #include "sync/TDeviceThreads.h"
 #include "sync/TFormDBMonitoring.h"
+#include "app/TFormMonitoringEdit.h"
 #include "sync/TFormDeviceSendProcess.h"
 #include "sync/TFormMonitoringDoorFilter.h"
 #include "sync/TFormMonitoringLogFilter.h"
@@ -178,6 +179,9 @@ void TProgram::Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page, TF
     Page->Main_Links.Ana_Menuyu_Goster = [main] {
         if (main)
             main->Ana_Menuyu_Goster();
+    };
+    Page->Main_Links.Edit_Passage_Person = [main](TPersoneller::TPersonel* Node, int64_t& Parent_Code) {
+        return main && MainClass && ::Edit_Passage_Person(*MainClass, main, Node, Parent_Code);
     };
     if (!Panel)
         return;

@@ -12,6 +12,8 @@
 #include "core/TGraphic.h"
 #include "core/TKeyData.h"
 #include "core/TModalRunner.h"
+#include "core/TVeritabani.h"
+#include "core/tarnDB.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
 #include "model/TAccessGroups.h"
@@ -364,6 +366,7 @@ TFormDBMonitoring::TFormDBMonitoring(TMainClass& Main, QWidget* Owner) : TBaseMe
             Slave_Screen->Hide_Screen(false);
         }
     });
+    Grid_Logs->OnDblClick = [this](QObject*) { Grid_LogsDblClick(); };
     Grid_Logs->OnGridSelectRow = [this](QObject*, int, int NowRow) {
         if (FAdding)
             return;
@@ -686,6 +689,90 @@ void TFormDBMonitoring::Draw_Log_Cell(int ACol, int ARow, const QRect& Rect)
             if (icon.pixel(x, y) == key)
                 icon.setPixel(x, y, qRgba(0, 0, 0, 0));
     c->drawImage(Rect.left() + 2, Rect.top() + (Rect.height() - icon.height()) / 2, icon);
+}
+
+// ---------------------------------------------------------------- editing the person of a passage
+
+void TFormDBMonitoring::Grid_LogsDblClick()
+{
+    const TLog* clicked = Grid_Logs->RowObjectAs<TLog>(Grid_Logs->Row());
+    if (!clicked || !FMain.Operator().UserInfo().Personeller_Degisiklik || !Main_Links.Edit_Passage_Person)
+        return;
+    if (!TMainClass::Tools::Is_Reader_Event(clicked->Event) || clicked->Card_Id < 1 || clicked->Card_Id >= NoCard)
+        return;
+    // New passages and a cleared list may free the row while the dialogs run.
+    TLog row = *clicked;
+    TPersoneller::TPersonel node;
+    node.Group_Type = TPersoneller::gtPerson;
+    node.Kart_No1 = row.Card_Id;
+    if (row.Code_Persons > 0) {
+        TVeritabani& db = FMain.Database();
+        auto q = db.CreateQueryRS(ctStatic);
+        q->SQL.Add(QStringLiteral("SELECT * FROM Persons WHERE Code = :Code"));
+        tarnDB::AddParam(q, QStringLiteral("Code"), qlonglong(row.Code_Persons), true);
+        auto cars = db.CreateQueryRS(ctStatic);
+        cars->SQL.Add(QStringLiteral("SELECT * FROM Cars WHERE Code_Persons = :Code_Persons ORDER BY Code"));
+        q->Open();
+        if (!q->Eof())
+            FMain.Personeller().Read_Person(&node, *q, cars.get());
+        q->Close();
+        if (node.Group_Type == TPersoneller::gtVehicleGroup)
+            node.Kart_No1 = row.Card_Id;
+    }
+    if (Main_Links.Edit_Passage_Person(&node, FParent_Code))
+        Complete_Card_Passages(row, node);
+}
+
+void TFormDBMonitoring::Complete_Card_Passages(TLog& Row, const TPersoneller::TPersonel& Node)
+{
+    Row.Code_Persons = Node.Code;
+    Row.Person_Name = Node.Display_Name;
+    Row.Person_Name_Car = Node.Ad + QLatin1Char(' ') + Node.Soyad;
+    if (Node.Group_Type == TPersoneller::gtVehicleGroup) {
+        const int64_t index = Node.Cars.Find_Card(Row.Card_Id);
+        if (index >= 0) {
+            const TPersoneller::TAracBilgisi* car = Node.Cars.Items(index);
+            Row.Code_Cars = car->Code;
+            Row.Person_Name_Car = car->Kisi_Adi;
+            Row.Plaka_No = car->Plaka_No;
+        }
+        Row.Group_Type = TPersoneller::gtVehicleGroup;
+    }
+    auto q = FMain.Database().CreateQuery(ctUnspecified);
+    q->SQL.Add(QStringLiteral("UPDATE Logs"));
+    q->SQL.Add(QStringLiteral("SET"));
+    q->SQL.Add(QStringLiteral("Code_Persons = :Code_Persons,"));
+    q->SQL.Add(QStringLiteral("Person_Name = :Person_Name,"));
+    q->SQL.Add(QStringLiteral("Person_Name_Car = :Person_Name_Car,"));
+    q->SQL.Add(QStringLiteral("Code_Cars = :Code_Cars,"));
+    q->SQL.Add(QStringLiteral("Plaka_No = :Plaka_No,"));
+    q->SQL.Add(QStringLiteral("Group_Type = :Group_Type"));
+    q->SQL.Add(QStringLiteral("WHERE Card_Id = :Card_Id AND Code_Persons < 1;"));
+    tarnDB::AddParam(q, QStringLiteral("Code_Persons"), qlonglong(Row.Code_Persons), false);
+    tarnDB::AddParam(q, QStringLiteral("Person_Name"), Row.Person_Name, false);
+    tarnDB::AddParam(q, QStringLiteral("Person_Name_Car"), Row.Person_Name_Car, false);
+    tarnDB::AddParam(q, QStringLiteral("Code_Cars"), qlonglong(Row.Code_Cars), false);
+    tarnDB::AddParam(q, QStringLiteral("Plaka_No"), Row.Plaka_No, false);
+    tarnDB::AddParam(q, QStringLiteral("Group_Type"), int(Row.Group_Type), false);
+    tarnDB::AddParam(q, QStringLiteral("Card_Id"), qlonglong(Row.Card_Id), false);
+    if (q->ExecSQL() < 1)
+        return;
+    // Shown rows bound to someone keep their name, as their stored rows do.
+    for (int r = Grid_Logs->FirstDataRow(); r < Grid_Logs->RowCount(); ++r) {
+        TLog* shown = Grid_Logs->RowObjectAs<TLog>(r);
+        if (!shown || shown->Card_Id != Row.Card_Id || shown->Code_Persons >= 1)
+            continue;
+        shown->Code_Persons = Row.Code_Persons;
+        shown->Person_Name = Row.Person_Name;
+        shown->Person_Name_Car = Row.Person_Name_Car;
+        shown->Code_Cars = Row.Code_Cars;
+        shown->Plaka_No = Row.Plaka_No;
+        shown->Group_Type = Row.Group_Type;
+        Grid_Logs->SetCells(colName, r, shown->Person_Name);
+        if (FPlates)
+            Grid_Logs->SetCells(colPlate, r, shown->Plaka_No);
+    }
+    Show_Detail(Grid_Logs->Row(), false);
 }
 
 // ---------------------------------------------------------------- card and second screen

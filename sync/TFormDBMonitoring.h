@@ -13,6 +13,7 @@
 
 #include "controls/TBaseMenuForm.h"
 #include "model/TLogs.h"
+#include "model/TPersoneller.h"
 #include "platform/TColor.h"
 #include "sync/TDBMonitoring.h"
 
@@ -55,6 +56,9 @@ public:
         // Asks the side menu whether it may change, then shows this page.
         std::function<void()> Show_Page;
         std::function<void()> Ana_Menuyu_Goster;
+        // Edits the person or vehicle of a passage (Node is the page's); True when it
+        // was stored. Parent_Code is the place chosen last.
+        std::function<bool(TPersoneller::TPersonel* Node, int64_t& Parent_Code)> Edit_Passage_Person;
     };
     // What the page asks of the synchronisation panel.
     struct TSyncLinks
@@ -106,6 +110,13 @@ public:
     static void Insert_Log_Row(TTarnGrid& Grid, TLogs::TLog* Row, bool Plates);
 
     void Show_Detail(int Row, bool Show_Second_Screen);
+    // Double click on a passage: the person or vehicle of its card is edited, and the
+    // passages of that card not yet bound to anyone take it.
+    void Grid_LogsDblClick();
+    // Row (a copy of the clicked passage) takes Node, a person or the vehicle group
+    // holding its card; then the stored passages of the card not bound to anyone and
+    // their shown rows take the same.
+    void Complete_Card_Passages(TLogs::TLog& Row, const TPersoneller::TPersonel& Node);
     void New_Logs(TLogs::TLogList* Logs);
     void Search(const QString& Text);
     void Clear_List();
