@@ -15,6 +15,7 @@
 #include "core/TModalRunner.h"
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
+#include "core/tarnStr.h"
 #include "core/tarnZaman.h"
 #include "model/TDevice.h"
 #include "model/TMainClass.h"
@@ -42,6 +43,7 @@
 #include <QTcpServer>
 #include <QToolButton>
 #include <future>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -516,6 +518,185 @@ TEST_P(TMonitorPageTest, WebModeListensAndShowsATerminalsPassage)
     Stop_Monitoring();
     EXPECT_FALSE(Panel->Is_Web_Listening());
     EXPECT_TRUE(Form->GifImage_Monitor->isHidden());
+}
+
+// What the page hands to the editing and what the editing left in the node.
+struct TEditCall
+{
+    int64_t Code = -1, Card = -1, Parent_Code = -1;
+    uint8_t Group_Type = 0;
+    int Cars = -1;
+    QString Ad;
+};
+
+TEST_P(TMonitorPageTest, DoubleClickEditsTheCardsPersonAndCompletesItsPassages)
+{
+    // a card above 32 bits that nobody holds, twice at the front door and once refused
+    const int64_t card = 5000000003LL;
+    Start_Station();
+    Start_Monitoring();
+    TBatchList batch;
+    Add(batch, uint64_t(card), 30);
+    Add(batch, 1001, 31);
+    Add(batch, uint64_t(card), 32, 2, 3);
+    Save(batch);
+    const QString text = QString::number(card);
+    ASSERT_TRUE(Shows({text, "1001", text}));
+    TTarnGrid* g = Page->Grid_Logs;
+    const int top = g->FirstDataRow();
+
+    std::vector<TEditCall> calls;
+    bool store = true;
+    Page->Main_Links.Edit_Passage_Person = [&](TPersoneller::TPersonel* Node, int64_t& Parent_Code) {
+        calls.push_back({Node->Code, Node->Kart_No1, Parent_Code, Node->Group_Type, int(Node->Cars.Count()), Node->Ad});
+        if (!store)
+            return false;
+        if (Node->Code > 0)
+            return true;
+        // as the dialogs do: a new person stored under the chosen place
+        Person_Row(10, 2, "Yeni", "Kişi", "Yeni Kişi", Node->Kart_No1);
+        Node->Code = 10;
+        Node->Ad = "Yeni";
+        Node->Soyad = QStringLiteral("Kişi");
+        Node->Display_Name = QStringLiteral("Yeni Kişi");
+        Parent_Code = 77;
+        return true;
+    };
+    auto dclick = [&](int Row) {
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(1, Row).center());
+        TTestWindow::Pump();
+    };
+    auto stored = [&](const char* Column) {
+        QStringList values;
+        auto q = DB().CreateQueryRS(QString("SELECT %1 FROM Logs WHERE Card_Id = %2 ORDER BY Indeks").arg(Column).arg(card),
+                                    true, ctStatic);
+        for (; !q->Eof(); q->Next())
+            values << tarnStr::Trim(q->FieldByName(QString::fromLatin1(Column)).AsString());
+        tarnDB::DestroyDataSet(q);
+        return values;
+    };
+
+    // the editing ends without storing: nothing changes
+    store = false;
+    dclick(top);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Code, 0);
+    EXPECT_EQ(calls[0].Card, card);
+    EXPECT_EQ(calls[0].Group_Type, TPersoneller::gtPerson);
+    EXPECT_EQ(calls[0].Parent_Code, 0);
+    EXPECT_EQ(stored("Code_Persons"), (QStringList{"0", "0"}));
+
+    store = true;
+    dclick(top);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(stored("Code_Persons"), (QStringList{"10", "10"}));
+    EXPECT_EQ(stored("Person_Name"), (QStringList{"Yeni Kişi", "Yeni Kişi"}));
+    EXPECT_EQ(stored("Person_Name_Car"), (QStringList{"Yeni Kişi", "Yeni Kişi"}));
+    EXPECT_EQ(g->Cells(4, top), "Yeni Kişi");
+    EXPECT_EQ(g->Cells(4, top + 2), "Yeni Kişi");
+    EXPECT_EQ(g->Cells(4, top + 1), "Ali Veli");
+    // the card now shows its person
+    g->SetColRow(1, top + 2);
+    EXPECT_TRUE(Page->Panel_Card->isVisible());
+    EXPECT_EQ(Page->Label_Name->text(), "Yeni Kişi");
+
+    // the page keeps the place chosen last and reads the stored person the next time
+    dclick(top);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].Parent_Code, 77);
+    EXPECT_EQ(calls[2].Code, 10);
+    EXPECT_EQ(calls[2].Ad, "Yeni");
+    Stop_Monitoring();
+}
+
+TEST_P(TMonitorPageTest, DoubleClickOfAVehicleCardGivesThePassagesTheVehicle)
+{
+    Start_Station();
+    Start_Monitoring();
+    TBatchList batch;
+    Add(batch, 2002, 40);
+    Add(batch, 4004, 41);
+    Save(batch);
+    ASSERT_TRUE(Shows({"4004", "2002"}));
+    TTarnGrid* g = Page->Grid_Logs;
+    const int top = g->FirstDataRow();
+
+    std::vector<TEditCall> calls;
+    Page->Main_Links.Edit_Passage_Person = [&](TPersoneller::TPersonel* Node, int64_t&) {
+        calls.push_back({Node->Code, Node->Kart_No1, 0, Node->Group_Type, int(Node->Cars.Count()), Node->Ad});
+        if (Node->Code > 0)
+            return false;
+        // as the vehicle dialog does: the group "Filo" with a new vehicle holding the card
+        Node->Code = 2;
+        Node->Group_Type = TPersoneller::gtVehicleGroup;
+        Node->Display_Name = "Filo";
+        TPersoneller::TAracBilgisi* car = Node->Cars.Add();
+        car->Code = 71;
+        car->Kart_No = Node->Kart_No1;
+        car->Plaka_No = "06 XY 1";
+        car->Kisi_Adi = QStringLiteral("Şoför");
+        return true;
+    };
+    // a stored vehicle group: read with its vehicles, the passage's card as its card
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(1, top + 1).center());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Code, 2);
+    EXPECT_EQ(calls[0].Group_Type, TPersoneller::gtVehicleGroup);
+    EXPECT_EQ(calls[0].Card, 2002);
+    EXPECT_EQ(calls[0].Cars, 1);
+
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(1, top).center());
+    ASSERT_EQ(calls.size(), 2u);
+    auto q = DB().CreateQueryRS(
+        "SELECT Code_Persons, Code_Cars, Plaka_No, Person_Name, Person_Name_Car, Group_Type FROM Logs WHERE Card_Id = 4004",
+        true, ctStatic);
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName("Code_Persons").AsLargeInt(), 2);
+    EXPECT_EQ(q->FieldByName("Code_Cars").AsLargeInt(), 71);
+    EXPECT_EQ(tarnStr::Trim(q->FieldByName("Plaka_No").AsString()), "06 XY 1");
+    EXPECT_EQ(tarnStr::Trim(q->FieldByName("Person_Name").AsString()), "Filo");
+    EXPECT_EQ(tarnStr::Trim(q->FieldByName("Person_Name_Car").AsString()), QStringLiteral("Şoför"));
+    EXPECT_EQ(q->FieldByName("Group_Type").AsInteger(), 3);
+    tarnDB::DestroyDataSet(q);
+    EXPECT_EQ(g->Cells(4, top), "Filo");
+    EXPECT_EQ(g->Cells(6, top), "06 XY 1");
+    Stop_Monitoring();
+}
+
+TEST_P(TMonitorPageTest, DoubleClickNeedsTheRightAReaderEventAndACard)
+{
+    const struct {
+        const char* Name;
+        bool Right;
+        int64_t Card;
+        int Event;
+    } cases[] = {
+        {"no persons-edit right", false, 3003, 0},
+        {"not a reader event", true, 3003, TLogLib::pleSystemStart},
+        {"no card", true, 0, 0},
+        {"the no-card value", true, std::numeric_limits<int64_t>::max(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec("DELETE FROM Logs");
+        TUserInfo rights = Watch_Only();
+        rights.Personeller_Degisiklik = c.Right;
+        Start_Station(rights);
+        Start_Monitoring();
+        TBatchList batch;
+        Add(batch, 3003, 60, c.Event == 0 ? 1 : 6, c.Event);
+        Save(batch);
+        ASSERT_TRUE(Eventually([&] { return Page->Grid_Logs->RowObject(1) != nullptr; }, 10000));
+        Page->Grid_Logs->RowObjectAs<TLogs::TLog>(1)->Card_Id = c.Card;
+        int called = 0;
+        Page->Main_Links.Edit_Passage_Person = [&](TPersoneller::TPersonel*, int64_t&) { return ++called > 0; };
+        QTest::mouseDClick(Page->Grid_Logs->viewport(), Qt::LeftButton, {}, Page->Grid_Logs->CellRect(1, 1).center());
+        EXPECT_EQ(called, 0);
+        Stop_Monitoring();
+        Form.reset();
+        MainClass = nullptr;
+        Container.reset();
+    }
 }
 
 } // namespace
