@@ -194,11 +194,6 @@ protected:
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Cell(Grid, Col, Row_Of(Entry)));
         TTestWindow::Pump();
     }
-    void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-    {
-        QTest::keyClick(QApplication::focusWidget(), K, M);
-        TTestWindow::Pump();
-    }
     void Type_Keys(const QString& Text)
     {
         for (QChar c : Text) {

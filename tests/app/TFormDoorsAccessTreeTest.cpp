@@ -177,22 +177,7 @@ protected:
             l << N->Item(i)->Text;
         return l;
     }
-    void Select(TTreeNode* N)
-    {
-        ASSERT_TRUE(N);
-        if (!Form->isActiveWindow()) {
-            Form->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-        }
-        ASSERT_TRUE(TTestWindow::Focus(Tree));
-        Tree->Select(N);
-        TTestWindow::Pump();
-    }
-    void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-    {
-        QTest::keyClick(QApplication::focusWidget(), K, M);
-        TTestWindow::Pump();
-    }
+    void Select(TTreeNode* N) { TStationFixture::Select(Tree, N); }
     void Menu(QAction* Item)
     {
         Page->Update_Access_Menu(Tree->Selected());
@@ -207,14 +192,7 @@ protected:
         ADD_FAILURE() << Text.toStdString();
         return nullptr;
     }
-    void Finish_Edit(const QString& Text)
-    {
-        ASSERT_TRUE(Tree->IsEditing());
-        Tree->Editor()->clear();
-        Type(Tree->Editor(), Text);
-        QTest::keyClick(Tree->Editor(), Qt::Key_Return);
-        TTestWindow::Pump();
-    }
+    void Finish_Edit(const QString& Text) { TStationFixture::Finish_Edit(Tree, Text); }
     // A drop at the centre of a node of this tree (null: below every node).
     void Drop_On(TTarnTreeView* From, TTreeNode* N)
     {

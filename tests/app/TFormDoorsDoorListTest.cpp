@@ -122,30 +122,7 @@ protected:
     TTreeNode* Node(int64_t Code) const { return Door(Code) ? Door(Code)->Tree_Node : nullptr; }
     int Row(int64_t Code) const { return TModelViews::Find_Row(*Grid, Node(Code)); }
 
-    void Select(TTreeNode* N)
-    {
-        ASSERT_TRUE(N);
-        if (!Form->isActiveWindow()) {
-            Form->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-        }
-        ASSERT_TRUE(TTestWindow::Focus(Tree));
-        Tree->Select(N);
-        TTestWindow::Pump();
-    }
-    static void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-    {
-        QTest::keyClick(QApplication::focusWidget(), K, M);
-        TTestWindow::Pump();
-    }
-    // Characters typed into whatever has the focus (an editor opens on the first).
-    static void Type_Keys(const QString& Text)
-    {
-        for (QChar c : Text) {
-            Type(QApplication::focusWidget(), QString(c));
-            TTestWindow::Pump();
-        }
-    }
+    void Select(TTreeNode* N) { TStationFixture::Select(Tree, N); }
     static void Double_Click(TTarnGrid* G, int Col, int Row)
     {
         const QPoint at = G->CellRect(Col, Row).center();

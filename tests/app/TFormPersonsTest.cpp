@@ -141,45 +141,15 @@ protected:
         TPersonel* p = Person(Code);
         return p ? p->Tree_Node : nullptr;
     }
-    TTreeNode* Node_Named(const QString& Name)
-    {
-        TTreeNode* found = nullptr;
-        Tree->Items().ForEach([&](TTreeNode* t) {
-            if (!found && t->Text == Name)
-                found = t;
-        });
-        return found;
-    }
-    void Select(TTreeNode* N)
-    {
-        ASSERT_TRUE(N);
-        if (!Form->isActiveWindow()) {
-            Form->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-        }
-        ASSERT_TRUE(TTestWindow::Focus(Tree));
-        Tree->Select(N);
-        TTestWindow::Pump();
-    }
-    void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-    {
-        QTest::keyClick(QApplication::focusWidget(), K, M);
-        TTestWindow::Pump();
-    }
+    TTreeNode* Node_Named(const QString& Name) { return TStationFixture::Node_Named(Tree, Name); }
+    void Select(TTreeNode* N) { TStationFixture::Select(Tree, N); }
     void Menu(QAction* Item)
     {
         Page->Update_Person_Menu(Tree->Selected());
         Item->trigger();
         TTestWindow::Pump();
     }
-    void Finish_Edit(const QString& Text)
-    {
-        ASSERT_TRUE(Tree->IsEditing());
-        Tree->Editor()->clear();
-        Type(Tree->Editor(), Text);
-        QTest::keyClick(Tree->Editor(), Qt::Key_Return);
-        TTestWindow::Pump();
-    }
+    void Finish_Edit(const QString& Text) { TStationFixture::Finish_Edit(Tree, Text); }
     QPoint Centre(TTreeNode* N) const
     {
         const QRect r = Tree->NodeRect(N);

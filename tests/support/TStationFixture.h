@@ -5,6 +5,8 @@
 // real main window shown off screen. Used with PORTAVO_DB_TEST_SUITE like DbFixture.
 
 #include "app/TFormMain.h"
+#include "controls/TTarnTreeView.h"
+#include "controls/TTreeNodes.h"
 #include "controls/TFormBackupDelete.h"
 #include "model/TDevicesMan.h"
 #include "model/TMainClass.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -162,6 +165,54 @@ protected:
             QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(W, &release);
         }
+    }
+
+    // ---- driving a page's tree as the operator does
+
+    static TTreeNode* Node_Named(TTarnTreeView* Tree, const QString& Name)
+    {
+        TTreeNode* found = nullptr;
+        Tree->Items().ForEach([&](TTreeNode* t) {
+            if (!found && t->Text == Name)
+                found = t;
+        });
+        return found;
+    }
+    // N selected in a focused Tree of the main window.
+    void Select(TTarnTreeView* Tree, TTreeNode* N)
+    {
+        ASSERT_TRUE(N);
+        // a dialog shown meanwhile took the activation
+        if (Form && !Form->isActiveWindow()) {
+            Form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        }
+        ASSERT_TRUE(TTestWindow::Focus(Tree));
+        Tree->Select(N);
+        TTestWindow::Pump();
+    }
+    // A key pressed in whatever has the focus.
+    static void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), K, M);
+        TTestWindow::Pump();
+    }
+    // Characters typed one by one into whatever has the focus (an editor opens on the first).
+    static void Type_Keys(const QString& Text)
+    {
+        for (QChar c : Text) {
+            Type(QApplication::focusWidget(), QString(c));
+            TTestWindow::Pump();
+        }
+    }
+    // The open label editor of Tree takes Text and Enter.
+    static void Finish_Edit(TTarnTreeView* Tree, const QString& Text)
+    {
+        ASSERT_TRUE(Tree->IsEditing());
+        Tree->Editor()->clear();
+        Type(Tree->Editor(), Text);
+        QTest::keyClick(Tree->Editor(), Qt::Key_Return);
+        TTestWindow::Pump();
     }
 
     // Waits with events running, so workers' calls to the main thread are served.
