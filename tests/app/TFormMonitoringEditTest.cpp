@@ -10,6 +10,7 @@
 #include "core/TModalRunner.h"
 #include "model/TMainClass.h"
 #include "platform/TMessageSink.h"
+#include "tests/app/TStubPage.h"
 #include "tests/support/TStationFixture.h"
 #include "tests/support/TTestWindow.h"
 
@@ -91,7 +92,7 @@ protected:
         QStringList Shown;
     };
 
-    bool Edit(TNode* Node, int64_t& Parent_Code, TSteps& Steps)
+    bool Edit(TNode* Node, int64_t& Parent_Code, TSteps& Steps, TFormMain* Form_Main = nullptr)
     {
         TModalRunner::Hook() = [&](QDialog& d) {
             Steps.Shown << d.objectName();
@@ -112,7 +113,7 @@ protected:
             d.hide();
             return result;
         };
-        const bool result = Edit_Passage_Person(*MainClass, nullptr, Node, Parent_Code);
+        const bool result = Edit_Passage_Person(*MainClass, Form_Main, Node, Parent_Code);
         TModalRunner::Hook() = nullptr;
         return result;
     }
@@ -144,6 +145,18 @@ protected:
         F.Btn_Ok->click();
     }
 
+    // The main window with a persons page and the pages' links that record what reaches them.
+    TFormMain* Main_With_Links()
+    {
+        auto* persons = new TStubPage("persons", Log);
+        persons->setParent(&Main(), persons->windowFlags());
+        Form->Pages[TFormMain::pkPersons] = persons;
+        Form->Links.Doors_Load_Persons = [this] { Log << "persons changed"; };
+        Form->Links.Reports_Ozel_Gruplari_Yukle = [this] { Log << "special groups changed"; };
+        return Form.get();
+    }
+
+    QStringList Log;
     TNode *Firma = nullptr, *Ali = nullptr, *Depo = nullptr, *Servis = nullptr, *Dolu = nullptr;
     TCar* Servis_Car = nullptr;
 };
@@ -336,6 +349,23 @@ TEST_P(TFormMonitoringEditTest, PersonPlacedInAFolderOrOrganisation)
     }
 }
 
+// A stored person goes straight to the person dialog, whose answer is the result.
+TEST_P(TFormMonitoringEditTest, StoredPersonIsEditedWithoutAPlace)
+{
+    for (int answer : {QDialog::Accepted, QDialog::Rejected}) {
+        SCOPED_TRACE(answer);
+        TNode node;
+        node.Assign(*Ali);
+        int64_t parent = Depo->Code;
+        TSteps steps;
+        steps.Person = answer;
+        EXPECT_EQ(Edit(&node, parent, steps), answer == QDialog::Accepted);
+        EXPECT_EQ(steps.Shown, QStringList{"FormMonitoringPerson"});
+        EXPECT_EQ(parent, Depo->Code);
+        EXPECT_EQ(node.Code_Parent, Firma->Code);
+    }
+}
+
 TEST_P(TFormMonitoringEditTest, FullVehicleGroupIsRefused)
 {
     TRecordingSink sink;
@@ -376,6 +406,7 @@ TEST_P(TFormMonitoringEditTest, NewCardBecomesAVehicleOfTheGroup)
         EXPECT_EQ(F.Label_Park_Kapasitesi_Yardim->toolTip(), "   Grup kapasitesi   ");
         // nothing to confirm before a change, and Enter never confirms
         EXPECT_FALSE(F.Btn_Ok->isVisible());
+        EXPECT_FALSE(TTestWindow::SavePng(&F, "TFormMonitoringCar_Unchanged").isEmpty());
         QTest::keyClick(F.Edit_Plaka_No, Qt::Key_Return);
         EXPECT_TRUE(F.isVisible());
         TStationFixture::Type(F.Edit_Plaka_No, "35 yeni 1");
@@ -389,8 +420,9 @@ TEST_P(TFormMonitoringEditTest, NewCardBecomesAVehicleOfTheGroup)
         EXPECT_FALSE(TTestWindow::SavePng(&F, "TFormMonitoringCar").isEmpty());
         F.Btn_Ok->click();
     };
-    EXPECT_TRUE(Edit(node.get(), parent, steps));
+    EXPECT_TRUE(Edit(node.get(), parent, steps, Main_With_Links()));
     EXPECT_EQ(steps.Shown, (QStringList{"FormMonitoringPersonParentSelect", "FormMonitoringCar"}));
+    EXPECT_EQ(Log, (QStringList{"persons prepare", "persons changed", "special groups changed"}));
     EXPECT_EQ(parent, Servis->Code);
     // the node now stands for the group, its own list holding the new vehicle
     EXPECT_EQ(node->Code, Servis->Code);
@@ -449,8 +481,9 @@ TEST_P(TFormMonitoringEditTest, CancelledOrFailedVehicleStoresNothing)
         EXPECT_EQ(sink.Beeps, std::vector<unsigned>{MB_ICONERROR});
         QTest::keyClick(F.Edit_Plaka_No, Qt::Key_Escape);
     };
-    EXPECT_FALSE(Edit(&node, parent, steps));
+    EXPECT_FALSE(Edit(&node, parent, steps, Main_With_Links()));
     EXPECT_EQ(Stored_Cars(Servis), QStringList{QString("06 XYZ 9|%1").arg(Big_Card(1))});
+    EXPECT_TRUE(Log.isEmpty());
     EXPECT_EQ(node.Group_Type, TPersoneller::gtVehicleGroup);
 }
 
