@@ -158,6 +158,18 @@ TPersoneller::TPersonel* TFormCar::Chosen_User() const
 
 void TFormCar::Controls_To_Car(const TPersonel& Group, TAracBilgisi& Car)
 {
+    const bool nobody = tarnStr::Trim(Combo_Kisi->currentText()).isEmpty();
+    if (nobody)
+        Combo_Kisi->setEditText(Group.Display_Name);
+    Read_Controls(Car);
+    if (nobody) {
+        Code_Persons_User = Group.Code;
+        Car.Code_Persons_User = Group.Code;
+    }
+}
+
+void TFormCar::Read_Controls(TAracBilgisi& Car)
+{
     Car.Plaka_No = tarnStr::Trim(tarnStr::Buyuk_Harfe_Cevir_Ingilizce(Edit_Plaka_No->text()));
     Car.Kart_No = Edit_Kart_No->Value();
     Car.Kapasite = int32_t(Edit_Kapasite->Value());
@@ -168,10 +180,6 @@ void TFormCar::Controls_To_Car(const TPersonel& Group, TAracBilgisi& Car)
     Car.Aciklama = tarnStr::Trim(Edit_Aciklama->text());
     const TPersonel* user = Chosen_User();
     Code_Persons_User = user ? user->Code : 0;
-    if (tarnStr::Trim(Combo_Kisi->currentText()).isEmpty()) {
-        Combo_Kisi->setEditText(Group.Display_Name);
-        Code_Persons_User = Group.Code;
-    }
     Car.Code_Persons_User = Code_Persons_User;
     Car.Kisi_Adi = tarnStr::Bas_Harfleri_Buyut(Combo_Kisi->currentText());
 }

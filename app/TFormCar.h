@@ -37,6 +37,9 @@ public:
     void Car_To_Controls(const TAracBilgisi& Car);
     // The typed vehicle into Car; with no user given the group itself uses it.
     void Controls_To_Car(const TPersonel& Group, TAracBilgisi& Car);
+    // The typed vehicle into Car as the controls hold it: the user is the entry the combo
+    // names, none (0) when it names none.
+    void Read_Controls(TAracBilgisi& Car);
 
     QGroupBox* GroupBox_Arac;
     QLabel* Label_Plaka_No;
@@ -62,8 +65,6 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
     // The node of the entry whose text is the combo's text; null when none is.
     TPersonel* Chosen_User() const;
 };

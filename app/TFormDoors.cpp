@@ -145,11 +145,7 @@ void TFormDoors::Build()
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
         Head = Make_Header(p, Header, Caption);
-        Expand = new QToolButton(Head);
-        Expand->setObjectName(QLatin1String(Button));
-        Expand->setAutoRaise(true);
-        Expand->setFocusPolicy(Qt::NoFocus);
-        Expand->setFixedSize(22, 22);
+        Expand = TPageParts::Make_Header_Button(Head, Button, QString());
         TMainClass::Set_Expand_Button_Image(Expand, false);
         Head->installEventFilter(this);
         View = Make_Tree(p, Tree, pics20);

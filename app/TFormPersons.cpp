@@ -38,18 +38,9 @@
 
 namespace {
 
-constexpr TColor Header_Color = 13150327; // $C8A877
+constexpr TColor Header_Color = TPageParts::Person_Header_Color;
 
-QToolButton* Header_Button(QWidget* Parent, const char* Name, const QString& Hint)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setToolTip(Hint);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(22, 22);
-    return b;
-}
+constexpr auto Header_Button = &TPageParts::Make_Header_Button;
 
 // A picture in a frame whose pen the mouse changes.
 QFrame* Picture_Frame(QWidget* Parent, const char* Frame, const char* Image, int Width, int Height, QLabel*& Picture)

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,6 +61,17 @@ TGradPanel* TPageParts::Make_Header(QWidget* Parent, const char* Name, const QSt
     h->SetFont(f);
     h->setFixedHeight(26);
     return h;
+}
+
+QToolButton* TPageParts::Make_Header_Button(QWidget* Parent, const char* Name, const QString& Hint)
+{
+    auto* b = new QToolButton(Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->setToolTip(Hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(22, 22);
+    return b;
 }
 
 QWidget* TPageParts::Captioned(QWidget* Parent, const char* Name, const QString& Caption, QWidget* Inside)

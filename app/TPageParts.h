@@ -9,6 +9,7 @@
 
 class QLabel;
 class QListWidget;
+class QToolButton;
 class QWidget;
 class TGradPanel;
 class TImageList;
@@ -20,12 +21,17 @@ class TTarnTreeView;
 class TPageParts
 {
 public:
+    // The end colour of the person tree's headers.
+    static constexpr TColor Person_Header_Color = 13150327; // $C8A877
+
     // A row-select grid with one column per caption ("|" breaks a caption's lines); the
     // caption row holds the most lines a caption has.
     static TTarnGrid* Make_Grid(QWidget* Parent, const char* Name, const QStringList& Captions, int Width);
     static TTarnTreeView* Make_Tree(QWidget* Parent, const char* Name, const TImageList* Images);
     // A header of a tree: a gradient caption in bold, 26 pixels high.
     static TGradPanel* Make_Header(QWidget* Parent, const char* Name, const QString& Caption, TColor End_Color);
+    // A small flat button of a tree header, never taking the focus.
+    static QToolButton* Make_Header_Button(QWidget* Parent, const char* Name, const QString& Hint);
     // Inside under a bold caption line; Inside is moved into the new panel.
     static QWidget* Captioned(QWidget* Parent, const char* Name, const QString& Caption, QWidget* Inside);
     // The hidden results popup of a search box: a list in a fixed-pitch font (the names are

@@ -30,15 +30,19 @@ QHBoxLayout* TPickerDialog::Button_Row(QWidget* Left)
     return row;
 }
 
-bool TPickerDialog::Enter_Confirms(QObject* Watched, QEvent* Event)
+bool TPickerDialog::Enter_Pressed(QObject* Watched, QEvent* Event) const
 {
-    // a dropped-down list is a window of its own and keeps its Enter
     if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType() ||
         static_cast<QWidget*>(Watched)->window() != this)
         return false;
     auto* key = static_cast<QKeyEvent*>(Event);
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-        (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)))
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier));
+}
+
+bool TPickerDialog::Enter_Confirms(QObject* Watched, QEvent* Event)
+{
+    if (!Enter_Pressed(Watched, Event))
         return false;
     Btn_Ok->click();
     return true;

@@ -21,8 +21,10 @@ protected:
     QHBoxLayout* Button_Row(QWidget* Left);
     // The client area: at least the given size, more when the texts need it.
     void Fix_Client_Size(int Width, int Height);
-    // For an event filter: a plain Enter pressed anywhere in this window presses "Tamam";
-    // True when it did (the key is then used up).
+    // For an event filter: a plain Enter pressed anywhere in this window (a dropped-down
+    // list is a window of its own and keeps its Enter).
+    bool Enter_Pressed(QObject* Watched, QEvent* Event) const;
+    // Enter_Pressed presses "Tamam"; True when it did (the key is then used up).
     bool Enter_Confirms(QObject* Watched, QEvent* Event);
     // Every item of List takes the one check mark (the "all" boxes under the lists).
     static void Check_All(TWexoListView* List, bool Checked);
