@@ -10,7 +10,9 @@
 #include "core/tarnMath.h"
 #include "platform/TKeyAdapter.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -601,6 +603,40 @@ void TTarnGrid::Apply_Resize(bool EqualDiv)
             w = std::min(w, left);
             SetColWidths(c, w);
             left -= w;
+        }
+    }
+    EndUpdate(false);
+}
+
+void TTarnGrid::Fit_Captions()
+{
+    const QStringList& captions = FCaptions.RowCaptions().Captions();
+    const QFontMetrics fm(FCaptions.RowCaptions().Font().ToQFont());
+    std::vector<int> need(size_t(ColCount()), 0);
+    int missing = 0, spare = 0;
+    for (int c = FixedCols(); c < ColCount() && c < captions.size(); ++c) {
+        for (const QString& line : captions[c].split(u'|'))
+            need[size_t(c)] = std::max(need[size_t(c)], fm.horizontalAdvance(line) + 10);
+        const int w = ColWidths(c);
+        if (w < need[size_t(c)])
+            missing += need[size_t(c)] - w;
+        else
+            spare += w - need[size_t(c)];
+    }
+    if (missing == 0)
+        return;
+    BeginUpdate(false);
+    // what the narrow columns lack comes from the others, in proportion to their room
+    int take = std::min(missing, spare);
+    for (int c = FixedCols(); c < ColCount() && c < captions.size(); ++c) {
+        const int w = ColWidths(c);
+        if (w < need[size_t(c)]) {
+            SetColWidths(c, need[size_t(c)]);
+        } else if (take > 0 && spare > 0) {
+            const int room = w - need[size_t(c)];
+            const int cut = std::min({take, room, int(std::ceil(double(room) * std::min(missing, spare) / spare))});
+            SetColWidths(c, w - cut);
+            take -= cut;
         }
     }
     EndUpdate(false);

@@ -303,6 +303,10 @@ public:
     void AddCol(bool Clear_Captions, const QString& ACaption, TColor Column_Color, int ColWidth,
                 TTextAlignment Data_Cells_Text_Alignment, bool Jump, const TFont* Font);
     void Apply_Resize(bool EqualDiv);
+    // Widens the columns whose caption lines (a caption splits at "|") do not fit, taking
+    // the width from columns with room to spare; the grid scrolls sideways only when none
+    // has any left.
+    void Fit_Captions();
     void SetColRow(int ACol, int ARow);
     void Set_Editable(bool AEditable, int ACol);
     bool Editable() const;

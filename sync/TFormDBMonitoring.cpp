@@ -437,6 +437,7 @@ void TFormDBMonitoring::Form_Goster()
 {
     TBaseMenuForm::Form_Goster();
     Grid_Logs->Apply_Resize(false);
+    Grid_Logs->Fit_Captions();
 }
 
 void TFormDBMonitoring::Form_KeyDown(uint16_t&, TShiftState) {}
@@ -465,6 +466,7 @@ void TFormDBMonitoring::Prepare_Columns()
     Grid_Logs->Clear(false, 0);
     Grid_Logs->EndUpdate(false);
     Grid_Logs->Apply_Resize(false);
+    Grid_Logs->Fit_Captions();
 }
 
 // ---------------------------------------------------------------- monitoring
@@ -993,8 +995,10 @@ bool TFormDBMonitoring::eventFilter(QObject* Watched, QEvent* Event)
         }
     }
     // the grids spread their columns over their width
-    if (Watched == Grid_Logs && Event->type() == QEvent::Resize)
+    if (Watched == Grid_Logs && Event->type() == QEvent::Resize) {
         Grid_Logs->Apply_Resize(false);
+        Grid_Logs->Fit_Captions();
+    }
     if (Watched == Grid_Door_List && Event->type() == QEvent::Resize)
         Grid_Door_List->Apply_Resize(false);
     // resizing the page closes the results
