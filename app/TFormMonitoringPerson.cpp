@@ -297,13 +297,14 @@ void TFormMonitoringPerson::Btn_OkClick()
     if (!FNode)
         return;
     tarnEkran::Kum_Saati();
-    // the card check only warns
-    if (FNode->Group_Type == TPersoneller::gtPerson)
-        TFormPersons::Kart_Kontrol(FMain, this, FNode, nullptr);
     bool saved = false;
     try {
+        // the card check only warns
+        if (FNode->Group_Type == TPersoneller::gtPerson)
+            TFormPersons::Kart_Kontrol(FMain, this, FNode, nullptr);
         saved = FMain.Personeller().Save_Person(FNode, false);
     } catch (const std::exception&) {
+        // a database error is a failed store
         saved = false;
     }
     tarnEkran::Normal_Imlec();

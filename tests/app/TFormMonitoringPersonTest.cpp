@@ -335,6 +335,23 @@ TEST_P(TFormMonitoringPersonTest, StoredPersonIsUpdatedAndAUsedSecondCardOnlyWar
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Persons WHERE Ad = 'Ali'"), 1);
 }
 
+// A person deleted meanwhile is not stored: the dialog says so and stays open, nothing is announced.
+TEST_P(TFormMonitoringPersonTest, AFailedStoreKeepsTheDialogOpen)
+{
+    TRecordingSink sink;
+    TFormMonitoringPerson& f = Open(Stored_Node(Ali));
+    Exec(QString("DELETE FROM Persons WHERE Code = %1").arg(Ali));
+    Retype(f.Edit_Soyad, "Kaya");
+    QTest::mouseClick(f.Btn_Ok, Qt::LeftButton);
+    TTestWindow::Pump();
+    ASSERT_FALSE(sink.Messages.empty());
+    EXPECT_EQ(sink.Messages.back().Text, "Değişiklikler kaydedilemedi!");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.Btn_Ok->isVisible());
+    EXPECT_EQ(Node->Soyad, "Kaya");
+    EXPECT_TRUE(Log.isEmpty());
+}
+
 TEST_P(TFormMonitoringPersonTest, AccessGroupChoiceAndEqualising)
 {
     TPerson* node = Stored_Node(Ali);
