@@ -1,5 +1,6 @@
 #include "app/TFormPersons.h"
 
+#include "app/TDoorRightsGrid.h"
 #include "app/TFormCar.h"
 #include "app/TFormMain.h"
 #include "app/TFormOzelGruplar.h"
@@ -322,14 +323,7 @@ void TFormPersons::Build()
     accessRow->addWidget(Btn_Kapilari_Esitle);
     accessRow->addStretch();
     doors->addLayout(accessRow);
-    Grid_Person_Access_Group_Door_List = TPageParts::Make_Grid(
-        TabSheet_Kapi_Bilgileri, "Grid_Person_Access_Group_Door_List",
-        {QStringLiteral("Kapı Adı"), QStringLiteral("Kullanım|Şekli"), QStringLiteral("Zaman|Kısıtlaması"),
-         QStringLiteral("Günlük|Geçiş Hakkı"), QStringLiteral("Üyelik|Başlama Zamanı"),
-         QStringLiteral("Üyelik|Bitiş Zamanı"), QStringLiteral("Üyelik|Geçiş Hakkı"),
-         QStringLiteral("Geçiş Yapabileceği|Günler"), QStringLiteral("Günlük|Geçiş Saatleri"),
-         QStringLiteral("Aktif Edilecek|Çıkışlar")},
-        110);
+    Grid_Person_Access_Group_Door_List = TDoorRightsGrid::Make_Grid(TabSheet_Kapi_Bilgileri);
     doors->addWidget(Grid_Person_Access_Group_Door_List, 1);
     Popup_Door_List = new QMenu(this);
     Popup_Door_List->setObjectName(QStringLiteral("Popup_Door_List"));
@@ -381,9 +375,11 @@ void TFormPersons::Build()
     Build_Door_Rights();
 }
 
-bool TFormPersons::Edit_Right() const
+bool TFormPersons::Edit_Right() const { return Edit_Right(FMain); }
+
+bool TFormPersons::Edit_Right(TMainClass& Main)
 {
-    const TProgramUser& op = FMain.Operator();
+    const TProgramUser& op = Main.Operator();
     if (op.Is_Admin())
         return true;
     const TProgramUser::TUserInfo& r = op.UserInfo();

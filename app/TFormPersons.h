@@ -26,6 +26,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class TBalloonHint;
+class TDoorRightsGrid;
 class TEditDate;
 class TFormMain;
 class TGradPanel;
@@ -54,6 +55,7 @@ public:
 
     // Whether the logged-in operator may change persons.
     bool Edit_Right() const;
+    static bool Edit_Right(TMainClass& Main);
     TPersoneller::TPersonel* Person_Of(const TTreeNode* Node) const;
 
     // ---- Page frame, organisation tree and search (TFormPersons_Tree.cpp)
@@ -151,7 +153,8 @@ public:
     void Show_Car_Card(TPersoneller::TPersonel* Node);
     void Show_Special_Groups(TPersoneller::TPersonel* Node);
     void Read_Special_Groups(TPersoneller::TPersonel* Node);
-    void Warn_Not_Saved();
+    // "Değişiklikler kaydedilemedi!"; also used by the monitor's person dialog.
+    static void Warn_Not_Saved(QWidget* Owner);
 
     // The vehicle dialog (no vehicle: a new one) and the special-group dialog (group 0..3);
     // each True when confirmed.
@@ -176,18 +179,16 @@ public:
     void Grid_Person_Access_Group_Door_ListKeyDown(uint16_t& Key, TShiftState Shift);
     void Grid_Person_Access_Group_Door_ListGridShowControl(QWidget* Control, int Col, int Row, bool& Show);
     void Grid_Person_Access_Group_Door_ListGridChanged(QWidget* Control, int Col, int Row, QString& Value);
+    void Grid_Person_Access_Group_Door_ListGridChangedApply();
     // Both items of the grid's menu: "Kopyala" remembers the row, "Yapıştır" lays it over the row.
     void MenuItem_Copy_Grid_Person_Access_Group_Door_ListClick(QObject* Sender);
     void MenuItem_Kapilari_EsitleClick();
     void MenuItem_Go_To_Access_GroupClick();
-    // The persons-edit right and an access-group tree to edit against.
-    bool Door_Rights_Editable() const;
     // The copied door entry: a copy, so that it outlives the person it came from.
     std::unique_ptr<TAccessGroups::TAccessGroupDoor> Copied_Door;
-    // The grid of the group's door entries with the node's own values; empty without both.
-    void Fill_Door_Grid(TPersoneller::TPersonel* Node, TAccessGroups::TAccessGroup* Group);
-    // The selected node's own entry for the row's door entry.
-    TAccessGroups::TAccessGroupDoor* Own_Door_Entry(int Row) const;
+    // The door grid's editing, shared with the monitor's person dialog.
+    TDoorRightsGrid* Door_Rights = nullptr;
+    // An own door entry changed: the grid marked, the save button enabled.
     void Door_Entry_Changed();
 
     // State

@@ -3,6 +3,8 @@
 
 #include "app/TFormPersons.h"
 
+#include "app/TPageParts.h"
+#include "app/TSpecialGroupCombos.h"
 #include "controls/TEditDate.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
@@ -27,7 +29,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
-#include <QFontMetrics>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,23 +72,6 @@ private:
 void Show_Picture(QLabel* Label, const QImage& Image)
 {
     Label->setPixmap(QPixmap::fromImage(Image.scaled(Label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
-// Fields of special group N (0..3) of a node.
-int64_t& Group_Code(TPersonel* P, int N)
-{
-    int64_t* codes[4] = {&P->Code_Ozel_Grup1, &P->Code_Ozel_Grup2, &P->Code_Ozel_Grup3, &P->Code_Ozel_Grup4};
-    return *codes[N];
-}
-QString& Group_Text(TPersonel* P, int N)
-{
-    QString* texts[4] = {&P->Ozel_Grup1_Text, &P->Ozel_Grup2_Text, &P->Ozel_Grup3_Text, &P->Ozel_Grup4_Text};
-    return *texts[N];
-}
-
-TDepartmanlar::TOzelGrup* Entry_Of(const TMyComboBox* Combo, int Index)
-{
-    return Index < 0 ? nullptr : static_cast<TDepartmanlar::TOzelGrup*>(Combo->itemData(Index).value<void*>());
 }
 
 QString Fuel_Text(uint8_t Fuel)
@@ -217,28 +201,8 @@ void TFormPersons::Build_Details()
             if (!TDefaultDateTime::IsValidDate(d->Date()))
                 d->SetDate(TDefaultDateTime::MinDate());
         };
-    // the grids of the tabs keep filling their width, but never cut a caption: a narrow
-    // tab scrolls instead
-    auto* resize = new TFilter(this, [](QObject* Watched, QEvent* Event) {
-        if (Event->type() == QEvent::Resize) {
-            auto* g = static_cast<TTarnGrid*>(Watched);
-            g->BeginUpdate(false);
-            g->Apply_Resize(false);
-            const QStringList& captions = g->GridCaptions().RowCaptions().Captions();
-            const QFontMetrics fm(g->GridCaptions().RowCaptions().Font().ToQFont());
-            for (int c = g->FixedCols(); c < g->ColCount() && c < captions.size(); ++c) {
-                int need = 0;
-                for (const QString& line : captions[c].split(u'|'))
-                    need = std::max(need, fm.horizontalAdvance(line) + 10);
-                if (g->ColWidths(c) < need)
-                    g->SetColWidths(c, need);
-            }
-            g->EndUpdate(false);
-        }
-        return false;
-    });
-    Grid_Log_List->installEventFilter(resize);
-    Grid_Person_Access_Group_Door_List->installEventFilter(resize);
+    // the door grid keeps its captions whole by itself
+    TPageParts::Keep_Captions_Whole(Grid_Log_List);
 }
 
 // ---------------------------------------------------------------- showing a node
@@ -280,17 +244,7 @@ void TFormPersons::Show_Node(TTreeNode* Node)
     Tree_Persons->viewport()->update();
 }
 
-void TFormPersons::Show_Special_Groups(TPersoneller::TPersonel* Node)
-{
-    for (int i = 0; i < 4; ++i) {
-        TMyComboBox* c = Combo_Ozel_Grup[i];
-        int found = -1;
-        for (int j = 0; j < c->count() && found < 0; ++j)
-            if (const TDepartmanlar::TOzelGrup* g = Entry_Of(c, j); g && g->Code == Group_Code(Node, i))
-                found = j;
-        c->SetItemIndex(found);
-    }
-}
+void TFormPersons::Show_Special_Groups(TPersoneller::TPersonel* Node) { TSpecialGroupCombos::Show(Combo_Ozel_Grup, Node); }
 
 void TFormPersons::Show_Person_Card(TPersoneller::TPersonel* Node)
 {
@@ -398,14 +352,7 @@ void TFormPersons::Persons_Change()
     }
 }
 
-void TFormPersons::Read_Special_Groups(TPersoneller::TPersonel* Node)
-{
-    for (int i = 0; i < 4; ++i) {
-        const TDepartmanlar::TOzelGrup* g = Entry_Of(Combo_Ozel_Grup[i], Combo_Ozel_Grup[i]->ItemIndex());
-        Group_Code(Node, i) = g ? g->Code : 0;
-        Group_Text(Node, i) = g ? g->Grup_Adi : QString();
-    }
-}
+void TFormPersons::Read_Special_Groups(TPersoneller::TPersonel* Node) { TSpecialGroupCombos::Read(Combo_Ozel_Grup, Node); }
 
 void TFormPersons::Save_If_Changed(TTreeNode* Node)
 {
@@ -415,7 +362,7 @@ void TFormPersons::Save_If_Changed(TTreeNode* Node)
     if (Store(FMain, this, p))
         Btn_Save_Person->setEnabled(false);
     else
-        Warn_Not_Saved();
+        Warn_Not_Saved(this);
 }
 
 void TFormPersons::Btn_Save_PersonClick()
@@ -428,7 +375,7 @@ void TFormPersons::Btn_Save_PersonClick()
     const bool ok = Store(FMain, this, p);
     tarnEkran::Normal_Imlec();
     if (!ok) {
-        Warn_Not_Saved();
+        Warn_Not_Saved(this);
         return;
     }
     Btn_Save_Person->setEnabled(false);
@@ -436,10 +383,10 @@ void TFormPersons::Btn_Save_PersonClick()
     Tree_Persons->viewport()->update();
 }
 
-void TFormPersons::Warn_Not_Saved()
+void TFormPersons::Warn_Not_Saved(QWidget* Owner)
 {
     // the edits stay in the node and the button stays for another try
-    tarnMesaj::Mesaj(this, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"), MB_ICONWARNING);
+    tarnMesaj::Mesaj(Owner, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"), MB_ICONWARNING);
 }
 
 bool TFormPersons::Kart_Kontrol(TMainClass& Main, QWidget* Owner, TPersoneller::TPersonel* Node,
@@ -482,20 +429,7 @@ bool TFormPersons::Kart_Kontrol(TMainClass& Main, QWidget* Owner, TPersoneller::
 
 // ---------------------------------------------------------------- special groups
 
-void TFormPersons::Load_Special_Groups()
-{
-    TDepartmanlar& groups = FMain.Departmanlar();
-    for (int i = 0; i < 4; ++i) {
-        Label_Ozel_Grup[i]->setText(groups.Basliklar[size_t(i)]);
-        TStringList entries;
-        groups.Fill_Control({i}, entries);
-        TMyComboBox* c = Combo_Ozel_Grup[i];
-        c->clear();
-        for (int j = 0; j < entries.Count(); ++j)
-            c->addItem(entries.Strings(j), QVariant::fromValue(entries.Objects(j)));
-        c->SetItemIndex(-1);
-    }
-}
+void TFormPersons::Load_Special_Groups() { TSpecialGroupCombos::Fill(FMain.Departmanlar(), Label_Ozel_Grup, Combo_Ozel_Grup); }
 
 void TFormPersons::Btn_Ozel_GrupClick(int N)
 {

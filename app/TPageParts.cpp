@@ -6,6 +6,7 @@
 #include "controls/TTarnSearchBox.h"
 #include "controls/TTarnTreeView.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
@@ -36,6 +37,43 @@ TTarnGrid* TPageParts::Make_Grid(QWidget* Parent, const char* Name, const QStrin
     g->SetRowSelectColors(rscDefault);
     return g;
 }
+
+namespace {
+
+class TCaptionKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::Resize)
+            return false;
+        TPageParts::Fit_Columns(static_cast<TTarnGrid*>(Watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void TPageParts::Fit_Columns(TTarnGrid* g)
+{
+    g->BeginUpdate(false);
+    g->Apply_Resize(false);
+    const QStringList& captions = g->GridCaptions().RowCaptions().Captions();
+    const QFontMetrics fm(g->GridCaptions().RowCaptions().Font().ToQFont());
+    for (int c = g->FixedCols(); c < g->ColCount() && c < captions.size(); ++c) {
+        int need = 0;
+        for (const QString& line : captions[c].split(u'|'))
+            need = std::max(need, fm.horizontalAdvance(line) + 10);
+        if (g->ColWidths(c) < need)
+            g->SetColWidths(c, need);
+    }
+    g->EndUpdate(false);
+}
+
+void TPageParts::Keep_Captions_Whole(TTarnGrid* Grid) { Grid->installEventFilter(new TCaptionKeeper(Grid)); }
 
 TTarnTreeView* TPageParts::Make_Tree(QWidget* Parent, const char* Name, const TImageList* Images)
 {

@@ -27,6 +27,11 @@ public:
     // A row-select grid with one column per caption ("|" breaks a caption's lines); the
     // caption row holds the most lines a caption has.
     static TTarnGrid* Make_Grid(QWidget* Parent, const char* Name, const QStringList& Captions, int Width);
+    // The grid keeps filling its width as it is resized, but never cuts a caption: a
+    // narrow grid scrolls instead.
+    static void Keep_Captions_Whole(TTarnGrid* Grid);
+    // Once: the columns fill the grid's width, each at least as wide as its caption lines.
+    static void Fit_Columns(TTarnGrid* Grid);
     static TTarnTreeView* Make_Tree(QWidget* Parent, const char* Name, const TImageList* Images);
     // A header of a tree: a gradient caption in bold, 26 pixels high.
     static TGradPanel* Make_Header(QWidget* Parent, const char* Name, const QString& Caption, TColor End_Color);

@@ -1,0 +1,65 @@
+#include "app/TSpecialGroupCombos.h"
+
+#include "controls/TMyComboBox.h"
+#include "core/TStringList.h"
+#include "model/TDepartmanlar.h"
+
+#include <QLabel>
+
+namespace {
+
+using TPersonel = TPersoneller::TPersonel;
+
+int64_t& Group_Code(TPersonel* P, int N)
+{
+    int64_t* codes[4] = {&P->Code_Ozel_Grup1, &P->Code_Ozel_Grup2, &P->Code_Ozel_Grup3, &P->Code_Ozel_Grup4};
+    return *codes[N];
+}
+QString& Group_Text(TPersonel* P, int N)
+{
+    QString* texts[4] = {&P->Ozel_Grup1_Text, &P->Ozel_Grup2_Text, &P->Ozel_Grup3_Text, &P->Ozel_Grup4_Text};
+    return *texts[N];
+}
+
+TDepartmanlar::TOzelGrup* Entry_Of(const TMyComboBox* Combo, int Index)
+{
+    return Index < 0 ? nullptr : static_cast<TDepartmanlar::TOzelGrup*>(Combo->itemData(Index).value<void*>());
+}
+
+} // namespace
+
+void TSpecialGroupCombos::Fill(TDepartmanlar& Groups, QLabel* const (&Labels)[4], TMyComboBox* const (&Combos)[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        Labels[i]->setText(Groups.Basliklar[size_t(i)]);
+        TStringList entries;
+        Groups.Fill_Control({i}, entries);
+        TMyComboBox* c = Combos[i];
+        c->clear();
+        for (int j = 0; j < entries.Count(); ++j)
+            c->addItem(entries.Strings(j), QVariant::fromValue(entries.Objects(j)));
+        c->SetItemIndex(-1);
+    }
+}
+
+void TSpecialGroupCombos::Show(TMyComboBox* const (&Combos)[4], const TPersonel* Node)
+{
+    for (int i = 0; i < 4; ++i) {
+        TMyComboBox* c = Combos[i];
+        const int64_t code = Group_Code(const_cast<TPersonel*>(Node), i);
+        int found = -1;
+        for (int j = 0; j < c->count() && found < 0; ++j)
+            if (const TDepartmanlar::TOzelGrup* g = Entry_Of(c, j); g && g->Code == code)
+                found = j;
+        c->SetItemIndex(found);
+    }
+}
+
+void TSpecialGroupCombos::Read(TMyComboBox* const (&Combos)[4], TPersonel* Node)
+{
+    for (int i = 0; i < 4; ++i) {
+        const TDepartmanlar::TOzelGrup* g = Entry_Of(Combos[i], Combos[i]->ItemIndex());
+        Group_Code(Node, i) = g ? g->Code : 0;
+        Group_Text(Node, i) = g ? g->Grup_Adi : QString();
+    }
+}
