@@ -61,15 +61,7 @@ void TPageParts::Fit_Columns(TTarnGrid* g)
 {
     g->BeginUpdate(false);
     g->Apply_Resize(false);
-    const QStringList& captions = g->GridCaptions().RowCaptions().Captions();
-    const QFontMetrics fm(g->GridCaptions().RowCaptions().Font().ToQFont());
-    for (int c = g->FixedCols(); c < g->ColCount() && c < captions.size(); ++c) {
-        int need = 0;
-        for (const QString& line : captions[c].split(u'|'))
-            need = std::max(need, fm.horizontalAdvance(line) + 10);
-        if (g->ColWidths(c) < need)
-            g->SetColWidths(c, need);
-    }
+    g->Fit_Captions();
     g->EndUpdate(false);
 }
 

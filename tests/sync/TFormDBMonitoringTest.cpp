@@ -1,6 +1,8 @@
 #include "SyncTestSupport.h"
 
 #include "app/TFormMain.h"
+#include "app/TFormMonitoringPerson.h"
+#include "app/TFormMonitoringPersonParentSelect.h"
 #include "app/TProgram.h"
 #include "controls/TEditDate.h"
 #include "controls/TExportImport.h"
@@ -697,6 +699,109 @@ TEST_P(TMonitorPageTest, DoubleClickNeedsTheRightAReaderEventAndACard)
         MainClass = nullptr;
         Container.reset();
     }
+}
+
+TEST_P(TMonitorPageTest, AnUnknownCardBecomesAPersonOfTheChosenFolder)
+{
+    const int64_t card = 5000000004LL;
+    for (auto [code, type, parent, name] : {std::tuple{30, 0, 0, "Şirket"}, std::tuple{31, 1, 30, "Merkez"}}) {
+        TModelSQL::TColumnValues v;
+        v.Add("Code", code);
+        v.Add("Group_Type", type);
+        v.Add("Display_Name", QString::fromUtf8(name));
+        v.Add("Code_Parent", parent);
+        v.Add("Code_Parent_Organizasyon", 30);
+        v.Add("Organizasyon_Text", QStringLiteral("Şirket"));
+        v.Add("Deleted", 0);
+        v.Add("Item_No", code);
+        ASSERT_EQ(TModelSQL::Insert(DB(), "Persons", v), 1);
+    }
+    Start_Station();
+    MainClass->Personeller().Load_Tree(nullptr, 0);
+    Start_Monitoring();
+    TBatchList batch;
+    Add(batch, uint64_t(card), 80);
+    Add(batch, uint64_t(card), 81, 2);
+    Save(batch);
+    const QString text = QString::number(card);
+    ASSERT_TRUE(Shows({text, text}));
+    TTarnGrid* g = Page->Grid_Logs;
+
+    bool choose = false;
+    std::vector<QString> shown;
+    TModalRunner::Hook() = [&](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        shown.push_back(d.windowTitle());
+        if (auto* p = dynamic_cast<TFormMonitoringPersonParentSelect*>(&d)) {
+            TTestWindow::SavePng(&d, "TFormMonitoringPersonParentSelect_Monitor");
+            if (!choose) {
+                QTest::keyClick(&d, Qt::Key_Escape);
+            } else {
+                TTreeNode* folder = nullptr;
+                p->Tree_Persons->Items().ForEach([&](TTreeNode* t) {
+                    if (t->Text == "Merkez")
+                        folder = t;
+                });
+                EXPECT_TRUE(folder);
+                if (folder)
+                    QTest::mouseClick(p->Tree_Persons->viewport(), Qt::LeftButton, {},
+                                      p->Tree_Persons->NodeRect(folder).center());
+                QTest::mouseClick(p->Btn_Ok, Qt::LeftButton);
+            }
+        } else if (auto* f = dynamic_cast<TFormMonitoringPerson*>(&d)) {
+            EXPECT_FALSE(f->Btn_Ok->isVisible());
+            QTest::keyClicks(f->Edit_Ad, QStringLiteral("Deniz"));
+            QTest::keyClicks(f->Edit_Soyad, QStringLiteral("Kaya"));
+            EXPECT_TRUE(f->Btn_Ok->isVisible());
+            QTest::mouseClick(f->Btn_Ok, Qt::LeftButton);
+        }
+        TTestWindow::Pump();
+        const int result = d.isVisible() ? -1 : d.result();
+        d.hide();
+        return result;
+    };
+    auto dclick = [&] {
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(1, g->FirstDataRow()).center());
+        TTestWindow::Pump();
+    };
+    auto person_code = [&] {
+        auto q = DB().CreateQueryRS(QString("SELECT Code, Code_Parent, Ad, Soyad FROM Persons WHERE Kart_No1 = %1").arg(card),
+                                    true, ctStatic);
+        int64_t code = 0;
+        if (!q->Eof()) {
+            code = q->FieldByName("Code").AsLargeInt();
+            EXPECT_EQ(q->FieldByName("Code_Parent").AsLargeInt(), 31);
+            EXPECT_EQ(tarnStr::Trim(q->FieldByName("Ad").AsString()), "Deniz");
+            EXPECT_EQ(tarnStr::Trim(q->FieldByName("Soyad").AsString()), QStringLiteral("Kaya"));
+        }
+        tarnDB::DestroyDataSet(q);
+        return code;
+    };
+
+    // cancelling the place choice changes nothing
+    dclick();
+    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Kişinin Kaydedileceği Konumu Seçiniz")});
+    EXPECT_EQ(person_code(), 0);
+
+    choose = true;
+    dclick();
+    TModalRunner::Hook() = nullptr;
+    EXPECT_EQ(shown.size(), 3u);
+    const int64_t code = person_code();
+    ASSERT_GT(code, 0);
+    auto q = DB().CreateQueryRS(QString("SELECT Code_Persons, Person_Name FROM Logs WHERE Card_Id = %1").arg(card), true,
+                                ctStatic);
+    int rows = 0;
+    for (; !q->Eof(); q->Next(), ++rows) {
+        EXPECT_EQ(q->FieldByName("Code_Persons").AsLargeInt(), code);
+        EXPECT_EQ(tarnStr::Trim(q->FieldByName("Person_Name").AsString()), QStringLiteral("Deniz Kaya"));
+    }
+    tarnDB::DestroyDataSet(q);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(g->Cells(4, g->FirstDataRow()), QStringLiteral("Deniz Kaya"));
+    EXPECT_EQ(g->Cells(4, g->FirstDataRow() + 1), QStringLiteral("Deniz Kaya"));
+    Stop_Monitoring();
 }
 
 } // namespace
