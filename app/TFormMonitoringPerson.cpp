@@ -92,24 +92,8 @@ TFormMonitoringPerson::TFormMonitoringPerson(TMainClass& Main, TFormMain* Form_M
     fields->setRowStretch(std::max(rows[0], rows[1]), 1);
 
     // the four special groups at the right
-    auto* groups = new QGridLayout;
+    auto* groups = TSpecialGroupCombos::Build(this, 280, Label_Ozel_Grup, Combo_Ozel_Grup, Btn_Ozel_Grup);
     groups->setVerticalSpacing(2);
-    for (int i = 0; i < 4; ++i) {
-        const QString n = QString::number(i + 1);
-        Label_Ozel_Grup[i] = new QLabel(QStringLiteral("Özel Grup") + n, this);
-        Label_Ozel_Grup[i]->setObjectName(QStringLiteral("Label_Ozel_Grup") + n);
-        Combo_Ozel_Grup[i] = new TMyComboBox(this);
-        Combo_Ozel_Grup[i]->setObjectName(QStringLiteral("Combo_Ozel_Grup") + n);
-        Combo_Ozel_Grup[i]->setMaxVisibleItems(20);
-        Combo_Ozel_Grup[i]->setMinimumWidth(280);
-        Btn_Ozel_Grup[i] = new QToolButton(this);
-        Btn_Ozel_Grup[i]->setObjectName(QStringLiteral("Btn_Ozel_Grup") + n);
-        Btn_Ozel_Grup[i]->setText(QStringLiteral("..."));
-        groups->addWidget(Label_Ozel_Grup[i], 2 * i, 0, 1, 2);
-        groups->addWidget(Combo_Ozel_Grup[i], 2 * i + 1, 0);
-        groups->addWidget(Btn_Ozel_Grup[i], 2 * i + 1, 1);
-    }
-    groups->setRowStretch(8, 1);
 
     auto* upper = new QHBoxLayout;
     upper->addLayout(fields);

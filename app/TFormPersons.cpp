@@ -1,4 +1,5 @@
 #include "app/TFormPersons.h"
+#include "app/TSpecialGroupCombos.h"
 
 #include "app/TDoorRightsGrid.h"
 #include "app/TFormCar.h"
@@ -272,25 +273,10 @@ void TFormPersons::Build()
     // the four special groups beside the card
     Panel8 = new QWidget(Panel_Middle_Body);
     Panel8->setObjectName(QStringLiteral("Panel8"));
-    auto* groups = new QGridLayout(Panel8);
+    auto* groups = TSpecialGroupCombos::Build(Panel8, 180, Label_Ozel_Grup, Combo_Ozel_Grup, Btn_Ozel_Grup);
+    Panel8->setLayout(groups);
     groups->setContentsMargins(0, 30, 0, 0);
     groups->setVerticalSpacing(4);
-    for (int i = 0; i < 4; ++i) {
-        const QString n = QString::number(i + 1);
-        Label_Ozel_Grup[i] = new QLabel(QStringLiteral("Özel Grup") + n, Panel8);
-        Label_Ozel_Grup[i]->setObjectName(QStringLiteral("Label_Ozel_Grup") + n);
-        Combo_Ozel_Grup[i] = new TMyComboBox(Panel8);
-        Combo_Ozel_Grup[i]->setObjectName(QStringLiteral("Combo_Ozel_Grup") + n);
-        Combo_Ozel_Grup[i]->setMaxVisibleItems(20);
-        Combo_Ozel_Grup[i]->setMinimumWidth(180);
-        Btn_Ozel_Grup[i] = new QToolButton(Panel8);
-        Btn_Ozel_Grup[i]->setObjectName(QStringLiteral("Btn_Ozel_Grup") + n);
-        Btn_Ozel_Grup[i]->setText(QStringLiteral("..."));
-        groups->addWidget(Label_Ozel_Grup[i], 2 * i, 0, 1, 2);
-        groups->addWidget(Combo_Ozel_Grup[i], 2 * i + 1, 0);
-        groups->addWidget(Btn_Ozel_Grup[i], 2 * i + 1, 1);
-    }
-    groups->setRowStretch(8, 1);
     upper->addWidget(Panel8);
     middle->addLayout(upper);
 

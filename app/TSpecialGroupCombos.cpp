@@ -4,7 +4,9 @@
 #include "core/TStringList.h"
 #include "model/TDepartmanlar.h"
 
+#include <QGridLayout>
 #include <QLabel>
+#include <QToolButton>
 
 namespace {
 
@@ -27,6 +29,29 @@ TDepartmanlar::TOzelGrup* Entry_Of(const TMyComboBox* Combo, int Index)
 }
 
 } // namespace
+
+QGridLayout* TSpecialGroupCombos::Build(QWidget* Parent, int Combo_Width, QLabel* (&Labels)[4],
+                                        TMyComboBox* (&Combos)[4], QToolButton* (&Buttons)[4])
+{
+    auto* groups = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i + 1);
+        Labels[i] = new QLabel(QStringLiteral("Özel Grup") + n, Parent);
+        Labels[i]->setObjectName(QStringLiteral("Label_Ozel_Grup") + n);
+        Combos[i] = new TMyComboBox(Parent);
+        Combos[i]->setObjectName(QStringLiteral("Combo_Ozel_Grup") + n);
+        Combos[i]->setMaxVisibleItems(20);
+        Combos[i]->setMinimumWidth(Combo_Width);
+        Buttons[i] = new QToolButton(Parent);
+        Buttons[i]->setObjectName(QStringLiteral("Btn_Ozel_Grup") + n);
+        Buttons[i]->setText(QStringLiteral("..."));
+        groups->addWidget(Labels[i], 2 * i, 0, 1, 2);
+        groups->addWidget(Combos[i], 2 * i + 1, 0);
+        groups->addWidget(Buttons[i], 2 * i + 1, 1);
+    }
+    groups->setRowStretch(8, 1);
+    return groups;
+}
 
 void TSpecialGroupCombos::Fill(TDepartmanlar& Groups, QLabel* const (&Labels)[4], TMyComboBox* const (&Combos)[4])
 {

@@ -5,13 +5,19 @@
 
 #include "model/TPersoneller.h"
 
+class QGridLayout;
 class QLabel;
+class QToolButton;
+class QWidget;
 class TDepartmanlar;
 class TMyComboBox;
 
 class TSpecialGroupCombos
 {
 public:
+    // The four rows of a title over its combo and "..." button, in a new grid of Parent.
+    static QGridLayout* Build(QWidget* Parent, int Combo_Width, QLabel* (&Labels)[4], TMyComboBox* (&Combos)[4],
+                              QToolButton* (&Buttons)[4]);
     // Titles and entries; no entry is selected.
     static void Fill(TDepartmanlar& Groups, QLabel* const (&Labels)[4], TMyComboBox* const (&Combos)[4]);
     // Each combo selects the entry of the node's code for its group; none when no entry has it.

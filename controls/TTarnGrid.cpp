@@ -573,6 +573,8 @@ void TTarnGrid::AddCol(bool Clear_Captions, const QString& ACaption, TColor Colu
     }
     SetColCount(count);
     SetColWidths(ColCount() - 1, ColWidth);
+    FMade_Widths.resize(size_t(ColCount()), 0);
+    FMade_Widths[size_t(ColCount() - 1)] = ColWidth;
     TVisualProperties& v = FGridColumns[ColCount() - 1].Properties.VisualProperties;
     v.Caption = ACaption;
     v.Jump = Jump;
@@ -610,34 +612,67 @@ void TTarnGrid::Apply_Resize(bool EqualDiv)
 
 void TTarnGrid::Fit_Captions()
 {
+    const int first = FixedCols();
+    const int cols = ColCount();
+    if (cols <= first)
+        return;
     const QStringList& captions = FCaptions.RowCaptions().Captions();
     const QFontMetrics fm(FCaptions.RowCaptions().Font().ToQFont());
-    std::vector<int> need(size_t(ColCount()), 0);
-    int missing = 0, spare = 0;
-    for (int c = FixedCols(); c < ColCount() && c < captions.size(); ++c) {
-        for (const QString& line : captions[c].split(u'|'))
-            need[size_t(c)] = std::max(need[size_t(c)], fm.horizontalAdvance(line) + 10);
-        const int w = ColWidths(c);
-        if (w < need[size_t(c)])
-            missing += need[size_t(c)] - w;
-        else
-            spare += w - need[size_t(c)];
+    std::vector<int> need(size_t(cols), 0);
+    std::vector<double> share(size_t(cols), 0);
+    for (int c = first; c < cols; ++c) {
+        if (c < captions.size())
+            for (const QString& line : captions[c].split(u'|'))
+                need[size_t(c)] = std::max(need[size_t(c)], fm.horizontalAdvance(line) + 10);
+        // the widths the columns were made with, so repeated fitting never drifts
+        const int made = size_t(c) < FMade_Widths.size() ? FMade_Widths[size_t(c)] : 0;
+        share[size_t(c)] = std::max(1, made > 0 ? made : ColWidths(c));
     }
-    if (missing == 0)
-        return;
-    BeginUpdate(false);
-    // what the narrow columns lack comes from the others, in proportion to their room
-    int take = std::min(missing, spare);
-    for (int c = FixedCols(); c < ColCount() && c < captions.size(); ++c) {
-        const int w = ColWidths(c);
-        if (w < need[size_t(c)]) {
-            SetColWidths(c, need[size_t(c)]);
-        } else if (take > 0 && spare > 0) {
-            const int room = w - need[size_t(c)];
-            const int cut = std::min({take, room, int(std::ceil(double(room) * std::min(missing, spare) / spare))});
-            SetColWidths(c, w - cut);
-            take -= cut;
+    const int available = width() - 22 - ColWidths(0) * first - cols;
+    // A column whose share is below its caption takes what the caption needs; the others
+    // share what is left, until every column has at least its caption's width.
+    std::vector<bool> at_need(size_t(cols), false);
+    for (bool again = true; again;) {
+        again = false;
+        int left = available;
+        double shares = 0;
+        for (int c = first; c < cols; ++c) {
+            if (at_need[size_t(c)])
+                left -= need[size_t(c)];
+            else
+                shares += share[size_t(c)];
         }
+        for (int c = first; c < cols && shares > 0; ++c)
+            if (!at_need[size_t(c)] && share[size_t(c)] / shares * left < need[size_t(c)]) {
+                at_need[size_t(c)] = true;
+                again = true;
+            }
+    }
+    int left = available;
+    double shares = 0;
+    int last = -1;
+    for (int c = first; c < cols; ++c) {
+        if (at_need[size_t(c)]) {
+            left -= need[size_t(c)];
+        } else {
+            shares += share[size_t(c)];
+            last = c;
+        }
+    }
+    BeginUpdate(false);
+    const int spread = std::max(left, 0);
+    int given = 0;
+    for (int c = first; c < cols; ++c) {
+        int w;
+        if (at_need[size_t(c)])
+            w = need[size_t(c)];
+        else if (c == last)
+            w = std::max(need[size_t(c)], spread - given);
+        else
+            w = std::max(need[size_t(c)], int(share[size_t(c)] / shares * spread));
+        if (!at_need[size_t(c)])
+            given += w;
+        SetColWidths(c, w);
     }
     EndUpdate(false);
 }

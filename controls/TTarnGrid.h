@@ -303,9 +303,9 @@ public:
     void AddCol(bool Clear_Captions, const QString& ACaption, TColor Column_Color, int ColWidth,
                 TTextAlignment Data_Cells_Text_Alignment, bool Jump, const TFont* Font);
     void Apply_Resize(bool EqualDiv);
-    // Widens the columns whose caption lines (a caption splits at "|") do not fit, taking
-    // the width from columns with room to spare; the grid scrolls sideways only when none
-    // has any left.
+    // Spreads the columns over the width as Apply_Resize does, by the widths they were
+    // made with, but never below what their caption lines need (a caption splits at "|"):
+    // the others give up the room; the grid scrolls sideways only when none has any left.
     void Fit_Captions();
     void SetColRow(int ACol, int ARow);
     void Set_Editable(bool AEditable, int ACol);
@@ -458,6 +458,8 @@ private:
 
     bool FInDrawCell = false;
     bool FEditEnable = true;
+    // The widths AddCol made the columns with: the shares Fit_Captions spreads.
+    std::vector<int> FMade_Widths;
     bool FInEditMode = false;
     TCell FEditCell;
     bool FWordWrap = true;

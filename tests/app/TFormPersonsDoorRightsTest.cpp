@@ -4,6 +4,7 @@
 #include "app/TFormDoors.h"
 #include "app/TFormMain.h"
 #include "app/TFormPersons.h"
+#include "app/TPageParts.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
@@ -173,7 +174,7 @@ protected:
         TTestWindow::Pump();
         Grid = Page->Grid_Person_Access_Group_Door_List;
         // the details fit the columns to the page
-        Grid->Apply_Resize(false);
+        TPageParts::Fit_Columns(Grid);
         Guard();
     }
 
@@ -251,6 +252,12 @@ protected:
     void Double_Click(int Col, int Row)
     {
         Focus_Grid();
+        // a column out of view is scrolled to first, as the operator does
+        const QRect cell = Grid->CellRect(Col, Row);
+        if (cell.isEmpty() || cell.right() > Grid->viewport()->width()) {
+            Grid->SetLeftCol(Col);
+            TTestWindow::Pump();
+        }
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(Col, Row).center());
         TTestWindow::Pump();
     }
