@@ -1,12 +1,12 @@
 #include "app/TFormMonitoringCar.h"
 
 #include "app/TFormMonitoringEdit.h"
+#include "app/TFormPersons.h"
 #include "controls/TEdit.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
 #include "core/Exception.h"
 #include "model/TMainClass.h"
-#include "platform/TMessageSink.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -89,7 +89,7 @@ void TFormMonitoringCar::Btn_OkClick()
     }
     // a vehicle that did not reach the table is not reported as stored: the dialog stays
     if (!stored) {
-        TMessageSink::Current().Beep(MB_ICONERROR);
+        TFormPersons::Warn_Not_Saved(this);
         return;
     }
     Passage_Person_Saved(FForm_Main, this);

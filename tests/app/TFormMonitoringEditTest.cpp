@@ -478,7 +478,9 @@ TEST_P(TFormMonitoringEditTest, CancelledOrFailedVehicleStoresNothing)
         F.Btn_Ok->click();
         Exec("ALTER TABLE Cars_Gone RENAME TO Cars");
         EXPECT_TRUE(F.isVisible());
-        EXPECT_EQ(sink.Beeps, std::vector<unsigned>{MB_ICONERROR});
+        ASSERT_EQ(sink.Messages.size(), 1u);
+        EXPECT_EQ(sink.Messages[0].Text, QStringLiteral("Değişiklikler kaydedilemedi!"));
+        EXPECT_EQ(sink.Messages[0].Caption, QStringLiteral("Uyarı"));
         QTest::keyClick(F.Edit_Plaka_No, Qt::Key_Escape);
     };
     EXPECT_FALSE(Edit(&node, parent, steps, Main_With_Links()));
