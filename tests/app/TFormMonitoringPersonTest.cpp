@@ -67,30 +67,14 @@ protected:
         d.Load_Ozel_Gruplar();
 
         TAG groups(&DB());
-        auto add = [&](TAG::TAccessGroup* Parent, uint8_t Type, const QString& Name) {
-            TAG::TAccessGroup* n = nullptr;
-            groups.Add_Node(Parent, n, nullptr);
-            n->Group_Type = Type;
-            n->Info.Display_Name = Name;
-            return n;
-        };
-        TAG::TAccessGroup* plan = add(nullptr, TAG::gtPlan, "Plan");
-        ASSERT_TRUE(groups.Save_Group(plan));
-        TAG::TAccessGroup* g1 = add(plan, TAG::gtAccessGroup, "G1");
-        ASSERT_TRUE(groups.Save_Group(g1));
+        TAG::TAccessGroup* plan = Add_Access_Node(groups, nullptr, TAG::gtPlan, "Plan");
+        TAG::TAccessGroup* g1 = Add_Access_Node(groups, plan, TAG::gtAccessGroup, "G1");
         G1 = g1->Code;
-        TAG::TAccessGroup* a = add(g1, TAG::gtDoor, "A");
-        a->Info.Time_Limited = 5;
-        ASSERT_TRUE(groups.Save_Group(a));
-        TAG::TAccessGroup* b = add(g1, TAG::gtDoor, "B");
-        b->Info.Door_Using_Type = 2;
-        ASSERT_TRUE(groups.Save_Group(b));
-        TAG::TAccessGroup* g2 = add(plan, TAG::gtAccessGroup, "G2");
-        ASSERT_TRUE(groups.Save_Group(g2));
+        Add_Access_Node(groups, g1, TAG::gtDoor, "A", [](TAG::TAccessGroup& E) { E.Info.Time_Limited = 5; });
+        Add_Access_Node(groups, g1, TAG::gtDoor, "B", [](TAG::TAccessGroup& E) { E.Info.Door_Using_Type = 2; });
+        TAG::TAccessGroup* g2 = Add_Access_Node(groups, plan, TAG::gtAccessGroup, "G2");
         G2 = g2->Code;
-        TAG::TAccessGroup* door_d = add(g2, TAG::gtDoor, "D");
-        ASSERT_TRUE(groups.Save_Group(door_d));
-        D = door_d->Code;
+        D = Add_Access_Node(groups, g2, TAG::gtDoor, "D")->Code;
         MainClass->Access_Groups().Load_Tree(QString(), nullptr, 0);
 
         TP& p = MainClass->Personeller();

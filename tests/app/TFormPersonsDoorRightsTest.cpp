@@ -72,35 +72,22 @@ protected:
         });
         const int64_t device = Scalar("SELECT Code FROM Devices");
         TAG groups(&DB());
-        auto add = [&](TAG::TAccessGroup* Parent, uint8_t Type, const QString& Name) {
-            TAG::TAccessGroup* n = nullptr;
-            groups.Add_Node(Parent, n, nullptr);
-            n->Group_Type = Type;
-            n->Info.Display_Name = Name;
-            return n;
-        };
-        TAG::TAccessGroup* plan = add(nullptr, TAG::gtPlan, "Plan");
-        ASSERT_TRUE(groups.Save_Group(plan));
-        TAG::TAccessGroup* g1 = add(plan, TAG::gtAccessGroup, "G1");
-        ASSERT_TRUE(groups.Save_Group(g1));
+        TAG::TAccessGroup* plan = Add_Access_Node(groups, nullptr, TAG::gtPlan, "Plan");
+        TAG::TAccessGroup* g1 = Add_Access_Node(groups, plan, TAG::gtAccessGroup, "G1");
         G1 = g1->Code;
-        for (const auto& [name, use, limit] : {std::tuple{"A", 0, 5}, std::tuple{"B", 2, 0}, std::tuple{"C", 1, 0}}) {
-            TAG::TAccessGroup* e = add(g1, TAG::gtDoor, name);
-            e->Info.Door_Using_Type = uint8_t(use);
-            e->Info.Time_Limited = limit;
-            if (e->Info.Display_Name == "A") {
-                e->Code_Devices = device;
-                e->Relay_Count = 4;
-            }
-            ASSERT_TRUE(groups.Save_Group(e));
-        }
-        TAG::TAccessGroup* folk = add(g1, TAG::gtPersons, "Kişiler");
-        ASSERT_TRUE(groups.Save_Group(folk));
-        G1_Persons = folk->Code;
-        TAG::TAccessGroup* g2 = add(plan, TAG::gtAccessGroup, "G2");
-        ASSERT_TRUE(groups.Save_Group(g2));
+        for (const auto& [name, use, limit] : {std::tuple{"A", 0, 5}, std::tuple{"B", 2, 0}, std::tuple{"C", 1, 0}})
+            Add_Access_Node(groups, g1, TAG::gtDoor, name, [&](TAG::TAccessGroup& E) {
+                E.Info.Door_Using_Type = uint8_t(use);
+                E.Info.Time_Limited = limit;
+                if (E.Info.Display_Name == "A") {
+                    E.Code_Devices = device;
+                    E.Relay_Count = 4;
+                }
+            });
+        G1_Persons = Add_Access_Node(groups, g1, TAG::gtPersons, "Kişiler")->Code;
+        TAG::TAccessGroup* g2 = Add_Access_Node(groups, plan, TAG::gtAccessGroup, "G2");
         G2 = g2->Code;
-        ASSERT_TRUE(groups.Save_Group(add(g2, TAG::gtDoor, "D")));
+        Add_Access_Node(groups, g2, TAG::gtDoor, "D");
 
         TP persons(&DB());
         auto node = [&](TPerson* Parent, uint8_t Type, const QString& Name, int64_t Group) {

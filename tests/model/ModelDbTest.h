@@ -57,6 +57,21 @@ protected:
         return n;
     }
 
+    // A node of the access-group tree, stored; More sets further fields before the save.
+    static TAccessGroups::TAccessGroup* Add_Access_Node(TAccessGroups& Groups, TAccessGroups::TAccessGroup* Parent,
+                                                        uint8_t Type, const QString& Name,
+                                                        const std::function<void(TAccessGroups::TAccessGroup&)>& More = {})
+    {
+        TAccessGroups::TAccessGroup* n = nullptr;
+        Groups.Add_Node(Parent, n, nullptr);
+        n->Group_Type = Type;
+        n->Info.Display_Name = Name;
+        if (More)
+            More(*n);
+        EXPECT_TRUE(Groups.Save_Group(n)) << Name.toStdString();
+        return n;
+    }
+
 private:
     TField Value(const QString& Sql)
     {
