@@ -120,12 +120,7 @@ void TFormDoors::Build()
     Btn_Save_Door->setEnabled(false);
     tools->addWidget(Btn_Save_Door);
     tools->addStretch();
-    Edit_SearchBox = new TTarnSearchBox(bar);
-    Edit_SearchBox->setObjectName(QStringLiteral("Edit_SearchBox"));
-    Edit_SearchBox->SetSearchInterval(100);
-    Edit_SearchBox->setFixedWidth(260);
-    Edit_SearchBox->SearchPopup_Width = 640;
-    Edit_SearchBox->SearchPopup_Height = 320;
+    Edit_SearchBox = TPageParts::Make_Search_Box(bar);
     tools->addWidget(Edit_SearchBox);
     page->addWidget(bar);
 

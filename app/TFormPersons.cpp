@@ -125,12 +125,7 @@ void TFormPersons::Build()
     Btn_Save_Person->setEnabled(false);
     tools->addWidget(Btn_Save_Person);
     tools->addStretch();
-    Edit_SearchBox = new TTarnSearchBox(Panel_Ust);
-    Edit_SearchBox->setObjectName(QStringLiteral("Edit_SearchBox"));
-    Edit_SearchBox->SetSearchInterval(100);
-    Edit_SearchBox->setFixedWidth(260);
-    Edit_SearchBox->SearchPopup_Width = 640;
-    Edit_SearchBox->SearchPopup_Height = 320;
+    Edit_SearchBox = TPageParts::Make_Search_Box(Panel_Ust);
     tools->addWidget(Edit_SearchBox);
     page->addWidget(Panel_Ust);
 

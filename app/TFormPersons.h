@@ -291,6 +291,8 @@ private:
     void Build_Tree();
     void Build_Details();
     void Build_Door_Rights();
+    // "Kes" and "Kopyala": the selected node waits for a paste.
+    void Take_To_Clipboard(bool Cut);
 
     TMainClass& FMain;
     QPointer<TFormMain> FForm_Main;

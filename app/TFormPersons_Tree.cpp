@@ -714,25 +714,18 @@ void TFormPersons::MenuItem_SilClick()
 
 // ---------------------------------------------------------------- cut, copy, paste
 
-void TFormPersons::MenuItem_KesClick()
-{
-    TTreeNode* sel = Tree_Persons->Selected();
-    if (!Edit_Right() || !sel)
-        return;
-    Persons_Changed = true;
-    Clipboard = sel;
-    Clipboard_Cut = true;
-    MenuItem_Yapistir_Menu->menuAction()->setVisible(true);
-}
+void TFormPersons::MenuItem_KesClick() { Take_To_Clipboard(true); }
 
-void TFormPersons::MenuItem_KopyalaClick()
+void TFormPersons::MenuItem_KopyalaClick() { Take_To_Clipboard(false); }
+
+void TFormPersons::Take_To_Clipboard(bool Cut)
 {
     TTreeNode* sel = Tree_Persons->Selected();
     if (!Edit_Right() || !sel)
         return;
     Persons_Changed = true;
     Clipboard = sel;
-    Clipboard_Cut = false;
+    Clipboard_Cut = Cut;
     MenuItem_Yapistir_Menu->menuAction()->setVisible(true);
 }
 

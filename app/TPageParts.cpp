@@ -123,6 +123,17 @@ QWidget* TPageParts::Captioned(QWidget* Parent, const char* Name, const QString&
     return p;
 }
 
+TTarnSearchBox* TPageParts::Make_Search_Box(QWidget* Parent)
+{
+    auto* box = new TTarnSearchBox(Parent);
+    box->setObjectName(QStringLiteral("Edit_SearchBox"));
+    box->SetSearchInterval(100);
+    box->setFixedWidth(260);
+    box->SearchPopup_Width = 640;
+    box->SearchPopup_Height = 320;
+    return box;
+}
+
 void TPageParts::Make_Search_Popup(QWidget* Parent, TTarnSearchBox* Box, TTarnPopupControl*& Popup, QListWidget*& List,
                                    QLabel*& Count)
 {

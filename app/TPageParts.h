@@ -39,6 +39,8 @@ public:
     static QToolButton* Make_Header_Button(QWidget* Parent, const char* Name, const QString& Hint);
     // Inside under a bold caption line; Inside is moved into the new panel.
     static QWidget* Captioned(QWidget* Parent, const char* Name, const QString& Caption, QWidget* Inside);
+    // A page's search box in its top bar: searching 100 ms after typing, with a wide popup.
+    static TTarnSearchBox* Make_Search_Box(QWidget* Parent);
     // The hidden results popup of a search box: a list in a fixed-pitch font (the names are
     // padded to one width) over the count label.
     static void Make_Search_Popup(QWidget* Parent, TTarnSearchBox* Box, TTarnPopupControl*& Popup, QListWidget*& List,

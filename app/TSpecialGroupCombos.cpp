@@ -12,9 +12,12 @@ namespace {
 
 using TPersonel = TPersoneller::TPersonel;
 
-int64_t& Group_Code(TPersonel* P, int N)
+// The code of group N (0 to 3) of the node; const or not, as the node is.
+template <class TNode>
+auto& Group_Code(TNode* P, int N)
 {
-    int64_t* codes[4] = {&P->Code_Ozel_Grup1, &P->Code_Ozel_Grup2, &P->Code_Ozel_Grup3, &P->Code_Ozel_Grup4};
+    decltype(&P->Code_Ozel_Grup1) codes[4] = {&P->Code_Ozel_Grup1, &P->Code_Ozel_Grup2, &P->Code_Ozel_Grup3,
+                                              &P->Code_Ozel_Grup4};
     return *codes[N];
 }
 QString& Group_Text(TPersonel* P, int N)
@@ -71,7 +74,7 @@ void TSpecialGroupCombos::Show(TMyComboBox* const (&Combos)[4], const TPersonel*
 {
     for (int i = 0; i < 4; ++i) {
         TMyComboBox* c = Combos[i];
-        const int64_t code = Group_Code(const_cast<TPersonel*>(Node), i);
+        const int64_t code = Group_Code(Node, i);
         int found = -1;
         for (int j = 0; j < c->count() && found < 0; ++j)
             if (const TDepartmanlar::TOzelGrup* g = Entry_Of(c, j); g && g->Code == code)

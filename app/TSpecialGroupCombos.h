@@ -1,7 +1,7 @@
 #pragma once
-// The four special-group combos of a person, as the persons page and the live monitor's
-// person dialog show them: the titles on the labels, an empty first line then the group's
-// entries (each carrying its entry), the node's choice selected and read back.
+// A person's four special groups on screen, shared by the persons page and the person
+// dialog of the live monitor: a titled combo per group whose items point at the group's
+// entries, with a blank item for "none".
 
 #include "model/TPersoneller.h"
 
@@ -18,10 +18,10 @@ public:
     // The four rows of a title over its combo and "..." button, in a new grid of Parent.
     static QGridLayout* Build(QWidget* Parent, int Combo_Width, QLabel* (&Labels)[4], TMyComboBox* (&Combos)[4],
                               QToolButton* (&Buttons)[4]);
-    // Titles and entries; no entry is selected.
+    // Loads the titles and each group's items; nothing stays chosen.
     static void Fill(TDepartmanlar& Groups, QLabel* const (&Labels)[4], TMyComboBox* const (&Combos)[4]);
-    // Each combo selects the entry of the node's code for its group; none when no entry has it.
+    // Puts each combo on the node's entry; a code of an entry that is gone leaves it blank.
     static void Show(TMyComboBox* const (&Combos)[4], const TPersoneller::TPersonel* Node);
-    // The selected entries' codes and names into the node; 0 and empty without one.
+    // Writes the chosen entries' codes and names back into the node (0 and empty for blank).
     static void Read(TMyComboBox* const (&Combos)[4], TPersoneller::TPersonel* Node);
 };

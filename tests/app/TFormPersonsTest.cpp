@@ -67,18 +67,7 @@ protected:
         TPersoneller persons(&DB());
         auto add = [&](TPersonel* Parent, uint8_t Type, const QString& Name,
                        const std::function<void(TPersonel&)>& More = {}) {
-            TPersonel* n = nullptr;
-            persons.Add_Node(Parent, n, nullptr);
-            n->Group_Type = Type;
-            n->Display_Name = Name;
-            if (Type == TPersoneller::gtPerson) {
-                n->Ad = Name.section(' ', 0, 0);
-                n->Soyad = Name.section(' ', 1);
-            }
-            if (More)
-                More(*n);
-            EXPECT_TRUE(persons.Save_Person(n, true)) << Name.toStdString();
-            return n;
+            return Add_Person(persons, Parent, Type, Name, More);
         };
         TPersonel* org = add(nullptr, TPersoneller::gtOrganizasyon, "Org");
         TPersonel* f = add(org, TPersoneller::gtFolder, "F");
