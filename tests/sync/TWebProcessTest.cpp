@@ -604,8 +604,9 @@ TEST(WebServer, AnEndlessHeaderLineOrAFloodOfHeadersIsCutOffWithMemoryFlat)
         EXPECT_LT(offered, size_t(64) << 20);
         bool closed = false;
         const std::string reply = s.Read_To_End(10, &closed);
-        if (!reply.empty())
+        if (!reply.empty()) {
             EXPECT_EQ(reply.substr(0, 12), c.Status) << reply.substr(0, 200);
+        }
         EXPECT_GT(residentBytes(), 0u);
         EXPECT_LT(residentBytes(), before + (size_t(32) << 20));
     }

@@ -1,0 +1,74 @@
+// libFuzzer target: any bytes sent to the web-mode HTTP server over loopback, then the
+// sender's end closed. Every whole request is read as a message; the server must
+// neither fault nor keep memory of what it refused.
+#include "sync/TQenHTTPServer.h"
+#include "sync/TWebAccess.h"
+
+#include <arpa/inet.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+TQenHTTPServer* server = nullptr;
+
+void start()
+{
+    server = new TQenHTTPServer;
+    server->Binding_IP = "127.0.0.1";
+    server->Max_Body = 64 << 10;
+    server->OnCommandGet = [](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer) {
+        TWebAccess::TParams params;
+        for (const auto& [name, value] : Request.Params)
+            params.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+        const QByteArray body = QByteArray::fromStdString(Request.Body);
+        TWebAccess access("k", false);
+        access.Parse(QString::fromStdString(Request.Method), params, Request.Has_Body ? &body : nullptr);
+        TQenHTTPServer::TResponse response;
+        QString text;
+        access.BuildReply(false, text);
+        response.Has_Content = true;
+        response.Content = text.toStdString();
+        Answer(response);
+    };
+    if (!server->Start(0))
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!server)
+        start();
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(server->Port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        std::abort();
+    for (size_t sent = 0; sent < size;) {
+        const ssize_t n = ::send(s, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += size_t(n);
+    }
+    ::shutdown(s, SHUT_WR);
+    // the server answers what it can and closes: its end must come
+    char buf[4096];
+    for (;;) {
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 20000) <= 0)
+            std::abort();
+        if (::recv(s, buf, sizeof buf, 0) <= 0)
+            break;
+    }
+    ::close(s);
+    return 0;
+}
