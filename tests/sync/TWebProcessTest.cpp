@@ -260,6 +260,9 @@ TEST_P(WebProcessTest, HeartbeatGetsTheStationTimeInEveryFormPlainOrEnciphered)
             crlf({"<Session_Id>" + std::to_string(id) + "</>", "{", "\"Device_Time\": \"2024-03-05 09:07:05\",",
                   "\"I_Am_Here_Duration\": \"60\",", "}"});
         for (const auto& f : kForms) {
+            // long names are never enciphered: with the cipher on they are refused (below)
+            if (encrypted && f.Form == TForm::Long_Names)
+                continue;
             SCOPED_TRACE(std::string(f.Name) + (encrypted ? ", enciphered" : ", plain"));
             const TReply r = post(*t, TMessage::Heartbeat(id), f.Form);
             ASSERT_TRUE(r.Sent);
@@ -273,7 +276,7 @@ TEST_P(WebProcessTest, HeartbeatGetsTheStationTimeInEveryFormPlainOrEnciphered)
             }
         }
         EXPECT_EQ(A->Stored_Log_Count, 0);
-        EXPECT_EQ(Passages.size(), 5u);
+        EXPECT_EQ(Passages.size(), encrypted ? 4u : 5u);
         Passages.clear();
         t.reset();
         Server.reset();
