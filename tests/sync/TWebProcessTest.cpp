@@ -562,7 +562,8 @@ TEST_P(WebProcessTest, TwentySlowSocketsDoNotHoldATerminalBack)
     }
     dripping = false;
     drip.join();
-    EXPECT_EQ(A->Stored_Log_Count, 5);
+    // the count is posted to the main thread after the reply
+    EXPECT_TRUE(waitFor([&] { return A->Stored_Log_Count == 5; }));
 }
 
 PORTAVO_DB_TEST_SUITE(WebProcessTest);
