@@ -382,6 +382,14 @@ bool TFormMain::Sayfa_Goster(TPageKind Kind, int Menu_Index)
     if (Kind == pkReports && Links.Reports_Rapor_Sec)
         Links.Reports_Rapor_Sec(Menu_Index);
     Sayfalari_Gizle(page);
+    // A page reached from another page ("Cihaza Git", "Kapıya Git") is the one the side
+    // menu marks, as when its own entry was chosen.
+    const int item = Kind == pkReports ? Menu_Index : 0;
+    if (TWexoListMenu* menu = Menu_Of(Kind); menu && item >= 0 && menu->SelectIndex() != item) {
+        bool change = true;
+        ListMenu_Chaning(menu, item, change);
+        menu->SetSelectIndex(item);
+    }
     return true;
 }
 

@@ -159,7 +159,7 @@ void TFormPanelDevice::Create_Settings_Page()
     Combo_Baudrate->setFixedWidth(90);
     left->addWidget(new QLabel(QStringLiteral("Cihaz No"), page), 0, 0);
     left->addWidget(Edit_Device_Num, 0, 1);
-    left->addWidget(new QLabel(QStringLiteral("Baudrate"), page), 1, 0);
+    left->addWidget(new QLabel(QStringLiteral("Baud Hızı"), page), 1, 0);
     left->addWidget(Combo_Baudrate, 1, 1);
     Check_Daylight_Saving_Time =
         Check_Box(page, "Check_Daylight_Saving_Time", QStringLiteral(" Yaz saati uygulaması etkin"));

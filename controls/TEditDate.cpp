@@ -114,7 +114,8 @@ void TEditTarih::Clear_Date()
 
 void TEditTarih::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab) {
+    // Select-all marks the whole date, so the next digits write it from its first place.
+    if (Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab || Event->matches(QKeySequence::SelectAll)) {
         QLineEdit::keyPressEvent(Event);
         return;
     }

@@ -413,7 +413,7 @@ void TDoors::Reader_Text(const TDoor* Door, QString& Text)
 {
     Text.clear();
     if (Door && Door->Code_Devices > 0)
-        Text = "(" + Door->Device_Name + " | " + tarnStr::Saga_Yanastir(qint64(Door->Reader_Num), 2, ' ') + ".Reader)";
+        Text = "(" + Door->Device_Name + " | " + tarnStr::Saga_Yanastir(qint64(Door->Reader_Num), 2, ' ') + ".Okuyucu)";
 }
 
 void TDoors::Update_Linked_Doors(TDoor* Door)

@@ -642,7 +642,7 @@ void TFormAyrintiliGecisRaporu::Ozel_Gruplari_Yukle()
 {
     const TDepartmanlar& groups = FMain.Departmanlar();
     for (int n = 0; n < 4; ++n) {
-        const QString title = groups.Basliklar[size_t(n)];
+        const QString title = groups.Baslik(n);
         for (QCheckBox* c : {Check_Goster_Ozel_Grup[n], Check_Grupla_Ozel_Grup[n]}) {
             c->setText(QStringLiteral(" ") + title);
             // the box and its text

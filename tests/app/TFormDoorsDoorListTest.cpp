@@ -188,7 +188,7 @@ TEST_P(TFormDoorsDoorListTest, CellEditsReachTheDoorItsNodeAndTheTable)
     Open();
     ASSERT_EQ(Grid->RowCount(), 3);
     EXPECT_EQ(Grid->Cells(colReader, Row(A)), "Panel 1-1");
-    EXPECT_EQ(Grid->Cells(colDevice, Row(A)), "(Panel 1 |  1.Reader)");
+    EXPECT_EQ(Grid->Cells(colDevice, Row(A)), "(Panel 1 |  1.Okuyucu)");
     TTestWindow::SavePng(Page->TabSheet_Door_List, "doors_door_list");
     struct TCase
     {
@@ -309,9 +309,9 @@ TEST_P(TFormDoorsDoorListTest, TheReaderPickerDecidesTheReaderOfTheRow)
         int Reader;           // the door's reader afterwards
         QString Name, Device; // name and device cells afterwards
     } const cases[] = {
-        {&TFormDeviceSelect::Btn_Cancel, "", 1, "A", "(Panel 1 |  1.Reader)"},
-        {&TFormDeviceSelect::Btn_Cancel, "Ön Kapı", 1, "Ön Kapı", "(Panel 1 |  1.Reader)"},
-        {&TFormDeviceSelect::Btn_Ok, "", 2, "Panel 1-2", "(Panel 1 |  2.Reader)"},
+        {&TFormDeviceSelect::Btn_Cancel, "", 1, "A", "(Panel 1 |  1.Okuyucu)"},
+        {&TFormDeviceSelect::Btn_Cancel, "Ön Kapı", 1, "Ön Kapı", "(Panel 1 |  1.Okuyucu)"},
+        {&TFormDeviceSelect::Btn_Ok, "", 2, "Panel 1-2", "(Panel 1 |  2.Okuyucu)"},
         {&TFormDeviceSelect::Btn_No, "", 0, "Panel 1-2", ""},
     };
     for (const TCase& c : cases) {
