@@ -1,6 +1,8 @@
 #include "controls/TTarnGrid.h"
 
 #include <QApplication>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "core/Exception.h"
 #include "core/TFIFOBytes.h"
@@ -1062,9 +1064,66 @@ void TTarnGrid::DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawSt
         OnGridCellFont(this, ACol, ARow, AState, font);
         SetCanvasFont(C, font);
     }
-    tarnGoruntu::SetTextAlign(C, v ? v->Alignment : talLeftCenter, ARect, v ? v->Margin() : QPoint(),
-                              text, FWordWrap, false, false, QLatin1Char(' '));
+    const TTextAlignment align = v ? v->Alignment : talLeftCenter;
+    const QPoint margin = v ? v->Margin() : QPoint();
+    bool wrap = FWordWrap;
+    const QString shown = Fitted_Text(QFontMetrics(C.font()), align, ARect, margin, text, wrap);
+    tarnGoruntu::SetTextAlign(C, align, ARect, margin, shown, wrap, false, false, QLatin1Char(' '));
     C.setPen(ColorToQColor(clWindowText));
+}
+
+QString TTarnGrid::Fitted_Text(const QFontMetrics& Metrics, TTextAlignment Alignment, const QRect& Rect, QPoint Margin,
+                               const QString& Text, bool& Wrap)
+{
+    const bool centred = Alignment == talCenter || Alignment == talTopCenter || Alignment == talBottomCenter;
+    const int room = Rect.width() - (centred ? 2 : Margin.x() + 2);
+    const bool breaks = Text.contains(u'\n') || Text.contains(u'\r');
+    if (!breaks && Metrics.horizontalAdvance(Text) <= room)
+        return Text;
+    if (Wrap || breaks) {
+        const auto lines = tarnGoruntu::TextAlignLines(Metrics, Alignment, Rect, Margin, Text, Wrap, false, false,
+                                                       QLatin1Char(' '));
+        bool wide = false;
+        for (const auto& l : lines)
+            wide = wide || Metrics.horizontalAdvance(l.Text) > room;
+        if (!wide && int(lines.size()) * tarnGoruntu::Line_Height(Metrics) <= Rect.height() - 2 * Margin.y())
+            return Text;
+    }
+    // one line, cut short: the tooltip shows the rest
+    Wrap = false;
+    QString one = Text;
+    one.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    return Metrics.elidedText(one, Qt::ElideRight, std::max(room, 0));
+}
+
+QString TTarnGrid::Shown_Text(int ACol, int ARow, bool* Wrap) const
+{
+    const QString text = Cells(ACol, ARow);
+    const TVisualProperties* v = Visual(ACol);
+    bool wrap = FWordWrap;
+    const QString shown = Fitted_Text(QFontMetrics((v ? v->Font() : TFont()).ToQFont()),
+                                      v ? v->Alignment : talLeftCenter, CellRect(ACol, ARow),
+                                      v ? v->Margin() : QPoint(), text, wrap);
+    if (Wrap)
+        *Wrap = wrap;
+    return shown;
+}
+
+bool TTarnGrid::viewportEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(Event);
+        int col = -1, row = -1;
+        MouseToCell(help->pos().x(), help->pos().y(), col, row);
+        if (col >= FixedCols() && row >= FixedRows() && !IsCaptionRow(row)) {
+            const QString text = Cells(col, row);
+            if (!tarnStr::Trim(text).isEmpty() && Shown_Text(col, row) != text) {
+                QToolTip::showText(help->globalPos(), text, viewport(), CellRect(col, row));
+                return true;
+            }
+        }
+    }
+    return TDrawGrid::viewportEvent(Event);
 }
 
 void TTarnGrid::CellImageDraw(const QImage& AImage, int LeftMargin, int TopMargin, int ACol, int ARow, QRect& Rect,

@@ -373,6 +373,12 @@ public:
     // An open cell editor takes Esc before the window does.
     bool EscapeKeyInUse() const override { return FCellEditing; }
     bool CellChanged() const { return FChanged; }
+    // The text a data cell shows: the whole text when it fits the cell (on as many lines
+    // as the row holds), else one line cut short with "…". Wrap tells whether it is drawn
+    // wrapped.
+    QString Shown_Text(int ACol, int ARow, bool* Wrap = nullptr) const;
+    static QString Fitted_Text(const QFontMetrics& Metrics, TTextAlignment Alignment, const QRect& Rect, QPoint Margin,
+                               const QString& Text, bool& Wrap);
 
     // Events of the grid (Sender is the grid).
     using TSelectRowEvent = std::function<void(QObject* Sender, int OldRow, int NowRow)>;
@@ -428,6 +434,8 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos) override;
     bool ScrollBarsDeferred() const override { return FBeginUpdate; }
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // A cell cut short shows its whole text as the tooltip.
+    bool viewportEvent(QEvent* Event) override;
 
 private:
     friend class TColumnsProperties;

@@ -269,7 +269,6 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
             auto* d = new TEditDate(Panel_Tarih_Araligi);
             d->setObjectName(Name);
             d->SetAyirac(u'.');
-            d->setFixedWidth(105);
             return d;
         };
         auto time = [&](const char* Name) {
