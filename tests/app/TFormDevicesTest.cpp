@@ -200,6 +200,41 @@ TEST_P(TFormDevicesTest, AddingToAnEmptyListThenEditingStoresTheRowWhenItIsLeft)
     TTestWindow::SavePng(Form.get(), "devices_page_added");
 }
 
+// The settings below the grid are closed only while a cell editor is open: a double click
+// opens the model list, a closed editor or a column without one leaves them usable.
+TEST_P(TFormDevicesTest, SettingsStayUsableOutsideAnOpenCellEditor)
+{
+    Seed("Kapı", "10.0.0.1");
+    Open();
+    QWidget* body = Page->Panel_Device_Body;
+    ASSERT_TRUE(body->isVisible());
+    Edit_Cell(1, "Ana Kapı");
+    EXPECT_FALSE(Grid->CellEditing());
+    EXPECT_TRUE(body->isEnabled());
+    EXPECT_TRUE(Grid->hasFocus());
+
+    // a double click on "Cihaz Modeli" opens its list, and the settings wait meanwhile
+    QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(4, 1).center());
+    TTestWindow::Pump();
+    auto* box = qobject_cast<QComboBox*>(Editor(4));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->count(), 23);
+    EXPECT_FALSE(body->isEnabled());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(body->isEnabled());
+
+    // F2 on the reader count, which has no editor of its own
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(5, 1).center());
+    TTestWindow::Pump();
+    ASSERT_TRUE(TTestWindow::Focus(Grid));
+    Key(Qt::Key_F2);
+    EXPECT_FALSE(Grid->CellEditing());
+    EXPECT_TRUE(body->isEnabled());
+    EXPECT_EQ(List()[0]->Device_Name, "Ana Kapı");
+}
+
 TEST_P(TFormDevicesTest, OnlyAnAddressOrPortChangeTellsTheOtherPagesOnceOnHiding)
 {
     Seed("Kapı", "10.0.0.1");

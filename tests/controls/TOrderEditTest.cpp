@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(Window.ShowActive());
     }
 
-    // Digits and signs as typed; R and L are the arrow keys, B Backspace, D Delete.
+    // Digits and signs as typed; R and L are the arrow keys, B Backspace, D Delete, H Home, E End.
     void Type(const QString& Keys)
     {
         for (QChar c : Keys) {
@@ -46,6 +46,10 @@ protected:
                 QTest::keyClick(Edit, Qt::Key_Backspace);
             else if (c == u'D')
                 QTest::keyClick(Edit, Qt::Key_Delete);
+            else if (c == u'H')
+                QTest::keyClick(Edit, Qt::Key_Home);
+            else if (c == u'E')
+                QTest::keyClick(Edit, Qt::Key_End);
             else
                 QTest::keyClicks(Edit, QString(c));
         }
@@ -236,6 +240,10 @@ TEST_F(OrderEdit, DateTimeTypingTable)
         {efTimeHrMin, "24", "  :  ", 0},
         {efTimeHrMinSecSl, "12345699", "12:34:56:99", 0},
         {efTimeHrMinSec, "123460", "12:34:  ", 6},
+        // Home and End leave the caret at the typing place: the digits go on in order
+        {efTimeHrMinSec, "H0830", "08:30:  ", 6},
+        {efTimeHrMinSec, "12H34", "12:34:  ", 6},
+        {efTimeHrMinSec, "1E2H3", "12:3 :  ", 4},
         {efTimeHrMin2, "1230", "12:30 ~   :  ", 8},
         {efTimeHrMin2, "12301345", "12:30 ~ 13:45", 0},
         {efDateTimeddmmyyHrMin, "01022024", "01.02.2024    :  ", 12},
