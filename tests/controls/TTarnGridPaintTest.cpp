@@ -327,6 +327,7 @@ TEST(TTarnGridPaint, CellsFitTheirTextOrAreCutWithTheWholeTextAsTooltip)
         EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
         EXPECT_EQ(QToolTip::text(), c.Text);
         QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
     }
     s.g->SetCells(1, 2, reader);
     TTestWindow::SavePng(&s.w, "TTarnGrid_CutCell");

@@ -292,6 +292,7 @@ TEST_F(ListFixture, ACutCellShowsItsWholeTextAsTooltip)
         const bool shown = QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1000);
         const QString text = shown ? QToolTip::text() : QString();
         QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
         return text;
     };
     EXPECT_EQ(hover(1, 1), "<Bilinmiyor> PNL-1616 uzun model adı");
