@@ -113,6 +113,7 @@ TFormDevices::~TFormDevices()
     // The list may have gone with the main window's page area, its results with it.
     if (FSearch_List)
         TMainClass::Clear_Objects(FSearch_List);
+    Release_Panel();
 }
 
 QStringList TFormDevices::Model_Texts()

@@ -6,6 +6,7 @@
 #include "controls/TNumberEdit.h"
 #include "controls/TWexoHexEdit.h"
 #include "controls/TWexoListView.h"
+#include "core/tarnEkran.h"
 #include "core/tarnMath.h"
 #include "model/TDevice.h"
 #include "panel/TPanelDeviceInfo.h"
@@ -95,7 +96,7 @@ TFormPanelDevice::TFormPanelDevice(QWidget* Parent) : QWidget(Parent)
 TFormPanelDevice::~TFormPanelDevice()
 {
     // The body may live in the devices page: it goes with the window whose handlers it calls.
-    delete FBody.data();
+    tarnEkran::Take_Down(FBody, this);
 }
 
 void TFormPanelDevice::Create_Frame()

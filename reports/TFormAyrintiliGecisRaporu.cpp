@@ -506,7 +506,6 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
         Tree_Door_ListMouseDown(X, Y);
     };
     CardPanel_Logs->installEventFilter(this);
-    FPanel = Panel_Form;
 }
 
 TFormAyrintiliGecisRaporu::~TFormAyrintiliGecisRaporu()
@@ -516,7 +515,7 @@ TFormAyrintiliGecisRaporu::~TFormAyrintiliGecisRaporu()
         Main_Links.ListMenu_Raporlar->MenuItems().Clear();
     // The reports let go of their grids; when the main window has already freed the
     // page panel, the grids went with it.
-    const bool grids = FPanel;
+    const bool grids = PagePanel();
     auto release = [grids](auto& Report) {
         if (!Report)
             return;
@@ -535,7 +534,7 @@ TFormAyrintiliGecisRaporu::~TFormAyrintiliGecisRaporu()
     release(Log_Islemleri_Class);
     release(Personel_Iceridekiler_Disaridakiler_Raporu_Class);
     // its handlers reach this page
-    delete FPanel.data();
+    Release_Panel();
 }
 
 // ---------------------------------------------------------------- page slots

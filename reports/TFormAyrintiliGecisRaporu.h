@@ -197,8 +197,6 @@ private:
     bool Plate_Switch_Enabled() const;
 
     TMainClass& FMain;
-    // The page panel lives in the main window once placed and may go before the page.
-    QPointer<QFrame> FPanel;
     bool FArac_Var = false;
     bool FRunning = false;
     bool FColumns_Made = false;

@@ -395,6 +395,7 @@ TFormDBMonitoring::~TFormDBMonitoring()
 {
     // the monitor's thread ends before the grid its rows are shown in
     FMonitor.reset();
+    Release_Panel();
 }
 
 bool TFormDBMonitoring::User_May_Monitor() const
