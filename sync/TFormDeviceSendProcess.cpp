@@ -588,6 +588,7 @@ void TFormDeviceSendProcess::Set_Web_Listening(bool On)
     if (!(r.Monitor && r.Monitor_Izleyebilir && r.Monitor_Kayit_Cekebilir))
         return;
     const int port = FMain.Settings.prm7;
+    FWeb_Process->Update_Peers();
     if (port < 1 || port > 65535 || !FWeb_Listen->Start(uint16_t(port))) {
         d->Web_Listening = false;
         Show_Working_Mode_Button(true);
