@@ -208,6 +208,9 @@ public:
         void SetFractionSize(int Value);
         bool AutoExit() const { return FAutoExit; }
         void SetAutoExit(bool Value);
+        // Time columns: the (last) time may also be typed as 24:00, the end of the day.
+        bool DayEnd() const { return FDayEnd; }
+        void SetDayEnd(bool Value) { FDayEnd = Value; }
         // The column's editor; owned: writing another one frees the previous one.
         QWidget* Control() const { return FControl; }
         void SetControl(QWidget* Value);
@@ -219,6 +222,7 @@ public:
         int FInputSize = 0;
         int FFractionSize = 0;
         bool FAutoExit = false;
+        bool FDayEnd = false;
         QPointer<QWidget> FControl;
     };
 

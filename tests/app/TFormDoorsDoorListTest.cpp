@@ -385,6 +385,9 @@ TEST_P(TFormDoorsDoorListTest, OpeningTimesAreReadBackNormalised)
         {2, 1, "17000830", 510, 1020, "08:30 ~ 17:00"}, // the ends exchanged
         {3, 1, "08000800", -1, -1, ""},                 // equal ends leave the period unset
         {1, 7, "0800", -1, -1, ""},                     // a missing end reads as 00:00
+        {4, 1, "08002400", 480, 1440, "08:00 ~ 24:00"}, // 24:00 is the end of the day
+        {5, 2, "00002400", 0, 1440, "00:00 ~ 24:00"},   // the whole day
+        {6, 3, "2400", -1, -1, ""},                     // but no begin
     };
     for (const TCase& c : cases) {
         Week->SetColRow(c.Col, c.Row);
