@@ -305,7 +305,8 @@ void TMainClass::Tools::Excel_Sayfasi_Ac(const QString& Title)
     auto& open = Excel_Sheet_Opener();
     if (!open)
         throw Exception(QStringLiteral("No spreadsheet library is plugged in"));
-    open(MainClass->FExcel, Title.left(30));
+    // the sheet name is made from it where the sheet is made; the file keeps it whole
+    open(MainClass->FExcel, Title);
 }
 
 bool TMainClass::Tools::Has_Vehicle_Groups()
