@@ -489,6 +489,11 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
     Label_Bos_Rapor->setStyleSheet(QStringLiteral("QLabel { background: #FFF8DC; border: 1px solid #E0C878; }"));
     Label_Bos_Rapor->hide();
     fl->addWidget(Label_Bos_Rapor);
+    Label_No_Doors = new QLabel(QStringLiteral("Size tanımlı kapı yok."), Panel_Form);
+    Label_No_Doors->setObjectName("Label_No_Doors");
+    Label_No_Doors->setContentsMargins(6, 4, 6, 4);
+    Label_No_Doors->hide();
+    fl->addWidget(Label_No_Doors);
     fl->addWidget(CardPanel_Logs, 1);
 
     PR_Control = std::make_unique<TPrinterReportControl>();
@@ -630,7 +635,8 @@ void TFormAyrintiliGecisRaporu::Kapi_Agacini_Yukle()
     TTreeNodes& nodes = Tree_Door_List->Items();
     nodes.BeginUpdate();
     try {
-        FMain.Doors().Load_Doors(&DoorList, FMain.Operator().UserInfo().Doors.Door_Codes, 0);
+        Label_No_Doors->setVisible(FMain.Operator().No_Doors());
+        FMain.Doors().Load_Doors(&DoorList, FMain.Operator().Door_Tree_Codes(), 0);
         nodes.Clear();
         FMain.Doors().Fill_Tree(Tree_Door_List, &DoorList, -1, -1, false);
         TDoors::Set_Tree_Images(nodes);

@@ -132,6 +132,8 @@ public:
     QToolButton* Btn_Rapor_Onizleme = nullptr;
     QToolButton* Btn_Rapor_Excele_Aktar = nullptr;
     QLabel* Panel_Progress = nullptr;
+    // One line over the report when the operator has no doors: passages give no row.
+    QLabel* Label_No_Doors = nullptr;
     QProgressBar* Gosterge = nullptr;
 
     QWidget* Panel_Filtre = nullptr;

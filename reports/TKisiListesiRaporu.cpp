@@ -247,6 +247,9 @@ void TGecmeyenlerRaporu::Sorgu_Hazirla(TADOQuery& Q) const
     if (passages.SQL.Count() > 0)
         Q.SQL.Add(passages.SQL.Text());
     Q.SQL.Add("))");
+    // Absent from no door at all: an operator without doors gets no one.
+    if (TReportQuery::Kapisiz_Operator())
+        Q.SQL.Add("AND (1 = 0)");
     Q.Parameters.insert(Q.Parameters.end(), passages.Parameters.begin(), passages.Parameters.end());
     Q.SQL.Add(TGirisCikis::Kisi_Sirasi(F));
 }

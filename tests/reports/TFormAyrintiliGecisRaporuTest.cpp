@@ -614,6 +614,56 @@ TEST_P(ReportsPageTest, AMacroListsInItsReportsGridAndTheReportKeepsItsCriteria)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_P(ReportsPageTest, AnOperatorWithoutDoorsGetsNoPassageInAnyReportAndIsToldSo)
+{
+    TRecordingSink sink;
+    const QStringList names = {"Ali Yılmaz", "Ayşe O'Brien", "Can Demir", "Deniz Kaya", "34 ABC 12"};
+    auto names_in = [&](TTarnGrid* grid) {
+        QStringList found;
+        const QString text = Grid_Text(grid);
+        for (const QString& n : names)
+            if (text.contains(n))
+                found << n;
+        return found;
+    };
+    // the listed reports by menu place; the person list alone does not go by doors
+    const int types[] = {0, 1, 2, 3, 4, 6, 7, 9};
+    auto list_all = [&] {
+        std::vector<QStringList> out;
+        for (int i = 0; i < 8; ++i) {
+            Page->Rapor_Sec(i);
+            Page->Edit_Begin_Date->SetDate(ReportSeed::Day());
+            Page->Edit_End_Date->SetDate(ReportSeed::Day());
+            Page->Radio_Direction->SetItemIndex(0);
+            QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
+            out.push_back(names_in(Page->Grid(types[i])));
+        }
+        return out;
+    };
+    // the administrator sees every door
+    EXPECT_TRUE(Page->Label_No_Doors->isHidden());
+    const std::vector<QStringList> all = list_all();
+    for (int i = 0; i < 8; ++i)
+        if (types[i] != 1)
+            EXPECT_FALSE(all[size_t(i)].isEmpty()) << types[i];
+
+    // an operator whose door list is empty: no door, so no passage anywhere
+    Main->Operator().User_Type = 1;
+    Main->Operator().UserInfo().Doors.Door_Codes.clear();
+    Page->Kapi_Agacini_Yukle();
+    EXPECT_TRUE(Page->Label_No_Doors->isVisible());
+    EXPECT_EQ(Page->Label_No_Doors->text(), "Size tanımlı kapı yok.");
+    const std::vector<QStringList> none = list_all();
+    for (int i = 0; i < 8; ++i) {
+        if (types[i] == 6)
+            EXPECT_EQ(none[size_t(i)], all[size_t(i)]) << "the person list goes by no door";
+        else
+            EXPECT_TRUE(none[size_t(i)].isEmpty()) << types[i] << ": " << none[size_t(i)].join(", ").toStdString();
+    }
+    EXPECT_TRUE(sink.Messages.empty());
+    Png("TFormAyrintiliGecisRaporu_Kapisiz");
+}
+
 TEST_P(ReportsPageTest, PreviewAndExportNeedTheExportRight)
 {
     TRecordingSink sink;
@@ -632,6 +682,7 @@ TEST_P(ReportsPageTest, PreviewAndExportNeedTheExportRight)
         return 0;
     };
     Main->Operator().User_Type = 1;
+    Main->Operator().UserInfo().Doors.Door_Codes = "11,12,13";
     Main->Operator().UserInfo().Raporlar = true;
     Main->Operator().UserInfo().Raporlar_Export = false;
     QTest::mouseClick(Page->Btn_Rapor_Onizleme, Qt::LeftButton);
