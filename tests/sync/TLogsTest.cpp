@@ -383,7 +383,7 @@ TEST_P(LogsTest, RecordMatchingNothingStoresEmptyTextsNeverNull)
     const QStringList empties{"Person_Name = ''", "Door_Group_Name = ''", "Plaka_No = ''", "Ozel_Grup4_Text = ''"};
     auto q = DB().CreateQuery("SELECT COUNT(*) AS N FROM Logs WHERE " + empties.join(" AND "), true,
                               ctOpenForwardOnly);
-    EXPECT_EQ(q->FieldValue("N").toLongLong(), 1);
+    EXPECT_EQ(q->FieldValue(q->FieldNames().first()).toLongLong(), 1);
 }
 
 TEST_P(LogsTest, UpgradeTurnsNullTextsIntoEmptyOnes)
