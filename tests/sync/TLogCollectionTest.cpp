@@ -300,8 +300,9 @@ TEST_P(TLogCollectionTest, AStationKilledBetweenHandOutAndCommitLosesNothing)
             QThread::msleep(uint64_t(r.Kill_After_Ms));
         station->kill(); // SIGKILL
         ASSERT_TRUE(station->waitForFinished(kBound));
-        if (r.Late_Ms > 0)
+        if (r.Late_Ms > 0) {
             EXPECT_GT(Stored_Rollback_Count(), 0) << "the batch in flight is owed";
+        }
     }
 
     // Started again on the same database and panel.
