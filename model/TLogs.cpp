@@ -420,7 +420,7 @@ void TLogs::Remove_Pause_Client(TPauseClient* Client)
 }
 
 int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                    const TDoors::TDoorList* Doors)
+                    const TDoors::TDoorList* Doors, const TBeforeCommit& Before_Commit)
 {
     std::lock_guard<std::mutex> lock(gLogLock);
     const TReadersPaused paused;
@@ -452,6 +452,8 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
         }
         batch.Persons->Close();
         batch.Cars->Close();
+        if (Before_Commit)
+            Before_Commit(written);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));

@@ -133,6 +133,7 @@ void TMainClass::Load_Settings()
     Settings.prm7 = ini.ReadInteger(Section, "prm7", 80);
     Settings.prm8 = Decode_Web_Key(ini.ReadHex(Section, "prm8", QString()));
     Settings.prm9 = ini.ReadBool(Section, "prm9", false);
+    Settings.Poll_Period = ini.ReadInteger(Section, "Poll_Period", TSettings().Poll_Period);
 }
 
 void TMainClass::Save_Settings()
@@ -145,6 +146,7 @@ void TMainClass::Save_Settings()
     ini.WriteInteger(Section, "prm7", Settings.prm7);
     ini.WriteHex(Section, "prm8", Encode_Web_Key(Settings.prm8));
     ini.WriteBool(Section, "prm9", Settings.prm9);
+    ini.WriteInteger(Section, "Poll_Period", Settings.Poll_Period);
 }
 
 QString TMainClass::Encode_Web_Key(const QString& Key)

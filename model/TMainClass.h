@@ -41,6 +41,7 @@ public:
         int32_t prm7 = 80;  // web-mode HTTP port
         QString prm8;       // web-mode key
         bool prm9 = false;  // web-mode replies enciphered
+        int32_t Poll_Period = 250; // ms from the start of a panel's monitoring cycle to the next
 
         bool operator==(const TSettings&) const = default;
     };

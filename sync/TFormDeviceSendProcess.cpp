@@ -452,6 +452,7 @@ bool TFormDeviceSendProcess::Start_Run(bool Stop, TKinds Kinds)
                 if (self)
                     self->Run_Finish(Sender);
             });
+        d->Run->Set_Poll_Period(FMain.Settings.Poll_Period);
         if (continuous)
             Show_Working_Mode_Button(false);
     }

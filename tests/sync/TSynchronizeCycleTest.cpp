@@ -183,7 +183,8 @@ TEST_P(TSynchronizeCycleTest, EachFailingStepEndsInItsState)
         {"sensors", P::Cmd_Read_Sensors, true, 1002, 17, "Sensörler okunamadı!"},
         {"zone read", P::Cmd_Read_Group_Access_Zones, true, 1002, 10, "Grup erişim bölgeleri cihazdan yüklenemedi!"},
         {"roll-back", P::Cmd_Log_Rollback, true, 1002, 15, "Kayıtlar geri alınamadı!"},
-        {"logs", P::Cmd_Read_Logs, true, 1002, 8, "Cihazdaki kayıtlar yüklenemedi!"},
+        {"log count", P::Cmd_Read_Log_Count, true, 1002, 8, "Cihazdaki kayıtlar yüklenemedi!"},
+        {"logs", P::Cmd_Read_Logs_Limited, true, 1002, 8, "Cihazdaki kayıtlar yüklenemedi!"},
         {"zone write", P::Cmd_Write_Group_Access_Zones, false, 1002, 9, "Grup erişim bölgeleri cihaza gönderilemedi!"},
         {"relay plan", P::Cmd_Write_Relay_Program, false, 1002, 6, "Röle programları cihaza yazılamadı!"},
         {"access groups", P::Cmd_Erase_All_Access_Conf, false, 1002, 13, "Geçiş grupları gönderilemedi!"},
@@ -219,7 +220,8 @@ TEST_P(TSynchronizeCycleTest, EachFailingStepEndsInItsState)
     EXPECT_EQ(Run(Monitoring()), 3);
     EXPECT_EQ(Device.Description, "Bağlantı kurulamadı!");
     EXPECT_FALSE(Sent(P::Cmd_Read_Sensors));
-    EXPECT_FALSE(Sent(P::Cmd_Read_Logs));
+    EXPECT_FALSE(Sent(P::Cmd_Read_Log_Count));
+    EXPECT_FALSE(Sent(P::Cmd_Read_Logs_Limited));
 }
 
 TEST_P(TSynchronizeCycleTest, MonitoringStoresSensorsCountersAndRollsBackWhatWasPending)

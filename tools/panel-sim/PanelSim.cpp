@@ -303,6 +303,7 @@ struct PanelSim::Impl
     PanelSimFaults Faults;
     int DropCommandSeen = 0;
     int RefuseCommandSeen = 0;
+    int SpoilCommandSeen = 0;
     PanelSimStores Stores;
     PanelSimSettings Settings;
     PanelSimReaders Readers;
@@ -485,6 +486,7 @@ void PanelSim::SetFaults(const PanelSimFaults& faults)
     d->Faults = faults;
     d->DropCommandSeen = 0;
     d->RefuseCommandSeen = 0;
+    d->SpoilCommandSeen = 0;
 }
 
 PanelSimStores& PanelSim::Stores()
@@ -675,6 +677,22 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
     const bool dropThis = f.DropOnCommand != 0 && r.Command == f.DropOnCommand && ++d->DropCommandSeen == f.DropOnNth;
     plan.Drop = (f.DropConnection || dropThis) && connection > 0;
     plan.DropAfter = f.DropAfter;
+    if (f.Spoil != PanelSimFaults::Spoil_None && r.Command == f.SpoilCommand &&
+        (f.SpoilOnNth <= 0 || ++d->SpoilCommandSeen == f.SpoilOnNth)) {
+        switch (f.Spoil) {
+        case PanelSimFaults::Spoil_Late:
+            plan.DelayMs = f.LateMs;
+            break;
+        case PanelSimFaults::Spoil_Bad_Checksum:
+            plan.Bytes[plan.Bytes.size() - 1 - f.StrayAfter.size()] ^= char(0x5A);
+            break;
+        case PanelSimFaults::Spoil_Cut:
+            plan.Bytes = plan.Bytes.left(f.StrayBefore.size() + reply.size() / 2);
+            break;
+        default:
+            break;
+        }
+    }
     d->Requests.append(r);
     ++d->RequestCount;
     return plan;

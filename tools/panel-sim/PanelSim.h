@@ -73,6 +73,18 @@ struct PanelSimFaults
     int DropOnNth = 1;          // command (counted from SetFaults), after DropAfter bytes
     uint8_t RefuseCommand = 0;  // answer this command with Reply_Bad_Payload, keeping nothing
     int RefuseOnNth = 0;        // with RefuseCommand: only its n-th request (counted from SetFaults); 0 every one
+    // One command's reply spoilt: the SpoilOnNth request of SpoilCommand (counted from
+    // SetFaults; 0 every one) is carried out, then answered as Spoil says.
+    enum TSpoil : uint8_t {
+        Spoil_None,
+        Spoil_Late,         // after LateMs
+        Spoil_Bad_Checksum, // with a wrong byte sum
+        Spoil_Cut           // only its first half, the rest never (the link stays up)
+    };
+    uint8_t SpoilCommand = 0;
+    int SpoilOnNth = 1;
+    TSpoil Spoil = Spoil_None;
+    int LateMs = 0;
 };
 
 struct PanelSimRequest
