@@ -18,6 +18,7 @@
 #include "core/TKeyData.h"
 #include "core/TQenThread.h"
 #include "core/TGlobals.h"
+#include "core/tarnEkran.h"
 #include "core/tarnSistem.h"
 #include "model/TMainClass.h"
 #include "model/TModalRunner.h"
@@ -313,6 +314,14 @@ TFormMain::~TFormMain()
     }
     if (MainClass && MainClass->Main_Form() == this)
         MainClass->Set_Main_Form(nullptr);
+    // The pages go while this window is whole: their panels stand in its page area, and
+    // Qt would free that area, the first of this window's children, before the pages.
+    for (TBaseMenuForm*& p : Pages) {
+        if (p && p->parent() == this)
+            delete p;
+        p = nullptr;
+    }
+    tarnEkran::Take_Down(centralWidget(), this);
 }
 
 TWexoListMenu* TFormMain::Add_List_Menu(TCategoryPanel* Category, const char* Name, const QString& Caption,
@@ -382,6 +391,14 @@ bool TFormMain::Sayfa_Goster(TPageKind Kind, int Menu_Index)
     if (Kind == pkReports && Links.Reports_Rapor_Sec)
         Links.Reports_Rapor_Sec(Menu_Index);
     Sayfalari_Gizle(page);
+    // A page reached from another page ("Cihaza Git", "Kapıya Git") is the one the side
+    // menu marks, as when its own entry was chosen.
+    const int item = Kind == pkReports ? Menu_Index : 0;
+    if (TWexoListMenu* menu = Menu_Of(Kind); menu && item >= 0 && menu->SelectIndex() != item) {
+        bool change = true;
+        ListMenu_Chaning(menu, item, change);
+        menu->SetSelectIndex(item);
+    }
     return true;
 }
 

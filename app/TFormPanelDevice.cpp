@@ -6,6 +6,7 @@
 #include "controls/TNumberEdit.h"
 #include "controls/TWexoHexEdit.h"
 #include "controls/TWexoListView.h"
+#include "core/tarnEkran.h"
 #include "core/tarnMath.h"
 #include "model/TDevice.h"
 #include "panel/TPanelDeviceInfo.h"
@@ -95,7 +96,7 @@ TFormPanelDevice::TFormPanelDevice(QWidget* Parent) : QWidget(Parent)
 TFormPanelDevice::~TFormPanelDevice()
 {
     // The body may live in the devices page: it goes with the window whose handlers it calls.
-    delete FBody.data();
+    tarnEkran::Take_Down(FBody, this);
 }
 
 void TFormPanelDevice::Create_Frame()
@@ -159,7 +160,7 @@ void TFormPanelDevice::Create_Settings_Page()
     Combo_Baudrate->setFixedWidth(90);
     left->addWidget(new QLabel(QStringLiteral("Cihaz No"), page), 0, 0);
     left->addWidget(Edit_Device_Num, 0, 1);
-    left->addWidget(new QLabel(QStringLiteral("Baudrate"), page), 1, 0);
+    left->addWidget(new QLabel(QStringLiteral("Baud Hızı"), page), 1, 0);
     left->addWidget(Combo_Baudrate, 1, 1);
     Edit_Link_Key = new QLineEdit(page);
     Edit_Link_Key->setObjectName(QStringLiteral("Edit_Link_Key"));

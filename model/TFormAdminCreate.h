@@ -28,4 +28,10 @@ public:
 
     // After a refused try: the name stays, both passwords are cleared.
     void Clear_Passwords();
+    // Why the typed entry cannot make the administrator; empty when it can.
+    QString Entry_Problem() const;
+
+protected:
+    // A refused entry is told over this window, which stays open in front of the operator.
+    void done(int Result) override;
 };

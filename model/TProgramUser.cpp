@@ -382,20 +382,15 @@ bool TProgramUser::Create_Admin_Dialog()
             return false;
         const QString name = tarnStr::Trim(form.Edit_Kullanici_Adi->text());
         const QString password = tarnStr::Trim(form.Edit_Sifre->text());
-        QString problem;
-        if (name.isEmpty() || password.isEmpty())
-            problem = QStringLiteral("Kullanıcı adı ve şifre boş olamaz!");
-        else if (password.size() < TFormAdminCreate::MinPasswordLength)
-            problem = QStringLiteral("Şifre en az %1 karakter olmalı!").arg(TFormAdminCreate::MinPasswordLength);
-        else if (password != tarnStr::Trim(form.Edit_Sifre_Tekrar->text()))
-            problem = QStringLiteral("Şifreler aynı değil!");
+        // The window refuses such an entry itself; checked again for an entry it did not see.
+        QString problem = form.Entry_Problem();
         if (problem.isEmpty()) {
             if (Create_Admin(name, password))
                 return true;
             problem = QStringLiteral("Yönetici hesabı oluşturulamadı!");
         }
         TMessageSink::Current().Beep(MB_ICONWARNING);
-        TMessageSink::Current().Message(nullptr, problem, QStringLiteral("Uyarı"), MB_ICONWARNING);
+        TMessageSink::Current().Message(&form, problem, QStringLiteral("Uyarı"), MB_ICONWARNING);
         form.Clear_Passwords();
     }
 }

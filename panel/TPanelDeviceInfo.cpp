@@ -363,7 +363,7 @@ const QStringList& TPanelDeviceInfo::Fire_Sensor_Task_Texts()
 
 const QStringList& TPanelDeviceInfo::Tamper_Sensor_Task_Texts()
 {
-    static const QStringList t{disabledText(), u("Tamper Switch"), u("Sinyal Gelince Geçişleri Engelle"),
+    static const QStringList t{disabledText(), u("Sabotaj Anahtarı"), u("Sinyal Gelince Geçişleri Engelle"),
                                u("Sinyal Oldukça Geçişleri Engelle"), u("Dönüşümlü")};
     return t;
 }

@@ -205,7 +205,8 @@ void TKisiListesiRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* 
     TReportSheet::TColumns columns;
     for (const TKolon& c : shown)
         columns.push_back({c.Id == Ad_Soyad ? QStringLiteral("Ad-Soyad") : optional[size_t(c.Id)].Caption,
-                           c.Sheet_Width, c.Sheet_Alignment, true});
+                           c.Sheet_Width, c.Sheet_Alignment, true,
+                           c.Id == P::pcKart_No || c.Id == P::pcKart_No2 ? TReportSheet::skNumber : TReportSheet::skText});
     TReportSheet sheet(*excel, *Filter, Border_Color, columns);
     TOrganizasyonGruplari::Sayfa_Yaz(sheet, *Filter, FRows, progress, [&](int K, const TRow& R) {
         return Value(shown[size_t(K)], R, false, false);

@@ -206,11 +206,9 @@ TFormDBMonitoring::TFormDBMonitoring(TMainClass& Main, QWidget* Owner) : TBaseMe
     Edit_Begin_Time = new TEditDate(Panel_Toolbar);
     Edit_Begin_Time->setObjectName("Edit_Begin_Time");
     Edit_Begin_Time->SetAyirac(u'.');
-    Edit_Begin_Time->setFixedWidth(130);
     Edit_End_Time = new TEditDate(Panel_Toolbar);
     Edit_End_Time->setObjectName("Edit_End_Time");
     Edit_End_Time->SetAyirac(u'.');
-    Edit_End_Time->setFixedWidth(130);
     Btn_Listele = new QPushButton(QStringLiteral("Listele"), Panel_Toolbar);
     Btn_Listele->setObjectName("Btn_Listele");
     Btn_Listele->hide();
@@ -400,6 +398,7 @@ TFormDBMonitoring::~TFormDBMonitoring()
 {
     // the monitor's thread ends before the grid its rows are shown in
     FMonitor.reset();
+    Release_Panel();
 }
 
 bool TFormDBMonitoring::User_May_Monitor() const

@@ -268,13 +268,7 @@ TEST(ReportRowTest, RowObjectAndName)
     EXPECT_EQ(TAyrintiliGecisRaporu::Row_Object(2, 38), 0x10010026u);
     EXPECT_EQ(TAyrintiliGecisRaporu::Row_Object(1, 0), 0x10008000u);
     EXPECT_EQ(TAyrintiliGecisRaporu::Row_Object(0x18000, 0x18001), 0x10000001u);
-    TAyrintiliGecisRaporu::TRow r;
-    r.Person_Name = " 34 ABC 12 ";
-    r.Person_Name_Car = "34 ABC 12";
-    r.Group_Type = 0x103;
-    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(r), "34 ABC 12");
-    r.Person_Name_Car = " Ali ";
-    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(r), "34 ABC 12 (Ali)");
-    r.Group_Type = 2;
-    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(r), "34 ABC 12");
+    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(" 34 ABC 12 ", "34 ABC 12", 0x103), "34 ABC 12");
+    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(" 34 ABC 12 ", " Ali ", 0x103), "34 ABC 12 (Ali)");
+    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(" 34 ABC 12 ", " Ali ", 2), "34 ABC 12");
 }
