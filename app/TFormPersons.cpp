@@ -103,7 +103,7 @@ TFormPersons::TFormPersons(TMainClass& Main, TFormMain* Form_Main, QWidget* AOwn
     };
 }
 
-TFormPersons::~TFormPersons() = default;
+TFormPersons::~TFormPersons() { Release_Panel(); }
 
 void TFormPersons::Build()
 {

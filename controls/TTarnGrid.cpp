@@ -204,11 +204,14 @@ void TTarnGrid::TColumnsProperties::CompleteColCount()
 
     // The store follows the grid's shape.
     TCells& cells = FGrid->FCells;
+    for (size_t c = size_t(cols); c < cells.size(); ++c)
+        FGrid->ReleaseCells(cells[c], 0);
     cells.resize(size_t(cols));
     for (int c = 0; c < cols; ++c) {
         TColumnCells& list = cells[size_t(c)];
         const bool changed = list.size() != size_t(rows);
-        list.resize(size_t(rows));
+        FGrid->ReleaseCells(list, size_t(rows));
+        list.resize(size_t(rows), TGridTexts::Null);
         if (c == 0 && changed)
             FGrid->FRowObject.resize(size_t(rows));
     }
@@ -386,12 +389,18 @@ void TTarnGrid::Repaint()
     Invalidate();
 }
 
+void TTarnGrid::ReleaseCells(TColumnCells& List, size_t Row)
+{
+    for (size_t r = Row; r < List.size(); ++r)
+        FTexts.Release(List[r]);
+}
+
 QString TTarnGrid::Cells(int ACol, int ARow) const
 {
     if (ACol < 0 || ACol >= int(FCells.size()) || ARow < 0)
         return QString();
     const TColumnCells& list = FCells[size_t(ACol)];
-    return size_t(ARow) < list.size() ? list[size_t(ARow)] : QString();
+    return size_t(ARow) < list.size() ? FTexts.Text(list[size_t(ARow)]) : QString();
 }
 
 void TTarnGrid::Set_CellData(int ACol, int ARow, const QString& Value)
@@ -401,7 +410,11 @@ void TTarnGrid::Set_CellData(int ACol, int ARow, const QString& Value)
     TColumnCells& list = FCells[size_t(ACol)];
     if (ARow < 0 || size_t(ARow) >= list.size())
         ThrowIndex(ARow);
-    list[size_t(ARow)] = Value;
+    TGridTexts::TId& cell = list[size_t(ARow)];
+    // the new text first: the same text is then never let go in between
+    const TGridTexts::TId id = FTexts.Add(Value);
+    FTexts.Release(cell);
+    cell = id;
 }
 
 void TTarnGrid::Set_Cell(int ACol, int ARow, const QString& Value)
@@ -487,7 +500,7 @@ int TTarnGrid::InsertRow(int ARow, void* AObject)
             ARow = AddRow(AObject, true);
         } else if (!RowIsBlank(ARow)) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
-                FCells[size_t(c)].insert(FCells[size_t(c)].begin() + ARow, QString());
+                FCells[size_t(c)].insert(FCells[size_t(c)].begin() + ARow, TGridTexts::Null);
             FRowObject.insert(FRowObject.begin() + ARow, TRowEntry{QString(), AObject});
             SetRowCount(RowCount() + 1);
         } else {
@@ -507,13 +520,15 @@ void TTarnGrid::DeleteRow(int ARow, bool Satir_Sayisini_Koru)
     if (RowCount() - FirstDataRow() >= 2) {
         for (int c = FirstDataCol(); c < int(FCells.size()); ++c) {
             TColumnCells& list = FCells[size_t(c)];
-            if (size_t(ARow) < list.size())
+            if (size_t(ARow) < list.size()) {
+                FTexts.Release(list[size_t(ARow)]);
                 list.erase(list.begin() + ARow);
+            }
         }
         FRowObject.erase(FRowObject.begin() + ARow);
         if (Satir_Sayisini_Koru) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
-                FCells[size_t(c)].push_back(QString());
+                FCells[size_t(c)].push_back(TGridTexts::Null);
             FRowObject.push_back(TRowEntry{});
             ClearRow(RowCount() - 1);
         } else {
@@ -532,8 +547,10 @@ void TTarnGrid::ClearRow(int ARow)
         FRowObject[size_t(ARow)] = TRowEntry{};
     for (int c = FirstDataCol(); c < int(FCells.size()); ++c) {
         TColumnCells& list = FCells[size_t(c)];
-        if (size_t(ARow) < list.size())
-            list[size_t(ARow)].clear();
+        if (size_t(ARow) < list.size()) {
+            FTexts.Release(list[size_t(ARow)]);
+            list[size_t(ARow)] = TGridTexts::Null;
+        }
     }
 }
 
@@ -724,8 +741,12 @@ void TTarnGrid::SetCaptionRow(int ARow, bool CaptionRow, const TPiecesArray& Cap
 {
     if (ARow < 0 || ARow >= int(FRowObject.size()))
         ThrowIndex(ARow);
+    // an ordinary row's mark is one text shared by all of them
+    static const QString ordinary = QStringLiteral("0^");
     FRowObject[size_t(ARow)].Mark =
-        (CaptionRow ? QStringLiteral("1^") : QStringLiteral("0^")) + tarnStr::Implode(QStringLiteral("^"), CaptionData);
+        !CaptionRow && CaptionData.isEmpty()
+            ? ordinary
+            : (CaptionRow ? QStringLiteral("1^") : QStringLiteral("0^")) + tarnStr::Implode(QStringLiteral("^"), CaptionData);
 }
 
 void TTarnGrid::GetCaptionRow(int ARow, bool& CaptionRow, TPiecesArray& CaptionData) const

@@ -13,6 +13,9 @@
 #include "platform/TMessageSink.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+#include <algorithm>
 #include <sodium.h>
 
 namespace {
@@ -121,6 +124,56 @@ bool TProgramUser::TUserInfo::Has_Door(const QString& Code) const
         if (tarnStr::Trim(piece) == Code)
             return true;
     return false;
+}
+
+namespace {
+
+// The whole numbers of a door list, each once, in list order; other entries name no door.
+std::vector<int64_t> Door_Numbers(const QString& Codes)
+{
+    std::vector<int64_t> out;
+    for (const QString& piece : Codes.split(',')) {
+        bool ok = false;
+        const qlonglong v = tarnStr::Trim(piece).toLongLong(&ok);
+        if (ok && std::find(out.begin(), out.end(), int64_t(v)) == out.end())
+            out.push_back(v);
+    }
+    return out;
+}
+
+} // namespace
+
+bool TProgramUser::No_Doors() const
+{
+    return !Is_Admin() && Door_Numbers(FUserInfo->Doors.Door_Codes).empty();
+}
+
+bool TProgramUser::Door_Allowed(int64_t Code_Doors) const
+{
+    if (Is_Admin())
+        return true;
+    const std::vector<int64_t> doors = Door_Numbers(FUserInfo->Doors.Door_Codes);
+    if (doors.empty())
+        return false;
+    return Code_Doors < 1 || std::find(doors.begin(), doors.end(), Code_Doors) != doors.end();
+}
+
+QString TProgramUser::Door_Tree_Codes() const
+{
+    if (Is_Admin())
+        return QString();
+    const QString list = Door_Code_List();
+    return list.isEmpty() ? QStringLiteral(",") : list;
+}
+
+QString TProgramUser::Door_Code_List() const
+{
+    if (Is_Admin())
+        return QString();
+    QStringList out;
+    for (int64_t code : Door_Numbers(FUserInfo->Doors.Door_Codes))
+        out << QString::number(code);
+    return out.join(',');
 }
 
 void TProgramUser::TUserInfo::Set_All(bool Value)

@@ -271,6 +271,46 @@ TEST_F(OrderEdit, DateTimeTypingTable)
     }
 }
 
+TEST_F(OrderEdit, AnEndOfTheDayEditTakes2400AsItsLastTime)
+{
+    const struct
+    {
+        TEditFormat Format;
+        QString Keys, Text;
+        int Caret;
+    } cases[] = {
+        {efTimeHrMin, "24", "24:00", 3},       // the minutes of 24 are 00
+        {efTimeHrMin, "2400", "24:00", 0},     // and typing them over wraps on
+        {efTimeHrMin, "2430", "24:  ", 3},     // 24:30 is no time
+        {efTimeHrMin, "25", "  :  ", 0},
+        {efTimeHrMin2, "24", "  :   ~   :  ", 0}, // the begin stays within the day
+        {efTimeHrMin2, "080024", "08:00 ~ 24:00", 11},
+        {efTimeHrMin2, "08002415", "08:00 ~ 24:  ", 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((QString("format %1 keys %2").arg(int(c.Format)).arg(c.Keys)).toStdString());
+        ASSERT_TRUE(TTestWindow::Focus(Next));
+        Edit->setText(QString());
+        Edit->EditType().Day_End = true;
+        Start(c.Format);
+        Type(c.Keys);
+        EXPECT_EQ(Edit->text(), c.Text);
+        EXPECT_EQ(Edit->cursorPosition(), c.Caret);
+    }
+    // leaving keeps 24:00, and only with the switch
+    ASSERT_TRUE(TTestWindow::Focus(Next));
+    Edit->setText(QString());
+    Start(efTimeHrMin2);
+    Type("080024");
+    ASSERT_TRUE(TTestWindow::Focus(Next));
+    EXPECT_EQ(Edit->text(), "08:00 ~ 24:00");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("08:00 ~ 24:00", efTimeHrMin2, true), "08:00 ~ 24:00");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("24:00", efTimeHrMin, true), "24:00");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("24:00", efTimeHrMin, false), "");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("24:01", efTimeHrMin, true), "");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("24:00 ~ 08:00", efTimeHrMin2, true), "");
+}
+
 TEST_F(OrderEdit, DateDeleteClearsAndABrokenLayoutIsRepairedByTheNextKey)
 {
     ASSERT_TRUE(TTestWindow::Focus(Next));

@@ -225,6 +225,19 @@ TEST_P(TProgramUserTest, OperatorRightsFailClosed)
     }
 }
 
+TEST_P(TProgramUserTest, AnOperatorWithoutAPasswordCannotLogIn)
+{
+    TProgramUser holder(&DB());
+    TProgramUser acc(&DB());
+    acc.User_Name = "Yeni";
+    ASSERT_TRUE(holder.Save_User(acc));
+    for (const char* typed : {"", " ", "Yeni", "yeni1234"})
+        EXPECT_FALSE(TProgramUser(&DB()).Check_Login("Yeni", typed)) << typed;
+    acc.User_Password = "yeni1234";
+    ASSERT_TRUE(holder.Save_User(acc));
+    EXPECT_TRUE(TProgramUser(&DB()).Check_Login("Yeni", "yeni1234"));
+}
+
 TEST_P(TProgramUserTest, SaveLoadAndDelete)
 {
     TProgramUser holder(&DB());
