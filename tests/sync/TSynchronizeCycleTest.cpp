@@ -461,14 +461,14 @@ TEST_P(TSynchronizeCycleTest, ADoorRenamedInTheTreeKeepsItsNameThroughAWrite)
     ASSERT_TRUE(Doors->Save_Door(D1));
     EXPECT_EQ(D1->Reader_Name, "Ana Giriş");
     EXPECT_EQ(name(*Devices->Find_Device(Device.Code), 1), "Ana Giriş");
-    EXPECT_EQ(name(Device, 1), "Reader-1");
+    EXPECT_EQ(name(Device, 1), "Okuyucu-1");
 
     ASSERT_EQ(Run(Writing(false)), Q::csDone);
     EXPECT_EQ(name(Device, 1), "Ana Giriş");
     const QString door = QString("SELECT %2 FROM Doors WHERE Code = %1").arg(D1->Code);
     EXPECT_EQ(Text(door.arg("Display_Name")), "Ana Giriş");
     EXPECT_EQ(Text(door.arg("Reader_Name")), "Ana Giriş");
-    EXPECT_EQ(Text(QString("SELECT Display_Name FROM Doors WHERE Code = %1").arg(D2->Code)), "Reader-2");
+    EXPECT_EQ(Text(QString("SELECT Display_Name FROM Doors WHERE Code = %1").arg(D2->Code)), "Okuyucu-2");
     ASSERT_FALSE(Sim->Readers().Records.empty());
     EXPECT_TRUE(Sim->Readers().Records[0].contains(Ansi::EncodeQ("Ana Giriş")));
 
