@@ -301,6 +301,11 @@ void TFormDevices::Build()
     g->OnGridChanged = [this](QObject*, QWidget*, int, int Row, QString&) { Grid_To_Device(Row); };
     g->OnGridChangedApply = [this](QObject*, int Row) { Grid_To_Device(Row); };
     g->OnDblClick = [this](QObject*) { Grid_DeviceListDblClick(); };
+    // The settings below are closed only while a cell editor is open.
+    g->OnGridHideControl = [this](QObject*, QWidget*, int, int Row, bool, bool&) {
+        if (Device_Of_Row(Row))
+            Panel_Device_Body->setEnabled(true);
+    };
     g->OnGridShowControl = [this](QObject*, QWidget* Control, int Col, int Row, bool&) {
         auto* box = qobject_cast<QComboBox*>(Control);
         if (!box || !Device_Of_Row(Row))
@@ -601,6 +606,10 @@ void TFormDevices::Start_Cell_Editing()
     g->Set_Editable(true, g->Col());
     Panel_Device_Body->setEnabled(false);
     g->ShowColumnControl();
+    // A column without an editor (the reader count, the version, the status) opens none:
+    // the settings below stay usable.
+    if (!g->CellEditing())
+        Panel_Device_Body->setEnabled(true);
 }
 
 void TFormDevices::Grid_DeviceListDblClick()

@@ -1,7 +1,8 @@
-// A web-mode heartbeat's round trip through the station's server (request thread,
-// device lookup on the main thread, message, reply) against a bare cpp-httplib
-// handler answering the same bytes, both posted by the stand-in terminal over
-// loopback with keep-alive, in the same run.
+// Web-mode round trips through the station's server (request thread, device lookup on
+// the main thread, message, reply; a passage stored in the database) against a bare
+// libmicrohttpd server answering the same bytes, both posted by the stand-in terminal
+// over loopback with keep-alive, alternately in the same run. The counter "ratio" is
+// the station's mean round trip over the bare server's.
 
 #include "bench/BenchDatabase.h"
 #include "model/TDevice.h"
@@ -11,11 +12,14 @@
 #include "sync/TWebProcess.h"
 #include "tools/web-terminal/WebTerminal.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
 
 #include <QCoreApplication>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <netinet/in.h>
 #include <thread>
 
 namespace {
@@ -25,8 +29,9 @@ using WebTerminal::TTerminal;
 
 const uint64_t kSession = TTerminal::Make_Session_Id(1);
 
-// One post on a thread of its own, timed there, while the main thread serves events.
-void timedPost(benchmark::State& State, TTerminal& Terminal, const TMessage& Message)
+// One post on a thread of its own, timed there, while the main thread serves events;
+// seconds, or a negative number when no reply came.
+double timedPost(TTerminal& Terminal, const TMessage& Message)
 {
     std::atomic<bool> done{false};
     double seconds = 0;
@@ -40,12 +45,65 @@ void timedPost(benchmark::State& State, TTerminal& Terminal, const TMessage& Mes
     while (!done)
         QCoreApplication::processEvents();
     client.join();
-    if (!answered)
-        State.SkipWithError("no reply");
-    State.SetIterationTime(seconds);
+    return answered ? seconds : -1;
 }
 
-void station(benchmark::State& state)
+// The bare server: every request answered with Reply at once, on its one thread.
+class TEcho
+{
+public:
+    explicit TEcho(std::string Reply) : FReply(std::move(Reply))
+    {
+        FDaemon = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD, 0, nullptr, nullptr, &Handle, this,
+                                   MHD_OPTION_SOCK_ADDR, &Address(), MHD_OPTION_END);
+        if (const MHD_DaemonInfo* info = FDaemon ? MHD_get_daemon_info(FDaemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr)
+            Port = info->port;
+    }
+    ~TEcho()
+    {
+        if (FDaemon)
+            MHD_stop_daemon(FDaemon);
+    }
+    uint16_t Port = 0;
+
+private:
+    static const sockaddr_in& Address()
+    {
+        static sockaddr_in a = [] {
+            sockaddr_in r{};
+            r.sin_family = AF_INET;
+            r.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            return r;
+        }();
+        return a;
+    }
+
+    static MHD_Result Handle(void* Cls, MHD_Connection* Connection, const char*, const char*, const char*,
+                             const char*, size_t* Upload_Size, void** Context)
+    {
+        if (!*Context) {
+            *Context = Connection;
+            return MHD_YES;
+        }
+        if (*Upload_Size) {
+            *Upload_Size = 0;
+            return MHD_YES;
+        }
+        const std::string& reply = static_cast<TEcho*>(Cls)->FReply;
+        MHD_Response* r = MHD_create_response_from_buffer(reply.size(), const_cast<char*>(reply.data()),
+                                                          MHD_RESPMEM_PERSISTENT);
+        MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, "text/file; charset=ISO-8859-9");
+        const MHD_Result queued = MHD_queue_response(Connection, MHD_HTTP_OK, r);
+        MHD_destroy_response(r);
+        return queued;
+    }
+
+    std::string FReply;
+    MHD_Daemon* FDaemon = nullptr;
+};
+
+// Station and bare server in turn, Message made anew for every round trip.
+void roundTrips(benchmark::State& state, const std::function<TMessage(int64_t)>& Message, const std::string& Reply)
 {
     TBenchDatabase& b = BenchDatabase<>(TDBDialect::deSQLite, [](TBenchDatabase&, TDBDialect::TEngine) {});
     if (!b.Usable(state))
@@ -60,42 +118,52 @@ void station(benchmark::State& state)
     TQenHTTPServer server;
     server.Binding_IP = "127.0.0.1";
     web.Attach(server);
-    if (!server.Start(0)) {
-        state.SkipWithError(server.Last_Error().toStdString().c_str());
+    TEcho echo(Reply);
+    if (!server.Start(0) || !echo.Port) {
+        state.SkipWithError("no server");
         return;
     }
-    TTerminal terminal("127.0.0.1", server.Port(), "127.0.0.2", "", false);
-    const TMessage heartbeat = TMessage::Heartbeat(kSession);
-    for (auto _ : state)
-        timedPost(state, terminal, heartbeat);
+    TTerminal station("127.0.0.1", server.Port(), "127.0.0.2", "", false);
+    TTerminal bare("127.0.0.1", echo.Port, "127.0.0.2", "", false);
+    static int64_t serial = 0;
+    double stationTotal = 0, bareTotal = 0;
+    for (auto _ : state) {
+        const TMessage m = Message(++serial);
+        const double s = timedPost(station, m);
+        const double e = timedPost(bare, m);
+        if (s < 0 || e < 0) {
+            state.SkipWithError("no reply");
+            break;
+        }
+        stationTotal += s;
+        bareTotal += e;
+        state.SetIterationTime(s);
+    }
+    if (bareTotal > 0)
+        state.counters["ratio"] = stationTotal / bareTotal;
+    state.counters["bare_us"] = benchmark::Counter(bareTotal * 1e6 / double(std::max<int64_t>(state.iterations(), 1)));
     server.Stop();
 }
 
-void bareHandler(benchmark::State& state)
+void heartbeat(benchmark::State& state)
 {
     const std::string reply = "<Session_Id>" + std::to_string(kSession) +
                               "</>\r\n{\r\n\"Device_Time\": \"2024-03-05 09:07:05\",\r\n\"I_Am_Here_Duration\": "
                               "\"60\",\r\n}";
-    httplib::Server server;
-    server.set_tcp_nodelay(true);
-    server.Post(".*", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(reply, "text/file; charset=ISO-8859-9");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread listener([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::yield();
-    TTerminal terminal("127.0.0.1", port, "127.0.0.2", "", false);
-    const TMessage heartbeat = TMessage::Heartbeat(kSession);
-    for (auto _ : state)
-        timedPost(state, terminal, heartbeat);
-    server.stop();
-    listener.join();
+    roundTrips(state, [](int64_t) { return TMessage::Heartbeat(kSession); }, reply);
+}
+
+void passage(benchmark::State& state)
+{
+    const std::string reply = "<Session_Id>" + std::to_string(kSession) + "</>\r\n{\r\n}";
+    // a new card every time: each passage is a new row
+    roundTrips(
+        state, [](int64_t N) { return TMessage::Passage(kSession, 1000000 + N, 1, "2024-03-05 08:00:00"); }, reply);
 }
 
 } // namespace
 
-BENCHMARK(station)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(bareHandler)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(heartbeat)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(passage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -92,6 +92,10 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
         TDoors::Get_Device_Doors(&doors->Doors, &copies, Device_Code);
         return TDoors::Reader_Door_Groups(copies);
     };
+    m->FDoors->Rename_Reader = [devices = m->FDevices.get()](int64_t Device_Code, int32_t Reader_Num,
+                                                             const QString& Name) {
+        return devices->Rename_Reader(Device_Code, Reader_Num, Name);
+    };
     m->FAccess_Groups = std::make_unique<TAccessGroups>(m->FDatabase.get());
     m->FDepartmanlar = std::make_unique<TDepartmanlar>(m->FDatabase.get());
     m->FPersoneller = std::make_unique<TPersoneller>(m->FDatabase.get());
@@ -301,7 +305,8 @@ void TMainClass::Tools::Excel_Sayfasi_Ac(const QString& Title)
     auto& open = Excel_Sheet_Opener();
     if (!open)
         throw Exception(QStringLiteral("No spreadsheet library is plugged in"));
-    open(MainClass->FExcel, Title.left(30));
+    // the sheet name is made from it where the sheet is made; the file keeps it whole
+    open(MainClass->FExcel, Title);
 }
 
 bool TMainClass::Tools::Has_Vehicle_Groups()

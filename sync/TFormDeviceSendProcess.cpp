@@ -12,6 +12,7 @@
 #include "sync/TDeviceProcessThread.h"
 #include "sync/TQenHTTPServer.h"
 #include "sync/TSynchronizeCommand.h"
+#include "sync/TSynchronizeCycle.h"
 #include "sync/TWebProcess.h"
 
 #include <QAction>
@@ -511,8 +512,11 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
                 Hook(Monitor_Hooks.Start_DB_Monitoring);
         }
         if (state == 1) {
-            Set_Row(Icon_Success, Icon_Success, QStringLiteral("Kişiler cihaza gönderildi."), Column_Write,
-                    Device->Code);
+            // persons left out of the user list are named after the result
+            const QString skipped = TSynchronizeCycle::Skipped_Note_Of(Device->Description);
+            Set_Row(Icon_Success, Icon_Success,
+                    QStringLiteral("Kişiler cihaza gönderildi.") + (skipped.isEmpty() ? QString() : QStringLiteral(" ") + skipped),
+                    Column_Write, Device->Code);
             // The run's dispatcher reads the mark under this lock.
             std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
             Device->Done = true;
@@ -588,6 +592,7 @@ void TFormDeviceSendProcess::Set_Web_Listening(bool On)
     if (!(r.Monitor && r.Monitor_Izleyebilir && r.Monitor_Kayit_Cekebilir))
         return;
     const int port = FMain.Settings.prm7;
+    FWeb_Process->Update_Peers();
     if (port < 1 || port > 65535 || !FWeb_Listen->Start(uint16_t(port))) {
         d->Web_Listening = false;
         Show_Working_Mode_Button(true);

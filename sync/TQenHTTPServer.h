@@ -1,32 +1,33 @@
 #pragma once
-// The station's HTTP server for web-mode terminals, on cpp-httplib. Every method and
-// path reach the one request event, on a connection thread of the server, with the
-// raw body (the message format reads multipart bodies itself) and the peer's IPv4
-// address. Keep-alive on, no Nagle delay; bodies above Max_Body are refused (413)
-// without being handled or kept.
+// The station's HTTP server for web-mode terminals, on libmicrohttpd: one event-driven
+// thread serves every connection, so a slow or idle socket holds no thread. Each
+// connection is bounded: its headers by Connection_Memory (a header or request line
+// that does not fit is refused, 414 or 431, and the connection closed), its body by
+// Max_Body (413), its idle time by Keep_Alive_Timeout and the time to deliver one whole
+// request by Request_Timeout. Connections are limited in total and per address, and a
+// sender whose address is not among the known peers is closed at once, before a byte of
+// it is read.
 //
-// Start and Stop belong to the main thread; Stop waits for the connection threads with
-// the main thread's events running, so a request waiting on the main thread finishes.
+// Every method and path reach the one request event with the raw body (the message
+// format reads multipart bodies itself) and the peer's IPv4 address. The event answers
+// once, on any thread, at once or later; meanwhile the connection waits without a
+// thread. Start and Stop belong to the main thread; Stop lets requests being answered
+// finish with the main thread's events running.
 
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 class TQenHTTPServer
 {
 public:
-    // One request as the connection thread hands it on: plain bytes, no Qt objects.
+    // One request as the server hands it on: plain bytes, no Qt objects.
     struct TRequest
     {
         std::string Method;
@@ -36,7 +37,7 @@ public:
         // The body of any other kind, as received; Has_Body false when there is none.
         bool Has_Body = false;
         std::string Body;
-        // Dotted IPv4 text (an IPv4-mapped IPv6 address is given in its IPv4 form).
+        // Dotted IPv4 text.
         std::string Peer_IP;
     };
 
@@ -49,10 +50,14 @@ public:
         std::string Char_Set;
     };
 
-    using TCommandEvent = std::function<void(const TRequest& Request, TResponse& Response)>;
+    // Gives the reply of one request; the first call counts, later ones do nothing.
+    using TAnswer = std::function<void(const TResponse& Response)>;
+    using TCommandEvent = std::function<void(const TRequest& Request, TAnswer Answer)>;
+    using TConnectionEvent = std::function<void(const std::string& Peer_IP)>;
 
     static constexpr const char* Server_Software = "Kelmora Web Server";
     static constexpr size_t Default_Max_Body = size_t(1) << 20;
+    static constexpr size_t Default_Connection_Memory = size_t(32) << 10;
 
     TQenHTTPServer();
     ~TQenHTTPServer();
@@ -63,33 +68,41 @@ public:
     // reason in Last_Error(), when the port cannot be had; nothing listens then.
     bool Start(uint16_t Listen_Port);
     void Stop();
-    bool Active() const { return FActive; }
-    uint16_t Port() const { return FPort; }
+    bool Active() const;
+    uint16_t Port() const;
     QString Last_Error() const { return FLast_Error; }
+
+    // The IPv4 addresses (host order) allowed to connect; none given: every address.
+    // May be changed while listening, from any thread.
+    void Set_Known_Peers(std::optional<std::vector<uint32_t>> Addresses);
 
     // The address to listen on; empty: every IPv4 address of the machine.
     QString Binding_IP;
-    // Connection threads; a kept-alive connection holds one, so one a terminal and some over.
-    int Connection_Threads = 16;
-    // Seconds an idle kept-alive connection stays open.
+    int Max_Connections = 64;
+    int Connections_Per_Address = 4;
+    // Seconds a connection may stay silent.
     int Keep_Alive_Timeout = 5;
+    // Seconds from a connection's start, or its last reply, to the end of its next request.
+    int Request_Timeout = 10;
+    // Bytes of a connection's request line and headers, with the library's own buffers.
+    size_t Connection_Memory = Default_Connection_Memory;
     size_t Max_Body = Default_Max_Body;
 
     // Raised before listening starts.
     std::function<void()> OnBeforeStarted;
-    // Raised on a connection thread for every request.
+    // Raised on the server's thread when a connection is taken and when it closes.
+    TConnectionEvent OnConnect;
+    TConnectionEvent OnDisconnect;
+    // Raised on the server's thread for every whole request; must not wait.
     TCommandEvent OnCommandGet;
 
-    // "::ffff:a.b.c.d" becomes "a.b.c.d"; anything else is kept.
-    static std::string Normalise_Peer(const std::string& Address);
     // Name and value pairs of a query or url-encoded form, percent-decoded ("+" a blank).
     static void Parse_Query(const std::string& Text, std::vector<std::pair<std::string, std::string>>& Params);
 
+    struct TImpl;
+
 private:
-    std::unique_ptr<httplib::Server> FServer;
-    std::thread FListener;
-    std::atomic<bool> FListener_Done{true};
-    bool FActive = false;
-    uint16_t FPort = 0;
+    std::shared_ptr<TImpl> d;
+    std::optional<std::vector<uint32_t>> FKnown;
     QString FLast_Error;
 };

@@ -32,6 +32,9 @@ public:
 
     uint8_t Run(const TBytes& Data);
 
+    // Persons a write left out of the user list.
+    QStringList Skipped;
+
 private:
     uint8_t Sensors();
     uint8_t Trigger_Relays();
@@ -172,8 +175,12 @@ uint8_t TCycle::Write()
                 zones.Zones(i)->AccessCount = panel.Zones(i)->AccessCount;
     }
 
-    // The device row belongs to the main thread.
-    Queue.Main_Thread_Call([&] { M.Devices->Save_Device(D, &groups); });
+    // The device row belongs to the main thread. Reader names given since the run took
+    // its copy (a door renamed in the door tree) are the stored ones.
+    Queue.Main_Thread_Call([&] {
+        M.Devices->Load_Reader_Names(D);
+        M.Devices->Save_Device(D, &groups);
+    });
 
     if (const uint8_t s = Write_Settings(); s != Q::csDone)
         return s;
@@ -271,7 +278,7 @@ uint8_t TCycle::Write_Access_Groups_And_Users()
         return Q::csAccess_Groups_Not_Written;
 
     TPDeviceLib::TUserLib::TUsers users;
-    M.Personeller->Build_Device_Users(&groups, &users, true, 0);
+    M.Personeller->Build_Device_Users(&groups, &users, true, 0, &Skipped);
     const bool ok = Param.Update
                         ? Lib.Update_Users(Ip, Port, Num, &users, false, true, true, true, true, true, true)
                         : Lib.Write_Users(Ip, Port, Num, &users, true);
@@ -307,13 +314,31 @@ uint8_t TSynchronizeCycle::Execute(const TModel& Model, TDeviceCommandProccess& 
     if (!Device)
         return Q::csUnknown_Error;
     uint8_t state = Q::csUnknown_Error;
+    QString note;
     try {
-        state = TCycle(Model, Queue, *Device, std::static_pointer_cast<TDoorList>(Command.Prepared)).Run(Command.Data);
+        TCycle cycle(Model, Queue, *Device, std::static_pointer_cast<TDoorList>(Command.Prepared));
+        state = cycle.Run(Command.Data);
+        note = Skipped_Note(cycle.Skipped);
     } catch (...) {
         state = Q::csUnknown_Error;
     }
     // Whatever the outcome; the queue hands the copy back to the caller's device.
     Device->Status = uint8_t(Q::State_Index(state));
-    Device->Description = Q::State_Text(state);
+    Device->Description = Q::State_Text(state) + note;
     return state;
+}
+
+namespace {
+const QString Skipped_Mark = QStringLiteral("Geçiş hakkı okunamayan kişiler atlandı: ");
+}
+
+QString TSynchronizeCycle::Skipped_Note(const QStringList& Names)
+{
+    return Names.isEmpty() ? QString() : QStringLiteral(" - ") + Skipped_Mark + Names.join(QStringLiteral(", "));
+}
+
+QString TSynchronizeCycle::Skipped_Note_Of(const QString& Status_Text)
+{
+    const qsizetype at = Status_Text.indexOf(Skipped_Mark);
+    return at < 0 ? QString() : Status_Text.mid(at);
 }

@@ -247,9 +247,13 @@ void TWebAccess::Collect_Extras(const TParams& Params)
 
 void TWebAccess::Read_Long_Names(const TParams& Params)
 {
-    for (size_t i = 0; i < kFields.size(); ++i)
-        if (const QByteArray* v = findParam(Params, kFields[i].Long))
-            Set_Field(int(i), *v, false);
+    // Every field is read, a missing one as empty: a passage without its time is dated
+    // 1 Jan 2000 as in the short-key form.
+    static const QByteArray none;
+    for (size_t i = 0; i < kFields.size(); ++i) {
+        const QByteArray* v = findParam(Params, kFields[i].Long);
+        Set_Field(int(i), v ? *v : none, false);
+    }
 }
 
 void TWebAccess::Read_Block(QByteArray Block, bool Decipher)
@@ -274,11 +278,13 @@ void TWebAccess::Parse(const QString& Method, const TParams& Params, const QByte
     Http_Params = THttpParams();
     Collect_Extras(Params);
     const QByteArray method = trimmed(Method.toLatin1()).toUpper();
+    // With the cipher on, only enciphered forms are read: plain long names are left
+    // unread, so their empty session id is refused.
     if (method == "POST") {
         if (!Post_Stream) {
             if (const QByteArray* block = findParam(Params, "b_urlencoded"))
                 Read_Block(*block, true);
-            else
+            else if (!FEncrypted)
                 Read_Long_Names(Params);
             return;
         }
@@ -299,7 +305,7 @@ void TWebAccess::Parse(const QString& Method, const TParams& Params, const QByte
     }
     if (const QByteArray* block = findParam(Params, "b"))
         Read_Block(*block, true);
-    else if (findParam(Params, "Session_Id"))
+    else if (findParam(Params, "Session_Id") && !FEncrypted)
         Read_Long_Names(Params);
 }
 

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 // The one thread that handles web-mode requests, one at a time, on its own connection.
 class TWebRequestThread : public QThread
@@ -22,17 +23,19 @@ class TWebRequestThread : public QThread
 public:
     explicit TWebRequestThread(TWebProcess& Owner) : FOwner(Owner) {}
 
-    // False when the thread is ending: the request gets the empty reply.
-    bool Run_Request(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response)
+    // Queues a request; Answer gets its reply from this thread. A request that comes
+    // while the thread ends gets the empty reply at once.
+    void Queue(TQenHTTPServer::TRequest Request, TQenHTTPServer::TAnswer Answer)
     {
-        TJob job{&Request, &Response};
-        std::unique_lock lock(FLock);
-        if (FStopping)
-            return false;
-        FJobs.push_back(&job);
-        FChanged.notify_all();
-        FChanged.wait(lock, [&] { return job.Done; });
-        return true;
+        {
+            std::lock_guard lock(FLock);
+            if (!FStopping) {
+                FJobs.push_back({std::move(Request), std::move(Answer)});
+                FChanged.notify_all();
+                return;
+            }
+        }
+        Answer(TQenHTTPServer::TResponse());
     }
 
     // Ends the thread once the requests already queued are answered; events run
@@ -60,43 +63,39 @@ protected:
     }
 
 private:
+    struct TJob
+    {
+        TQenHTTPServer::TRequest Request;
+        TQenHTTPServer::TAnswer Answer;
+    };
+
     void Serve()
     {
         for (;;) {
-            TJob* job = nullptr;
+            TJob job;
             {
                 std::unique_lock lock(FLock);
                 FChanged.wait(lock, [&] { return FStopping || !FJobs.empty(); });
                 if (FJobs.empty())
                     return;
-                job = FJobs.front();
+                job = std::move(FJobs.front());
                 FJobs.pop_front();
             }
+            TQenHTTPServer::TResponse response;
             try {
-                FOwner.Process(*job->Request, *job->Response);
+                FOwner.Process(job.Request, response);
             } catch (...) {
                 // nothing of a request that failed half-way is answered
-                *job->Response = TQenHTTPServer::TResponse();
+                response = TQenHTTPServer::TResponse();
             }
-            {
-                std::lock_guard lock(FLock);
-                job->Done = true;
-            }
-            FChanged.notify_all();
+            job.Answer(response);
         }
     }
-
-    struct TJob
-    {
-        const TQenHTTPServer::TRequest* Request;
-        TQenHTTPServer::TResponse* Response;
-        bool Done = false;
-    };
 
     TWebProcess& FOwner;
     std::mutex FLock;
     std::condition_variable FChanged;
-    std::deque<TJob*> FJobs;
+    std::deque<TJob> FJobs;
     bool FStopping = false;
 };
 
@@ -129,7 +128,11 @@ TWebProcess::TWebProcess(TVeritabani& Database, TDevicesMan& Devices, TDoors& Do
     FThread->start();
 }
 
-TWebProcess::~TWebProcess() { FThread->Finish(); }
+TWebProcess::~TWebProcess()
+{
+    FThread->Finish();
+    FPeer_Timer.reset();
+}
 
 void TWebProcess::Set_Key(const QString& Key)
 {
@@ -145,16 +148,52 @@ void TWebProcess::Set_Encrypted(bool Encrypted)
 
 void TWebProcess::Attach(TQenHTTPServer& Server)
 {
-    Server.OnCommandGet = [this](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response) {
-        Handle_Request(Request, Response);
+    Server.OnCommandGet = [this](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer) {
+        Handle_Request(Request, std::move(Answer));
     };
-    Server.Connection_Threads = FDevices.Devices.Count() + 8;
+    // a kept-alive connection a terminal, some over for its reconnections and a few others
+    Server.Max_Connections = 2 * FDevices.Devices.Count() + 16;
+    FServer = &Server;
+    Update_Peers();
+    if (!FPeer_Timer) {
+        FPeer_Timer = std::make_unique<QTimer>();
+        FPeer_Timer->setInterval(Peer_Refresh_Ms);
+        QObject::connect(FPeer_Timer.get(), &QTimer::timeout, FContext.get(), [this] { Update_Peers(); });
+        FPeer_Timer->start();
+    }
 }
 
-void TWebProcess::Handle_Request(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response)
+void TWebProcess::Update_Peers()
 {
-    Response = TQenHTTPServer::TResponse();
-    FThread->Run_Request(Request, Response);
+    if (FServer)
+        FServer->Set_Known_Peers(Device_Addresses());
+}
+
+std::vector<uint32_t> TWebProcess::Device_Addresses() const
+{
+    // The address key of a device is its four numbers, three digits each, then its port:
+    // a sender matches when its own four make the same digits.
+    std::vector<uint32_t> addresses;
+    for (const TDevice* device : FDevices.Devices) {
+        const QString key = TDevice::Make_IP_Index(device->IP_Addr, 0);
+        if (key.size() != 17)
+            continue;
+        uint32_t address = 0;
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i) {
+            const uint v = key.mid(3 * i, 3).toUInt(&ok);
+            ok = ok && v <= 255 && key.mid(3 * i, 3).front().isDigit();
+            address = address << 8 | v;
+        }
+        if (ok)
+            addresses.push_back(address);
+    }
+    return addresses;
+}
+
+void TWebProcess::Handle_Request(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer)
+{
+    FThread->Queue(Request, std::move(Answer));
 }
 
 TDevice* TWebProcess::FindDeviceByIp(const QString& Peer_IP) const

@@ -4,9 +4,10 @@
 // writer and the reported counters and sensor states through the door model, and
 // writes the reply.
 //
-// Connection threads of the server hand each request to one request thread, which has
-// its own database connection and handles requests one at a time; the connection
-// thread waits for the reply. The request thread takes the device and door copies it
+// The server hands each request to one request thread, which has its own database
+// connection and handles requests one at a time, and answers it from there. Only the
+// devices' addresses may connect: the server keeps a copy of them, refreshed from the
+// main thread. The request thread takes the device and door copies it
 // needs in one call to the main thread; the device's figures, the trace and the
 // passage callback are posted to the main thread once the reply is ready.
 
@@ -22,7 +23,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+class QTimer;
 class TDevice;
 class TDevicesMan;
 class TVeritabani;
@@ -49,11 +52,17 @@ public:
     // (posted: it may come after the terminal has its reply).
     TPassageEvent OnPassage;
 
-    // Called on a connection thread: waits until the request thread has answered.
-    void Handle_Request(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response);
-    // Binds the server's request event to Handle_Request and sizes its connection
-    // threads for the devices (main thread).
+    // Called on the server's thread: queues the request for the request thread.
+    void Handle_Request(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer);
+    // Binds the server's request event to Handle_Request, sizes its connections for the
+    // devices and keeps its copy of their addresses current (main thread).
     void Attach(TQenHTTPServer& Server);
+    // Gives the attached server the devices' addresses now (main thread).
+    void Update_Peers();
+    // The IPv4 addresses (host order) the devices' address keys stand for.
+    std::vector<uint32_t> Device_Addresses() const;
+
+    static constexpr int Peer_Refresh_Ms = 2000;
 
     // The first device whose address key equals the one made from Peer_IP with that
     // device's port; null when none (main thread).
@@ -91,4 +100,6 @@ private:
     // Receives the posted updates; pending ones go with it.
     std::unique_ptr<QObject> FContext;
     std::unique_ptr<TWebRequestThread> FThread;
+    TQenHTTPServer* FServer = nullptr;
+    std::unique_ptr<QTimer> FPeer_Timer;
 };

@@ -188,7 +188,7 @@ TEST_P(TFormDoorsDoorListTest, CellEditsReachTheDoorItsNodeAndTheTable)
     Open();
     ASSERT_EQ(Grid->RowCount(), 3);
     EXPECT_EQ(Grid->Cells(colReader, Row(A)), "Panel 1-1");
-    EXPECT_EQ(Grid->Cells(colDevice, Row(A)), "(Panel 1 |  1.Reader)");
+    EXPECT_EQ(Grid->Cells(colDevice, Row(A)), "(Panel 1 |  1.Okuyucu)");
     TTestWindow::SavePng(Page->TabSheet_Door_List, "doors_door_list");
     struct TCase
     {
@@ -309,9 +309,9 @@ TEST_P(TFormDoorsDoorListTest, TheReaderPickerDecidesTheReaderOfTheRow)
         int Reader;           // the door's reader afterwards
         QString Name, Device; // name and device cells afterwards
     } const cases[] = {
-        {&TFormDeviceSelect::Btn_Cancel, "", 1, "A", "(Panel 1 |  1.Reader)"},
-        {&TFormDeviceSelect::Btn_Cancel, "Ön Kapı", 1, "Ön Kapı", "(Panel 1 |  1.Reader)"},
-        {&TFormDeviceSelect::Btn_Ok, "", 2, "Panel 1-2", "(Panel 1 |  2.Reader)"},
+        {&TFormDeviceSelect::Btn_Cancel, "", 1, "A", "(Panel 1 |  1.Okuyucu)"},
+        {&TFormDeviceSelect::Btn_Cancel, "Ön Kapı", 1, "Ön Kapı", "(Panel 1 |  1.Okuyucu)"},
+        {&TFormDeviceSelect::Btn_Ok, "", 2, "Panel 1-2", "(Panel 1 |  2.Okuyucu)"},
         {&TFormDeviceSelect::Btn_No, "", 0, "Panel 1-2", ""},
     };
     for (const TCase& c : cases) {
@@ -385,6 +385,9 @@ TEST_P(TFormDoorsDoorListTest, OpeningTimesAreReadBackNormalised)
         {2, 1, "17000830", 510, 1020, "08:30 ~ 17:00"}, // the ends exchanged
         {3, 1, "08000800", -1, -1, ""},                 // equal ends leave the period unset
         {1, 7, "0800", -1, -1, ""},                     // a missing end reads as 00:00
+        {4, 1, "08002400", 480, 1440, "08:00 ~ 24:00"}, // 24:00 is the end of the day
+        {5, 2, "00002400", 0, 1440, "00:00 ~ 24:00"},   // the whole day
+        {6, 3, "2400", -1, -1, ""},                     // but no begin
     };
     for (const TCase& c : cases) {
         Week->SetColRow(c.Col, c.Row);

@@ -135,11 +135,11 @@ TEST(TReader, LongNameIsCutTo30Bytes)
 TEST(TReader, NameSetterTrimsAndFallsBack)
 {
     TReader r(5);
-    EXPECT_EQ(r.Name(), "Reader-5");
+    EXPECT_EQ(r.Name(), "Okuyucu-5");
     r.Set_Reader_Name("\t Giriş \r\n");
     EXPECT_EQ(r.Name(), QString::fromUtf8("Giriş"));
     r.Set_Reader_Name("   ");
-    EXPECT_EQ(r.Name(), "Reader-5");
+    EXPECT_EQ(r.Name(), "Okuyucu-5");
 }
 
 TEST(TReader, AssignKeepsOwnNumber)
@@ -278,7 +278,7 @@ TEST(TReaders, ReplyBelowVersion900)
     EXPECT_EQ(r.GDM.Duration, 7); // low byte of the two
     EXPECT_TRUE(r.Wiegand_Invert.W24Bit); // not in this layout
     const TReader& second = *readers.Reader(2);
-    EXPECT_EQ(second.Name(), "Reader-2");
+    EXPECT_EQ(second.Name(), "Okuyucu-2");
     EXPECT_EQ(second.Sensors.SensorE.TaskState, TPDeviceLib::rssDisable);
 }
 

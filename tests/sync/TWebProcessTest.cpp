@@ -16,14 +16,17 @@
 #include "tests/support/DbFixture.h"
 #include "tools/web-terminal/WebTerminal.h"
 
-#include <httplib.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <future>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +61,82 @@ TReply post(TTerminal& Terminal, const TMessage& Message, TForm Form)
     // what the station posted to the main thread before it answered
     QCoreApplication::processEvents();
     return f.get();
+}
+
+// A plain socket to the station from Source, for what no terminal sends.
+class TRawSocket
+{
+public:
+    TRawSocket(uint16_t Port, const char* Source)
+    {
+        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, Source, &a.sin_addr);
+        Bound = ::bind(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        a.sin_port = htons(Port);
+        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        Connected = Bound && ::connect(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~TRawSocket() { ::close(FFd); }
+
+    // False once the station has closed its side (or after Seconds without room).
+    bool Send(const std::string& Bytes, int Seconds = 10)
+    {
+        for (size_t sent = 0; sent < Bytes.size();) {
+            pollfd p{FFd, POLLOUT, 0};
+            if (::poll(&p, 1, Seconds * 1000) <= 0 || (p.revents & (POLLERR | POLLHUP)))
+                return false;
+            const ssize_t n = ::send(FFd, Bytes.data() + sent, Bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0)
+                return false;
+            sent += size_t(n);
+        }
+        return true;
+    }
+
+    // Everything the station sends until it closes (or Seconds pass); Closed tells which.
+    std::string Read_To_End(int Seconds, bool* Closed = nullptr)
+    {
+        std::string got;
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            pollfd p{FFd, POLLIN, 0};
+            const int left = Seconds * 1000 - int(t.elapsed());
+            if (left <= 0 || ::poll(&p, 1, left) <= 0)
+                break;
+            char buf[4096];
+            const ssize_t n = ::recv(FFd, buf, sizeof buf, 0);
+            if (n <= 0) {
+                if (Closed)
+                    *Closed = true;
+                return got;
+            }
+            got.append(buf, size_t(n));
+        }
+        if (Closed)
+            *Closed = false;
+        return got;
+    }
+
+    bool Bound = false;
+    bool Connected = false;
+
+private:
+    int FFd = -1;
+};
+
+// Resident memory of this process.
+size_t residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(::sysconf(_SC_PAGESIZE));
 }
 
 std::string crlf(std::initializer_list<std::string> Lines)
@@ -272,16 +351,32 @@ TEST_P(WebProcessTest, PassageTheDatabaseRefusesGetsTheCancelLine)
     EXPECT_EQ(invalid.Text, crlf({"<Session_Id>" + sid + "</>", "{", "}"}));
 }
 
-TEST_P(WebProcessTest, UnknownAddressOrRefusedSessionGetsAnEmptyReplyAndStoresNothing)
+TEST_P(WebProcessTest, UnknownAddressIsRefusedWithoutTheMainThreadAndARefusedSessionGetsAnEmptyReply)
 {
     QStringList trace;
     Listen(false, &trace);
+    std::atomic<int> connects{0};
+    Server->Stop();
+    Server->OnConnect = [&](const std::string&) { ++connects; };
+    ASSERT_TRUE(Server->Start(0));
     const TMessage passage = TMessage::Passage(TTerminal::Make_Session_Id(9), kCard, 1, "2024-03-05 08:00:00");
+    // The main thread serves no events meanwhile: a sender that needed it would hang.
     auto stranger = Terminal("127.0.0.3", false);
-    TReply r = post(*stranger, passage, TForm::Short_Keys);
-    EXPECT_TRUE(r.Sent);
-    EXPECT_EQ(r.Status, 200);
-    EXPECT_EQ(r.Body, "");
+    auto refused = std::async(std::launch::async, [&] { return stranger->Post(passage, TForm::Short_Keys); });
+    ASSERT_EQ(refused.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    TReply r = refused.get();
+    EXPECT_FALSE(r.Sent);
+    EXPECT_EQ(connects, 0);
+    // A device added while listening is let in once the copy of the addresses is renewed.
+    TDevice* added = Add_Device("127.0.0.3");
+    EXPECT_TRUE(waitFor([&] { return post(*stranger, TMessage::Heartbeat(TTerminal::Make_Session_Id(9)),
+                                          TForm::Short_Keys).Sent; }, 20000));
+    EXPECT_EQ(connects, 1);
+    Devices->Devices.Remove(added);
+    delete added;
+    Web->Update_Peers();
+    trace.clear();
+    Passages.clear();
 
     auto t = Terminal("127.0.0.2", false);
     for (const std::string& bad : {std::string("0"), std::to_string(TTerminal::Make_Session_Id(9) ^ 1), std::string("x")}) {
@@ -292,7 +387,6 @@ TEST_P(WebProcessTest, UnknownAddressOrRefusedSessionGetsAnEmptyReplyAndStoresNo
     }
     // A terminal with the wrong key cannot be read: refused as well.
     t.reset();
-    stranger.reset();
     Server.reset();
     Web.reset();
     Listen(true, &trace);
@@ -372,7 +466,218 @@ TEST_P(WebProcessTest, OversizedBodyIsRefusedAndTheServerGoesOn)
     EXPECT_NE(after.Text.find("I_Am_Here_Duration"), std::string::npos);
 }
 
+TEST_P(WebProcessTest, WithTheCipherOnOnlyEncipheredFormsAreStored)
+{
+    Listen(true);
+    const uint64_t id = TTerminal::Make_Session_Id(12);
+    // Plain long names, posted or in the query, are what a bad session id is: no reply.
+    auto plain = Terminal("127.0.0.2", false);
+    const TMessage first = TMessage::Passage(id, kCard, 1, "2024-03-05 08:00:00");
+    EXPECT_EQ(post(*plain, first, TForm::Long_Names).Body, "");
+    std::string query = "/?";
+    for (const auto& [name, value] : first.Fields)
+        query += name + "=" + TTerminal::Url_Encode(value) + "&";
+    auto got = std::async(std::launch::async, [&] { return plain->Send("GET", query, "", ""); });
+    ASSERT_TRUE(waitFor([&] { return got.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const TReply viaQuery = got.get();
+    EXPECT_TRUE(viaQuery.Sent);
+    EXPECT_EQ(viaQuery.Body, "");
+    // the other forms sent plain cannot be deciphered
+    for (TForm form : {TForm::Short_Keys, TForm::Block_Part, TForm::Url_Block, TForm::Get_Block})
+        EXPECT_EQ(post(*plain, first, form).Body, "");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 0);
+    EXPECT_TRUE(Passages.empty());
+
+    auto sealed = Terminal("127.0.0.2", true);
+    int second = 0;
+    for (TForm form : {TForm::Short_Keys, TForm::Block_Part, TForm::Url_Block, TForm::Get_Block}) {
+        const TReply r = post(*sealed, TMessage::Passage(id, kCard, 1, "2024-03-05 08:00:0" + std::to_string(second++)), form);
+        EXPECT_EQ(r.Text, crlf({"<Session_Id>" + std::to_string(id) + "</>", "{", "}"}));
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 4);
+    EXPECT_EQ(A->Stored_Log_Count, 4);
+}
+
+TEST_P(WebProcessTest, PassageWithoutItsTimeIsStoredAtTheStartOf2000InEveryForm)
+{
+    const int64_t start2000 = tarnZaman::DateTimeToSecond(tarnZaman::EncodeDateTime(2000, 1, 1), true);
+    int64_t card = 7000;
+    for (bool encrypted : {false, true}) {
+        Listen(encrypted);
+        auto t = Terminal("127.0.0.2", encrypted);
+        for (const auto& f : kForms) {
+            if (encrypted && f.Form == TForm::Long_Names)
+                continue;
+            SCOPED_TRACE(std::string(f.Name) + (encrypted ? ", enciphered" : ", plain"));
+            TMessage m;
+            m.Set("Session_Id", std::to_string(TTerminal::Make_Session_Id(4)))
+                .Set("Message_Type", "3")
+                .Set("Reader_Num", "1")
+                .Set("Card_Id", std::to_string(++card));
+            const TReply r = post(*t, m, f.Form);
+            EXPECT_NE(r.Text.find("{"), std::string::npos) << r.Text;
+            EXPECT_EQ(Scalar(QString("SELECT Indeks FROM Logs WHERE Card_Id = %1").arg(card)), start2000);
+        }
+        t.reset();
+        Server.reset();
+        Web.reset();
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 9);
+}
+
+TEST_P(WebProcessTest, TwentySlowSocketsDoNotHoldATerminalBack)
+{
+    std::vector<std::string> others;
+    for (int i = 3; i <= 7; ++i) {
+        Add_Device(QString("127.0.0.%1").arg(i));
+        others.push_back("127.0.0." + std::to_string(i));
+    }
+    Listen(false);
+    // Twenty sockets, four from each of five other terminals' addresses, each sending a
+    // header line now and then and never finishing its request.
+    std::vector<std::unique_ptr<TRawSocket>> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(std::make_unique<TRawSocket>(Server->Port(), others[size_t(i % 5)].c_str()));
+        ASSERT_TRUE(slow.back()->Connected);
+        ASSERT_TRUE(slow.back()->Send("POST / HTTP/1.1\r\nHost: x\r\n"));
+    }
+    std::atomic<bool> dripping{true};
+    std::thread drip([&] {
+        for (int n = 0; dripping; ++n) {
+            for (auto& s : slow)
+                s->Send("X-Slow-" + std::to_string(n) + ": 1\r\n", 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    auto t = Terminal("127.0.0.2", false);
+    for (int n = 0; n < 5; ++n) {
+        const TMessage m = TMessage::Passage(TTerminal::Make_Session_Id(2), kCard, 1, "2024-03-05 09:00:0" + std::to_string(n));
+        auto f = std::async(std::launch::async, [&] { return t->Post(m, TForm::Url_Block); });
+        // a generous bound: the station answers in milliseconds
+        ASSERT_TRUE(waitFor([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
+        EXPECT_NE(f.get().Text.find("{"), std::string::npos);
+    }
+    dripping = false;
+    drip.join();
+    EXPECT_EQ(A->Stored_Log_Count, 5);
+}
+
 PORTAVO_DB_TEST_SUITE(WebProcessTest);
+
+TEST(WebServer, AnEndlessHeaderLineOrAFloodOfHeadersIsCutOffWithMemoryFlat)
+{
+    TQenHTTPServer server;
+    server.Binding_IP = "127.0.0.1";
+    server.OnCommandGet = [](const TQenHTTPServer::TRequest&, TQenHTTPServer::TAnswer Answer) {
+        TQenHTTPServer::TResponse r;
+        r.Has_Content = true;
+        r.Content = "ok";
+        Answer(r);
+    };
+    ASSERT_TRUE(server.Start(0));
+    const std::string line(64 << 10, 'a');
+    std::string flood;
+    for (int i = 0; flood.size() < (64u << 10); ++i)
+        flood += "X-H" + std::to_string(i) + ": v\r\n";
+    const struct
+    {
+        const char* Name;
+        std::string Head;
+        const std::string& Repeat;
+        const char* Status;
+    } cases[] = {{"request line", "GET /", line, "HTTP/1.1 414"},
+                 {"header line", "GET / HTTP/1.1\r\nX-Long: ", line, "HTTP/1.1 431"},
+                 {"header flood", "GET / HTTP/1.1\r\n", flood, "HTTP/1.1 431"}};
+    const size_t before = residentBytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Up to 256 MiB are offered; the station must close long before.
+        TRawSocket s(server.Port(), "127.0.0.1");
+        ASSERT_TRUE(s.Connected);
+        bool cut = !s.Send(c.Head);
+        size_t offered = 0;
+        while (!cut && offered < (size_t(256) << 20)) {
+            cut = !s.Send(c.Repeat);
+            offered += c.Repeat.size();
+        }
+        EXPECT_TRUE(cut);
+        EXPECT_LT(offered, size_t(64) << 20);
+        bool closed = false;
+        const std::string reply = s.Read_To_End(10, &closed);
+        if (!reply.empty())
+            EXPECT_EQ(reply.substr(0, 12), c.Status) << reply.substr(0, 200);
+        EXPECT_GT(residentBytes(), 0u);
+        EXPECT_LT(residentBytes(), before + (size_t(32) << 20));
+    }
+    // and the server goes on
+    TTerminal t("127.0.0.1", server.Port(), "127.0.0.1", "", false);
+    EXPECT_EQ(t.Send("GET", "/?a=1", "", "").Body, "ok");
+}
+
+TEST(WebServer, LongUriGets414AndOverlongOrSilentRequestsAreClosed)
+{
+    TQenHTTPServer server;
+    server.Binding_IP = "127.0.0.1";
+    server.Request_Timeout = 1;
+    server.Keep_Alive_Timeout = 1;
+    ASSERT_TRUE(server.Start(0));
+    TTerminal t("127.0.0.1", server.Port(), "127.0.0.1", "", false);
+    const TReply r = t.Send("GET", "/?b=" + std::string(40000, 'A'), "", "");
+    EXPECT_TRUE(r.Sent);
+    EXPECT_EQ(r.Status, 414);
+
+    // One that sends a header line every 200 ms and one that says nothing are closed
+    // within a bounded wait.
+    TRawSocket dripping(server.Port(), "127.0.0.1"), silent(server.Port(), "127.0.0.1");
+    ASSERT_TRUE(dripping.Send("POST / HTTP/1.1\r\n"));
+    QElapsedTimer since;
+    since.start();
+    bool open = true;
+    while (open && since.elapsed() < 30000) {
+        open = dripping.Send("X-A: 1\r\n", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_FALSE(open);
+    bool closed = false;
+    silent.Read_To_End(30, &closed);
+    EXPECT_TRUE(closed);
+}
+
+TEST(WebServer, ConnectAndDisconnectReachTheirEvents)
+{
+    TQenHTTPServer server;
+    server.Binding_IP = "127.0.0.1";
+    std::mutex lock;
+    std::vector<std::string> events;
+    server.OnConnect = [&](const std::string& Peer) {
+        std::lock_guard l(lock);
+        events.push_back("+" + Peer);
+    };
+    server.OnDisconnect = [&](const std::string& Peer) {
+        std::lock_guard l(lock);
+        events.push_back("-" + Peer);
+    };
+    ASSERT_TRUE(server.Start(0));
+    {
+        TTerminal t("127.0.0.1", server.Port(), "127.0.0.9", "", false);
+        EXPECT_TRUE(t.Send("GET", "/", "", "").Sent);
+        EXPECT_TRUE(t.Send("GET", "/", "", "").Sent); // the same kept-alive connection
+    }
+    const auto count = [&] {
+        std::lock_guard l(lock);
+        return events.size();
+    };
+    EXPECT_TRUE(waitFor([&] { return count() == 2; }, 10000));
+    // an address that is not known never connects
+    server.Set_Known_Peers(std::vector<uint32_t>{0x7F000002});
+    TRawSocket stranger(server.Port(), "127.0.0.9");
+    bool closed = false;
+    stranger.Read_To_End(10, &closed);
+    EXPECT_TRUE(closed);
+    server.Stop();
+    std::lock_guard l(lock);
+    EXPECT_EQ(events, (std::vector<std::string>{"+127.0.0.9", "-127.0.0.9"}));
+}
 
 TEST(WebServer, PortInUseFailsClearlyAndNothingListens)
 {
@@ -402,12 +707,20 @@ TEST(WebServer, EveryMethodAndPathReachTheOneEventWithTheRawBody)
     server.Binding_IP = "127.0.0.1";
     std::mutex lock;
     std::vector<TQenHTTPServer::TRequest> seen;
-    server.OnCommandGet = [&](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response) {
-        std::lock_guard l(lock);
-        seen.push_back(Request);
-        Response.Has_Content = true;
-        Response.Content = "ok";
-        Response.Content_Type = "text/file";
+    server.OnCommandGet = [&](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer) {
+        {
+            std::lock_guard l(lock);
+            seen.push_back(Request);
+        }
+        TQenHTTPServer::TResponse response;
+        response.Has_Content = true;
+        response.Content = "ok";
+        response.Content_Type = "text/file";
+        // one answered at once, the others later from another thread
+        if (Request.Method == "PUT")
+            Answer(response);
+        else
+            std::thread([Answer, response] { Answer(response); }).detach();
     };
     ASSERT_TRUE(server.Start(0));
     TTerminal t("127.0.0.1", server.Port(), "127.0.0.9", "", false);
@@ -423,11 +736,10 @@ TEST(WebServer, EveryMethodAndPathReachTheOneEventWithTheRawBody)
     const std::vector<std::pair<std::string, std::string>> params{{"a", "1"}, {"b_urlencoded", "x&y z"}, {"a", "2"}};
     EXPECT_EQ(seen[1].Params, params);
 
-    httplib::Client c("127.0.0.1", server.Port());
-    EXPECT_EQ(c.Get("/any/path?b=%FE%00z&c")->body, "ok");
-    EXPECT_EQ(c.Put("/x", "raw", "text/plain")->body, "ok");
-    EXPECT_EQ(c.Delete("/y")->body, "ok");
-    EXPECT_EQ(c.Options("/z")->body, "ok");
+    EXPECT_EQ(t.Send("GET", "/any/path?b=%FE%00z&c", "", "").Body, "ok");
+    EXPECT_EQ(t.Send("PUT", "/x", "raw", "text/plain").Body, "ok");
+    EXPECT_EQ(t.Send("DELETE", "/y", "", "").Body, "ok");
+    EXPECT_EQ(t.Send("OPTIONS", "/z", "", "").Body, "ok");
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen[2].Method, "GET");
     EXPECT_EQ(seen[2].Path, "/any/path");

@@ -48,7 +48,10 @@ struct PanelSimFacts
     uint32_t OptionsWord() const;
     QByteArray Encode() const;                 // the 76-byte block
     // 790, 900, 990, 1002 (others: nearest below); record sizes agree with the layouts.
+    // Their type bytes are the 2, 4, 8 and 16 reader models (83, 84, 85, 86).
     static PanelSimFacts Profile(uint32_t version);
+    // The type text (command 17) of a profile's type byte; empty for another byte.
+    static QByteArray Type_Text(uint32_t model);
 };
 
 // Ways to misbehave, applied to every reply until changed.

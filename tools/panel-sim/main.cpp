@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     QCommandLineOption version({"V", "firmware"}, "Firmware version profile: 790, 900, 990 or 1002 (default 1002).", "version", "1002");
     QCommandLineOption id("device-id", "Panel identity number.", "id");
     QCommandLineOption cipher("cipher", "Require the payload cipher (option Crypto_Comm).");
-    QCommandLineOption password("password", "Cipher key as text (up to 8 characters).", "text");
+    QCommandLineOption password("password", "Communication password, the cipher key as text (up to 8 characters); turns the cipher on.", "text");
     QCommandLineOption silent("silent", "Take requests but never answer.");
     QCommandLineOption delay("delay", "Wait <ms> before each answer.", "ms");
     QCommandLineOption oneByte("one-byte", "Send answers one byte at a time, <ms> apart.", "ms");
@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     PanelSimFacts facts = sim.Facts();
     if (p.isSet(id))
         facts.Device_Id = p.value(id).toUInt();
-    facts.Crypto_Comm = p.isSet(cipher);
+    // a panel with a communication password takes only requests sealed with it
+    facts.Crypto_Comm = p.isSet(cipher) || p.isSet(password);
     sim.SetFacts(facts);
     if (p.isSet(password))
         sim.SetPassword(p.value(password));

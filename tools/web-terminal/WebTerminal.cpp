@@ -2,11 +2,19 @@
 
 #include "sync/WebProtocol.h"
 
-#include <httplib.h>
-
+#include <arpa/inet.h>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace WebTerminal {
 
@@ -77,17 +85,11 @@ TMessage TMessage::Passage(uint64_t Session_Id, int64_t Card_Id, int Reader_Num,
 
 TTerminal::TTerminal(const std::string& Host, int Port, const std::string& Source_IP, const std::string& Key,
                      bool Encrypted)
-    : FClient(std::make_unique<httplib::Client>(Host, Port)), FKey(Key_Of(Key)), FEncrypted(Encrypted)
+    : FHost(Host), FPort(Port), FSource_IP(Source_IP), FKey(Key_Of(Key)), FEncrypted(Encrypted)
 {
-    if (!Source_IP.empty())
-        FClient->set_interface(Source_IP);
-    FClient->set_keep_alive(true);
-    FClient->set_tcp_nodelay(true);
-    FClient->set_connection_timeout(5);
-    FClient->set_read_timeout(30);
 }
 
-TTerminal::~TTerminal() = default;
+TTerminal::~TTerminal() { Disconnect(); }
 
 uint64_t TTerminal::Make_Session_Id(uint32_t Number)
 {
@@ -235,18 +237,23 @@ TReply TTerminal::Post_Raw(const std::string& Body, const std::string& Content_T
     return Send("POST", "/", Body, Content_Type);
 }
 
-TReply TTerminal::Send(const std::string& Method, const std::string& Path, const std::string& Body,
+TReply TTerminal::Send(const std::string& Method, const std::string& Target, const std::string& Body,
                        const std::string& Content_Type)
 {
+    std::string request = Method + " " + Target + " HTTP/1.1\r\nHost: " + FHost + ":" + std::to_string(FPort) +
+                          "\r\nConnection: keep-alive\r\n";
+    if (!Body.empty() || Method == "POST" || Method == "PUT")
+        request += "Content-Length: " + std::to_string(Body.size()) + "\r\n";
+    if (!Content_Type.empty())
+        request += "Content-Type: " + Content_Type + "\r\n";
+    request += "\r\n" + Body;
     TReply reply;
-    httplib::Result r = Method == "GET" ? FClient->Get(Path.c_str())
-                                        : FClient->Post(Path.c_str(), Body, Content_Type.c_str());
-    if (!r)
+    // A kept-alive connection the station has closed meanwhile is made anew once.
+    const bool fresh = FSocket < 0;
+    if (!Exchange(request, reply) && !fresh && !reply.Sent)
+        Exchange(request, reply);
+    if (!reply.Sent)
         return reply;
-    reply.Sent = true;
-    reply.Status = r->status;
-    reply.Content_Type = r->get_header_value("Content-Type");
-    reply.Body = r->body;
     if (FEncrypted && !reply.Body.empty())
         reply.Readable = Decrypt_Reply(reply.Body, FKey, reply.Text);
     else {
@@ -254,6 +261,149 @@ TReply TTerminal::Send(const std::string& Method, const std::string& Path, const
         reply.Readable = true;
     }
     return reply;
+}
+
+bool TTerminal::Wait(bool Write, int Seconds) const
+{
+    pollfd p{FSocket, short(Write ? POLLOUT : POLLIN), 0};
+    int r;
+    do
+        r = ::poll(&p, 1, Seconds * 1000);
+    while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+
+bool TTerminal::Connect()
+{
+    Disconnect();
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (FSocket < 0)
+        return false;
+    const int on = 1;
+    ::setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    if (!FSource_IP.empty()) {
+        if (::inet_pton(AF_INET, FSource_IP.c_str(), &a.sin_addr) != 1 ||
+            ::bind(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            Disconnect();
+            return false;
+        }
+    }
+    a.sin_port = htons(uint16_t(FPort));
+    if (::inet_pton(AF_INET, FHost == "localhost" ? "127.0.0.1" : FHost.c_str(), &a.sin_addr) != 1) {
+        Disconnect();
+        return false;
+    }
+    if (::connect(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        int error = errno;
+        if (error == EINPROGRESS && Wait(true, Connect_Timeout)) {
+            socklen_t length = sizeof error;
+            ::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &error, &length);
+        }
+        if (error != 0) {
+            Disconnect();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TTerminal::Disconnect()
+{
+    if (FSocket >= 0)
+        ::close(FSocket);
+    FSocket = -1;
+    FPending.clear();
+}
+
+bool TTerminal::Exchange(const std::string& Request, TReply& Reply)
+{
+    Reply = TReply();
+    if (FSocket < 0 && !Connect())
+        return false;
+    for (size_t sent = 0; sent < Request.size();) {
+        const ssize_t n = ::send(FSocket, Request.data() + sent, Request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR) && Wait(true, Read_Timeout))
+            continue;
+        if (n <= 0) {
+            // the station may have answered (413) and closed before taking it all
+            break;
+        }
+        sent += size_t(n);
+    }
+    // Reads until Ready says the reply is whole; at the end of the stream Ended is set.
+    bool ended = false;
+    const auto fill = [&]() -> bool {
+        char buf[16384];
+        for (;;) {
+            const ssize_t n = ::recv(FSocket, buf, sizeof buf, 0);
+            if (n > 0) {
+                FPending.append(buf, size_t(n));
+                return true;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                ended = true;
+                return false;
+            }
+            if (!Wait(false, Read_Timeout))
+                return false;
+        }
+    };
+    size_t head;
+    while ((head = FPending.find("\r\n\r\n")) == std::string::npos)
+        if (!fill()) {
+            Disconnect();
+            return false;
+        }
+    const std::string headers = FPending.substr(0, head);
+    FPending.erase(0, head + 4);
+    int status = 0;
+    if (std::sscanf(headers.c_str(), "HTTP/%*d.%*d %d", &status) != 1) {
+        Disconnect();
+        return false;
+    }
+    Reply.Status = status;
+    long long length = -1;
+    bool close = false;
+    for (size_t from = headers.find("\r\n"); from != std::string::npos;) {
+        from += 2;
+        const size_t to = headers.find("\r\n", from);
+        const std::string line = headers.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        from = to;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, colon);
+        std::string value = line.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ')
+            value.erase(0, 1);
+        if (strcasecmp(name.c_str(), "Content-Length") == 0)
+            length = std::atoll(value.c_str());
+        else if (strcasecmp(name.c_str(), "Content-Type") == 0)
+            Reply.Content_Type = value;
+        else if (strcasecmp(name.c_str(), "Connection") == 0 && strcasecmp(value.c_str(), "close") == 0)
+            close = true;
+    }
+    if (length >= 0) {
+        while (FPending.size() < size_t(length))
+            if (!fill()) {
+                Disconnect();
+                return false;
+            }
+        Reply.Body = FPending.substr(0, size_t(length));
+        FPending.erase(0, size_t(length));
+    } else {
+        while (fill()) {
+        }
+        Reply.Body = FPending;
+        FPending.clear();
+        close = true;
+    }
+    Reply.Sent = true;
+    if (close || ended)
+        Disconnect();
+    return true;
 }
 
 } // namespace WebTerminal

@@ -1,18 +1,15 @@
 #pragma once
 // A stand-in access terminal in web mode: builds heartbeats and passages, posts them to
 // the station in any of the accepted forms, plain or enciphered, from a chosen source
-// address, and reads the replies. Its codecs are written here, from the shared values
-// of sync/WebProtocol.h only; nothing else of the station is used.
+// address, and reads the replies. Its codecs and its small HTTP/1.1 client (one kept-alive
+// connection) are written here, from the shared values of sync/WebProtocol.h only;
+// nothing else of the station is used.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace httplib {
-class Client;
-}
 
 namespace WebTerminal {
 
@@ -56,6 +53,13 @@ public:
     TReply Post(const TMessage& Message, TForm Form);
     // A body of the given bytes as it stands (for refusals of malformed or huge posts).
     TReply Post_Raw(const std::string& Body, const std::string& Content_Type);
+    // Any method and target; a body is sent with its length when not empty.
+    TReply Send(const std::string& Method, const std::string& Target, const std::string& Body,
+                const std::string& Content_Type);
+
+    // Seconds to wait for a connection and for a reply.
+    int Connect_Timeout = 5;
+    int Read_Timeout = 30;
 
     // The salt of the next enciphered request (the station reads any).
     uint8_t Salt = 0x42;
@@ -77,11 +81,19 @@ public:
                                  const std::string& Boundary);
 
 private:
-    TReply Send(const std::string& Method, const std::string& Path, const std::string& Body,
-                const std::string& Content_Type);
     std::string Seal(const std::string& Plain) const;
+    // One exchange on the kept-alive connection, made anew when there is none.
+    bool Exchange(const std::string& Request, TReply& Reply);
+    bool Connect();
+    void Disconnect();
+    // Waits for the socket to be readable (or writable); false on the time-out.
+    bool Wait(bool Write, int Seconds) const;
 
-    std::unique_ptr<httplib::Client> FClient;
+    std::string FHost;
+    int FPort;
+    std::string FSource_IP;
+    int FSocket = -1;
+    std::string FPending; // bytes read past the last reply
     uint64_t FKey;
     bool FEncrypted;
 };
