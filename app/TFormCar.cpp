@@ -119,13 +119,15 @@ const QStringList& TFormCar::Yakit_Turleri()
     return kinds;
 }
 
-void TFormCar::Fill_Users(TPersoneller& Personeller)
+void TFormCar::Fill_Users(TPersoneller& Personeller, const TPersonel* Group)
 {
     TStringList users;
     Personeller.Fill_List(&users, {TPersoneller::gtPerson, TPersoneller::gtVehicleGroup}, nullptr);
     Combo_Kisi->clear();
+    // The vehicle's own group is no driver of it: an empty choice names the group anyway.
     for (int i = 0; i < users.Count(); ++i)
-        Combo_Kisi->addItem(users.Strings(i), QVariant::fromValue(users.Objects(i)));
+        if (!Group || users.Objects(i) != static_cast<const void*>(Group))
+            Combo_Kisi->addItem(users.Strings(i), QVariant::fromValue(users.Objects(i)));
     // no user chosen until the vehicle or the operator names one
     Combo_Kisi->SetItemIndex(-1);
 }
@@ -158,7 +160,9 @@ TPersoneller::TPersonel* TFormCar::Chosen_User() const
 
 void TFormCar::Controls_To_Car(const TPersonel& Group, TAracBilgisi& Car)
 {
-    const bool nobody = tarnStr::Trim(Combo_Kisi->currentText()).isEmpty();
+    // No name, or the group's own name (a vehicle the group itself uses): the group.
+    const QString text = tarnStr::Trim(Combo_Kisi->currentText());
+    const bool nobody = text.isEmpty() || (!Chosen_User() && text.compare(tarnStr::Trim(Group.Display_Name), Qt::CaseInsensitive) == 0);
     if (nobody)
         Combo_Kisi->setEditText(Group.Display_Name);
     Read_Controls(Car);
@@ -196,7 +200,7 @@ bool TFormCar::Arac_Duzenle(TMainClass& Main, QWidget* Owner, TPersonel* Group, 
     if (!Group || (!Car && Group->Cars.Count() >= TPersoneller::Max_Cars))
         return false;
     TFormCar form(Owner);
-    form.Fill_Users(Main.Personeller());
+    form.Fill_Users(Main.Personeller(), Group);
     if (Car)
         form.Car_To_Controls(*Car);
     if (TModalRunner::Execute(form) != QDialog::Accepted)

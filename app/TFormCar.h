@@ -32,8 +32,8 @@ public:
     static bool Arac_Duzenle(TMainClass& Main, QWidget* Owner, TPersonel* Group, TAracBilgisi* Car,
                              const TKart_Kontrol& Kart_Kontrol);
 
-    // The persons and vehicle groups of the tree as the users to choose from.
-    void Fill_Users(TPersoneller& Personeller);
+    // The persons and vehicle groups as drivers, but for the vehicle's own Group.
+    void Fill_Users(TPersoneller& Personeller, const TPersonel* Group = nullptr);
     void Car_To_Controls(const TAracBilgisi& Car);
     // The typed vehicle into Car; with no user given the group itself uses it.
     void Controls_To_Car(const TPersonel& Group, TAracBilgisi& Car);

@@ -113,6 +113,7 @@ TFormDevices::~TFormDevices()
     // The list may have gone with the main window's page area, its results with it.
     if (FSearch_List)
         TMainClass::Clear_Objects(FSearch_List);
+    Release_Panel();
 }
 
 QStringList TFormDevices::Model_Texts()
@@ -301,6 +302,11 @@ void TFormDevices::Build()
     g->OnGridChanged = [this](QObject*, QWidget*, int, int Row, QString&) { Grid_To_Device(Row); };
     g->OnGridChangedApply = [this](QObject*, int Row) { Grid_To_Device(Row); };
     g->OnDblClick = [this](QObject*) { Grid_DeviceListDblClick(); };
+    // The settings below are closed only while a cell editor is open.
+    g->OnGridHideControl = [this](QObject*, QWidget*, int, int Row, bool, bool&) {
+        if (Device_Of_Row(Row))
+            Panel_Device_Body->setEnabled(true);
+    };
     g->OnGridShowControl = [this](QObject*, QWidget* Control, int Col, int Row, bool&) {
         auto* box = qobject_cast<QComboBox*>(Control);
         if (!box || !Device_Of_Row(Row))
@@ -601,6 +607,10 @@ void TFormDevices::Start_Cell_Editing()
     g->Set_Editable(true, g->Col());
     Panel_Device_Body->setEnabled(false);
     g->ShowColumnControl();
+    // A column without an editor (the reader count, the version, the status) opens none:
+    // the settings below stay usable.
+    if (!g->CellEditing())
+        Panel_Device_Body->setEnabled(true);
 }
 
 void TFormDevices::Grid_DeviceListDblClick()
@@ -945,6 +955,8 @@ void TFormDevices::Read_Settings_Finished(TDevice* Device)
     Device->Changed = true;
     FDevices.Save_Device(*Device);
     FDevices_Changed = true;
+    // the model the panel's facts gave: a later edit of the row must not take the old one back
+    Show_Panel_Model(Device);
     for (int r = 1; r < Grid_DeviceList->RowCount(); ++r)
         if (const TDevice* d = Device_Of_Row(r))
             Grid_DeviceList->SetCells(colStatus, r, d->Description);
@@ -1048,19 +1060,24 @@ void TFormDevices::Initialize_Finished(TDevice* Device)
 {
     FDevices_Changed = true;
     FDevices.Save_Status(*Device);
-    const int row = Row_Of_Device(Device);
-    if (row > 0) {
-        TTarnGrid* g = Grid_DeviceList;
-        const bool bracket = !g->InUpdate();
-        if (bracket)
-            g->BeginUpdate(false);
-        g->SetCells(colStatus, row, Device->Description);
-        g->SetCells(colModel, row, TDevice::Model_Name(Device->Device_Model));
-        g->SetCells(colReaders, row, TDevice::Reader_Count_Text(Device->FReader_Count));
-        g->SetCells(colRelays, row, QString::number(Device->FRelay_Count));
-        g->SetCells(colVersion, row, Device->Device_Version);
-        if (bracket)
-            g->EndUpdate(false);
-    }
+    Show_Panel_Model(Device);
     FDevices.Save_Device(*Device);
+}
+
+void TFormDevices::Show_Panel_Model(const TDevice* Device)
+{
+    const int row = Row_Of_Device(Device);
+    if (row <= 0)
+        return;
+    TTarnGrid* g = Grid_DeviceList;
+    const bool bracket = !g->InUpdate();
+    if (bracket)
+        g->BeginUpdate(false);
+    g->SetCells(colStatus, row, Device->Description);
+    g->SetCells(colModel, row, TDevice::Model_Name(Device->Device_Model));
+    g->SetCells(colReaders, row, TDevice::Reader_Count_Text(Device->FReader_Count));
+    g->SetCells(colRelays, row, QString::number(Device->FRelay_Count));
+    g->SetCells(colVersion, row, Device->Device_Version);
+    if (bracket)
+        g->EndUpdate(false);
 }

@@ -102,6 +102,8 @@ public:
     // The workers' after-command work, on the main thread.
     void Read_Settings_Finished(TDevice* Device);
     void Initialize_Finished(TDevice* Device);
+    // The row's status, model, reader and relay counts and version from the device.
+    void Show_Panel_Model(const TDevice* Device);
 
     // Batches of the initialise action: at most this many workers side by side, and
     // how long each batch is waited for (ms).

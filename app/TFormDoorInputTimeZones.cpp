@@ -28,8 +28,6 @@ bool Has_Digit(const QString& Text)
 // bare "  :  ") is midnight.
 QString Time_Of_Cell(const QString& Cell) { return Has_Digit(Cell) ? Cell : QStringLiteral("00:00"); }
 
-const QString Day_End = QStringLiteral("24:00");
-
 bool Plain(const QKeyEvent* Key)
 {
     return !(Key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier));
@@ -68,17 +66,8 @@ TFormDoorInputTimeZones::TFormDoorInputTimeZones(QWidget* Parent)
     const QFontMetrics rowCaption(g->GridCaptions().ColCaptions().Font().ToQFont());
     g->SetColWidths(0, std::max(64, rowCaption.horizontalAdvance(rows.last()) +
                                         2 * g->GridCaptions().ColCaptions().Margins().Left() + 4));
-    // The hour editor takes 00:00 to 23:59: an end of 24:00 that the operator only passes
-    // through would come back empty and drop its period.
-    g->OnGridShowControl = [this](QObject*, QWidget*, int ACol, int ARow, bool&) {
-        FMidnight_Untouched = ACol == Col_End && tarnStr::Trim(Grid_Saatler->Cells(ACol, ARow)) == Day_End;
-    };
-    g->OnGridChange = [this](QObject*, QWidget*, int, int, QString&) { FMidnight_Untouched = false; };
-    g->OnGridChanged = [this](QObject*, QWidget*, int ACol, int, QString& Value) {
-        if (FMidnight_Untouched && ACol == Col_End && !Has_Digit(Value))
-            Value = Day_End;
-        FMidnight_Untouched = false;
-    };
+    // A period may end at 24:00, the end of the day.
+    g->GridColumns()[Col_End].Properties.CellProperties.SetDayEnd(true);
 
     // Every row and column in view: the grid has no scroll bars.
     int width = 2 * g->frameWidth(), height = 2 * g->frameWidth();

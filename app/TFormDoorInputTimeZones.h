@@ -35,6 +35,4 @@ protected:
 
 private:
     bool FForwarding = false;
-    // The editor of an end cell was opened on 24:00 and nothing has been typed into it.
-    bool FMidnight_Untouched = false;
 };

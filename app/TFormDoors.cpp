@@ -97,7 +97,7 @@ TFormDoors::TFormDoors(TMainClass& Main, TFormMain* Form_Main, QWidget* AOwner)
     };
 }
 
-TFormDoors::~TFormDoors() = default;
+TFormDoors::~TFormDoors() { Release_Panel(); }
 
 void TFormDoors::Build()
 {
@@ -159,6 +159,7 @@ void TFormDoors::Build()
     Panel_Tree_Door_List->installEventFilter(this);
     Tree_Door_List->viewport()->setMouseTracking(true);
     Tree_Door_List->viewport()->installEventFilter(this);
+    Door_List_Viewport = Tree_Door_List->viewport();
 
     // right side: the two tabs
     PageControl_Doors = new QTabWidget(body);
@@ -372,7 +373,7 @@ void TFormDoors::Build_Menus()
 
 bool TFormDoors::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == Tree_Door_List->viewport()) {
+    if (Watched == Door_List_Viewport) {
         if (Event->type() == QEvent::MouseMove) {
             const QPoint p = static_cast<QMouseEvent*>(Event)->position().toPoint();
             Tree_Door_ListMouseMove(p.x(), p.y());

@@ -260,6 +260,9 @@ public:
     TDoors::TDoor* Copied_Door = nullptr;
     int64_t Shown_Group = -1;
     TTreeNode* Hovered_Node = nullptr;
+    // The door tree's viewport as its filter knows it: compared, never followed, as
+    // the filter also sees the page's controls while they are being freed.
+    const QObject* Door_List_Viewport = nullptr;
 
     // title and top bar
     QFrame* Panel_Form;

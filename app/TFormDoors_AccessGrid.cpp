@@ -224,6 +224,7 @@ void TFormDoors::Build_Access_Grid()
         auto& cell = w->GridColumns()[c].Properties.CellProperties;
         const bool times = c % 2 == 1;
         cell.SetDataType(times ? cdtTimeHrMn2 : cdtNumber);
+        cell.SetDayEnd(times);
         cell.SetInputSize(times ? 0 : 3);
         w->SetColWidths(c, times ? 110 : 60);
     }

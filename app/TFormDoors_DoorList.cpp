@@ -165,8 +165,10 @@ void TFormDoors::Build_Door_List()
         days << QString::fromUtf8(day);
     w->GridCaptions().ColCaptions().SetCaptions(days);
     w->GridCaptions().ColCaptions().SetWidth(90);
-    for (int c = 1; c <= TAPM::Max_Hour_Periods(); ++c)
+    for (int c = 1; c <= TAPM::Max_Hour_Periods(); ++c) {
         w->GridColumns()[c].Properties.CellProperties.SetDataType(cdtTimeHrMn2);
+        w->GridColumns()[c].Properties.CellProperties.SetDayEnd(true);
+    }
     w->AddControls();
     w->SetGridCellDirection(cdDown);
     w->SetGridJumpWithKeyUpDown(true);
@@ -537,10 +539,19 @@ void TFormDoors::Read_Opening_Times()
     for (int day = 0; day <= 6; ++day) {
         TAPM::TDay& periods = *d->Opening_Times.Get_Day(day);
         for (int k = 0; k < TAPM::Max_Hour_Periods(); ++k) {
+            // a missing time reads as 00:00; equal times leave the period unset; an end
+            // of 24:00 is the end of the day
             const QString cell = Grid_Week_Days->Cells(k + 1, day + 1);
-            // a missing time reads as 00:00; equal times leave the period unset
-            periods[size_t(k)].From_DateTime(tarnZaman::ConvertToTimeHrMn(cell, 1),
-                                             tarnZaman::ConvertToTimeHrMn(cell, 2));
+            const qsizetype tilde = cell.indexOf(u'~');
+            int32_t begin = 0, end = 0;
+            if (tilde < 0 || !TAPM::THourPeriod::Text_To_Minutes(cell.left(tilde), begin))
+                begin = 0;
+            if (tilde < 0 || !TAPM::THourPeriod::Text_To_Minutes(cell.mid(tilde + 1), end))
+                end = 0;
+            TAPM::THourPeriod& p = periods[size_t(k)];
+            p.Begin = begin;
+            p.End = end;
+            p.Correct();
         }
     }
     d->Modified = true;

@@ -18,6 +18,7 @@
 #include "core/TKeyData.h"
 #include "core/TQenThread.h"
 #include "core/TGlobals.h"
+#include "core/tarnEkran.h"
 #include "core/tarnSistem.h"
 #include "model/TMainClass.h"
 #include "model/TModalRunner.h"
@@ -313,6 +314,14 @@ TFormMain::~TFormMain()
     }
     if (MainClass && MainClass->Main_Form() == this)
         MainClass->Set_Main_Form(nullptr);
+    // The pages go while this window is whole: their panels stand in its page area, and
+    // Qt would free that area, the first of this window's children, before the pages.
+    for (TBaseMenuForm*& p : Pages) {
+        if (p && p->parent() == this)
+            delete p;
+        p = nullptr;
+    }
+    tarnEkran::Take_Down(centralWidget(), this);
 }
 
 TWexoListMenu* TFormMain::Add_List_Menu(TCategoryPanel* Category, const char* Name, const QString& Caption,
@@ -382,6 +391,14 @@ bool TFormMain::Sayfa_Goster(TPageKind Kind, int Menu_Index)
     if (Kind == pkReports && Links.Reports_Rapor_Sec)
         Links.Reports_Rapor_Sec(Menu_Index);
     Sayfalari_Gizle(page);
+    // A page reached from another page ("Cihaza Git", "Kapıya Git") is the one the side
+    // menu marks, as when its own entry was chosen.
+    const int item = Kind == pkReports ? Menu_Index : 0;
+    if (TWexoListMenu* menu = Menu_Of(Kind); menu && item >= 0 && menu->SelectIndex() != item) {
+        bool change = true;
+        ListMenu_Chaning(menu, item, change);
+        menu->SetSelectIndex(item);
+    }
     return true;
 }
 
@@ -789,6 +806,26 @@ bool TFormMain::Busy()
     return true;
 }
 
+bool TFormMain::DB_Command_Allowed(bool TProgramUser::TUserInfo::*Right) const
+{
+    if (!MainClass)
+        return false;
+    const TProgramUser& op = MainClass->Operator();
+    if (op.Is_Admin())
+        return true;
+    const TProgramUser::TUserInfo& r = op.UserInfo();
+    return Right && r.DBSettings && r.*Right;
+}
+
+bool TFormMain::Refused(bool Allowed)
+{
+    if (Allowed)
+        return false;
+    TMessageSink::Current().Message(this, QStringLiteral("Bu işlem için yetkiniz yok!"), QStringLiteral("Uyarı"),
+                                    MB_ICONWARNING);
+    return true;
+}
+
 namespace {
 
 QString Restart_Text()
@@ -800,7 +837,8 @@ QString Restart_Text()
 
 void TFormMain::MenuItem_DB_SettingsClick()
 {
-    if (!MainClass || Busy())
+    // a hidden menu item is no check: the right is looked at when the command runs
+    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Select_DB)) || Busy())
         return;
     TFormSQLConfig form(this);
     form.DBObject = &MainClass->Database();
@@ -815,7 +853,7 @@ void TFormMain::MenuItem_DB_SettingsClick()
 
 void TFormMain::MenuItem_Backup_SaveClick()
 {
-    if (!MainClass || Busy())
+    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Backup)) || Busy())
         return;
     {
         TFormBackupSave form(MainClass->Database(), this);
@@ -826,7 +864,7 @@ void TFormMain::MenuItem_Backup_SaveClick()
 
 void TFormMain::MenuItem_Backup_LoadClick()
 {
-    if (!MainClass || Busy())
+    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Recovery)) || Busy())
         return;
     {
         TFormBackupLoad form(MainClass->Database(), this);
@@ -852,7 +890,7 @@ void TFormMain::MenuItem_Backup_LoadClick()
 
 void TFormMain::MenuItem_DB_BakimiClick()
 {
-    if (!MainClass || Busy())
+    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Bakim)) || Busy())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool done = false;
@@ -874,7 +912,7 @@ void TFormMain::MenuItem_DB_BakimiClick()
 
 void TFormMain::MenuItem_Delete_RecordsClick()
 {
-    if (!MainClass)
+    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Delete_Logs)))
         return;
     {
         TFormBackupDelete form(MainClass->Database(), this);
@@ -885,7 +923,8 @@ void TFormMain::MenuItem_Delete_RecordsClick()
 
 void TFormMain::MenuItem_Time_ServiceClick()
 {
-    if (!MainClass)
+    // for administrators only
+    if (!MainClass || Refused(DB_Command_Allowed(nullptr)))
         return;
     const bool installed = MenuItem_Saat_Esitle->isChecked();
     MainClass->Set_Menus_Enabled(false);
@@ -915,7 +954,7 @@ void TFormMain::MenuItem_Time_ServiceClick()
 void TFormMain::MenuItem_Program_UsersClick()
 {
     // for administrators only, whoever calls
-    if (!MainClass || !MainClass->Operator().Is_Admin())
+    if (!MainClass || Refused(MainClass->Operator().Is_Admin()))
         return;
     TProgramUser& op = MainClass->Operator();
     TFormUsers form(op, MainClass->Doors(), this);

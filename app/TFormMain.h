@@ -5,6 +5,7 @@
 
 #include "controls/TBaseMenuForm.h"
 #include "controls/TWexoListMenu.h"
+#include "model/TProgramUser.h"
 #include "platform/Events.h"
 
 #include <QMainWindow>
@@ -221,6 +222,11 @@ private:
     void FormClose();
     // Refuses a database command while panels are served or the live monitor runs.
     bool Busy();
+    // Whether the logged-in operator may run a database command: an administrator always,
+    // another operator with the database switch and the command's own (null: none may).
+    bool DB_Command_Allowed(bool TProgramUser::TUserInfo::*Right) const;
+    // A command the operator may not run is refused with the warning; True when refused.
+    bool Refused(bool Allowed);
 
     std::vector<TWexoListMenu*> FListMenus;
     QPointer<TFormDeviceSendProcess> FSync_Panel;

@@ -6,6 +6,7 @@
 #include "controls/TNumberEdit.h"
 #include "controls/TWexoHexEdit.h"
 #include "controls/TWexoListView.h"
+#include "core/tarnEkran.h"
 #include "core/tarnMath.h"
 #include "model/TDevice.h"
 #include "panel/TPanelDeviceInfo.h"
@@ -95,7 +96,7 @@ TFormPanelDevice::TFormPanelDevice(QWidget* Parent) : QWidget(Parent)
 TFormPanelDevice::~TFormPanelDevice()
 {
     // The body may live in the devices page: it goes with the window whose handlers it calls.
-    delete FBody.data();
+    tarnEkran::Take_Down(FBody, this);
 }
 
 void TFormPanelDevice::Create_Frame()
@@ -159,8 +160,16 @@ void TFormPanelDevice::Create_Settings_Page()
     Combo_Baudrate->setFixedWidth(90);
     left->addWidget(new QLabel(QStringLiteral("Cihaz No"), page), 0, 0);
     left->addWidget(Edit_Device_Num, 0, 1);
-    left->addWidget(new QLabel(QStringLiteral("Baudrate"), page), 1, 0);
+    left->addWidget(new QLabel(QStringLiteral("Baud Hızı"), page), 1, 0);
     left->addWidget(Combo_Baudrate, 1, 1);
+    Edit_Link_Key = new QLineEdit(page);
+    Edit_Link_Key->setObjectName(QStringLiteral("Edit_Link_Key"));
+    Edit_Link_Key->setMaxLength(8);
+    Edit_Link_Key->setEchoMode(QLineEdit::Password);
+    Edit_Link_Key->setFixedWidth(90);
+    Edit_Link_Key->setToolTip(QStringLiteral("(en fazla 8 karakter; boş: şifresiz)"));
+    left->addWidget(new QLabel(QStringLiteral("Haberleşme Şifresi"), page), 2, 0);
+    left->addWidget(Edit_Link_Key, 2, 1);
     Check_Daylight_Saving_Time =
         Check_Box(page, "Check_Daylight_Saving_Time", QStringLiteral(" Yaz saati uygulaması etkin"));
     Check_Crypto_Web_Request = Check_Box(page, "Check_Crypto_Web_Request", QStringLiteral(" Kriptolu İletişim"));
@@ -169,7 +178,7 @@ void TFormPanelDevice::Create_Settings_Page()
         Check_Box(page, "Check_Access_Control", QStringLiteral(" Geçiş gruplarını devre dışı bırak"));
     Check_Card_Data_Read_Enable = Check_Box(page, "Check_Card_Data_Read_Enable",
                                             QStringLiteral(" Online modda çalışırken kart verisini gönder"));
-    int r = 2;
+    int r = 3;
     for (QCheckBox* c : {Check_Daylight_Saving_Time, Check_Web_Request, Check_Crypto_Web_Request,
                          Check_Card_Data_Read_Enable, Check_Access_Control})
         left->addWidget(c, r++, 0, 1, 2);
@@ -230,8 +239,8 @@ void TFormPanelDevice::Create_Settings_Page()
 
     // every edit applies through the devices page
     auto changed = [this] { Edit_DeviceDataChanged(); };
-    for (QLineEdit* e : std::initializer_list<QLineEdit*>{Edit_Device_Num, Edit_DESFire_App_Id, Edit_DESFire_File_No,
-                                                         Edit_Mifare_Classic_Sector_Num})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{Edit_Device_Num, Edit_Link_Key, Edit_DESFire_App_Id,
+                                                         Edit_DESFire_File_No, Edit_Mifare_Classic_Sector_Num})
         connect(e, &QLineEdit::textChanged, this, changed);
     connect(Combo_Baudrate, &QComboBox::currentIndexChanged, this, changed);
     for (QCheckBox* c : {Check_Daylight_Saving_Time, Check_Crypto_Web_Request, Check_Web_Request, Check_Access_Control,
@@ -385,6 +394,7 @@ void TFormPanelDevice::Device_To_Controls(TDevice* Device)
     Check_Card_Data_Read_Enable->setEnabled(s.Web_Request);
     Clock_To_Controls(Device);
     Edit_Default_Key->setText(s.Default_Key);
+    Edit_Link_Key->setText(s.Link_Key);
     Edit_DESFire_App_Id->setText(QString::number(s.App_Id, 16).toUpper());
     Edit_DESFire_File_No->SetValue(s.File_No);
     Edit_Mifare_Classic_Sector_Num->SetValue(s.Sector_No);
@@ -425,6 +435,7 @@ void TFormPanelDevice::Controls_To_Device(TDevice* Device)
     // No built-in key: an empty edit stores the station's card-key setting.
     const QString key = Without_Blanks(Edit_Default_Key->text()).left(12);
     s.Default_Key = key.isEmpty() ? TPanelDeviceInfo::Default_Card_Key() : key;
+    s.Link_Key = Edit_Link_Key->text().left(8);
     TListViewEvents events(ListView_Olaylar);
     TLog::EventsFromList(&events, &s.Log_Event_Options);
     Local_Sensors_From_Grid(Device);

@@ -98,6 +98,8 @@ public:
     // "Ayarlar"
     TNumberEdit* Edit_Device_Num;
     TMyComboBox* Combo_Baudrate;
+    // The panel's communication password: the key of every exchange with the device.
+    QLineEdit* Edit_Link_Key;
     QCheckBox* Check_Daylight_Saving_Time;
     QCheckBox* Check_Crypto_Web_Request;
     QCheckBox* Check_Web_Request;

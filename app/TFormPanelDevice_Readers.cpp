@@ -444,7 +444,7 @@ void TFormPanelDevice::Create_Readers_Page()
     interlockGrid->setVerticalSpacing(4);
     for (int k = 1; k <= 16; ++k) {
         QCheckBox*& box = Check_Interlock_Reader_Relay[size_t(k - 1)];
-        box = Check_Box(interlock, "", QStringLiteral(" Reader-") + QString::number(k));
+        box = Check_Box(interlock, "", QStringLiteral(" Okuyucu-") + QString::number(k));
         box->setObjectName(QStringLiteral("Check_Interlock_Reader_Relay") + QString::number(k));
         interlockGrid->addWidget(box, (k - 1) / 4, (k - 1) % 4);
     }

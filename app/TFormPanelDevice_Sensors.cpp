@@ -142,7 +142,7 @@ void TFormPanelDevice::Create_Local_Sensors_Page()
     }
     g->AddControls();
     QStringList titles{QString()};
-    for (const char* t : {"Acil Çıkış", "Yangın", "Alarm", "Tamper Switch", "Lokal Sensör-1", "Lokal Sensör-2"})
+    for (const char* t : {"Acil Çıkış", "Yangın", "Alarm", "Sabotaj Anahtarı", "Lokal Sensör-1", "Lokal Sensör-2"})
         titles << QString::fromUtf8(t);
     g->GridCaptions().ColCaptions().SetCaptions(titles);
     g->GridCaptions().RowCaptions().Captions()[0] = QStringLiteral("Sensör Adı");

@@ -194,6 +194,7 @@ void TFormPanelDevice::Create_Service_Pages()
             g->AddCol(false, QString::number(k) + QStringLiteral(".Geçiş|Hakkı"), 0xFFFFFF, 60, talCenter, false,
                       nullptr);
             g->GridColumns()[2 * k - 1].Properties.CellProperties.SetDataType(cdtTimeHrMn2);
+            g->GridColumns()[2 * k - 1].Properties.CellProperties.SetDayEnd(true);
             g->GridColumns()[2 * k].Properties.CellProperties.SetDataType(cdtNumber);
             g->GridColumns()[2 * k].Properties.CellProperties.SetInputSize(3);
         }

@@ -103,7 +103,7 @@ TFormPersons::TFormPersons(TMainClass& Main, TFormMain* Form_Main, QWidget* AOwn
     };
 }
 
-TFormPersons::~TFormPersons() = default;
+TFormPersons::~TFormPersons() { Release_Panel(); }
 
 void TFormPersons::Build()
 {
@@ -322,7 +322,6 @@ void TFormPersons::Build()
         auto* d = new TEditDate(TabSheet_Gecis_Hareketleri);
         d->setObjectName(QLatin1String(Name));
         d->SetAyirac(u'.');
-        d->setFixedWidth(130);
         dates->addWidget(d);
         dates->addWidget(new QLabel(Caption, TabSheet_Gecis_Hareketleri));
         return d;

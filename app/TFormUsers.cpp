@@ -41,6 +41,11 @@ void Error(QWidget* Owner, const QString& Text)
     TMessageSink::Current().Message(Owner, Text, Warning_Caption(), MB_ICONERROR);
 }
 
+QString Short_Password_Text()
+{
+    return QStringLiteral("Şifre en az %1 karakter olmalı!").arg(TProgramUser::MinPasswordLength);
+}
+
 QString Exists_Text(const QString& Name)
 {
     return QStringLiteral("\"") + Name + QStringLiteral("\" kullanıcısı daha önce tanımlanmış!");
@@ -65,8 +70,22 @@ TFormUsers::TInputForm::TInputForm(const QString& Caption, const QString& Prompt
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     Label_Prompt = new QLabel(Prompt, this);
     Edit_Value = new QLineEdit(this);
+    Edit_Value->setObjectName("Edit_Value");
     Edit_Value->setMaxLength(MaxNameLength);
     Label_Prompt->setBuddy(Edit_Value);
+    auto password = [this](const char* Name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(Name);
+        e->setMaxLength(MaxPasswordLength);
+        e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    Edit_Password = password("Edit_Password");
+    Edit_Password_Again = password("Edit_Password_Again");
+    auto* label_password = new QLabel(QStringLiteral("Şifre (en az %1 karakter)").arg(TProgramUser::MinPasswordLength), this);
+    label_password->setBuddy(Edit_Password);
+    auto* label_again = new QLabel(QStringLiteral("Şifre Tekrar"), this);
+    label_again->setBuddy(Edit_Password_Again);
     Btn_Tamam = new QPushButton(QStringLiteral("Tamam"), this);
     Btn_Tamam->setDefault(true);
     Btn_Iptal = new QPushButton(QStringLiteral("İptal"), this);
@@ -75,6 +94,10 @@ TFormUsers::TInputForm::TInputForm(const QString& Caption, const QString& Prompt
     auto* v = new QVBoxLayout(this);
     v->addWidget(Label_Prompt);
     v->addWidget(Edit_Value);
+    v->addWidget(label_password);
+    v->addWidget(Edit_Password);
+    v->addWidget(label_again);
+    v->addWidget(Edit_Password_Again);
     auto* b = new QHBoxLayout;
     b->addStretch(1);
     b->addWidget(Btn_Tamam);
@@ -395,6 +418,12 @@ bool TFormUsers::Save_If_Changed(int Row)
     bool saved = false;
     try {
         TProgramUser* u = Selected_User(Row);
+        // a new password too short is not taken; the rest of the account is
+        if (u && !u->User_Password.isEmpty() && u->User_Password.size() < TProgramUser::MinPasswordLength) {
+            u->User_Password.clear();
+            Edit_User_Password->clear();
+            Error(this, Short_Password_Text());
+        }
         saved = u && u->Save();
     } catch (...) {
         // a failed save: the next row change or close tries again
@@ -411,12 +440,14 @@ void TFormUsers::Show_Count()
                              QStringLiteral(" kullanıcı"));
 }
 
-bool TFormUsers::Ask_User_Name(QString& Name)
+bool TFormUsers::Ask_User_Name(QString& Name, QString& Password, QString& Again)
 {
     TInputForm form(QStringLiteral("Kullanıcı Ekle"), QStringLiteral("Kullanıcı Adı"), this);
     if (TModalRunner::Execute(form) != QDialog::Accepted)
         return false;
     Name = tarnStr::Trim(form.Edit_Value->text());
+    Password = tarnStr::Trim(form.Edit_Password->text());
+    Again = tarnStr::Trim(form.Edit_Password_Again->text());
     return !Name.isEmpty();
 }
 
@@ -424,13 +455,19 @@ void TFormUsers::Btn_AddClick()
 {
     Form_To_User(-1);
     Save_If_Changed(-1);
-    QString name;
-    if (Ask_User_Name(name)) {
+    QString name, password, again;
+    if (Ask_User_Name(name, password, again)) {
+        // no account without a password: one that could never log in is not stored
         if (FOperator.User_Name_Exists(name)) {
             Error(this, Exists_Text(name));
+        } else if (password.size() < TProgramUser::MinPasswordLength) {
+            Error(this, Short_Password_Text());
+        } else if (password != again) {
+            Error(this, QStringLiteral("Şifreler aynı değil!"));
         } else {
             auto u = std::make_unique<TProgramUser>(FOperator.Database());
             u->User_Name = name;
+            u->User_Password = password;
             if (u->Save()) {
                 TProgramUser* added = u.release();
                 FOperator.Users().Add(added);

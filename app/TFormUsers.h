@@ -23,13 +23,15 @@ class TTarnTreeView;
 class TFormUsers : public TTarnDialog
 {
 public:
-    // The input dialog that asks the name of a new account.
+    // The input dialog that asks the name of a new account and its password, twice.
     class TInputForm : public TTarnDialog
     {
     public:
         TInputForm(const QString& Caption, const QString& Prompt, QWidget* Parent = nullptr);
         QLabel* Label_Prompt;
         QLineEdit* Edit_Value;
+        QLineEdit* Edit_Password;
+        QLineEdit* Edit_Password_Again;
         QPushButton* Btn_Tamam;
         QPushButton* Btn_Iptal;
     };
@@ -67,7 +69,8 @@ public:
     void Update_Check_States(int Row);
     bool Save_If_Changed(int Row);
     void Show_Count();
-    bool Ask_User_Name(QString& Name);
+    // The name and the password (typed twice) of a new account; False when cancelled.
+    bool Ask_User_Name(QString& Name, QString& Password, QString& Again);
 
     void Btn_AddClick();
     void Btn_SaveClick();

@@ -116,10 +116,23 @@ void TPersonelEI::Import_Execute()
     FExport_Import->Fields = fields;
     FExport_Import->SelectedFields = fields;
     FAktarilamayan = 0;
+    FAktarilan = 0;
+    FGuncellenen = 0;
+    FArac_Aktarilan = 0;
     FExport_Import->Import_Execute();
-    if (FAktarilamayan > 0)
-        tarnMesaj::Mesaj(FOwner, QString::number(FAktarilamayan) + QStringLiteral(" satır aktarılamadı."),
-                         QStringLiteral("Uyarı"), MB_ICONWARNING);
+    if (FAktarilan + FGuncellenen + FArac_Aktarilan + FAktarilamayan == 0)
+        return;  // closed before any line was read
+    QString text = QString::number(FAktarilan) + QStringLiteral(" kişi aktarıldı, ") + QString::number(FGuncellenen) +
+                   QStringLiteral(" kişi güncellendi");
+    if (FArac_Aktarilan > 0)
+        text += QStringLiteral(", ") + QString::number(FArac_Aktarilan) + QStringLiteral(" araç aktarıldı");
+    text += QStringLiteral(".");
+    if (FAktarilamayan > 0) {
+        text += QStringLiteral("\r") + QString::number(FAktarilamayan) + QStringLiteral(" satır aktarılamadı.");
+        tarnMesaj::Mesaj(FOwner, text, QStringLiteral("Uyarı"), MB_ICONWARNING);
+    } else {
+        tarnMesaj::Mesaj(FOwner, text, QStringLiteral("Bilgi"), MB_ICONINFORMATION);
+    }
 }
 
 void TPersonelEI::Satir_Aktar(TImportRowData& Satir)
@@ -263,7 +276,10 @@ bool TPersonelEI::Arac_Kaydet(TPersonIE& K)
         a.Kisi_Adi = K.Arac_Grubu;
         a.Code_Persons_User = grup;
     }
-    return p.Insert_Car(&a);
+    if (!p.Insert_Car(&a))
+        return false;
+    ++FArac_Aktarilan;
+    return true;
 }
 
 std::unique_ptr<TNode> TPersonelEI::Kayitli_Kisi(int64_t Code)
@@ -317,5 +333,8 @@ bool TPersonelEI::Kisi_Kaydet(TPersonIE& K, TNode& Node)
     }
     n->Display_Name = n->Ad + QStringLiteral(" ") + n->Soyad;
     n->Group_Type = TPersoneller::gtPerson;
-    return p.Save_Person(n, false);
+    if (!p.Save_Person(n, false))
+        return false;
+    ++(kayitli ? FGuncellenen : FAktarilan);
+    return true;
 }

@@ -63,11 +63,15 @@ public:
     // The titles in offer order, the special-group titles as they were at creation.
     const std::array<QString, Alan_Sayisi>& Basliklar() const { return FBasliklar; }
 
-    // Offers the fields and runs the import dialog; once it closed, one warning gives
-    // the number of lines that could not be stored, when there were any.
+    // Offers the fields and runs the import dialog; once lines were imported, one message
+    // tells how many persons were added and updated (and lines that could not be stored).
     void Import_Execute();
     // Lines of the last import that were skipped or could not be stored.
     int Aktarilamayan() const { return FAktarilamayan; }
+    // Persons the last import added and updated, vehicles it added.
+    int Aktarilan() const { return FAktarilan; }
+    int Guncellenen() const { return FGuncellenen; }
+    int Arac_Aktarilan() const { return FArac_Aktarilan; }
 
 private:
     TMainClass& FMain;
@@ -76,6 +80,9 @@ private:
     std::array<QString, Alan_Sayisi> FBasliklar;
     std::array<QString, Alan_Sayisi> FKucuk_Basliklar;
     int FAktarilamayan = 0;
+    int FAktarilan = 0;
+    int FGuncellenen = 0;
+    int FArac_Aktarilan = 0;
 
     void Satir_Aktar(TImportRowData& Satir);
     // False when the line was skipped or not stored.

@@ -4,6 +4,7 @@
 #include "controls/TWexoListView.h"
 #include "platform/TFont.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,9 +59,15 @@ void TPickerDialog::Fix_Client_Size(int Width, int Height)
 void TPickerDialog::showEvent(QShowEvent* Event)
 {
     // Centred over the main window, or over the screen for a picker made without one.
+    // A page's own window is hidden once the page is embedded in the main window: then
+    // the window the page is shown in counts.
     QRect over;
-    if (parentWidget())
-        over = parentWidget()->window()->geometry();
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && !owner->isVisible())
+        owner = QApplication::activeWindow() && QApplication::activeWindow() != this ? QApplication::activeWindow()
+                                                                                    : nullptr;
+    if (owner)
+        over = owner->geometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         over = screen->availableGeometry();
     if (over.isValid())

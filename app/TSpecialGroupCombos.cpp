@@ -59,7 +59,7 @@ QGridLayout* TSpecialGroupCombos::Build(QWidget* Parent, int Combo_Width, QLabel
 void TSpecialGroupCombos::Fill(TDepartmanlar& Groups, QLabel* const (&Labels)[4], TMyComboBox* const (&Combos)[4])
 {
     for (int i = 0; i < 4; ++i) {
-        Labels[i]->setText(Groups.Basliklar[size_t(i)]);
+        Labels[i]->setText(Groups.Baslik(i));
         TStringList entries;
         Groups.Fill_Control({i}, entries);
         TMyComboBox* c = Combos[i];

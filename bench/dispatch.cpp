@@ -5,10 +5,18 @@
 // then the logs into table Logs; every panel has a door in one region.
 //
 // Counters: main_busy_share, the main thread's time in the workers' and the monitor's
-// calls to it over wall time (aim: below 0.10); polls_per_panel_s; main_us_per_poll, the
-// main thread's time per poll (the share grows with the poll rate); delay_mean_periods and
-// delay_worst_periods, from a Logs row's commit to its delivery by OnNewLogs in monitor
-// periods (aim: mean within one period); lost and doubled rows (both must be 0).
+// calls to it over wall time (aim: below 0.10); polls_per_panel_s (the run's default
+// poll period paces it: about 4); main_us_per_poll, the main thread's time per poll;
+// delay_mean_periods and delay_worst_periods, from a Logs row's commit to its delivery by
+// OnNewLogs in monitor periods (aim: mean within one period); lost and doubled rows (both
+// must be 0).
+//
+// idlePanel: one idle panel (the stand-in program in a process of its own) monitored with
+// the database monitor running; station_cpu_share is this process's CPU time over wall
+// time (aim: below 0.02), polls_per_s the panel's cycles a second.
+//
+// backlog: one panel holding 20 000 logs, collected by one continuous run from its start
+// to the last row: logs_per_s, read back to back in full batches.
 
 #include "bench/BenchDatabase.h"
 #include "core/TDefaultDateTime.h"
@@ -27,7 +35,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QProcess>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -274,10 +284,151 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     state.counters["doubled"] = double(doubled);
 }
 
+// User and system time of this process, in microseconds.
+int64_t processCpuUs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return int64_t(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
+// One device row for a panel on Port, with a door in a region; the run's copy in Devices.
+bool addPanel(TModel& Model, TDeviceList& Devices, uint16_t Port)
+{
+    TDoors::TDoor* region =
+        addDoor(Model.Doors, addDoor(Model.Doors, nullptr, TDoors::gtPlan, "Plan"), TDoors::gtDoorGroup, "Bölge");
+    TDevice* d = Devices.Add();
+    d->Device_Name = "Panel";
+    d->IP_Addr = "127.0.0.1";
+    d->Port = Port;
+    d->Device_Num = 1;
+    if (!Model.Devices.Save_Device(*d))
+        return false;
+    addDoor(Model.Doors, region, TDoors::gtDoor, d->Device_Name, d->Code);
+    return true;
+}
+
+void idlePanel(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Usable(state))
+        return;
+    b.Exec("DELETE FROM Logs");
+    b.Exec("DELETE FROM Doors");
+    b.Exec("DELETE FROM Devices");
+    // The panel in a process of its own, so that its work is not the station's.
+    QProcess sim;
+    sim.start(PORTAVO_PANEL_SIM, {"--tcp", "0"});
+    uint16_t port = 0;
+    while (port == 0 && sim.waitForReadyRead(10000)) {
+        const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
+        if (words.size() == 3 && words[0] == "tcp")
+            port = uint16_t(words[2].toUInt());
+    }
+    if (port == 0) {
+        state.SkipWithError("the stand-in panel program did not start");
+        return;
+    }
+    TModel model(*b.Db);
+    TDeviceList devices;
+    if (!addPanel(model, devices, port)) {
+        state.SkipWithError("the device row could not be stored");
+        return;
+    }
+    TDBMonitoring monitor(*b.Db, kPeriod, {}, {}, {});
+    const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
+    monitor.Range.Begin = today - 1;
+    monitor.Range.End = today + 2;
+    monitor.Start(true);
+
+    std::atomic<int64_t> polls{0};
+    TDeviceThreads registry;
+    bool finished = false;
+    auto* run = new TDeviceProcessThread(
+        true, kPanels, true, devices, {},
+        [&](TDeviceThread*, TDevice*, int64_t, TDeviceCommandProccess::TDeviceCommandInfo* Command, bool, bool&) {
+            if (Command && Command->Code == 1)
+                ++polls;
+        },
+        [&](TDeviceProcessThread*, int64_t) { finished = true; }, &registry);
+    run->Start();
+
+    double cpuShare = 0, pollRate = 0;
+    for (auto _ : state) {
+        TDeviceWait::Pause(kWarmUp);
+        const int64_t cpu0 = processCpuUs();
+        const int64_t polls0 = polls;
+        const int64_t t0 = nowUs();
+        TDeviceWait::Pause(kMeasure);
+        const int64_t wall = nowUs() - t0;
+        cpuShare = double(processCpuUs() - cpu0) / double(wall);
+        pollRate = double(polls - polls0) / (double(wall) / 1e6);
+    }
+    run->Stop();
+    TDeviceWait::Until([&] { return finished; }, 60000, 10);
+    monitor.Stop();
+    TDeviceWait::Until([&] { return !monitor.Is_Active(); }, 30000, 10);
+    registry.Shutdown(30000);
+    sim.terminate();
+    sim.waitForFinished(10000);
+    state.counters["station_cpu_share"] = cpuShare;
+    state.counters["polls_per_s"] = pollRate;
+}
+
+void backlog(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase& b = database(engine);
+    if (!b.Usable(state))
+        return;
+    constexpr int kLogs = 20000;
+    double rate = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Exec("DELETE FROM Logs");
+        b.Exec("DELETE FROM Doors");
+        b.Exec("DELETE FROM Devices");
+        PanelSim sim;
+        if (!sim.ListenTcp()) {
+            state.SkipWithError("a stand-in panel could not listen");
+            return;
+        }
+        sim.Stores().SeedLogs(kLogs);
+        TModel model(*b.Db);
+        TDeviceList devices;
+        if (!addPanel(model, devices, sim.TcpPort())) {
+            state.SkipWithError("the device row could not be stored");
+            return;
+        }
+        TDeviceThreads registry;
+        bool finished = false;
+        state.ResumeTiming();
+        const int64_t t0 = nowUs();
+        auto* run = new TDeviceProcessThread(false, kPanels, true, devices, {}, {},
+                                             [&](TDeviceProcessThread*, int64_t) { finished = true; }, &registry);
+        TDeviceWait::Until(
+            [&] {
+                auto q = b.Db->CreateQuery("SELECT COUNT(*) AS N FROM Logs", true, ctOpenForwardOnly);
+                return q->FieldByName("N").AsLargeInt() >= kLogs;
+            },
+            120000, 5);
+        rate = double(kLogs) / (double(nowUs() - t0) / 1e6);
+        state.PauseTiming();
+        run->Stop();
+        TDeviceWait::Until([&] { return finished; }, 60000, 10);
+        registry.Shutdown(30000);
+        state.ResumeTiming();
+    }
+    state.counters["logs_per_s"] = rate;
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(pollingRun, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(pollingRun, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idlePanel, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idlePanel, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(backlog, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(backlog, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -10,6 +10,13 @@
 // The listings per person and per door read the same passages and group them.
 //
 // Aim: the listing and the export each within 2x of the plain loop.
+//
+// The listings of the detailed report and of the entry and exit report also tell, in the
+// same run, how they stand to the plain loop over their own statement: "plain_ms" one
+// plain pass, "x_plain" a listing's time over it, "raw_MiB" the text of the rows that
+// pass read (every value as text, in Qt's two bytes a character), "peak_MiB" how far the
+// process's resident high-water mark rose over the listings, "x_raw" that over raw_MiB.
+// Aim there: x_plain at most 2 and x_raw at most 3.
 
 #include "bench/BenchMain.h"
 #include "controls/TTarnGrid.h"
@@ -33,9 +40,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <map>
 #include <string>
+#include <cstring>
+#include <malloc.h>
 #include <utility>
 #include <memory>
 
@@ -117,6 +128,100 @@ void run(benchmark::State& state, TDBDialect::TEngine engine, TBody body)
     MainClass = nullptr;
 }
 
+// The process's resident high-water mark starts again from what it holds now.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A line of /proc/self/status in MiB ("VmHWM:", "VmRSS:").
+double StatusMiB(const char* Key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(Key, 0) == 0)
+            return std::stod(line.substr(std::strlen(Key))) / 1024.0;
+    return 0;
+}
+
+// One plain pass over Sql: its time and the bytes of its rows' text (every value as text).
+struct TPlain
+{
+    double Ms = 0;
+    double Text_Bytes = 0;
+    int64_t Rows = 0;
+};
+
+TPlain plainPass(TVeritabani& Db, const QString& Sql)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(Db.Connection());
+    q.setForwardOnly(true);
+    q.exec(Sql);
+    TPlain p;
+    const int columns = q.record().count();
+    qsizetype chars = 0;
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            chars += q.value(i).toString().size();
+        ++p.Rows;
+    }
+    p.Ms = double(t.nsecsElapsed()) / 1e6;
+    p.Text_Bytes = double(chars) * 2;
+    return p;
+}
+
+// Runs the listing Listed of a report against a plain pass over Sql: the counters of the
+// head of this file.
+template <class TListed>
+void measured(benchmark::State& state, TVeritabani& Db, const QString& Sql, TListed&& Listed)
+{
+    const TPlain plain = plainPass(Db, Sql);
+    // what earlier passes freed goes back first, so that it is not counted as room to spare
+    malloc_trim(0);
+    const double before = StatusMiB("VmRSS:");
+    ResetPeak();
+    QElapsedTimer t;
+    int64_t passes = 0;
+    double ns = 0;
+    for (auto _ : state) {
+        t.start();
+        Listed();
+        ns += double(t.nsecsElapsed());
+        ++passes;
+    }
+    const double peak = StatusMiB("VmHWM:") - before;
+    state.counters["plain_ms"] = plain.Ms;
+    state.counters["x_plain"] = passes ? ns / 1e6 / double(passes) / plain.Ms : 0;
+    state.counters["raw_MiB"] = plain.Text_Bytes / 1048576.0;
+    state.counters["peak_MiB"] = peak;
+    state.counters["x_raw"] = plain.Text_Bytes > 0 ? peak * 1048576.0 / plain.Text_Bytes : 0;
+}
+
+// The statement of the detailed report with its time markers filled in.
+QString detailedStatement()
+{
+    TAyrintiliGecisRaporu report(nullptr, 0);
+    WholeRange(*report.Filter);
+    QString sql = report.Sorgu_Metni();
+    sql.replace(":Begin_Time", QString::number(TDefaultDateTime::ToIndex(report.Filter->Begin_Time, false, false, false)));
+    sql.replace(":End_Time", QString::number(TDefaultDateTime::ToIndex(report.Filter->End_Time, false, false, false)));
+    return sql;
+}
+
+int64_t detailedListing(benchmark::State& state, TBenchDatabase& b)
+{
+    const QString sql = detailedStatement();
+    auto grid = NewGrid();
+    TAyrintiliGecisRaporu report(grid.get(), 0xC8C8C8);
+    WholeRange(*report.Filter);
+    measured(state, b.Main->Database(), sql, [&] { report.Raporla(); });
+    state.counters["grid"] = double(grid->RowCount());
+    return int64_t(report.Rows().size());
+}
+
 template <class TReport>
 int64_t listing(benchmark::State& state, TBenchDatabase&)
 {
@@ -184,14 +289,7 @@ int64_t printLines(benchmark::State& state, TBenchDatabase& b)
 
 int64_t plainLoop(benchmark::State& state, TBenchDatabase& b)
 {
-    QString sql;
-    {
-        TAyrintiliGecisRaporu report(nullptr, 0);
-        WholeRange(*report.Filter);
-        sql = report.Sorgu_Metni();
-        sql.replace(":Begin_Time", QString::number(TDefaultDateTime::ToIndex(report.Filter->Begin_Time, false, false, false)));
-        sql.replace(":End_Time", QString::number(TDefaultDateTime::ToIndex(report.Filter->End_Time, false, false, false)));
-    }
+    const QString sql = detailedStatement();
     int64_t rows = 0;
     for (auto _ : state) {
         QSqlQuery q(b.Main->Database().Connection());
@@ -284,6 +382,26 @@ int64_t personListing(benchmark::State& state, TBenchDatabase& b)
     return attached(report.Person_List);
 }
 
+// The entry and exit listing with the counters of the head of this file.
+int64_t entryExitListing(benchmark::State& state, TBenchDatabase& b)
+{
+    accessGroups(b);
+    QString sql;
+    {
+        TPersonelGirisCikisRaporu report(nullptr, 0);
+        WholeRange(*report.Filter);
+        TADOQuery q(nullptr);
+        report.Log_Sorgusu(q);
+        sql = plainStatement(q, *report.Filter);
+    }
+    auto grid = NewGrid();
+    TPersonelGirisCikisRaporu report(grid.get(), 0xC8C8C8);
+    WholeRange(*report.Filter);
+    measured(state, b.Main->Database(), sql, [&] { report.Raporla(); });
+    state.counters["grid"] = double(grid->RowCount());
+    return attached(report.Person_List);
+}
+
 template <class TReport>
 int64_t personPlain(benchmark::State& state, TBenchDatabase& b)
 {
@@ -310,11 +428,11 @@ struct TCase
 };
 
 const TCase Cases[] = {
-    {"listing", listing<TAyrintiliGecisRaporu>, 3},
+    {"listing", detailedListing, 3},
     {"plainLoop", plainLoop, 3},
     {"exportSheet", exportSheet, 1},
     {"printLines", printLines, 1},
-    {"entryExit", personListing<TPersonelGirisCikisRaporu>, 3},
+    {"entryExit", entryExitListing, 3},
     {"entryExitPlain", personPlain<TPersonelGirisCikisRaporu>, 3},
     {"insideOutside", personListing<TPersonelIceridekilerDisaridakilerRaporu>, 3},
     {"insideOutsidePlain", personPlain<TPersonelIceridekilerDisaridakilerRaporu>, 3},

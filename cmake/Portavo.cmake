@@ -1,6 +1,7 @@
 # portavo_add_library(<name> [DEPENDS ...]): every .cpp/.h below the calling folder
 # becomes the static library portavo_<name>. Includes are rooted at the project:
-# #include "core/tarnBytes.h".
+# #include "core/tarnBytes.h". Libraries on Qt Widgets (directly or through another
+# portavo_ library) share the precompiled Qt headers of portavo_platform.
 function(portavo_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -12,6 +13,12 @@ function(portavo_add_library name)
   target_include_directories(portavo_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(portavo_${name} PUBLIC ${ARG_DEPENDS})
   set_property(GLOBAL APPEND PROPERTY PORTAVO_LIBS portavo_${name})
+  list(FILTER ARG_DEPENDS INCLUDE REGEX "^(Qt6::Widgets|portavo_.*)$")
+  if(ARG_DEPENDS AND name STREQUAL "platform")
+    target_precompile_headers(portavo_platform PRIVATE ${PORTAVO_PCH_HEADERS})
+  elseif(ARG_DEPENDS)
+    target_precompile_headers(portavo_${name} REUSE_FROM portavo_platform)
+  endif()
 endfunction()
 
 # portavo_add_tests(<name> LIBS ...): every .cpp below the calling folder becomes the

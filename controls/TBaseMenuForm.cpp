@@ -1,5 +1,6 @@
 #include "controls/TBaseMenuForm.h"
 
+#include "core/tarnEkran.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
 #include "platform/TColor.h"
@@ -22,20 +23,35 @@ TBaseMenuForm::TBaseMenuForm(QWidget* AOwner) : QWidget(AOwner, Qt::Window | Qt:
     setFont(f.ToQFont());
 }
 
-void TBaseMenuForm::Form_Yerlestir(QWidget* AHost, TChangeEvent AOnChange)
+// A page going without having said so (a stand-in page): nothing of the panel may
+// reach it any more, though its own handlers are already gone.
+TBaseMenuForm::~TBaseMenuForm() { Release_Panel(); }
+
+QFrame* TBaseMenuForm::Find_Panel() const
 {
-    FOnChange = std::move(AOnChange);
-    FPanel = nullptr;
     // Plain panels only: labels and scrolling views are frames too.
     for (QFrame* f : findChildren<QFrame*>()) {
         if (qobject_cast<QLabel*>(f) || qobject_cast<QAbstractScrollArea*>(f))
             continue;
-        if (tarnStr::Kucuk_Harfe_Cevir(tarnStr::Trim(f->objectName())) == QLatin1String("panel_form")) {
-            FPanel = f;
-            f->setParent(AHost);
-            break;
-        }
+        if (tarnStr::Kucuk_Harfe_Cevir(tarnStr::Trim(f->objectName())) == QLatin1String("panel_form"))
+            return f;
     }
+    return nullptr;
+}
+
+void TBaseMenuForm::Form_Yerlestir(QWidget* AHost, TChangeEvent AOnChange)
+{
+    FOnChange = std::move(AOnChange);
+    FPanel = Find_Panel();
+    if (FPanel)
+        FPanel->setParent(AHost);
+}
+
+void TBaseMenuForm::Release_Panel()
+{
+    QFrame* p = FPanel ? FPanel.data() : Find_Panel();
+    FPanel = nullptr;
+    tarnEkran::Take_Down(p, this);
 }
 
 void TBaseMenuForm::Form_Goster()

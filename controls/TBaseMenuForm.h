@@ -19,6 +19,7 @@ public:
     using TChangeEvent = std::function<void(QObject* Sender, uint16_t Flags, QObject* Data)>;
 
     explicit TBaseMenuForm(QWidget* AOwner = nullptr);
+    ~TBaseMenuForm() override;
 
     virtual void Form_Yerlestir(QWidget* AHost, TChangeEvent AOnChange);
     virtual void Form_Hazirla() = 0;
@@ -28,6 +29,10 @@ public:
 
     void Degisiklik_Bildir(QObject* Sender, uint16_t Flags, QObject* Data);
     QFrame* PagePanel() const { return FPanel; }
+    // Frees the panel, wherever it stands, while the page is whole. Every page's
+    // destructor begins with it, and a host calls it before it frees its own children:
+    // the panel's controls must not outlive the page's handlers, nor go before them.
+    void Release_Panel();
 
     // Parts every page's panel begins with: a flat picture button of the tool bars, and
     // the title bar with the page's caption and its close button.
@@ -37,6 +42,8 @@ public:
                               QToolButton*& Close);
 
 private:
+    QFrame* Find_Panel() const;
+
     QPointer<QFrame> FPanel;
     TChangeEvent FOnChange;
 };

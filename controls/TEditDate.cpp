@@ -114,7 +114,8 @@ void TEditTarih::Clear_Date()
 
 void TEditTarih::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab) {
+    // Select-all marks the whole date, so the next digits write it from its first place.
+    if (Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab || Event->matches(QKeySequence::SelectAll)) {
         QLineEdit::keyPressEvent(Event);
         return;
     }
@@ -262,6 +263,7 @@ TEditDate::TEditDate(QWidget* Parent) : QWidget(Parent)
     FEdit->setMaximumWidth(QWIDGETSIZE_MAX);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(FEdit);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAutoFillBackground(true);
 
     FEdit->OnChange = [this](QObject*) {
@@ -320,12 +322,17 @@ void TEditDate::SetAyirac(QChar Value)
         FEdit->SetAyirac(Value);
 }
 
+QSize TEditDate::sizeHint() const
+{
+    return {QFontMetrics(FEdit->font()).horizontalAdvance(QStringLiteral("000.00.0000")) + 5 + PickerWidth, BoxHeight};
+}
+
 void TEditDate::Relayout()
 {
     if (FInLayout)
         return;
     FInLayout = true;
-    const int w = QFontMetrics(FEdit->font()).horizontalAdvance(QStringLiteral("000.00.0000")) + 5;
+    const int w = sizeHint().width() - PickerWidth;
     FEdit->setGeometry(0, 0, w, BoxHeight);
     FDate->setGeometry(w - 1, 0, PickerWidth, BoxHeight);
     FDate->raise();

@@ -98,6 +98,8 @@ public:
     void SetAyirac(QChar Value);
 
     TEditTarih* Edit() const { return FEdit; }
+    // The box and its picker button, nothing beside them.
+    QSize sizeHint() const override;
     TEditDateTimePicker* Picker() const { return FDate; }
 
     TNotifyEvent OnChange;

@@ -72,6 +72,8 @@ TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : T
     auto timeBox = [&](TDateTime v) {
         auto* e = new QDateTimeEdit(toQ(v));
         e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        // as wide as a time needs; the row's spare width stays to the right
+        e->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         return e;
     };
     Edit_Ilk_Tarih = dateBox(today);
@@ -86,6 +88,7 @@ TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : T
     range->addWidget(Edit_Son_Tarih, 1, 0);
     range->addWidget(Time_Son_Saat, 1, 1);
     range->addWidget(new QLabel(QStringLiteral("Tarihine")), 1, 2);
+    range->setColumnStretch(3, 1);
 
     auto* title = TDialogParts::Title_Strip(this, QStringLiteral("Silinecek Kayıtlar"));
     ListView_Olaylar = TDialogParts::Event_List();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +38,13 @@ TFormBackupSave::TFormBackupSave(TVeritabani& Database, QWidget* Parent) : TTarn
     row->addWidget(new QLabel(QStringLiteral("Konum")));
     Edit_Konum = new QLineEdit;
     Edit_Konum->setReadOnly(true);
+    // Shown, not typed: the folder is chosen with "Araştır"; the grey box and no caret say so.
+    Edit_Konum->setFocusPolicy(Qt::NoFocus);
+    {
+        QPalette p = Edit_Konum->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        Edit_Konum->setPalette(p);
+    }
     row->addWidget(Edit_Konum);
     Btn_Arastir = new QPushButton(QStringLiteral("Araştır"));
     Btn_Arastir->setToolTip(QStringLiteral("   Klasör Seç   "));

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -99,6 +100,7 @@ TFormImport::TFormImport(TExportImport& AExport_Import, QWidget* Parent) : TTarn
     Popup_Cols = new QMenu(this);
 
     connect(Btn_Arastir, &QPushButton::clicked, this, [this] { Btn_ArastirClick(); });
+    Edit_Dosya->installEventFilter(this);
     connect(Edit_Dosya, &QLineEdit::editingFinished, this, [this] {
         // Typed names only; leaving the box unchanged keeps the links made.
         if (!Edit_Dosya->isModified())
@@ -117,6 +119,23 @@ void TFormImport::showEvent(QShowEvent* e)
 {
     TTarnDialog::showEvent(e);
     tarnEkran::Form_Pozisyonu(this);
+}
+
+// Enter in the file box loads the typed file for its preview and links; it never presses
+// "Devam >>", which would import before the columns were seen.
+bool TFormImport::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == Edit_Dosya && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (Edit_Dosya->isModified()) {
+                Edit_Dosya->setModified(false);
+                Dosya_Yukle();
+            }
+            return true;
+        }
+    }
+    return TTarnDialog::eventFilter(Watched, Event);
 }
 
 void TFormImport::Btn_ArastirClick()

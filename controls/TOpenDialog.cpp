@@ -1,5 +1,7 @@
 #include "controls/TOpenDialog.h"
 
+#include "controls/TSelectDirectory.h"
+
 #include "core/tarnStr.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@ bool TOpenDialog::Execute(QWidget* Owner)
     QFileDialog dialog(Owner ? Owner : QApplication::activeWindow(),
                        Title.isEmpty() ? (FSave ? QStringLiteral("Farklı Kaydet") : QStringLiteral("Aç")) : Title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TSelectDirectory::Turkish_Columns(dialog);
     dialog.setAcceptMode(FSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(FSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (FSave)

@@ -173,6 +173,27 @@ QString NormalizeTimeTo(QString S, int Target, bool Sl, bool Part)
 
 bool InRange(int V, int Min, int Max) { return V >= Min && V <= Max; }
 
+// The last hour of a mask (the end of a period); -1 when it has none.
+int LastHour(const std::vector<TField>& Fields)
+{
+    for (int k = int(Fields.size()) - 1; k >= 0; --k)
+        if (Fields[size_t(k)].Max == 23)
+            return k;
+    return -1;
+}
+
+// Field K of S within its range. With Day_End the last hour may also read 24 (24:00,
+// the end of the day), and the fields after it must then be 0.
+bool FieldOk(const QString& S, const std::vector<TField>& Fields, int K, bool Day_End)
+{
+    const TField& f = Fields[size_t(K)];
+    const int v = FieldValue(S, f.Start);
+    const int last = Day_End ? LastHour(Fields) : -1;
+    if (last >= 0 && K > last && FieldValue(S, Fields[size_t(last)].Start) == 24)
+        return v == 0;
+    return InRange(v, f.Min, f.Max) || (K == last && v == 24);
+}
+
 }  // namespace
 
 TOrderEdit::TOrderEdit(QWidget* Parent) : QLineEdit(Parent)
@@ -283,7 +304,7 @@ QString TOrderEdit::NormalizeTime(const QString& S) { return NormalizeTimeTo(S, 
 QString TOrderEdit::NormalizeTimeSl(const QString& S) { return NormalizeTimeTo(S, 11, true, false); }
 QString TOrderEdit::NormalizeTimePart(const QString& S) { return NormalizeTimeTo(S, 8, false, true); }
 
-QString TOrderEdit::CompleteOnExit(const QString& Text, TEditFormat F)
+QString TOrderEdit::CompleteOnExit(const QString& Text, TEditFormat F, bool Day_End)
 {
     const std::vector<TField>& fields = Fields(F);
     const QString mask = EmptyMask(F);
@@ -295,8 +316,9 @@ QString TOrderEdit::CompleteOnExit(const QString& Text, TEditFormat F)
         return S;
     };
     auto rangesOk = [&](const QString& S, bool Dates, bool Times) {
-        for (const TField& f : fields) {
-            if ((IsDateField(f) ? Dates : Times) && f.Max >= 0 && !InRange(FieldValue(S, f.Start), f.Min, f.Max))
+        for (int k = 0; k < int(fields.size()); ++k) {
+            const TField& f = fields[size_t(k)];
+            if ((IsDateField(f) ? Dates : Times) && f.Max >= 0 && !FieldOk(S, fields, k, Day_End))
                 return false;
         }
         return true;
@@ -570,11 +592,15 @@ void TOrderEdit::CompleteField()
         const TField& f = fields[k];
         if (f.Start + f.Width != FPoz)
             continue;
-        if (f.Max >= 0 && !InRange(FieldValue(FTime, f.Start), f.Min, f.Max)) {
+        if (f.Max >= 0 && !FieldOk(FTime, fields, int(k), FEditType.Day_End)) {
             FTime.replace(f.Start - 1, f.Width, QString(f.Width, u' '));
             FPoz = f.Start;
             return;
         }
+        // 24 as the end's hour is 24:00: what follows it is 0.
+        if (FEditType.Day_End && int(k) == LastHour(fields) && FieldValue(FTime, f.Start) == 24)
+            for (size_t j = k + 1; j < fields.size(); ++j)
+                FTime.replace(fields[j].Start - 1, fields[j].Width, QString(fields[j].Width, u'0'));
         FPoz = k + 1 < fields.size() ? fields[k + 1].Start : 1;
         return;
     }
@@ -712,7 +738,7 @@ void TOrderEdit::focusOutEvent(QFocusEvent* Event)
         return;
     FEntered = false;
     if (IsDateTime())
-        SetTextSilently(CompleteOnExit(text(), FEditType.InputFormat));
+        SetTextSilently(CompleteOnExit(text(), FEditType.InputFormat, FEditType.Day_End));
     if (OnExit)
         OnExit(this);
 }

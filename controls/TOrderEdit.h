@@ -41,6 +41,8 @@ public:
     int FractionSize = 0;
     int64_t MinValue = 0;
     int64_t MaxValue = std::numeric_limits<int64_t>::max();
+    // Times: the last one of the mask may also read 24:00, the end of the day.
+    bool Day_End = false;
 };
 
 class TOrderEdit : public QLineEdit {
@@ -73,7 +75,7 @@ public:
     static QString NormalizeTimeSl(const QString& S);
     static QString NormalizeTimePart(const QString& S);
     // The text a date or time edit holds after it is left: complete, or empty.
-    static QString CompleteOnExit(const QString& S, TEditFormat F);
+    static QString CompleteOnExit(const QString& S, TEditFormat F, bool Day_End = false);
 
     // Runs the key-down and key-press rules as a typed key would (grid editors forward keys).
     void DoKeyDown(uint16_t& Key, TShiftState Shift);

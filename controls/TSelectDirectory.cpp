@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QHeaderView>
 #include <QTreeView>
 #include <algorithm>
@@ -27,12 +31,51 @@ unsigned TSelectDirectory::OptionWord(TSelectDirectoryFlags Flags)
     return word;
 }
 
+namespace {
+
+class TTurkishIconProvider : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo& Info) const override
+    {
+        if (Info.isDir())
+            return QStringLiteral("Klasör");
+        const QString suffix = Info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("Dosya") : suffix.toUpper() + QStringLiteral(" Dosyası");
+    }
+};
+
+// The file list's dates in the station's form rather than the system's.
+class TTurkishDates : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (Role == Qt::DisplayRole && Index.column() == 3)
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return QLocale(QLocale::Turkish, QLocale::Turkey)
+                    .toString(files->lastModified(mapToSource(Index)), QStringLiteral("dd.MM.yyyy HH:mm"));
+        return QIdentityProxyModel::data(Index, Role);
+    }
+};
+
+} // namespace
+
+void TSelectDirectory::Turkish_Columns(QFileDialog& Dialog)
+{
+    static TTurkishIconProvider provider;
+    Dialog.setIconProvider(&provider);
+    Dialog.setProxyModel(new TTurkishDates(&Dialog));
+}
+
 void TSelectDirectory::Prepare(QFileDialog& Dialog, const QString& Title)
 {
     // Qt's own dialog, so it looks and behaves the same on every desktop.
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setWindowTitle(Title);
     Dialog.setViewMode(QFileDialog::Detail);
+    Turkish_Columns(Dialog);
     const QFontMetrics fm(Dialog.font());
     Dialog.resize(std::max(Dialog.width(), fm.averageCharWidth() * 110), std::max(Dialog.height(), fm.height() * 28));
     for (QTreeView* view : Dialog.findChildren<QTreeView*>()) {

@@ -51,6 +51,9 @@ public:
     // Sets up one of Qt's own file dialogs as the station shows them: the title, and a
     // size and columns that leave no caption or date cut.
     static void Prepare(QFileDialog& Dialog, const QString& Title);
+    // Kinds and dates of the dialog's file list in Turkish ("Klasör", "15.12.2026 10:30"),
+    // which Qt's own texts leave English.
+    static void Turkish_Columns(QFileDialog& Dialog);
     // A file to open, picked in such a dialog; empty when none was chosen.
     static QString OpenFileName(QWidget* Owner, const QString& Title, const QString& Folder, const QString& Filter);
 

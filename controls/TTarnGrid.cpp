@@ -1,6 +1,8 @@
 #include "controls/TTarnGrid.h"
 
 #include <QApplication>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "core/Exception.h"
 #include "core/TFIFOBytes.h"
@@ -202,11 +204,14 @@ void TTarnGrid::TColumnsProperties::CompleteColCount()
 
     // The store follows the grid's shape.
     TCells& cells = FGrid->FCells;
+    for (size_t c = size_t(cols); c < cells.size(); ++c)
+        FGrid->ReleaseCells(cells[c], 0);
     cells.resize(size_t(cols));
     for (int c = 0; c < cols; ++c) {
         TColumnCells& list = cells[size_t(c)];
         const bool changed = list.size() != size_t(rows);
-        list.resize(size_t(rows));
+        FGrid->ReleaseCells(list, size_t(rows));
+        list.resize(size_t(rows), TGridTexts::Null);
         if (c == 0 && changed)
             FGrid->FRowObject.resize(size_t(rows));
     }
@@ -384,12 +389,18 @@ void TTarnGrid::Repaint()
     Invalidate();
 }
 
+void TTarnGrid::ReleaseCells(TColumnCells& List, size_t Row)
+{
+    for (size_t r = Row; r < List.size(); ++r)
+        FTexts.Release(List[r]);
+}
+
 QString TTarnGrid::Cells(int ACol, int ARow) const
 {
     if (ACol < 0 || ACol >= int(FCells.size()) || ARow < 0)
         return QString();
     const TColumnCells& list = FCells[size_t(ACol)];
-    return size_t(ARow) < list.size() ? list[size_t(ARow)] : QString();
+    return size_t(ARow) < list.size() ? FTexts.Text(list[size_t(ARow)]) : QString();
 }
 
 void TTarnGrid::Set_CellData(int ACol, int ARow, const QString& Value)
@@ -399,7 +410,11 @@ void TTarnGrid::Set_CellData(int ACol, int ARow, const QString& Value)
     TColumnCells& list = FCells[size_t(ACol)];
     if (ARow < 0 || size_t(ARow) >= list.size())
         ThrowIndex(ARow);
-    list[size_t(ARow)] = Value;
+    TGridTexts::TId& cell = list[size_t(ARow)];
+    // the new text first: the same text is then never let go in between
+    const TGridTexts::TId id = FTexts.Add(Value);
+    FTexts.Release(cell);
+    cell = id;
 }
 
 void TTarnGrid::Set_Cell(int ACol, int ARow, const QString& Value)
@@ -485,7 +500,7 @@ int TTarnGrid::InsertRow(int ARow, void* AObject)
             ARow = AddRow(AObject, true);
         } else if (!RowIsBlank(ARow)) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
-                FCells[size_t(c)].insert(FCells[size_t(c)].begin() + ARow, QString());
+                FCells[size_t(c)].insert(FCells[size_t(c)].begin() + ARow, TGridTexts::Null);
             FRowObject.insert(FRowObject.begin() + ARow, TRowEntry{QString(), AObject});
             SetRowCount(RowCount() + 1);
         } else {
@@ -505,13 +520,15 @@ void TTarnGrid::DeleteRow(int ARow, bool Satir_Sayisini_Koru)
     if (RowCount() - FirstDataRow() >= 2) {
         for (int c = FirstDataCol(); c < int(FCells.size()); ++c) {
             TColumnCells& list = FCells[size_t(c)];
-            if (size_t(ARow) < list.size())
+            if (size_t(ARow) < list.size()) {
+                FTexts.Release(list[size_t(ARow)]);
                 list.erase(list.begin() + ARow);
+            }
         }
         FRowObject.erase(FRowObject.begin() + ARow);
         if (Satir_Sayisini_Koru) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
-                FCells[size_t(c)].push_back(QString());
+                FCells[size_t(c)].push_back(TGridTexts::Null);
             FRowObject.push_back(TRowEntry{});
             ClearRow(RowCount() - 1);
         } else {
@@ -530,8 +547,10 @@ void TTarnGrid::ClearRow(int ARow)
         FRowObject[size_t(ARow)] = TRowEntry{};
     for (int c = FirstDataCol(); c < int(FCells.size()); ++c) {
         TColumnCells& list = FCells[size_t(c)];
-        if (size_t(ARow) < list.size())
-            list[size_t(ARow)].clear();
+        if (size_t(ARow) < list.size()) {
+            FTexts.Release(list[size_t(ARow)]);
+            list[size_t(ARow)] = TGridTexts::Null;
+        }
     }
 }
 
@@ -722,8 +741,12 @@ void TTarnGrid::SetCaptionRow(int ARow, bool CaptionRow, const TPiecesArray& Cap
 {
     if (ARow < 0 || ARow >= int(FRowObject.size()))
         ThrowIndex(ARow);
+    // an ordinary row's mark is one text shared by all of them
+    static const QString ordinary = QStringLiteral("0^");
     FRowObject[size_t(ARow)].Mark =
-        (CaptionRow ? QStringLiteral("1^") : QStringLiteral("0^")) + tarnStr::Implode(QStringLiteral("^"), CaptionData);
+        !CaptionRow && CaptionData.isEmpty()
+            ? ordinary
+            : (CaptionRow ? QStringLiteral("1^") : QStringLiteral("0^")) + tarnStr::Implode(QStringLiteral("^"), CaptionData);
 }
 
 void TTarnGrid::GetCaptionRow(int ARow, bool& CaptionRow, TPiecesArray& CaptionData) const
@@ -1062,9 +1085,66 @@ void TTarnGrid::DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawSt
         OnGridCellFont(this, ACol, ARow, AState, font);
         SetCanvasFont(C, font);
     }
-    tarnGoruntu::SetTextAlign(C, v ? v->Alignment : talLeftCenter, ARect, v ? v->Margin() : QPoint(),
-                              text, FWordWrap, false, false, QLatin1Char(' '));
+    const TTextAlignment align = v ? v->Alignment : talLeftCenter;
+    const QPoint margin = v ? v->Margin() : QPoint();
+    bool wrap = FWordWrap;
+    const QString shown = Fitted_Text(QFontMetrics(C.font()), align, ARect, margin, text, wrap);
+    tarnGoruntu::SetTextAlign(C, align, ARect, margin, shown, wrap, false, false, QLatin1Char(' '));
     C.setPen(ColorToQColor(clWindowText));
+}
+
+QString TTarnGrid::Fitted_Text(const QFontMetrics& Metrics, TTextAlignment Alignment, const QRect& Rect, QPoint Margin,
+                               const QString& Text, bool& Wrap)
+{
+    const bool centred = Alignment == talCenter || Alignment == talTopCenter || Alignment == talBottomCenter;
+    const int room = Rect.width() - (centred ? 2 : Margin.x() + 2);
+    const bool breaks = Text.contains(u'\n') || Text.contains(u'\r');
+    if (!breaks && Metrics.horizontalAdvance(Text) <= room)
+        return Text;
+    if (Wrap || breaks) {
+        const auto lines = tarnGoruntu::TextAlignLines(Metrics, Alignment, Rect, Margin, Text, Wrap, false, false,
+                                                       QLatin1Char(' '));
+        bool wide = false;
+        for (const auto& l : lines)
+            wide = wide || Metrics.horizontalAdvance(l.Text) > room;
+        if (!wide && int(lines.size()) * tarnGoruntu::Line_Height(Metrics) <= Rect.height() - 2 * Margin.y())
+            return Text;
+    }
+    // one line, cut short: the tooltip shows the rest
+    Wrap = false;
+    QString one = Text;
+    one.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    return Metrics.elidedText(one, Qt::ElideRight, std::max(room, 0));
+}
+
+QString TTarnGrid::Shown_Text(int ACol, int ARow, bool* Wrap) const
+{
+    const QString text = Cells(ACol, ARow);
+    const TVisualProperties* v = Visual(ACol);
+    bool wrap = FWordWrap;
+    const QString shown = Fitted_Text(QFontMetrics((v ? v->Font() : TFont()).ToQFont()),
+                                      v ? v->Alignment : talLeftCenter, CellRect(ACol, ARow),
+                                      v ? v->Margin() : QPoint(), text, wrap);
+    if (Wrap)
+        *Wrap = wrap;
+    return shown;
+}
+
+bool TTarnGrid::viewportEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(Event);
+        int col = -1, row = -1;
+        MouseToCell(help->pos().x(), help->pos().y(), col, row);
+        if (col >= FixedCols() && row >= FixedRows() && !IsCaptionRow(row)) {
+            const QString text = Cells(col, row);
+            if (!tarnStr::Trim(text).isEmpty() && Shown_Text(col, row) != text) {
+                QToolTip::showText(help->globalPos(), text, viewport(), CellRect(col, row));
+                return true;
+            }
+        }
+    }
+    return TDrawGrid::viewportEvent(Event);
 }
 
 void TTarnGrid::CellImageDraw(const QImage& AImage, int LeftMargin, int TopMargin, int ACol, int ARow, QRect& Rect,

@@ -1,8 +1,10 @@
 #pragma once
 // The grid behind every list of the station: its own text store (one list per column
-// plus a row list with row objects and caption-row marks), a caption row and caption
+// of text numbers, each distinct text held once by the grid, plus a row list with row
+// objects and caption-row marks), a caption row and caption
 // column, per-column settings with their stored form, and its own cell painting with
 // alternating line colours and a gradient row selection.
+#include "controls/TGridTexts.h"
 #include "core/tarnGoruntu.h"
 #include "core/tarnStr.h"
 #include "platform/TColor.h"
@@ -64,9 +66,9 @@ public:
         int Col = -1;
         int Row = -1;
     };
-    // Per column its cells; a deque, so a row put in at the top costs the same whatever
-    // the grid already holds.
-    using TColumnCells = std::deque<QString>;
+    // Per column its cells, each the number of its text in the grid's texts; a deque, so
+    // a row put in at the top costs the same whatever the grid already holds.
+    using TColumnCells = std::deque<TGridTexts::TId>;
     using TCells = std::vector<TColumnCells>;
 
     // One entry of the row list: the caption-row mark and the row object (never owned).
@@ -208,6 +210,9 @@ public:
         void SetFractionSize(int Value);
         bool AutoExit() const { return FAutoExit; }
         void SetAutoExit(bool Value);
+        // Time columns: the (last) time may also be typed as 24:00, the end of the day.
+        bool DayEnd() const { return FDayEnd; }
+        void SetDayEnd(bool Value) { FDayEnd = Value; }
         // The column's editor; owned: writing another one frees the previous one.
         QWidget* Control() const { return FControl; }
         void SetControl(QWidget* Value);
@@ -219,6 +224,7 @@ public:
         int FInputSize = 0;
         int FFractionSize = 0;
         bool FAutoExit = false;
+        bool FDayEnd = false;
         QPointer<QWidget> FControl;
     };
 
@@ -373,6 +379,12 @@ public:
     // An open cell editor takes Esc before the window does.
     bool EscapeKeyInUse() const override { return FCellEditing; }
     bool CellChanged() const { return FChanged; }
+    // The text a data cell shows: the whole text when it fits the cell (on as many lines
+    // as the row holds), else one line cut short with "…". Wrap tells whether it is drawn
+    // wrapped.
+    QString Shown_Text(int ACol, int ARow, bool* Wrap = nullptr) const;
+    static QString Fitted_Text(const QFontMetrics& Metrics, TTextAlignment Alignment, const QRect& Rect, QPoint Margin,
+                               const QString& Text, bool& Wrap);
 
     // Events of the grid (Sender is the grid).
     using TSelectRowEvent = std::function<void(QObject* Sender, int OldRow, int NowRow)>;
@@ -428,6 +440,8 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos) override;
     bool ScrollBarsDeferred() const override { return FBeginUpdate; }
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // A cell cut short shows its whole text as the tooltip.
+    bool viewportEvent(QEvent* Event) override;
 
 private:
     friend class TColumnsProperties;
@@ -435,6 +449,8 @@ private:
     void ApplyCaptionSizes();
     bool RowIsBlank(int ARow) const;
     void ShapeStore();
+    // Drops the texts of a column's cells from Row on.
+    void ReleaseCells(TColumnCells& List, size_t Row);
     void Repaint();  // whole grid, as a settings change does
     void DrawCaptionCell(int ACol, int ARow, const QRect& ARect);
     void DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AState);
@@ -463,6 +479,7 @@ private:
     bool FInEditMode = false;
     TCell FEditCell;
     bool FWordWrap = true;
+    TGridTexts FTexts;
     TCells FCells;
     std::deque<TRowEntry> FRowObject;
     TColumnsProperties FGridColumns;

@@ -234,6 +234,7 @@ void TTarnGrid::ShowColumnControl(int ACol, int ARow, const QString& Cell_Value)
         SetBackground(edit, color);
         edit->setFont(visual.Font().ToQFont());
         edit->EditType().InputFormat = InputFormatOf(t);
+        edit->EditType().Day_End = cell.DayEnd();
     } else if (auto* edit = qobject_cast<TEdit*>(control)) {
         edit->setText(Cell_Value);
         edit->setMaxLength(cell.InputSize() > 0 ? cell.InputSize() : 32767);

@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -696,6 +698,7 @@ void TWexoListView::UpdateScroll()
 
 void TWexoListView::paintEvent(QPaintEvent*)
 {
+    FElided.clear();
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), ColorToQColor(Color));
     const QFont f = Font.ToQFont();
@@ -734,7 +737,12 @@ void TWexoListView::paintEvent(QPaintEvent*)
                 p.restore();
                 indent += SmallImages->Width + 2;
             }
-            p.drawText(r.adjusted(4 + indent, 0, -4, 0), align(FColumns[size_t(c)].Alignment), text);
+            // a text wider than its cell is cut with "…" and shown whole as the tooltip
+            const QRect room = r.adjusted(4 + indent, 0, -4, 0);
+            const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, std::max(room.width(), 0));
+            if (shown != text)
+                FElided.insert({row, c}, {text, r});
+            p.drawText(room, align(FColumns[size_t(c)].Alignment), shown);
         }
     }
     // header over the rows
@@ -747,11 +755,30 @@ void TWexoListView::paintEvent(QPaintEvent*)
         QRect r = CellRect(0, c);
         r.setTop(0);
         r.setHeight(HeaderHeight());
-        p.drawText(r.adjusted(4, 0, -4, 0), align(FColumns[size_t(c)].Alignment), FColumns[size_t(c)].Caption);
+        const QRect room = r.adjusted(4, 0, -4, 0);
+        const QString& caption = FColumns[size_t(c)].Caption;
+        const QString shown = p.fontMetrics().elidedText(caption, Qt::ElideRight, std::max(room.width(), 0));
+        if (shown != caption)
+            FElided.insert({-1, c}, {caption, r});
+        p.drawText(room, align(FColumns[size_t(c)].Alignment), shown);
         p.setPen(ColorToQColor(clBtnShadow));
         p.drawLine(r.right(), 2, r.right(), r.bottom() - 2);
         p.setPen(ColorToQColor(clBtnText));
     }
+}
+
+bool TWexoListView::viewportEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        const QPoint at = static_cast<QHelpEvent*>(Event)->pos();
+        for (auto it = FElided.cbegin(); it != FElided.cend(); ++it)
+            if (it.value().second.contains(at)) {
+                QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), it.value().first, viewport(),
+                                   it.value().second);
+                return true;
+            }
+    }
+    return QAbstractScrollArea::viewportEvent(Event);
 }
 
 void TWexoListView::SetDragItems(bool Value)

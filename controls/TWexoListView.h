@@ -16,6 +16,7 @@
 #include "platform/TScrollBarKind.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -202,6 +203,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // A cell cut short shows its whole text as the tooltip.
+    bool viewportEvent(QEvent* Event) override;
 
 private:
     friend class TListItems;
@@ -222,6 +225,8 @@ private:
     QPoint FPressPos;
     bool FPressed = false;
     int FHeaderPressColumn = -1;
+    // Cells the last painting cut short, by their place: the whole text and the cell.
+    QHash<QPair<int, int>, QPair<QString, QRect>> FElided;
 
     TListItem* AddRow();
     void ItemSelectionChanged(TListItem* Item, bool Selected);

@@ -15,10 +15,15 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -76,6 +81,46 @@ TBackup::TRestoreProblem checkSource(const QString& file)
     const QByteArray h = f.read(2);
     const bool zlib = h.size() == 2 && (uint8_t(h[0]) & 0x0F) == 8 && ((uint8_t(h[0]) << 8) | uint8_t(h[1])) % 31 == 0;
     return zlib ? TBackup::rpNone : TBackup::rpNotStationBackup;
+}
+
+// Inflates one zlib stream into Target, which takes at most Limit bytes; a stream that
+// would give more, or is damaged or cut short, is refused.
+bool inflateBounded(const QString& Source, QFile& Target, qint64 Limit)
+{
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    std::vector<char> input(64 * 1024), output(256 * 1024);
+    qint64 written = 0;
+    int rc = Z_OK;
+    bool ok = true;
+    while (ok && rc != Z_STREAM_END) {
+        if (z.avail_in == 0) {
+            const qint64 n = in.read(input.data(), qint64(input.size()));
+            if (n <= 0) {
+                ok = false; // cut short
+                break;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(input.data());
+            z.avail_in = uInt(n);
+        }
+        z.next_out = reinterpret_cast<Bytef*>(output.data());
+        z.avail_out = uInt(output.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            ok = false;
+            break;
+        }
+        const qint64 got = qint64(output.size()) - qint64(z.avail_out);
+        written += got;
+        if (written > Limit || (got > 0 && Target.write(output.data(), got) != got))
+            ok = false;
+    }
+    inflateEnd(&z);
+    return ok && Target.flush();
 }
 
 // The logs SQLite keeps beside a database file it opened.
@@ -164,15 +209,26 @@ bool TBackup::SaveDatabase(TVeritabani& Database, const QString& Target, TBackup
         warn(kBackupFailed);
         result = false;
     } else {
-        // The backup holds the whole database: private before the first byte goes in.
-        const bool existed = QFileInfo::exists(Target);
-        if (!TPrivatePath::CreateFile(Target)) {
+        // The backup holds the whole database: it is written into a new private file of
+        // an unguessable name beside the target (created exclusively, never through a
+        // link), then renamed into place. A rename replaces whatever stands at the
+        // target, a planted link included, and never writes where a link points.
+        QTemporaryFile temp(QFileInfo(Target).absolutePath() + QStringLiteral("/.yedek_XXXXXX"));
+        if (!temp.open()) {
             warn(kBackupFailed);
             result = false;
         } else {
-            result = Runner.Backup(file, Target);
-            if (!result && !existed)
-                QFile::remove(Target);
+            temp.close();
+            result = Runner.Backup(file, temp.fileName());
+            if (result) {
+                if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(Target).constData()) ==
+                    0) {
+                    temp.setAutoRemove(false);
+                } else {
+                    warn(kBackupFailed);
+                    result = false;
+                }
+            }
         }
     }
     Database.Reopen();
@@ -211,16 +267,21 @@ bool TBackup::LoadDatabase(TVeritabani& Database, const QString& Source, TBackup
             problem = rpCannotWrite;
         } else {
             const QString tempName = temp.fileName();
-            temp.close();
             problem = checkSource(Source);
             if (problem == rpNone) {
                 Runner.Show(0, 0, true);
-                if (!tarnStream::Dosya_Aç(Source, tempName, 0))
+                // A database compresses well, but not beyond reason: what inflates past
+                // the bound, or past the free space, is no backup of ours.
+                const qint64 limit = std::min(std::max(MaxInflation * QFileInfo(Source).size(), MinInflationBound),
+                                              QStorageInfo(QFileInfo(file).absolutePath()).bytesAvailable());
+                if (!inflateBounded(Source, temp, limit))
                     problem = rpDamaged;
-                else
+                temp.close();
+                if (problem == rpNone)
                     problem = checkRestored(tempName);
                 Runner.Show(1, 0, false);
             }
+            temp.close();
             // The check's connection may leave its logs; none of them belongs to the new file.
             removeLogs(tempName);
             if (problem == rpNone) {

@@ -5,6 +5,7 @@
 #include "core/Types.h"
 
 #include <QString>
+#include <QtGlobal>
 
 class QProgressBar;
 class TVeritabani;
@@ -34,6 +35,12 @@ public:
     // checked to open as a station database, and only then put in place. Nothing of the
     // attempt stays in the folder. A failure is told to the operator with its reason.
     static bool LoadDatabase(TVeritabani& Database, const QString& Source, TBackup& Runner);
+    // A backup inflating beyond this many times its own size (or beyond the free
+    // space) is taken for damaged: "Yedek dosyası bozuk."
+    static constexpr qint64 MaxInflation = 64;
+    // A small backup may always inflate this far: a nearly empty database compresses
+    // beyond the ratio, and this much harms nothing.
+    static constexpr qint64 MinInflationBound = qint64(16) << 20;
 
 private:
     void Show(int Max, int Position, bool Visible);

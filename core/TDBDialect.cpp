@@ -140,6 +140,13 @@ std::vector<TDBDialect::TUpgradeStep> buildSteps()
     // The log writer finds a passage's person by PIN too: without this index every
     // record read the whole person table.
     s.push_back({10600, 10700, {{"Persons", "", {}, {"CREATE INDEX Index_Persons_Sifre ON Persons (Sifre)"}}}});
+    // The log writer once left the texts of a passage that matched nothing NULL; reports
+    // compare and join them as texts.
+    TDBDialect::TUpgradePart logTexts{"Logs", "", {}, {}};
+    for (const char* c : {"Person_Name_Car", "Person_Name", "Door_Name", "Door_Group_Name", "Plaka_No",
+                          "Ozel_Grup1_Text", "Ozel_Grup2_Text", "Ozel_Grup3_Text", "Ozel_Grup4_Text"})
+        logTexts.After << QString("UPDATE Logs SET %1 = '' WHERE %1 IS NULL").arg(QLatin1String(c));
+    s.push_back({10700, 10800, {logTexts}});
     return s;
 }
 

@@ -58,7 +58,7 @@ public:
     };
 
     static constexpr qint64 BaseVersion = 10000;
-    static constexpr qint64 CurrentVersion = 10700;
+    static constexpr qint64 CurrentVersion = 10800;
 
     // The one text comparison of both engines: ICU's Turkish rules, case ignored
     // (I/ı and İ/i are the pairs), accents and the Turkish alphabet's order kept.

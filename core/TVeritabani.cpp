@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -511,14 +512,21 @@ bool TVeritabani::CompactDatabase()
     bool result = false;
     CloseAllConnections();
     const QString file = QFileInfo(DBInfo.Access_File.trimmed()).absoluteFilePath();
-    const QString temp = QFileInfo(file).absolutePath() + QStringLiteral("/DB_Bakim.sqlite");
+    // The copy goes into a new private file of an unguessable name beside the database,
+    // created exclusively: nothing planted there beforehand is written through.
+    QTemporaryFile tempFile(QFileInfo(file).absolutePath() + QStringLiteral("/DB_Bakim_XXXXXX.sqlite"));
+    if (!tempFile.open()) {
+        Reopen();
+        return false;
+    }
+    tempFile.close();
+    const QString temp = tempFile.fileName();
     const QString name = FPool->Prefix + QStringLiteral("_compact");
     try {
         // Our connections are closed; a shared-memory file left means another program
         // still has the database open.
         if (!QFileInfo::exists(file) || QFileInfo::exists(file + "-shm") || QFileInfo::exists(file + "-wal"))
             throw EDatabaseError(QStringLiteral("Database file is in use"));
-        QFile::remove(temp);
         auto run = [&](const QString& path, const std::function<void(QSqlDatabase&)>& work) {
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -559,12 +567,14 @@ bool TVeritabani::CompactDatabase()
                 throw EDatabaseError(QStringLiteral("Compacted copy failed its check"));
         });
         result = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) == 0;
-        if (!result)
-            QFile::remove(temp);
+        if (result)
+            tempFile.setAutoRemove(false);
     } catch (...) {
-        QFile::remove(temp);
         result = false;
     }
+    // what the copy's connection left beside it goes with it
+    for (const char* log : {"-wal", "-shm", "-journal"})
+        QFile::remove(temp + QLatin1String(log));
     Reopen();
     return result;
 }

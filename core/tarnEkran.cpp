@@ -158,3 +158,35 @@ QWidget* tarnEkran::Nesne_Pozisyonu_Bul(const char16_t* Nesne_Adi, const char16_
     }
     return nullptr;
 }
+
+void tarnEkran::Take_Down(QWidget* Root, const QObject* Owner)
+{
+    if (!Root)
+        return;
+    QList<QObject*> inside = Root->findChildren<QObject*>();
+    inside.prepend(Root);
+    // The filters that may run Owner's code: Owner itself and the plain objects (filters,
+    // helpers) it or Root holds. Controls' own filters stay: they go with their controls.
+    QList<QObject*> filters;
+    if (Owner) {
+        filters << const_cast<QObject*>(Owner);
+        for (QObject* o : Owner->findChildren<QObject*>())
+            if (!o->isWidgetType())
+                filters << o;
+    }
+    for (QObject* o : inside)
+        if (!o->isWidgetType())
+            filters << o;
+    for (QObject* o : inside) {
+        for (QObject* f : filters)
+            if (f != o)
+                o->removeEventFilter(f);
+        o->blockSignals(true);
+        if (qApp)
+            QObject::disconnect(qApp, nullptr, o, nullptr);
+    }
+    if (QWidget* f = QApplication::focusWidget(); f && (f == Root || Root->isAncestorOf(f)))
+        f->clearFocus();
+    Root->hide();
+    delete Root;
+}

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 
+class QObject;
 class QScreen;
 class QWidget;
 
@@ -44,6 +45,12 @@ public:
     static QWidget* Nesne_Pozisyonu_Bul(const char16_t* Nesne_Adi, const char16_t* Pencere_Basligi, QRect& R);
     // Height the desktop keeps for its panels on a screen (0 without any).
     static int Gorev_Cubugu_Yuksekligi(QScreen* Ekran = nullptr);
+
+    // Frees Root and everything inside it while Owner is still whole: first nothing
+    // inside signals or filters into Owner and its helpers, nor the application into
+    // anything inside; then the focus leaves and Root hides; then it goes. Children
+    // going one by one otherwise wake handlers that reach siblings already freed.
+    static void Take_Down(QWidget* Root, const QObject* Owner);
 
     // Pure placement rules, for the screen sizes given.
     static QPoint Ortala_Pozisyonu(int EkranGenisligi, int EkranYuksekligi, int GorevCubugu, int Genislik,

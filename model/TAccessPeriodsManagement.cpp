@@ -90,6 +90,9 @@ void TAPM::THourPeriod::From_DateTime(TDateTime Begin_Time, TDateTime End_Time)
 {
     Begin = int32_t(tarnZaman::TimeToMin(Begin_Time));
     End = int32_t(tarnZaman::TimeToMin(End_Time));
+    // 24:00 comes as 00:00 of a later day than the begin (as To_DateTime gives it).
+    if (End == 0 && tarnZaman::DateOf(End_Time) > tarnZaman::DateOf(Begin_Time))
+        End = Day_End;
     Correct();
 }
 
@@ -109,7 +112,8 @@ bool TAPM::THourPeriod::To_DateTime(TDateTime& Begin_Time, TDateTime& End_Time)
     if (!IsValid())
         return false;
     Begin_Time = tarnZaman::MinToTime(Begin);
-    End_Time = tarnZaman::MinToTime(End);
+    // 24:00 is midnight of the next day: the end stays after the begin.
+    End_Time = End == Day_End ? tarnZaman::MinToTime(0) + 1.0 : tarnZaman::MinToTime(End);
     Correct();
     return true;
 }

@@ -20,6 +20,8 @@ public:
     TAccessPeriodsManagement() = delete;
 
     static constexpr int Max_Hour_Periods() { return 10; }
+    // Minutes of 24:00, the end of the day.
+    static constexpr int32_t Day_End = 1440;
 
     // One time window in minutes after midnight; 1440 is 24:00.
     class THourPeriod
@@ -34,6 +36,7 @@ public:
         // Limits and clears what is out of range, puts the ends in order; valid afterwards?
         bool Correct();
         void Assign(const THourPeriod& Source);
+        // 24:00 is 00:00 of a later day than the begin, both ways.
         void From_DateTime(TDateTime Begin_Time, TDateTime End_Time);
         // Two times of day as "HH:MM" ("24:00" included); False, leaving the window as it
         // was, when one of them cannot be read.

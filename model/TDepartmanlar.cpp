@@ -239,3 +239,11 @@ void TDepartmanlar::Set_Checked_Codes(TListItems& Items, const QString& Codes)
         }
     }
 }
+
+QString TDepartmanlar::Baslik(int N) const
+{
+    if (N < 0 || N > 3)
+        return QString();
+    const QString title = tarnStr::Trim(Basliklar[size_t(N)]);
+    return title.isEmpty() ? QStringLiteral("Özel Grup") + QString::number(N + 1) : title;
+}

@@ -73,6 +73,10 @@ public:
     std::array<QString, 4> Basliklar;
     TList<TOzelGrup> Gruplar;
 
+    // The title of special group N (0..3) as windows show it: a group never named (a new
+    // database stores no titles) shows its default title "Özel Grup" and its number.
+    QString Baslik(int N) const;
+
 private:
     // The name and code columns of Persons and Logs for a kind; false outside 0..3.
     static bool Kind_Columns(uint8_t Kind, QString& Text_Column, QString& Code_Column);

@@ -115,7 +115,35 @@ void TDevice::Assign(const TDevice& Source)
 
 void TDevice::Set_Model(uint32_t Type_Byte, const QString& Model_Name, bool Remember)
 {
-    Device_Model = Type_Byte != 0 ? Model_Of_Type(Type_Byte) : Model_Of_Name(Model_Name);
+    Take_Model(Type_Byte != 0 ? Model_Of_Type(Type_Byte) : Model_Of_Name(Model_Name), Remember);
+}
+
+void TDevice::Set_Model_Of_Panel(const QString& Type_Text)
+{
+    const uint8_t stored = Device_Model <= Last_Model ? Device_Model : 0;
+    uint8_t model = Capacity.Device_Model != 0 ? Model_Of_Type(Capacity.Device_Model) : 0;
+    if (model == 0)
+        model = Model_Of_Name(Type_Text);
+    if (model == 0)
+        model = stored != 0 ? stored : Model_Of_Readers(Capacity.Reader_Count);
+    Take_Model(model, true);
+}
+
+uint8_t TDevice::Model_Of_Readers(uint32_t Readers)
+{
+    switch (Readers) {
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 4;
+    case 8: return 5;
+    case 16: return 6;
+    default: return 0;
+    }
+}
+
+void TDevice::Take_Model(uint8_t Model, bool Remember)
+{
+    Device_Model = Model;
     FReader_Count = Model_Reader_Count(Device_Model);
     FRelay_Count = Model_Relay_Count(Device_Model);
     if (Remember) {

@@ -113,9 +113,16 @@ public:
     // counts from the model; the firmware version text from the panel facts when
     // facts were read.
     void Set_Model(uint32_t Type_Byte, const QString& Model_Name, bool Remember);
+    // Set_Model from what a panel reported: the facts' type byte, else its type text.
+    // When neither names a model the station knows, a known model of the device stays;
+    // an unknown one becomes the model with the facts' reader count, so the panel's
+    // readers can carry doors.
+    void Set_Model_Of_Panel(const QString& Type_Text);
 
     static uint8_t Model_Of_Type(uint32_t Type_Byte);
     static uint8_t Model_Of_Name(const QString& Name);
+    // The panel model with that many readers (1, 2, 4, 8, 16); 0 for another count.
+    static uint8_t Model_Of_Readers(uint32_t Readers);
     // "<Bilinmiyor>" for 0 and for every code above the named ones.
     static QString Model_Name(uint8_t Code);
     // Reader-count code and relay count of a model code.
@@ -166,4 +173,8 @@ public:
     int32_t Last_Relay_Count = 16;
     TPDeviceLib::TReadDeviceCapacity Capacity;
     TRelayTriggers Relay_Triggers;
+
+private:
+    // The model code with its counts and the version text (the steps of Set_Model).
+    void Take_Model(uint8_t Model, bool Remember);
 };

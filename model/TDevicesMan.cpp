@@ -237,6 +237,77 @@ bool TDevicesMan::Save_Device(TDevice& Device, const TDeviceDoors* Groups)
     return result;
 }
 
+namespace {
+
+// The panel settings stored in a device's row; false when there is no row.
+bool storedDeviceInfo(TVeritabani& Database, int64_t Code, uint8_t& Model, TDeviceInfo& Info)
+{
+    auto q = Database.CreateQuery(ctOpenForwardOnly);
+    q->SQL.Add("SELECT Device_Model, Device_Info FROM Devices WHERE Code = :Code;");
+    tarnDB::AddParam(q, "Code", qlonglong(Code), true);
+    q->Open();
+    const bool found = !q->Eof();
+    if (found) {
+        Model = uint8_t(q->FieldByName("Device_Model").AsInteger());
+        Info.From_Bytes(Model, q->FieldByName("Device_Info").AsBytes());
+    }
+    tarnDB::DestroyDataSet(q);
+    return found;
+}
+
+bool readerNumber(int32_t Reader_Num, const TPDeviceLib::TReaders& Readers)
+{
+    return Reader_Num >= 1 && Reader_Num <= Readers.Count();
+}
+
+} // namespace
+
+bool TDevicesMan::Rename_Reader(int64_t Device_Code, int32_t Reader_Num, const QString& Name)
+{
+    if (Device_Code <= 0)
+        return false;
+    bool found = false;
+    FDatabase->InTransaction([&] {
+        uint8_t model = 0;
+        TDeviceInfo info;
+        if (!storedDeviceInfo(*FDatabase, Device_Code, model, info) || !readerNumber(Reader_Num, info.Panel_Info.Readers))
+            return;
+        found = true;
+        TPDeviceLib::TReader& reader = *info.Panel_Info.Readers.Reader(Reader_Num);
+        const QString before = reader.Name();
+        reader.Set_Reader_Name(Name);
+        if (reader.Name() == before)
+            return;
+        auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
+        q->SQL.Add("UPDATE Devices SET");
+        q->SQL.Add("Device_Info = :Device_Info");
+        q->SQL.Add("WHERE Code = :Code;");
+        tarnDB::AddParam(q, "Device_Info", BytesValue(info.To_Bytes(model)), true);
+        tarnDB::AddParam(q, "Code", qlonglong(Device_Code), false);
+        q->ExecSQL();
+        tarnDB::DestroyDataSet(q);
+    });
+    if (!found)
+        return false;
+    if (TDevice* d = Find_Device(Device_Code); d && readerNumber(Reader_Num, d->Device_Info.Panel_Info.Readers))
+        d->Device_Info.Panel_Info.Readers.Reader(Reader_Num)->Set_Reader_Name(Name);
+    return true;
+}
+
+void TDevicesMan::Load_Reader_Names(TDevice& Device)
+{
+    if (Device.Code <= 0)
+        return;
+    uint8_t model = 0;
+    TDeviceInfo stored;
+    if (!storedDeviceInfo(*FDatabase, Device.Code, model, stored))
+        return;
+    TPDeviceLib::TReaders& readers = Device.Device_Info.Panel_Info.Readers;
+    const TPDeviceLib::TReaders& names = stored.Panel_Info.Readers;
+    for (int n = 1; n <= readers.Count() && n <= names.Count(); ++n)
+        readers.Reader(n)->Set_Reader_Name(names.Reader(n)->Name());
+}
+
 void TDevicesMan::Save_Reader_Texts(const TDevice& Device, int64_t Code)
 {
     auto doors = FDatabase->CreateQuery(ctOpenForwardOnly);

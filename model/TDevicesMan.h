@@ -104,6 +104,14 @@ public:
     // The same from door groups the caller already holds.
     static void Set_Reader_Work_Groups(TDevice& Device, const TDeviceDoors& Groups);
 
+    // A door renamed in the door tree renames its reader: the stored settings of the
+    // device (inside the caller's transaction when there is one) and the listed device.
+    // False when the stored device has no such reader.
+    bool Rename_Reader(int64_t Device_Code, int32_t Reader_Num, const QString& Name);
+    // The reader names of the stored row into Device: a copy taken before a rename then
+    // keeps the operator's names when it is stored.
+    void Load_Reader_Names(TDevice& Device);
+
     bool Save_Status(const TDevice& Device);
     bool Save_Log_Rollback_Count(const TDevice& Device);
     bool Save_Device_Sensors(const TDevice& Device);

@@ -169,6 +169,8 @@ bool TDoors::Save_Door(TDoor* Node)
         return false;
     bool result = false;
     if (Node->Code >= 1) {
+        const bool reader = Node->Group_Type == gtDoor && Node->Code_Devices > 0 && Rename_Reader;
+        bool renamed = false;
         FDatabase->InTransaction([&] {
             result = TModelSQL::Update(*FDatabase, "Doors",
                                        doorColumns(*Node, Node->Code_Parent_Group, Node->Access_Zone.Door_Group_Id),
@@ -200,7 +202,14 @@ bool TDoors::Save_Door(TDoor* Node)
             params.emplace_back("Door_Name", name);
             params.emplace_back("Code", code);
             TModelSQL::Exec(*FDatabase, sets, params);
+            // A door and its reader are one name: the door's is the one the operator gave.
+            renamed = reader && Rename_Reader(Node->Code_Devices, Node->Reader_Num, name);
+            if (renamed && Node->Reader_Name != name)
+                TModelSQL::Exec(*FDatabase, {"UPDATE Doors SET", "Reader_Name = :Reader_Name", "WHERE Code = :Code;"},
+                                {{"Reader_Name", name}, {"Code", code}});
         });
+        if (renamed)
+            Node->Reader_Name = Node->Display_Name;
     } else {
         int64_t parentGroup = Node->Code_Parent_Group;
         int32_t groupId = Node->Access_Zone.Door_Group_Id;
@@ -413,7 +422,7 @@ void TDoors::Reader_Text(const TDoor* Door, QString& Text)
 {
     Text.clear();
     if (Door && Door->Code_Devices > 0)
-        Text = "(" + Door->Device_Name + " | " + tarnStr::Saga_Yanastir(qint64(Door->Reader_Num), 2, ' ') + ".Reader)";
+        Text = "(" + Door->Device_Name + " | " + tarnStr::Saga_Yanastir(qint64(Door->Reader_Num), 2, ' ') + ".Okuyucu)";
 }
 
 void TDoors::Update_Linked_Doors(TDoor* Door)

@@ -138,8 +138,13 @@ public:
     // List null: the root list, cleared when Parent_Code is 0. Door_Codes (the
     // operator's door rights) keeps every other node but only the doors it lists.
     void Load_Doors(TDoorList* List, const QString& Door_Codes, int64_t Parent_Code);
-    // Insert (Code below 1) or update with the name carried to the rows that repeat it.
+    // Insert (Code below 1) or update with the name carried to the rows that repeat it;
+    // a door bound to a reader gives the reader its name too (Rename_Reader), in the
+    // same transaction.
     bool Save_Door(TDoor* Node);
+    // The device manager plugs in here (True when the device has that reader); unset,
+    // readers keep their names.
+    std::function<bool(int64_t Device_Code, int32_t Reader_Num, const QString& Name)> Rename_Reader;
     void Save_Item_No(TDoor* Node);
     bool Delete_Doors(TDoor* Node);
     int32_t Add_Node(TDoor* Parent, TDoor*& Node, TDoorList* List);

@@ -1,5 +1,8 @@
 #include "model/TFormAdminCreate.h"
 
+#include "core/tarnStr.h"
+#include "platform/TMessageSink.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -68,4 +71,32 @@ void TFormAdminCreate::Clear_Passwords()
     Edit_Sifre->clear();
     Edit_Sifre_Tekrar->clear();
     Edit_Sifre->setFocus();
+}
+
+QString TFormAdminCreate::Entry_Problem() const
+{
+    const QString name = tarnStr::Trim(Edit_Kullanici_Adi->text());
+    const QString password = tarnStr::Trim(Edit_Sifre->text());
+    if (name.isEmpty() || password.isEmpty())
+        return QStringLiteral("Kullanıcı adı ve şifre boş olamaz!");
+    if (password.size() < MinPasswordLength)
+        return QStringLiteral("Şifre en az %1 karakter olmalı!").arg(MinPasswordLength);
+    if (password != tarnStr::Trim(Edit_Sifre_Tekrar->text()))
+        return QStringLiteral("Şifreler aynı değil!");
+    return QString();
+}
+
+void TFormAdminCreate::done(int Result)
+{
+    if (Result == QDialog::Accepted) {
+        const QString problem = Entry_Problem();
+        if (!problem.isEmpty()) {
+            TMessageSink::Current().Beep(MB_ICONWARNING);
+            TMessageSink::Current().Message(this, problem, QStringLiteral("Uyarı"), MB_ICONWARNING);
+            Clear_Passwords();
+            Edit_Sifre->setFocus();
+            return;
+        }
+    }
+    QDialog::done(Result);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The one-time creation of the administrator, offered while Users holds none.
 
+#include "model/TProgramUser.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,8 +15,8 @@ public:
     // The longest name and password the login window takes.
     static constexpr int MaxNameLength = 15;
     static constexpr int MaxPasswordLength = 20;
-    // The first administrator's password is at least this long.
-    static constexpr int MinPasswordLength = 8;
+    // The first administrator's password is as long as any operator's.
+    static constexpr int MinPasswordLength = TProgramUser::MinPasswordLength;
 
     QLineEdit* Edit_Kullanici_Adi;
     QLineEdit* Edit_Sifre;
@@ -26,4 +28,10 @@ public:
 
     // After a refused try: the name stays, both passwords are cleared.
     void Clear_Passwords();
+    // Why the typed entry cannot make the administrator; empty when it can.
+    QString Entry_Problem() const;
+
+protected:
+    // A refused entry is told over this window, which stays open in front of the operator.
+    void done(int Result) override;
 };

@@ -150,6 +150,11 @@ bool TFormPasswordInput::eventFilter(QObject* Watched, QEvent* e)
             accept();
             return true;
         }
+        // Esc in either box cancels, as the İptal picture does.
+        if (k->key() == Qt::Key_Escape) {
+            Timer_Iptal.start();
+            return true;
+        }
     }
     return QDialog::eventFilter(Watched, e);
 }

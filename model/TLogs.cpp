@@ -224,10 +224,15 @@ void lookUp(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TD
         Row.Door_Name = Row.Source;
 }
 
+// A text column's value: an empty text is stored as '' (never NULL), as every other
+// writer of the table stores it; reports compare and join these columns.
+QVariant textValue(const QString& Text) { return Text.isNull() ? QVariant(QStringLiteral("")) : QVariant(Text); }
+
 // The row's values, in the order of insertSql's columns.
 void addValues(TADOQuery& q, const TLogs::TLog& Row)
 {
     const auto add = [&](const char* name, const QVariant& value) { q.Parameters.push_back({name, value}); };
+    const auto text = [&](const char* name, const QString& value) { add(name, textValue(value)); };
     add("Code_Devices", qlonglong(Row.Code_Devices));
     add("Code_Persons", qlonglong(Row.Code_Persons));
     add("Code_Doors", qlonglong(Row.Code_Doors));
@@ -244,16 +249,16 @@ void addValues(TADOQuery& q, const TLogs::TLog& Row)
     add("Log_Time", double(tarnZaman::SecondToDateTime(Row.Indeks, true)));
     add("Log_Hour", double(Row.Log_Hour));
     add("Event", int(Row.Event));
-    add("Person_Name_Car", Row.Person_Name_Car);
-    add("Person_Name", Row.Person_Name);
-    add("Door_Name", Row.Door_Name);
-    add("Door_Group_Name", Row.Door_Group_Name);
-    add("Plaka_No", Row.Plaka_No);
+    text("Person_Name_Car", Row.Person_Name_Car);
+    text("Person_Name", Row.Person_Name);
+    text("Door_Name", Row.Door_Name);
+    text("Door_Group_Name", Row.Door_Group_Name);
+    text("Plaka_No", Row.Plaka_No);
     add("Group_Type", int(Row.Group_Type));
-    add("Ozel_Grup1_Text", Row.Ozel_Grup1_Text);
-    add("Ozel_Grup2_Text", Row.Ozel_Grup2_Text);
-    add("Ozel_Grup3_Text", Row.Ozel_Grup3_Text);
-    add("Ozel_Grup4_Text", Row.Ozel_Grup4_Text);
+    text("Ozel_Grup1_Text", Row.Ozel_Grup1_Text);
+    text("Ozel_Grup2_Text", Row.Ozel_Grup2_Text);
+    text("Ozel_Grup3_Text", Row.Ozel_Grup3_Text);
+    text("Ozel_Grup4_Text", Row.Ozel_Grup4_Text);
     const TDateTime logTime = tarnZaman::SecondToDateTime(Row.Indeks, true);
     add("Indeks", qlonglong(Row.Indeks));
     add("IndeksT", qlonglong(TDefaultDateTime::ToIndex(logTime, false, true, false)));
@@ -415,7 +420,7 @@ void TLogs::Remove_Pause_Client(TPauseClient* Client)
 }
 
 int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                    const TDoors::TDoorList* Doors)
+                    const TDoors::TDoorList* Doors, const TBeforeCommit& Before_Commit)
 {
     std::lock_guard<std::mutex> lock(gLogLock);
     const TReadersPaused paused;
@@ -447,6 +452,8 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
         }
         batch.Persons->Close();
         batch.Cars->Close();
+        if (Before_Commit)
+            Before_Commit(written);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));

@@ -15,6 +15,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -150,8 +151,12 @@ public:
     // stored before); a smaller result is the index of the first record that could not
     // be written, and nothing after it was tried. An error that escapes leaves nothing
     // of the batch stored. Safe from any thread: batches are written one at a time.
+    // Before_Commit, when given, runs inside the batch's transaction on this thread's
+    // connection with the result, so what it writes is committed with the rows or not
+    // at all; an error it raises undoes the batch.
+    using TBeforeCommit = std::function<void(int64_t Written)>;
     static int64_t Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                        const TDoors::TDoorList* Doors);
+                        const TDoors::TDoorList* Doors, const TBeforeCommit& Before_Commit = {});
 
 private:
     std::unique_ptr<TLogList> FLog_List;

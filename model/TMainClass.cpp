@@ -92,6 +92,10 @@ std::unique_ptr<TMainClass> TMainClass::Create(const TVeritabani::TDBInfo* Info)
         TDoors::Get_Device_Doors(&doors->Doors, &copies, Device_Code);
         return TDoors::Reader_Door_Groups(copies);
     };
+    m->FDoors->Rename_Reader = [devices = m->FDevices.get()](int64_t Device_Code, int32_t Reader_Num,
+                                                             const QString& Name) {
+        return devices->Rename_Reader(Device_Code, Reader_Num, Name);
+    };
     m->FAccess_Groups = std::make_unique<TAccessGroups>(m->FDatabase.get());
     m->FDepartmanlar = std::make_unique<TDepartmanlar>(m->FDatabase.get());
     m->FPersoneller = std::make_unique<TPersoneller>(m->FDatabase.get());
@@ -129,6 +133,7 @@ void TMainClass::Load_Settings()
     Settings.prm7 = ini.ReadInteger(Section, "prm7", 80);
     Settings.prm8 = Decode_Web_Key(ini.ReadHex(Section, "prm8", QString()));
     Settings.prm9 = ini.ReadBool(Section, "prm9", false);
+    Settings.Poll_Period = ini.ReadInteger(Section, "Poll_Period", TSettings().Poll_Period);
 }
 
 void TMainClass::Save_Settings()
@@ -141,6 +146,7 @@ void TMainClass::Save_Settings()
     ini.WriteInteger(Section, "prm7", Settings.prm7);
     ini.WriteHex(Section, "prm8", Encode_Web_Key(Settings.prm8));
     ini.WriteBool(Section, "prm9", Settings.prm9);
+    ini.WriteInteger(Section, "Poll_Period", Settings.Poll_Period);
 }
 
 QString TMainClass::Encode_Web_Key(const QString& Key)
@@ -301,7 +307,8 @@ void TMainClass::Tools::Excel_Sayfasi_Ac(const QString& Title)
     auto& open = Excel_Sheet_Opener();
     if (!open)
         throw Exception(QStringLiteral("No spreadsheet library is plugged in"));
-    open(MainClass->FExcel, Title.left(30));
+    // the sheet name is made from it where the sheet is made; the file keeps it whole
+    open(MainClass->FExcel, Title);
 }
 
 bool TMainClass::Tools::Has_Vehicle_Groups()

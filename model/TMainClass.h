@@ -41,6 +41,7 @@ public:
         int32_t prm7 = 80;  // web-mode HTTP port
         QString prm8;       // web-mode key
         bool prm9 = false;  // web-mode replies enciphered
+        int32_t Poll_Period = 250; // ms from the start of a panel's monitoring cycle to the next
 
         bool operator==(const TSettings&) const = default;
     };
@@ -54,7 +55,7 @@ public:
         static bool Is_Reader_Event(uint8_t Event);
         static bool Is_Device_Event(uint8_t Event, bool Device_Only);
         static QString Izin_Verilen_Olaylar();
-        // The sheet of the next export, named by the first 30 characters of Title.
+        // The sheet of the next export for Title (the sheet name is what of it a name can hold).
         static void Excel_Sayfasi_Ac(const QString& Title);
         static bool Has_Vehicle_Groups();
         static void Show_Splash(int Max);
@@ -76,7 +77,7 @@ public:
     // first. The container only holds it: the spreadsheet library plugs in how a sheet
     // is opened on it (freeing a hidden one, making one or adding the sheet).
     using TExcelHolder = std::unique_ptr<TExcel, void (*)(TExcel*)>;
-    static std::function<void(TExcelHolder& Excel, const QString& SheetName)>& Excel_Sheet_Opener();
+    static std::function<void(TExcelHolder& Excel, const QString& Title)>& Excel_Sheet_Opener();
     TExcel* Excel() const { return FExcel.get(); }
 
     // The holder of the saved macro reports (reports/TReportFilter.h), kept for the whole

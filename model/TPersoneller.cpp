@@ -655,7 +655,9 @@ bool TPersoneller::Card_Check(int64_t Person_Code, int64_t Car_Code, int64_t Car
     Card1_Used = false;
     Card2_Used = false;
     Owner_Code = 0;
-    if (Card1 < 1) {
+    // No card at all reads as in use: a record needs a card of its own. A second card
+    // is looked up whichever slot is empty.
+    if (Card1 < 1 && Card2 < 1) {
         Card1_Used = true;
         return true;
     }
@@ -674,12 +676,14 @@ bool TPersoneller::Card_Check(int64_t Person_Code, int64_t Car_Code, int64_t Car
     for (int i = 0; i < 3; ++i)
         tarnDB::AddParam(q, "Kart_No2", qlonglong(Card2), false);
     q->Open();
-    if (!q->Eof()) {
+    // Each card may be another person's: every row tells, the first is the owner.
+    for (bool first = true; !q->Eof(); q->Next(), first = false) {
         const int64_t k1 = q->FieldByName(QStringLiteral("Kart_No1")).AsLargeInt();
         const int64_t k2 = q->FieldByName(QStringLiteral("Kart_No2")).AsLargeInt();
-        Card1_Used = k1 == Card1 || k2 == Card1;
-        Card2_Used = Card2 >= 1 && (k1 == Card2 || k2 == Card2);
-        Owner_Code = q->FieldByName(QStringLiteral("Code")).AsLargeInt();
+        Card1_Used = Card1_Used || (Card1 >= 1 && (k1 == Card1 || k2 == Card1));
+        Card2_Used = Card2_Used || (Card2 >= 1 && (k1 == Card2 || k2 == Card2));
+        if (first)
+            Owner_Code = q->FieldByName(QStringLiteral("Code")).AsLargeInt();
     }
     tarnDB::DestroyDataSet(q);
     if (Card1_Used || Card2_Used)
@@ -917,7 +921,7 @@ bool TPersoneller::Clear_Car_Picture(int64_t Car_Code)
 
 void TPersoneller::Build_Device_Users(const TAccessGroups::TAccessGroupList* Groups,
                                       TPDeviceLib::TUserLib::TUsers* Users, bool Disable_Unlisted_Readers,
-                                      uint8_t Deleted)
+                                      uint8_t Deleted, QStringList* Skipped)
 {
     if (!Users)
         return;
@@ -958,13 +962,13 @@ void TPersoneller::Build_Device_Users(const TAccessGroups::TAccessGroupList* Gro
                     if (it != cars.end())
                         n.Cars.Assign(*it->second);
                     for (const TAracBilgisi* car : n.Cars)
-                        Person_To_Device_User(n, car->Kart_No, Groups, Users, Disable_Unlisted_Readers);
+                        Person_To_Device_User(n, car->Kart_No, Groups, Users, Disable_Unlisted_Readers, Skipped);
                 } else {
-                    Person_To_Device_User(n, n.Kart_No1, Groups, Users, Disable_Unlisted_Readers);
+                    Person_To_Device_User(n, n.Kart_No1, Groups, Users, Disable_Unlisted_Readers, Skipped);
                     if (n.Kart_No2 >= 1)
-                        Person_To_Device_User(n, n.Kart_No2, Groups, Users, Disable_Unlisted_Readers);
+                        Person_To_Device_User(n, n.Kart_No2, Groups, Users, Disable_Unlisted_Readers, Skipped);
                     if (n.Sifre >= 1)
-                        Person_To_Device_User(n, n.Sifre, Groups, Users, Disable_Unlisted_Readers);
+                        Person_To_Device_User(n, n.Sifre, Groups, Users, Disable_Unlisted_Readers, Skipped);
                 }
             }
             q->Next();
@@ -978,9 +982,22 @@ void TPersoneller::Build_Device_Users(const TAccessGroups::TAccessGroupList* Gro
     tarnDB::DestroyDataSet(q);
 }
 
+TDateTime TPersoneller::Panel_Lifetime(int32_t Minutes, bool End)
+{
+    static const TDateTime earliest = tarnZaman::EncodeDateTime(2000, 1, 1);
+    static const TDateTime latest = tarnZaman::EncodeDateTime(2099, 12, 31, 23, 59, 0, 0);
+    static const int64_t empty = TDefaultDateTime().DefaultSecond / 60;
+    if (Minutes <= empty)
+        return End ? latest : earliest;
+    // The panel counts years in two digits: a date outside its century would come back
+    // as another one.
+    return std::clamp(tarnZaman::MinToDateTime(Minutes, false), earliest, latest);
+}
+
 void TPersoneller::Person_To_Device_User(const TPersonel& Node, int64_t Card,
                                          const TAccessGroups::TAccessGroupList* Groups,
-                                         TPDeviceLib::TUserLib::TUsers* Users, bool Disable_Unlisted_Readers)
+                                         TPDeviceLib::TUserLib::TUsers* Users, bool Disable_Unlisted_Readers,
+                                         QStringList* Skipped)
 {
     if (!Users)
         return;
@@ -1016,46 +1033,67 @@ void TPersoneller::Person_To_Device_User(const TPersonel& Node, int64_t Card,
     for (const TAccessGroups::TAccessGroup* door : (*it)->Children) {
         if (!door || door->Reader_Num < 1 || door->Reader_Num > TUserLib::TUserReaders::Count())
             continue;
-        const TAccessGroups::TAccessGroupDoor* own = TAccessGroups::Find_Group_Door(&Node.Access_Door_List, door->Code);
-        const TAccessGroups::TAccessGroupInfo& rule = own ? own->Info : door->Info;
         TUserLib::TUserReader& r = u->Readers.Reader(door->Reader_Num);
-        r.Access_Days.Assign(rule.Access_Days);
-        bool added = false, lastOk = true;
-        for (auto p : rule.Day_Periods.Periods) {
-            if (!p.IsValid())
-                continue;
-            TDateTime begin = 0, end = 0;
-            p.To_DateTime(begin, end);
-            lastOk = r.Time_Zones.AddPeriod(begin, end, uint32_t(p.Access_Count));
-            added = added || lastOk;
+        // An entry that cannot be read leaves its reader as it was and the rest of the
+        // list goes to the panel.
+        const TUserLib::TUserReader before = r;
+        try {
+            Door_Entry_To_Reader(Node, *door, r);
+        } catch (...) {
+            r = before;
+            if (Skipped) {
+                const QString name = tarnStr::Trim(Node.Ad + " " + Node.Soyad);
+                const QString shown = name.isEmpty() ? tarnStr::Trim(Node.Display_Name) : name;
+                if (!Skipped->contains(shown))
+                    Skipped->append(shown);
+            }
         }
-        if (!added || !lastOk)
-            r.Access_Group = door->Access_Group_Code;
-        r.Daily_Access_Number.AccessLimit = uint8_t(rule.Daily_Access_Number & 0xFF);
-        r.Time_Limit = uint32_t(rule.Time_Limited);
-        r.Status.Disable = false;
-        switch (door->Info.Door_Using_Type) {
-        case 1:
-            r.Status.Admin = true;
-            break;
-        case 2:
-            r.Status.Reader_Direction = TUserLib::rdInPoint;
-            break;
-        case 3:
-            r.Status.Reader_Direction = TUserLib::rdOutPoint;
-            break;
-        case 4:
-            r.Status.Reader_Direction = TUserLib::rdFreeOutPoint;
-            break;
-        default:
-            break;
-        }
-        r.Status.Anti_Passback_Status = TUserLib::papsNone;
-        r.Status.Credit = Node.Kontor > 0;
-        r.Lifetime.FBeginTime = tarnZaman::MinToDateTime(rule.LifeTime_Begin, false);
-        r.Lifetime.FEndTime = tarnZaman::MinToDateTime(rule.LifeTime_End, false);
-        r.Lifetime.FAccessLimit = uint32_t(rule.LifeTime_Access_Number);
-        r.Lifetime.FAccessCount = 0;
-        r.Relays.Decode(uint32_t(rule.Using_Relays));
     }
+}
+
+void TPersoneller::Door_Entry_To_Reader(const TPersonel& Node, const TAccessGroups::TAccessGroup& Door,
+                                        TPDeviceLib::TUserLib::TUserReader& Reader)
+{
+    const TAccessGroups::TAccessGroupDoor* own = TAccessGroups::Find_Group_Door(&Node.Access_Door_List, Door.Code);
+    const TAccessGroups::TAccessGroupInfo& rule = own ? own->Info : Door.Info;
+    TUserLib::TUserReader& r = Reader;
+    r.Access_Days.Assign(rule.Access_Days);
+    bool added = false, lastOk = true;
+    // The single-day list is used in its first five windows.
+    for (int k = 0; k < Day_Periods_Used; ++k) {
+        TAccessPeriodsManagement::THourPeriod p = rule.Day_Periods.Periods[size_t(k)];
+        TDateTime begin = 0, end = 0;
+        if (!p.To_DateTime(begin, end))
+            continue;
+        lastOk = r.Time_Zones.AddPeriod(begin, end, uint32_t(p.Access_Count));
+        added = added || lastOk;
+    }
+    if (!added || !lastOk)
+        r.Access_Group = Door.Access_Group_Code;
+    r.Daily_Access_Number.AccessLimit = uint8_t(rule.Daily_Access_Number & 0xFF);
+    r.Time_Limit = uint32_t(rule.Time_Limited);
+    r.Status.Disable = false;
+    switch (Door.Info.Door_Using_Type) {
+    case 1:
+        r.Status.Admin = true;
+        break;
+    case 2:
+        r.Status.Reader_Direction = TUserLib::rdInPoint;
+        break;
+    case 3:
+        r.Status.Reader_Direction = TUserLib::rdOutPoint;
+        break;
+    case 4:
+        r.Status.Reader_Direction = TUserLib::rdFreeOutPoint;
+        break;
+    default:
+        break;
+    }
+    r.Status.Anti_Passback_Status = TUserLib::papsNone;
+    r.Status.Credit = Node.Kontor > 0;
+    r.Lifetime.FBeginTime = Panel_Lifetime(rule.LifeTime_Begin, false);
+    r.Lifetime.FEndTime = Panel_Lifetime(rule.LifeTime_End, true);
+    r.Lifetime.FAccessLimit = uint32_t(rule.LifeTime_Access_Number);
+    r.Lifetime.FAccessCount = 0;
+    r.Relays.Decode(uint32_t(rule.Using_Relays));
 }

@@ -10,6 +10,7 @@
 #include "panel/TPDeviceLib.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -223,13 +224,26 @@ public:
 
     // ---- panel users; reads the database only (through the calling thread's connection)
     // and nodes of its own, so a device worker may call it.
+    // A door entry that cannot be turned into reader rights is left out, the rest of the
+    // list is made; the names of the persons it belonged to go into Skipped, each once.
     void Build_Device_Users(const TAccessGroups::TAccessGroupList* Groups, TPDeviceLib::TUserLib::TUsers* Users,
-                            bool Disable_Unlisted_Readers, uint8_t Deleted);
+                            bool Disable_Unlisted_Readers, uint8_t Deleted, QStringList* Skipped = nullptr);
     static void Person_To_Device_User(const TPersonel& Node, int64_t Card,
                                       const TAccessGroups::TAccessGroupList* Groups,
-                                      TPDeviceLib::TUserLib::TUsers* Users, bool Disable_Unlisted_Readers);
+                                      TPDeviceLib::TUserLib::TUsers* Users, bool Disable_Unlisted_Readers,
+                                      QStringList* Skipped = nullptr);
+    // A membership limit (minutes from 1 Jan of year 0) as a date the panel can hold:
+    // within 1 Jan 2000 .. 31 Dec 2099 23:59; the empty date (not after 1 Jan 1900) is
+    // no limit, the earliest date for a begin and the latest for an end.
+    static TDateTime Panel_Lifetime(int32_t Minutes, bool End);
 
 private:
+    // Windows of a door entry's single-day list that reach the panel.
+    static constexpr int Day_Periods_Used = 5;
+    // The reader rights of one door entry of the node's access group; may raise.
+    static void Door_Entry_To_Reader(const TPersonel& Node, const TAccessGroups::TAccessGroup& Door,
+                                     TPDeviceLib::TUserLib::TUserReader& Reader);
+
     bool Insert_Person(TPersonel* Node, bool Set_Organization);
     bool Update_Person(TPersonel* Node, bool Set_Organization);
     void Read_Cars(TPersonel* Node, TADOQueryRS& Cars_Query);

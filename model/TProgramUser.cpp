@@ -13,6 +13,9 @@
 #include "platform/TMessageSink.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+#include <algorithm>
 #include <sodium.h>
 
 namespace {
@@ -121,6 +124,56 @@ bool TProgramUser::TUserInfo::Has_Door(const QString& Code) const
         if (tarnStr::Trim(piece) == Code)
             return true;
     return false;
+}
+
+namespace {
+
+// The whole numbers of a door list, each once, in list order; other entries name no door.
+std::vector<int64_t> Door_Numbers(const QString& Codes)
+{
+    std::vector<int64_t> out;
+    for (const QString& piece : Codes.split(',')) {
+        bool ok = false;
+        const qlonglong v = tarnStr::Trim(piece).toLongLong(&ok);
+        if (ok && std::find(out.begin(), out.end(), int64_t(v)) == out.end())
+            out.push_back(v);
+    }
+    return out;
+}
+
+} // namespace
+
+bool TProgramUser::No_Doors() const
+{
+    return !Is_Admin() && Door_Numbers(FUserInfo->Doors.Door_Codes).empty();
+}
+
+bool TProgramUser::Door_Allowed(int64_t Code_Doors) const
+{
+    if (Is_Admin())
+        return true;
+    const std::vector<int64_t> doors = Door_Numbers(FUserInfo->Doors.Door_Codes);
+    if (doors.empty())
+        return false;
+    return Code_Doors < 1 || std::find(doors.begin(), doors.end(), Code_Doors) != doors.end();
+}
+
+QString TProgramUser::Door_Tree_Codes() const
+{
+    if (Is_Admin())
+        return QString();
+    const QString list = Door_Code_List();
+    return list.isEmpty() ? QStringLiteral(",") : list;
+}
+
+QString TProgramUser::Door_Code_List() const
+{
+    if (Is_Admin())
+        return QString();
+    QStringList out;
+    for (int64_t code : Door_Numbers(FUserInfo->Doors.Door_Codes))
+        out << QString::number(code);
+    return out.join(',');
 }
 
 void TProgramUser::TUserInfo::Set_All(bool Value)
@@ -329,20 +382,15 @@ bool TProgramUser::Create_Admin_Dialog()
             return false;
         const QString name = tarnStr::Trim(form.Edit_Kullanici_Adi->text());
         const QString password = tarnStr::Trim(form.Edit_Sifre->text());
-        QString problem;
-        if (name.isEmpty() || password.isEmpty())
-            problem = QStringLiteral("Kullanıcı adı ve şifre boş olamaz!");
-        else if (password.size() < TFormAdminCreate::MinPasswordLength)
-            problem = QStringLiteral("Şifre en az %1 karakter olmalı!").arg(TFormAdminCreate::MinPasswordLength);
-        else if (password != tarnStr::Trim(form.Edit_Sifre_Tekrar->text()))
-            problem = QStringLiteral("Şifreler aynı değil!");
+        // The window refuses such an entry itself; checked again for an entry it did not see.
+        QString problem = form.Entry_Problem();
         if (problem.isEmpty()) {
             if (Create_Admin(name, password))
                 return true;
             problem = QStringLiteral("Yönetici hesabı oluşturulamadı!");
         }
         TMessageSink::Current().Beep(MB_ICONWARNING);
-        TMessageSink::Current().Message(nullptr, problem, QStringLiteral("Uyarı"), MB_ICONWARNING);
+        TMessageSink::Current().Message(&form, problem, QStringLiteral("Uyarı"), MB_ICONWARNING);
         form.Clear_Passwords();
     }
 }

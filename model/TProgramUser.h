@@ -91,6 +91,20 @@ public:
     bool Save_User(TProgramUser& Account);
     bool Save() { return Save_User(*this); }
     bool Is_Admin() const { return User_Type == 0; }
+    // Door rights, the same wherever passages are filtered by door: an administrator sees
+    // every door; another operator only the doors of his list, and none when it names none.
+    bool No_Doors() const;
+    // Whether a passage through that door may be shown; a row without a door (below 1)
+    // is shown to every operator who has doors.
+    bool Door_Allowed(int64_t Code_Doors) const;
+    // The list as TDoors::Load_Doors takes it: empty for every door, else the codes
+    // (a list of no numbers loads no door).
+    QString Door_Tree_Codes() const;
+    // The door codes an operator's list names, for a statement; empty for an administrator
+    // (every door) and for an operator without doors (see No_Doors).
+    QString Door_Code_List() const;
+    // The shortest password an operator account takes.
+    static constexpr int MinPasswordLength = 8;
     void Delete_User(TProgramUser* Account);
     // The login dialog; the first start offers the creation of the administrator.
     bool Login();

@@ -80,6 +80,7 @@ void TPDeviceLib::Replace_Link()
     std::shared_ptr<TPHaberlesme> old;
     {
         std::lock_guard g(FLinkLock);
+        fresh->Options.Password = FPassword;
         old = std::exchange(FHaberlesme, fresh);
     }
     // an exchange still waiting on the old link holds its own reference
@@ -89,7 +90,10 @@ QString TPDeviceLib::Password() const { return tarnCrypto::Convert_UInt64_To_ASC
 
 void TPDeviceLib::SetPassword(const QString& Value)
 {
-    Haberlesme()->Options.Password = tarnCrypto::Convert_ASCII_To_UInt64(Value);
+    const uint64_t key = tarnCrypto::Convert_ASCII_To_UInt64(Value);
+    std::lock_guard g(FLinkLock);
+    FPassword = key;
+    FHaberlesme->Options.Password = key;
 }
 
 bool TPDeviceLib::IsBusy() const { return Haberlesme()->Mesgul; }

@@ -108,6 +108,8 @@ public:
     TPDeviceLib(const TPDeviceLib&) = delete;
     TPDeviceLib& operator=(const TPDeviceLib&) = delete;
 
+    // The key of the panel link from its text (up to 8 characters); kept for every
+    // later link of this library until set again.
     QString Password() const;
     void SetPassword(const QString& Value);
 
@@ -287,5 +289,8 @@ private:
 
     mutable std::mutex FLinkLock; // guards only the pointer swap, never held while waiting
     std::shared_ptr<TPHaberlesme> FHaberlesme;
+    // The link key as set; every new link takes it, so a replaced link still speaks
+    // the device's key.
+    uint64_t FPassword = 0;
     std::atomic<bool> FThreadTerminated{true};
 };

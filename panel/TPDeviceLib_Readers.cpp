@@ -227,7 +227,7 @@ void TReader::Set_Reader_Name(const QString& Value)
 {
     FReader_Name = tarnStr::Trim(Value);
     if (FReader_Name.isEmpty())
-        FReader_Name = QStringLiteral("Reader-") + QString::number(Reader_Num);
+        FReader_Name = QStringLiteral("Okuyucu-") + QString::number(Reader_Num);
 }
 
 void TReader::Assign(const TReader& A)

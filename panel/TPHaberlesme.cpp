@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -89,6 +90,14 @@ bool TPHaberlesme::TAkis::Tum_Veriler_Geldi(const TBytes& Akis)
         return false;
     const uint32_t n = Gelecek_Miktar(Akis);
     return n > 0 && n <= Akis.size();
+}
+
+// True when the receive buffer holds one whole frame with its byte sum right and
+// nothing behind it: the panel has said all it is going to say about this request.
+bool TPHaberlesme::Yanit_Temiz() const
+{
+    return FYanit.size() >= size_t(PanelProtocol::Frame_Overhead) && TAkis::Gelecek_Miktar(FYanit) == FYanit.size() &&
+           Checksum_Dogru();
 }
 
 // ---------------------------------------------------------------- frame
@@ -350,6 +359,10 @@ bool TPHaberlesme::Gonder_Comport(const QString& Source, uint32_t Port, uint8_t 
         FYanit.clear();
         Set_Port(Source, int(Port));
         bool sent = Com_Port_Ac();
+        // What the panel still sent after the last exchange went wrong is no answer to
+        // this request.
+        if (sent && FHat_Kirli)
+            Hatti_Bosalt();
         if (sent) {
             const qint64 n = FComPort->write(reinterpret_cast<const char*>(Paket.data()), qint64(Paket.size()));
             while (FComPort->bytesToWrite() > 0 && FComPort->waitForBytesWritten(int(PDevice_Const::Command_TimeOut)))
@@ -365,11 +378,41 @@ bool TPHaberlesme::Gonder_Comport(const QString& Source, uint32_t Port, uint8_t 
         } else {
             ok = Bekle_Yanit(false, Source, Port, Komut, TimeOut, Veri_Al, Stop, mark);
         }
+        FHat_Kirli = !(sent && ok && !mark && TimeOut > 0 && Yanit_Temiz());
+        if (FHat_Kirli && sent)
+            Hatti_Bosalt();
     } catch (...) {
         ok = false;
+        FHat_Kirli = true;
     }
     Com_Port_Kapat();
     return mark ? false : ok;
+}
+
+// Reads and drops bytes until the line has been silent for the time a frame takes at
+// the line's rate, or the command time-out has run out.
+void TPHaberlesme::Hatti_Bosalt()
+{
+    const qint64 quiet = Sessizlik_Suresi(FBaud);
+    QElapsedTimer all;
+    all.start();
+    QElapsedTimer silent;
+    silent.start();
+    while (silent.elapsed() < quiet && all.elapsed() < qint64(PDevice_Const::Command_TimeOut)) {
+        if (FComPort->bytesAvailable() == 0)
+            FComPort->waitForReadyRead(1);
+        if (FComPort->bytesAvailable() > 0) {
+            FComPort->readAll();
+            silent.restart();
+        }
+    }
+}
+
+int TPHaberlesme::Sessizlik_Suresi(int Baud)
+{
+    // ten bits a byte, a frame of up to 256 bytes, never below 20 ms
+    constexpr int64_t bits = 256 * 10;
+    return int(std::max<int64_t>(20, (bits * 1000 + Baud - 1) / std::max(Baud, 1)));
 }
 
 bool TPHaberlesme::Network_Attempt(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket,
@@ -411,8 +454,15 @@ bool TPHaberlesme::Gonder_Network(const QString& Source, uint32_t Port, uint8_t 
             if (!ok)
                 FNetwork->Disconnect();
         }
+        // A reply carries nothing that ties it to its request: after a time-out, a stop,
+        // a spoilt or cut reply, or a request sent without waiting, whatever the panel
+        // still sends would pass for the answer to the next request. The next one goes
+        // out on a new connection instead.
+        if (!(ok && !mark && TimeOut > 0 && Yanit_Temiz()))
+            FNetwork->Disconnect();
         return mark ? false : ok;
     } catch (...) {
+        FNetwork->Disconnect();
         return false;
     }
 }

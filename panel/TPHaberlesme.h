@@ -59,6 +59,8 @@ public:
     TBytes Paket_Hazirla(uint32_t Device_Num, uint8_t Komut, const TBytes& Veri);
     static uint8_t Checksum_Hesapla(const TBytes& Veri, int Uzunluk);
     bool Checksum_Dogru() const;
+    // The receive buffer is exactly one frame with a right byte sum.
+    bool Yanit_Temiz() const;
     void Yanit_Islemleri(uint8_t Komut, bool Sure_Doldu, bool Veri_Al);
 
     // payload cipher
@@ -108,10 +110,15 @@ private:
                      bool Stop, bool& Stop_Mark);
     void Com_Port_Kapat();
     void EnsureSerial();
+    // Serial line: drops what arrives until the line is silent for a frame's time.
+    void Hatti_Bosalt();
+    static int Sessizlik_Suresi(int Baud);
 
     std::unique_ptr<QSerialPort> FComPort;
     std::unique_ptr<TMyTCPClient> FNetwork;
     std::unique_ptr<TNetworkServer> FTCPServer;
     QString FPortName;
     int FBaud = 115200;
+    // The last serial exchange went wrong: the panel may still be sending.
+    bool FHat_Kirli = false;
 };

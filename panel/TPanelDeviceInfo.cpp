@@ -86,6 +86,7 @@ void TPanelDeviceInfo::Assign(const TPanelDeviceInfo& S)
     Local_Sensors.Assign(S.Local_Sensors);
     Spare_Byte = S.Spare_Byte;
     Default_Key = S.Default_Key;
+    Link_Key = S.Link_Key;
     App_Id = S.App_Id;
     File_No = S.File_No;
     Sector_No = S.Sector_No;
@@ -188,6 +189,7 @@ TBytes TPanelDeviceInfo::ToBytes() const
     out.AddBytes(week.Encode());
     out.AddBytes(Ansi::Encode(Relay_Names.ToText()));
     out.AddInt64(int64_t(Log_Event_Options.Encode()));
+    out.AddBytes(tarnCrypto::Encode_Buffer(Ansi::Encode(Link_Key), true));
     return out.ToBytes();
 }
 
@@ -307,6 +309,8 @@ void TPanelDeviceInfo::FromBytes(const TBytes& Bytes)
     if (in.Size() > 0)
         Relay_Names.FromText(Ansi::Decode(in.GetBytes()));
     Log_Event_Options.Decode(uint64_t(in.GetInt64(int64_t(Log_Event_Options.Encode()))));
+    if (f >= 107 && in.Size() > 0)
+        Link_Key = Ansi::Decode(tarnCrypto::Decode_Buffer(in.GetBytes(), true));
 }
 
 int TPanelDeviceInfo::Digits_To_Int(const QString& Text)
@@ -359,7 +363,7 @@ const QStringList& TPanelDeviceInfo::Fire_Sensor_Task_Texts()
 
 const QStringList& TPanelDeviceInfo::Tamper_Sensor_Task_Texts()
 {
-    static const QStringList t{disabledText(), u("Tamper Switch"), u("Sinyal Gelince Geçişleri Engelle"),
+    static const QStringList t{disabledText(), u("Sabotaj Anahtarı"), u("Sinyal Gelince Geçişleri Engelle"),
                                u("Sinyal Oldukça Geçişleri Engelle"), u("Dönüşümlü")};
     return t;
 }

@@ -52,14 +52,14 @@ public:
         virtual void AddObject(const QString& S, int Object) = 0;
     };
 
-    static constexpr int Format = 106;
+    static constexpr int Format = 107;
 
     TPanelDeviceInfo();
     TPanelDeviceInfo(const TPanelDeviceInfo&) = delete;
     TPanelDeviceInfo& operator=(const TPanelDeviceInfo&) = delete;
     void Assign(const TPanelDeviceInfo& Source);
 
-    // The stored form (format 106). Reading takes every earlier format from 100 on;
+    // The stored form (format 107). Reading takes every earlier format from 100 on;
     // a shorter form or an older format changes nothing, and a form cut short keeps
     // the values of what it lacks.
     TBytes ToBytes() const;
@@ -107,6 +107,9 @@ public:
     TPDeviceLib::TLocalSensorSettings Local_Sensors;
     uint8_t Spare_Byte = 0;
     QString Default_Key;
+    // The key of the panel link (the panel's communication password, up to 8
+    // characters); empty is key 0. Stored encoded, as the card key.
+    QString Link_Key;
     uint32_t App_Id = 0x201703;
     uint8_t File_No = 5;
     uint8_t Sector_No = 3;

@@ -238,12 +238,15 @@ TExcelApplication& TExcel::Excel() const
     return *FXL;
 }
 
-void TExcel::Open_Shared_Sheet(THolder& Held, const QString& SheetName)
+void TExcel::Open_Shared_Sheet(THolder& Held, const QString& Title)
 {
+    const QString name = TExcelSheet::Name_Of_Title(Title);
     if (Held && !Held->Visible())
         Held.reset();
     if (!Held)
-        Held = THolder(new TExcel(false, SheetName), [](TExcel* Excel) { delete Excel; });
+        Held = THolder(new TExcel(false, name), [](TExcel* Excel) { delete Excel; });
     else
-        Held->AddSheet(SheetName, false);
+        Held->AddSheet(name, false);
+    if (Held->FActiveSheet.Sheet)
+        Held->FActiveSheet.Sheet->Title = tarnStr::Trim(Title);
 }

@@ -71,9 +71,10 @@ public:
     const TExcelActiveSheet& ActiveSheet() const { return FActiveSheet; }
 
     // The shared object of the model container: a hidden one is freed, then one is made
-    // with the sheet, or the sheet is added to the one held.
+    // with a sheet for the title, or the sheet is added to the one held. The sheet is
+    // named by what of the title a name can hold; its file keeps the whole title.
     using THolder = std::unique_ptr<TExcel, void (*)(TExcel*)>;
-    static void Open_Shared_Sheet(THolder& Held, const QString& SheetName);
+    static void Open_Shared_Sheet(THolder& Held, const QString& Title);
 
 private:
     TExcelSheet& Sheet() const;

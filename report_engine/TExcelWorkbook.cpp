@@ -5,17 +5,22 @@
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
 #include "platform/TColor.h"
+#include "platform/TMessageSink.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -89,8 +94,31 @@ void TExcelRange::SetCells(const QString& Value)
     const bool merged = !FSheet->FMergeRows.empty();
     for (int r = FRow1; r <= FRow2; ++r)
         for (int c = FCol1; c <= FCol2; ++c)
-            if (!merged || !FSheet->Covered(r, c))
-                FSheet->Cell(r, c).Text = text;
+            if (!merged || !FSheet->Covered(r, c)) {
+                auto& cell = FSheet->Cell(r, c);
+                cell.Text = text;
+                cell.Number = false;
+            }
+}
+
+void TExcelRange::SetCells(double Value)
+{
+    if (!std::isfinite(Value))
+        Refuse(QStringLiteral("A cell holds no infinite number"));
+    const bool merged = !FSheet->FMergeRows.empty();
+    for (int r = FRow1; r <= FRow2; ++r)
+        for (int c = FCol1; c <= FCol2; ++c)
+            if (!merged || !FSheet->Covered(r, c)) {
+                auto& cell = FSheet->Cell(r, c);
+                cell.Text = std::bit_cast<uint64_t>(Value);
+                cell.Number = true;
+            }
+}
+
+void TExcelRange::SetNumberFormat(const QString& Format)
+{
+    const uint16_t index = FSheet->Workbook().Number_Format_Index(Format);
+    Restyle([&](TExcelStyle& S) { S.NumFormat = index; });
 }
 
 QString TExcelRange::Cells() const
@@ -320,6 +348,46 @@ void TExcelSheet::Check_Name(const QString& Name)
         Refuse(QStringLiteral("%1 (\"%2\")").arg(LxwText(e), Name));
 }
 
+QString TExcelSheet::Name_Of_Title(const QString& Title)
+{
+    QString name;
+    name.reserve(Title.size());
+    for (const QChar ch : Title) {
+        switch (ch.unicode()) {
+        case u'/':
+        case u'\\':
+        case u':': name += u'-'; break;
+        case u'[': name += u'('; break;
+        case u']': name += u')'; break;
+        case u'?':
+        case u'*': break;
+        default: name += ch.isSpace() ? QChar(u' ') : ch;
+        }
+    }
+    const auto tidy = [](QString s) {
+        s = s.simplified();
+        while (s.startsWith(u'\'') || s.endsWith(u'\''))
+            s = (s.startsWith(u'\'') ? s.mid(1) : s.left(s.size() - 1)).trimmed();
+        return s;
+    };
+    name = tidy(name);
+    constexpr int Limit = LXW_SHEETNAME_MAX;
+    constexpr int Reach = 12; // a word cut this far back still keeps most of the title
+    if (name.toUcs4().size() > Limit) {
+        int cut = Limit;
+        // never between the halves of a surrogate pair
+        while (name.left(cut).toUcs4().size() > Limit || (cut > 0 && name.at(cut - 1).isHighSurrogate()))
+            --cut;
+        if (name.at(cut) != u' ') {
+            const int blank = name.lastIndexOf(u' ', cut - 1);
+            if (blank >= cut - Reach && blank > 0)
+                cut = blank;
+        }
+        name = tidy(name.left(cut));
+    }
+    return name;
+}
+
 void TExcelSheet::SetName(const QString& Name)
 {
     Check_Name(Name);
@@ -425,7 +493,15 @@ const char* TExcelSheet::Text(uint64_t Ref) const
 QString TExcelSheet::Value(int Row, int Col) const
 {
     const TCell* c = Find(Row, Col);
+    if (c && c->Number)
+        return QString::number(std::bit_cast<double>(c->Text), 'g', 17);
     return c && c->Text ? QString::fromUtf8(Text(c->Text)) : QString();
+}
+
+bool TExcelSheet::IsNumber(int Row, int Col) const
+{
+    const TCell* c = Find(Row, Col);
+    return c && c->Number;
 }
 
 const TExcelStyle& TExcelSheet::Style(int Row, int Col) const
@@ -468,7 +544,7 @@ size_t TExcelWorkbook::TStyleHash::operator()(const TExcelStyle& S) const noexce
     uint64_t h = uint32_t(S.Fill);
     h = h * 0x9E3779B97F4A7C15ull ^ uint32_t(S.FontColor);
     h = h * 0x9E3779B97F4A7C15ull ^ uint32_t(S.BorderColor);
-    h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t(S.FontName) << 16 | S.FontSize);
+    h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t(S.NumFormat) << 32 | uint64_t(S.FontName) << 16 | S.FontSize);
     h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t(S.Bold) | uint64_t(S.Italic) << 1 | uint64_t(S.Underline) << 2 |
                                      uint64_t(S.Border) << 8 | uint64_t(S.HAlign) << 16 | uint64_t(S.VAlign) << 24);
     return size_t(h ^ (h >> 29));
@@ -479,6 +555,7 @@ TExcelWorkbook::TExcelWorkbook()
     FStyles.emplace_back();
     FStyleIndex.emplace(FStyles.front(), 0);
     FFontNames.emplace_back();
+    FNumFormats.emplace_back();
     FSheets.push_back(std::make_unique<TExcelSheet>(*this, QStringLiteral("Sayfa1")));
     FActive = FSheets.front().get();
 }
@@ -547,6 +624,19 @@ uint16_t TExcelWorkbook::Font_Name_Index(const QString& Name)
     return uint16_t(FFontNames.size() - 1);
 }
 
+uint16_t TExcelWorkbook::Number_Format_Index(const QString& Format)
+{
+    if (Format.isEmpty() || Format.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
+        return 0;
+    for (size_t i = 1; i < FNumFormats.size(); ++i)
+        if (FNumFormats[i] == Format)
+            return uint16_t(i);
+    if (FNumFormats.size() > UINT16_MAX)
+        Refuse(QStringLiteral("Too many number formats"));
+    FNumFormats.push_back(Format);
+    return uint16_t(FNumFormats.size() - 1);
+}
+
 void TExcelWorkbook::Close()
 {
     for (const auto& s : FSheets)
@@ -556,7 +646,7 @@ void TExcelWorkbook::Close()
 
 QString TExcelWorkbook::File_Stem() const
 {
-    QString s = tarnStr::Trim(FActive->Name());
+    QString s = tarnStr::Trim(FActive->Title.isEmpty() ? FActive->Name() : FActive->Title);
     for (QChar& ch : s)
         if (!ch.isLetter() && !ch.isDigit() && ch != u' ' && ch != u'-' && ch != u'_')
             ch = u'_';
@@ -570,11 +660,13 @@ lxw_color_t LxwColor(int32_t Rgb)
     return Rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(Rgb);
 }
 
-lxw_format* NewFormat(lxw_workbook* Book, const TExcelStyle& S, const QString& FontName)
+lxw_format* NewFormat(lxw_workbook* Book, const TExcelStyle& S, const QString& FontName, const QString& NumFormat)
 {
     lxw_format* f = workbook_add_format(Book);
     if (!f)
         Refuse(LxwText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    if (!NumFormat.isEmpty())
+        format_set_num_format(f, NumFormat.toUtf8().constData());
     if (!FontName.isEmpty())
         format_set_font_name(f, FontName.toUtf8().constData());
     if (S.FontSize)
@@ -632,7 +724,8 @@ void TExcelWorkbook::SaveAs(const QString& FileName)
         std::vector<lxw_format*> formats(FStyles.size(), nullptr);
         const auto format = [&](uint32_t i) {
             if (i != 0 && !formats[i])
-                formats[i] = NewFormat(book, FStyles[i], FFontNames[FStyles[i].FontName]);
+                formats[i] = NewFormat(book, FStyles[i], FFontNames[FStyles[i].FontName],
+                                       FNumFormats[FStyles[i].NumFormat]);
             return formats[i];
         };
         for (const auto& s : FSheets) {
@@ -655,7 +748,10 @@ void TExcelWorkbook::SaveAs(const QString& FileName)
                     check(worksheet_set_row(ws, lxw_row_t(r), row.Height, nullptr));
                 for (size_t c = 0; c < row.Cells.size(); ++c) {
                     const auto& cell = row.Cells[c];
-                    if (cell.Text)
+                    if (cell.Number)
+                        check(worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c),
+                                                     std::bit_cast<double>(cell.Text), format(cell.Style)));
+                    else if (cell.Text)
                         check(worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), s->Text(cell.Text),
                                                      format(cell.Style)));
                     else if (cell.Style)
@@ -697,6 +793,28 @@ std::function<bool(const QString&)>& TExcelApplication::Opener()
         return QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
     };
     return open;
+}
+
+std::function<bool(const QString&)>& TExcelApplication::Folder_Opener()
+{
+    static std::function<bool(const QString&)> open = [] {
+        std::function<bool(const QString&)> f;
+        // the desktop hands folders over through xdg-open; without it a button would do nothing
+        if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+            f = [](const QString& Folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(Folder)); };
+        return f;
+    }();
+    return open;
+}
+
+QString TExcelApplication::Not_Opened_Text(const QString& FileName, bool Folder)
+{
+    QString text = QStringLiteral("Excel dosyası kaydedildi, ancak bu bilgisayarda onu açacak bir program "
+                                  "bulunamadı.\n\nDosya:\n") +
+                   QDir::toNativeSeparators(FileName);
+    if (Folder)
+        text += QStringLiteral("\n\nDosyanın bulunduğu klasör açılsın mı?");
+    return text;
 }
 
 TExcelWorkbook& TExcelApplication::Workbooks(int Index) const
@@ -764,9 +882,17 @@ void TExcelApplication::SetVisible(bool Value)
             book->Close();
         }
     FVisible = false;
-    for (const QString& file : FWritten)
-        if (!Opener() || !Opener()(file))
-            Refuse(QStringLiteral("No application opened %1").arg(file));
+    for (const QString& file : FWritten) {
+        if (Opener() && Opener()(file))
+            continue;
+        // the file is there: say where, never an error
+        const auto& folder = Folder_Opener();
+        const int answer = TMessageSink::Current().Message(nullptr, Not_Opened_Text(file, bool(folder)),
+                                                           QStringLiteral("Bilgi"),
+                                                           MB_ICONINFORMATION | (folder ? MB_YESNO : MB_OK));
+        if (folder && answer == IDYES)
+            folder(QFileInfo(file).absolutePath());
+    }
 }
 
 void TExcelApplication::Quit()

@@ -51,6 +51,7 @@ struct TExcelStyle
     int32_t BorderColor = -1;   // automatic
     uint16_t FontName = 0;      // index into the workbook's font names; 0 the default font
     uint16_t FontSize = 0;      // points; 0 the default size
+    uint16_t NumFormat = 0;     // index into the workbook's number formats; 0 "General"
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -80,6 +81,10 @@ public:
 
     // The value: every cell of the range, but only the top-left one of a merged area.
     void SetCells(const QString& Value);
+    // A number (dates and times as the spreadsheet's day numbers, the same as TDateTime).
+    void SetCells(double Value);
+    // How numbers show ("dd.mm.yyyy", "hh:mm:ss", "[h]:mm:ss", ...); empty: "General".
+    void SetNumberFormat(const QString& Format);
     QString Cells() const; // the top-left cell's text
     // The whole range becomes one cell; the top-left value stays, the others go.
     void Merge();
@@ -144,8 +149,9 @@ class TExcelSheet
 public:
     struct TCell
     {
-        uint64_t Text = 0; // 0: no value
+        uint64_t Text = 0; // 0: no value; with Number the bits of the number
         uint32_t Style = 0;
+        bool Number = false;
     };
     struct TRow
     {
@@ -165,18 +171,27 @@ public:
 
     TExcelWorkbook& Workbook() const { return *FBook; }
     const QString& Name() const { return FName; }
+    // The whole title of what the sheet holds, when it is longer than a name may be; the
+    // written file is named after it. Empty: the name.
+    QString Title;
     // Refuses what the file format refuses, and a name another sheet of the book bears.
     void SetName(const QString& Name);
     // The file format's rules on a sheet name (length, characters, apostrophes).
     static void Check_Name(const QString& Name);
+    // A name the rules take for a title: "/", "\\" and ":" become "-", "[" and "]"
+    // brackets, "?" and "*" go, apostrophes at either end go; a title longer than a name
+    // may be is cut at the last blank within reach of the limit, else at the limit.
+    // Empty when nothing is left.
+    static QString Name_Of_Title(const QString& Title);
 
     bool DisplayGridlines = true;
 
     // "A1", "B2:F3", with or without "$"; a cell outside the sheet is refused.
     TExcelRange Range(const QString& Address);
 
-    // What was written, cell by cell (0-based).
+    // What was written, cell by cell (0-based); a number as its shortest text.
     QString Value(int Row, int Col) const;
+    bool IsNumber(int Row, int Col) const;
     const TExcelStyle& Style(int Row, int Col) const;
     double RowHeight(int Row) const;   // -1: the default
     double ColumnWidth(int Col) const; // -1: the default
@@ -235,6 +250,8 @@ public:
     size_t Style_Count() const { return FStyles.size(); }
     uint16_t Font_Name_Index(const QString& Name);
     const QString& Font_Name(uint16_t Index) const { return FFontNames[Index]; }
+    uint16_t Number_Format_Index(const QString& Format);
+    const QString& Number_Format(uint16_t Index) const { return FNumFormats[Index]; }
 
     // Writes the book as .xlsx; the sheets' cells are released as they are written.
     // Errors of the writer are raised with its message.
@@ -242,8 +259,8 @@ public:
     // Once shown the book is closed: its contents are released and its sheets refuse ranges.
     bool Closed() const { return FClosed; }
     void Close();
-    // The name an export of this book gets: its active sheet's name with every character
-    // but letters, digits, blank, "-" and "_" replaced.
+    // The name an export of this book gets: its active sheet's title (else its name) with
+    // every character but letters, digits, blank, "-" and "_" replaced.
     QString File_Stem() const;
 
 private:
@@ -256,6 +273,7 @@ private:
     std::vector<TExcelStyle> FStyles;
     std::unordered_map<TExcelStyle, uint32_t, TStyleHash> FStyleIndex;
     std::vector<QString> FFontNames;
+    std::vector<QString> FNumFormats;
     bool FClosed = false;
 };
 
@@ -277,7 +295,9 @@ public:
 
     // Showing writes every workbook into the export folder and opens it with the desktop's
     // application; the books are then released, so the application is hidden again and
-    // an export is never written twice. A failed write raises and opens nothing.
+    // an export is never written twice. A failed write raises and opens nothing. A file
+    // the desktop cannot open is no error: an information box tells where it was written
+    // and, where the desktop can open folders, offers to open its folder.
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     void Quit();
@@ -290,6 +310,12 @@ public:
     // How a written file reaches the desktop: QDesktopServices in the station, a recorder
     // in tests. False when nothing opened it.
     static std::function<bool(const QString& FileName)>& Opener();
+    // How the export folder reaches the desktop's file manager; empty when the desktop
+    // has no way to open one (then the box offers no button).
+    static std::function<bool(const QString& Folder)>& Folder_Opener();
+    // The information of a file written but not opened; Folder tells whether the box
+    // offers to open the folder.
+    static QString Not_Opened_Text(const QString& FileName, bool Folder);
 
 private:
     TExcelApplication() = default;

@@ -246,7 +246,7 @@ QToolButton* Glyph_Button(QWidget* Parent, const QString& Caption, QStyle::Stand
 
 TFormPreview::TFormPreview(QWidget* AOwner) : QDialog(AOwner)
 {
-    setWindowTitle(QStringLiteral("tarnReport v1.0.3"));
+    setWindowTitle(QStringLiteral("Rapor Önizleme"));
     setMinimumWidth(650);
     setWindowState(Qt::WindowMaximized);
     auto* layout = new QVBoxLayout(this);

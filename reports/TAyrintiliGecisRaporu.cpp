@@ -18,18 +18,10 @@
 #include "reports/TReportScheme.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <limits>
 
 namespace {
-
-// Equal texts of neighbouring rows share one string.
-void share(QString& Value, QString& Last)
-{
-    if (Value == Last)
-        Value = Last;
-    else
-        Last = Value;
-}
 
 // The texts of a listing's repeated values are made once and shared by their cells.
 
@@ -98,27 +90,25 @@ private:
     std::array<QString, 3> FTexts;
 };
 
-// Trim, with a prefix, of a column's value; the text of the row before is given again
-// when the row shares its value (the listing shares equal texts of neighbouring rows).
+// Trim, with a prefix, of a listed text, made once per distinct text.
 class TTrimmed
 {
 public:
-    explicit TTrimmed(const QString& Prefix = {}) : FPrefix(Prefix) {}
-    const QString& Text(const QString& Value)
+    TTrimmed(const TAyrintiliGecisRaporu& Report, const QString& Prefix) : FReport(&Report), FPrefix(Prefix) {}
+    const QString& Text(TAyrintiliGecisRaporu::TText Id)
     {
-        if (FHas && Value.constData() == FSource.constData() && Value.size() == FSource.size())
-            return FResult;
-        FHas = true;
-        FSource = Value;
-        FResult = FPrefix + tarnStr::Trim(Value);
-        return FResult;
+        if (Id >= FTexts.size())
+            FTexts.resize(size_t(Id) + 1);
+        QString& t = FTexts[Id];
+        if (t.isNull())
+            t = FPrefix + tarnStr::Trim(FReport->Text(Id));
+        return t;
     }
 
 private:
+    const TAyrintiliGecisRaporu* FReport;
     QString FPrefix;
-    QString FSource;
-    QString FResult;
-    bool FHas = false;
+    std::vector<QString> FTexts;
 };
 
 // The columns of print and sheet, in their order.
@@ -170,9 +160,12 @@ static_assert(int(cOzel_Grup4) - int(cKart_No) == int(TReportScheme::pcOzel_Grup
 class TValues
 {
 public:
-    explicit TValues(bool Print)
-        : FPrefix(Print ? QStringLiteral("  ") : QString()), FDirections(FPrefix), FEvents(FPrefix), FPhone1(FPrefix), FPhone2(FPrefix), FZone(FPrefix), FDoor(FPrefix),
-          FGroups{TTrimmed(FPrefix), TTrimmed(FPrefix), TTrimmed(FPrefix), TTrimmed(FPrefix)}
+    TValues(const TAyrintiliGecisRaporu& Report, bool Print)
+        : FReport(Report), FPrefix(Print ? QStringLiteral("  ") : QString()), FDirections(FPrefix), FEvents(FPrefix),
+          FPlate(Report, QString()), FPhone1(Report, FPrefix), FPhone2(Report, FPrefix), FZone(Report, FPrefix),
+          FDoor(Report, FPrefix),
+          FGroups{TTrimmed(Report, FPrefix), TTrimmed(Report, FPrefix), TTrimmed(Report, FPrefix),
+                  TTrimmed(Report, FPrefix)}
     {
     }
 
@@ -188,7 +181,7 @@ public:
             return FDay;
         }
         case cSaat: return FTimes.Text(R.Log_Hour);
-        case cAd_Soyad: return FPrefix + TAyrintiliGecisRaporu::Kisi_Adi(R);
+        case cAd_Soyad: return Name(R);
         case cPlaka: return FPlate.Text(R.Plaka_No);
         case cKart_No: return Card(R.Card_Id);
         case cKart_No2: return Card(R.Kart_No2);
@@ -213,6 +206,19 @@ private:
         return t.isEmpty() ? t : FPrefix + t;
     }
 
+    // The shown name, made once per name and owner.
+    const QString& Name(const TAyrintiliGecisRaporu::TRow& R)
+    {
+        const bool vehicle = (R.Group_Type & 0xFF) == 3;
+        const uint64_t key = uint64_t(R.Person_Name) << 32 | (vehicle ? R.Person_Name_Car : UINT32_MAX);
+        auto [it, added] = FNames.try_emplace(key);
+        if (added)
+            it->second = FPrefix + FReport.Kisi_Adi(R);
+        return it->second;
+    }
+
+    const TAyrintiliGecisRaporu& FReport;
+    std::unordered_map<uint64_t, QString> FNames;
     QString FPrefix;
     TTimeTexts FTimes;
     TDirectionTexts FDirections;
@@ -248,9 +254,9 @@ uint32_t TAyrintiliGecisRaporu::Row_Object(int32_t Direction, int32_t Event)
     return ((uint32_t(Direction) & 0x7FFF) << 15) | 0x10000000u | (uint32_t(Event) & 0x7FFF);
 }
 
-QString TAyrintiliGecisRaporu::Kisi_Adi(const TRow& Row)
+QString TAyrintiliGecisRaporu::Kisi_Adi(const TRow& Row) const
 {
-    return Kisi_Adi(Row.Person_Name, Row.Person_Name_Car, Row.Group_Type);
+    return Kisi_Adi(Text(Row.Person_Name), Text(Row.Person_Name_Car), Row.Group_Type);
 }
 
 QString TAyrintiliGecisRaporu::Kisi_Adi(const QString& Person_Name, const QString& Person_Name_Car, int32_t Group_Type)
@@ -294,7 +300,12 @@ void TAyrintiliGecisRaporu::Rapor_Sutunlari()
 void TAyrintiliGecisRaporu::Raporla()
 {
     TReportScheme::Listele(
-        Grid, Grid_Draw, [this] { FRows.clear(); }, [this] { Rapor_Sutunlari(); }, [this] { Sorgu_Olustur(); });
+        Grid, Grid_Draw,
+        [this] {
+            TRows().swap(FRows);
+            FTexts.Clear();
+        },
+        [this] { Rapor_Sutunlari(); }, [this] { Sorgu_Olustur(); });
 }
 
 void TAyrintiliGecisRaporu::Sorgu_Hazirla(TADOQuery& Q)
@@ -327,7 +338,8 @@ QString TAyrintiliGecisRaporu::Sorgu_Metni()
 
 void TAyrintiliGecisRaporu::Sorgu_Olustur()
 {
-    FRows.clear();
+    TRows().swap(FRows);
+    FTexts.Clear();
     // Fields by position, looked up once.
     enum { fDirection, fCard_Id, fLog_Hour, fEvent, fPerson_Name, fDoor_Name, fDoor_Group_Name, fPlaka_No,
            fPerson_Name_Car, fGroup_Type, fIndeks, fCode_Parent_Organizasyon, fOrganizasyon_Text, fKart_No2,
@@ -337,46 +349,38 @@ void TAyrintiliGecisRaporu::Sorgu_Olustur()
         "Person_Name_Car", "Group_Type", "Indeks", "Code_Parent_Organizasyon", "Organizasyon_Text", "Kart_No2",
         "Telefon1", "Telefon2", "Ozel_Grup1_Text", "Ozel_Grup2_Text", "Ozel_Grup3_Text", "Ozel_Grup4_Text"};
     int at[fCount];
-    TRow last;
+    // the organisations' texts, one string each
+    std::unordered_map<TText, QString> organisations;
     const auto opened = [&](TADOQueryRS& Q) {
-        // The server tells the count; the file engine does not.
-        if (const int64_t count = Q.RecordCount(); count > 0)
-            FRows.reserve(size_t(count));
         for (int i = 0; i < fCount; ++i)
             at[i] = Q.FieldNo(QString::fromLatin1(names[i]));
     };
     const auto each = [&](TADOQueryRS& Q) {
         const auto field = [&](int Which) -> TADORecordsetField& { return Q.Fields(at[Which]); };
-        TRow r;
+        const auto text = [&](int Which) { return FTexts.Add(field(Which).AsString()); };
+        TRow& r = FRows.emplace_back();
         r.Direction = field(fDirection).AsInteger();
         r.Card_Id = field(fCard_Id).AsLargeInt();
         r.Log_Hour = field(fLog_Hour).AsDateTime();
         r.Event = field(fEvent).AsInteger();
-        r.Person_Name = field(fPerson_Name).AsString();
-        r.Door_Name = field(fDoor_Name).AsString();
-        r.Door_Group_Name = field(fDoor_Group_Name).AsString();
-        r.Plaka_No = field(fPlaka_No).AsString();
-        r.Person_Name_Car = field(fPerson_Name_Car).AsString();
+        r.Person_Name = text(fPerson_Name);
+        r.Door_Name = text(fDoor_Name);
+        r.Door_Group_Name = text(fDoor_Group_Name);
+        r.Plaka_No = text(fPlaka_No);
+        r.Person_Name_Car = text(fPerson_Name_Car);
         r.Group_Type = field(fGroup_Type).AsInteger();
         r.Indeks = field(fIndeks).AsLargeInt();
         r.Code_Parent_Organizasyon = field(fCode_Parent_Organizasyon).AsLargeInt();
-        r.Organizasyon_Text = field(fOrganizasyon_Text).AsString();
+        const TText organisation = text(fOrganizasyon_Text);
+        auto [known, added] = organisations.try_emplace(organisation);
+        if (added)
+            known->second = FTexts.Text(organisation);
+        r.Organizasyon_Text = known->second;
         r.Kart_No2 = field(fKart_No2).AsLargeInt();
-        r.Telefon1 = field(fTelefon1).AsString();
-        r.Telefon2 = field(fTelefon2).AsString();
+        r.Telefon1 = text(fTelefon1);
+        r.Telefon2 = text(fTelefon2);
         for (int i = 0; i < 4; ++i)
-            r.Ozel_Grup_Text[size_t(i)] = field(fOzel_Grup1_Text + i).AsString();
-        share(r.Person_Name, last.Person_Name);
-        share(r.Door_Name, last.Door_Name);
-        share(r.Door_Group_Name, last.Door_Group_Name);
-        share(r.Plaka_No, last.Plaka_No);
-        share(r.Person_Name_Car, last.Person_Name_Car);
-        share(r.Organizasyon_Text, last.Organizasyon_Text);
-        share(r.Telefon1, last.Telefon1);
-        share(r.Telefon2, last.Telefon2);
-        for (size_t i = 0; i < 4; ++i)
-            share(r.Ozel_Grup_Text[i], last.Ozel_Grup_Text[i]);
-        FRows.push_back(std::move(r));
+            r.Ozel_Grup_Text[size_t(i)] = text(fOzel_Grup1_Text + i);
     };
     TReportScheme::Kayitlari_Oku([this](TADOQuery& Q) { Sorgu_Hazirla(Q); }, each, opened);
     TReportScheme::Grid_Bitir(Grid, FRows.empty(), [this] { Grid_Doldur(); });
@@ -410,7 +414,7 @@ void TAyrintiliGecisRaporu::Grid_Doldur()
     int64_t count = 0;
     int64_t total = 0;
     const std::vector<int> shown = Shown_Columns();
-    TValues values(false);
+    TValues values(*this, false);
     // Grid->Clear has left every row unmarked: a data row needs no mark of its own.
     const auto newRow = [&] { ++row; };
     const auto caption = [&](const TPiecesArray& Data) { Grid->SetCaptionRow(row, true, Data); };
@@ -493,7 +497,7 @@ void TAyrintiliGecisRaporu::Yazdirma_Satirlari(TPrinterReportControl& Rpt, TRepo
     for (int id : shown)
         columns.push_back({Caption(id), QString::fromUtf16(Columns[id].Control), Columns[id].PrintWidth,
                            Columns[id].PrintAlignment, true});
-    TValues values(true);
+    TValues values(*this, true);
     TOrganizasyonGruplari::Yazdir(Rpt, *Filter, columns, FRows, Progress,
                                   [&](int K, const TRow& R) { return values.Value(shown[size_t(K)], R); });
 }
@@ -510,7 +514,9 @@ void TAyrintiliGecisRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidge
         throw EExcelError(QStringLiteral("Invalid variant operation"));
     TReportSheet::TColumns columns;
     for (int id : Shown_Columns())
-        columns.push_back({Caption(id), Columns[id].SheetWidth, Columns[id].SheetAlignment, true});
+        columns.push_back({Caption(id), Columns[id].SheetWidth, Columns[id].SheetAlignment, true,
+                           Columns[id].Caption ? TReportSheet::Kind_Of(QString::fromUtf16(Columns[id].Caption))
+                                               : TReportSheet::skText});
     TReportSheet sheet(*excel, *Filter, Border_Color, columns);
     Sayfa_Yaz(sheet, progress);
     excel->Excel().SetVisible(true);
@@ -519,7 +525,7 @@ void TAyrintiliGecisRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidge
 void TAyrintiliGecisRaporu::Sayfa_Yaz(TReportSheet& Sheet, TReportProgress& Progress)
 {
     const std::vector<int> shown = Shown_Columns();
-    TValues values(false);
+    TValues values(*this, false);
     TOrganizasyonGruplari::Sayfa_Yaz(Sheet, *Filter, FRows, Progress,
                                      [&](int K, const TRow& R) { return values.Value(shown[size_t(K)], R); });
 }

@@ -5,14 +5,18 @@
 // painter of the caption rows) is the scheme the other reports follow.
 //
 // A listing reads its rows once into Rows and releases the query; the grid, printing
-// and export walk Rows.
+// and export walk Rows. A row keeps its texts as numbers of the listing's texts, each
+// distinct text held once, so a listing of a million passages holds little more than
+// their numbers.
 
+#include "controls/TGridTexts.h"
 #include "platform/TDrawGrid.h"
 #include "reports/TReportFilter.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,26 +31,29 @@ class TTarnGrid;
 class TAyrintiliGecisRaporu
 {
 public:
+    // A text of a row: its number in the listing's texts (Text).
+    using TText = TGridTexts::TId;
     // One listed passage: the columns the statement selects.
     struct TRow
     {
-        int32_t Direction = 0;
         int64_t Card_Id = 0;
-        TDateTime Log_Hour = 0;
-        int32_t Event = 0;
-        QString Person_Name;
-        QString Door_Name;
-        QString Door_Group_Name;
-        QString Plaka_No;
-        QString Person_Name_Car;
-        int32_t Group_Type = 0;
         int64_t Indeks = 0;
         int64_t Code_Parent_Organizasyon = 0;
-        QString Organizasyon_Text;
         int64_t Kart_No2 = 0;
-        QString Telefon1;
-        QString Telefon2;
-        std::array<QString, 4> Ozel_Grup_Text; // Ozel_Grup1_Text .. Ozel_Grup4_Text
+        TDateTime Log_Hour = 0;
+        int32_t Direction = 0;
+        int32_t Event = 0;
+        int32_t Group_Type = 0;
+        TText Person_Name = TGridTexts::Null;
+        TText Door_Name = TGridTexts::Null;
+        TText Door_Group_Name = TGridTexts::Null;
+        TText Plaka_No = TGridTexts::Null;
+        TText Person_Name_Car = TGridTexts::Null;
+        TText Telefon1 = TGridTexts::Null;
+        TText Telefon2 = TGridTexts::Null;
+        std::array<TText, 4> Ozel_Grup_Text{}; // Ozel_Grup1_Text .. Ozel_Grup4_Text
+        // shared by the rows of one organisation (the grouping passes read it as a text)
+        QString Organizasyon_Text;
     };
 
     TAyrintiliGecisRaporu(TTarnGrid* Grid, int64_t Border_Color);
@@ -78,13 +85,17 @@ public:
     const QString Marker_3 = QStringLiteral("3"); // total
     const QString Marker_4 = QStringLiteral("4"); // grand total
 
-    // The rows of the last listing, in the statement's order.
-    const std::vector<TRow>& Rows() const { return FRows; }
+    // The rows of the last listing, in the statement's order (a deque: a long listing
+    // grows without a second copy of its rows while it is read).
+    using TRows = std::deque<TRow>;
+    const TRows& Rows() const { return FRows; }
 
     // The row object of a passage row: direction in bits 15 and up, a marker bit, the event.
     static uint32_t Row_Object(int32_t Direction, int32_t Event);
+    // A text of the listed rows.
+    QString Text(TText Id) const { return FTexts.Text(Id); }
     // The shown name: a vehicle's owner follows its name in brackets when they differ.
-    static QString Kisi_Adi(const TRow& Row);
+    QString Kisi_Adi(const TRow& Row) const;
     static QString Kisi_Adi(const QString& Person_Name, const QString& Person_Name_Car, int32_t Group_Type);
     // The statement of the current filter (conditions checked), for tests and benchmarks.
     QString Sorgu_Metni();
@@ -100,5 +111,6 @@ private:
     void Sayfa_Yaz(TReportSheet& Sheet, TReportProgress& Progress);
     void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
 
-    std::vector<TRow> FRows;
+    TRows FRows;
+    TGridTexts FTexts;
 };

@@ -269,7 +269,6 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
             auto* d = new TEditDate(Panel_Tarih_Araligi);
             d->setObjectName(Name);
             d->SetAyirac(u'.');
-            d->setFixedWidth(105);
             return d;
         };
         auto time = [&](const char* Name) {
@@ -482,6 +481,19 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
             };
         }
     }
+    // what an empty listing found, over its grid
+    Label_Bos_Rapor = new QLabel(Panel_Form);
+    Label_Bos_Rapor->setObjectName("Label_Bos_Rapor");
+    Label_Bos_Rapor->setWordWrap(true);
+    Label_Bos_Rapor->setMargin(6);
+    Label_Bos_Rapor->setStyleSheet(QStringLiteral("QLabel { background: #FFF8DC; border: 1px solid #E0C878; }"));
+    Label_Bos_Rapor->hide();
+    fl->addWidget(Label_Bos_Rapor);
+    Label_No_Doors = new QLabel(QStringLiteral("Size tanımlı kapı yok."), Panel_Form);
+    Label_No_Doors->setObjectName("Label_No_Doors");
+    Label_No_Doors->setContentsMargins(6, 4, 6, 4);
+    Label_No_Doors->hide();
+    fl->addWidget(Label_No_Doors);
     fl->addWidget(CardPanel_Logs, 1);
 
     PR_Control = std::make_unique<TPrinterReportControl>();
@@ -506,7 +518,6 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
         Tree_Door_ListMouseDown(X, Y);
     };
     CardPanel_Logs->installEventFilter(this);
-    FPanel = Panel_Form;
 }
 
 TFormAyrintiliGecisRaporu::~TFormAyrintiliGecisRaporu()
@@ -516,7 +527,7 @@ TFormAyrintiliGecisRaporu::~TFormAyrintiliGecisRaporu()
         Main_Links.ListMenu_Raporlar->MenuItems().Clear();
     // The reports let go of their grids; when the main window has already freed the
     // page panel, the grids went with it.
-    const bool grids = FPanel;
+    const bool grids = PagePanel();
     auto release = [grids](auto& Report) {
         if (!Report)
             return;
@@ -535,7 +546,7 @@ TFormAyrintiliGecisRaporu::~TFormAyrintiliGecisRaporu()
     release(Log_Islemleri_Class);
     release(Personel_Iceridekiler_Disaridakiler_Raporu_Class);
     // its handlers reach this page
-    delete FPanel.data();
+    Release_Panel();
 }
 
 // ---------------------------------------------------------------- page slots
@@ -623,7 +634,8 @@ void TFormAyrintiliGecisRaporu::Kapi_Agacini_Yukle()
     TTreeNodes& nodes = Tree_Door_List->Items();
     nodes.BeginUpdate();
     try {
-        FMain.Doors().Load_Doors(&DoorList, FMain.Operator().UserInfo().Doors.Door_Codes, 0);
+        Label_No_Doors->setVisible(FMain.Operator().No_Doors());
+        FMain.Doors().Load_Doors(&DoorList, FMain.Operator().Door_Tree_Codes(), 0);
         nodes.Clear();
         FMain.Doors().Fill_Tree(Tree_Door_List, &DoorList, -1, -1, false);
         TDoors::Set_Tree_Images(nodes);
@@ -642,7 +654,7 @@ void TFormAyrintiliGecisRaporu::Ozel_Gruplari_Yukle()
 {
     const TDepartmanlar& groups = FMain.Departmanlar();
     for (int n = 0; n < 4; ++n) {
-        const QString title = groups.Basliklar[size_t(n)];
+        const QString title = groups.Baslik(n);
         for (QCheckBox* c : {Check_Goster_Ozel_Grup[n], Check_Grupla_Ozel_Grup[n]}) {
             c->setText(QStringLiteral(" ") + title);
             // the box and its text
@@ -666,6 +678,9 @@ void TFormAyrintiliGecisRaporu::Ozel_Gruplari_Yukle()
 
 void TFormAyrintiliGecisRaporu::Rapor_ve_Makrolari_Yukle()
 {
+    // the macros' filters are made anew
+    Gosterilen_Tarihleri_Sakla();
+    FShown_Filter = nullptr;
     if (!Ayrintili_Gecis_Raporu_Class)
         Ayrintili_Gecis_Raporu_Class = std::make_unique<TAyrintiliGecisRaporu>(Grids[0], Border_Color);
     if (!Ayrintili_Gecis_Raporu_Gecmeyenler_Class)
@@ -782,6 +797,10 @@ void TFormAyrintiliGecisRaporu::Filtreyi_Forma_Yaz()
     TReportFilter* F = Secili_Filtre();
     if (!F)
         return;
+    // the period the operator set for the report shown so far stays with it
+    if (F != FShown_Filter)
+        Gosterilen_Tarihleri_Sakla();
+    FShown_Filter = F;
     Radio_Direction->SetItemIndex(F->Basarili_Gecisler ? 3 : F->Basarisiz_Gecisler ? 4 : Radio_Direction->ItemIndex());
     Radio_Direction->SetItemIndex(F->Gecis_Yonu);
 
@@ -838,6 +857,7 @@ void TFormAyrintiliGecisRaporu::Filtreyi_Forma_Yaz()
     Label_Report_Caption->setText(F->Report_Caption);
     if (F->Report_Type < Type_Count)
         CardPanel_Logs->setCurrentWidget(Cards[F->Report_Type]);
+    Bos_Rapor_Goster(F->Report_Type);
     Kontrolleri_Duzenle(F->Report_Type);
 }
 
@@ -879,10 +899,57 @@ bool TFormAyrintiliGecisRaporu::Plate_Switch_Enabled() const
     return Check_Goster_Plaka_No->isEnabledTo(Panel_Gosterilecek_Alanlar);
 }
 
-void TFormAyrintiliGecisRaporu::Formu_Filtreye_Yaz(TReportFilter& Filter)
+void TFormAyrintiliGecisRaporu::Tarihleri_Yaz(TReportFilter& Filter)
 {
     Filter.Begin_Time = tarnZaman::MergeDateTime(Edit_Begin_Date->Date(), tarnZaman::ConvertToTime(Edit_Begin_Time->text()));
     Filter.End_Time = tarnZaman::MergeDateTime(Edit_End_Date->Date(), tarnZaman::ConvertToTime(Edit_End_Time->text()));
+}
+
+bool TFormAyrintiliGecisRaporu::Listede(const TReportFilter* Filter) const
+{
+    for (int i = 0; i < Combo_Makrolar->count(); ++i)
+        if (Secili_Filtre(i) == Filter)
+            return true;
+    return false;
+}
+
+void TFormAyrintiliGecisRaporu::Gosterilen_Tarihleri_Sakla()
+{
+    if (FShown_Filter && Listede(FShown_Filter))
+        Tarihleri_Yaz(*FShown_Filter);
+}
+
+QString TFormAyrintiliGecisRaporu::Bos_Rapor_Metni(int Type)
+{
+    QString text = QStringLiteral("Seçilen kriterlere uygun kayıt bulunamadı.");
+    if (Type == 7 || Type == 9)
+        text += QStringLiteral("\nBu raporda yalnızca geçiş yönü \"Giriş\" ya da \"Çıkış\" olan kapılardaki geçişler "
+                               "sayılır; yönü \"Giriş-Çıkış\" olan kapılardaki geçişler sayılmaz.");
+    return text;
+}
+
+bool TFormAyrintiliGecisRaporu::Grid_Bos(const TTarnGrid* G)
+{
+    for (int r = G->FixedRows(); r < G->RowCount(); ++r) {
+        if (G->IsCaptionRow(r))
+            return false;
+        for (int c = G->FixedCols(); c < G->ColCount(); ++c)
+            if (!G->Cells(c, r).isEmpty())
+                return false;
+    }
+    return true;
+}
+
+void TFormAyrintiliGecisRaporu::Bos_Rapor_Goster(int Type)
+{
+    const bool empty = Type >= 0 && Type < Type_Count && FListed_Empty[Type];
+    Label_Bos_Rapor->setText(empty ? Bos_Rapor_Metni(Type) : QString());
+    Label_Bos_Rapor->setVisible(empty);
+}
+
+void TFormAyrintiliGecisRaporu::Formu_Filtreye_Yaz(TReportFilter& Filter)
+{
+    Tarihleri_Yaz(Filter);
 
     TDoors::Get_Checked_Codes(Tree_Door_List->Items(), Filter.Doors);
     TDoors::Get_Checked_Door_Codes(Tree_Door_List->Items(), Filter.Door_Access_Groups, &FMain.Access_Groups());
@@ -1030,9 +1097,14 @@ void TFormAyrintiliGecisRaporu::Rapor_Turu_Calistir(TReport& R, TReportFilter& S
         }
         if (type < Type_Count)
             CardPanel_Logs->setCurrentWidget(Cards[type]);
+        Bos_Rapor_Goster(type);
     };
     try {
+        if (type < Type_Count)
+            FListed_Empty[type] = false;
         R.Raporla();
+        if (type < Type_Count)
+            FListed_Empty[type] = Grid_Bos(Grids[type]);
         QWidget* label = Panel_Progress;
         if (Operation == 1) {
             if constexpr (requires { R.Rapor_Onizleme(*PR_Control, Gosterge, label); })

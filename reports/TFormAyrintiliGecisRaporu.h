@@ -132,6 +132,8 @@ public:
     QToolButton* Btn_Rapor_Onizleme = nullptr;
     QToolButton* Btn_Rapor_Excele_Aktar = nullptr;
     QLabel* Panel_Progress = nullptr;
+    // One line over the report when the operator has no doors: passages give no row.
+    QLabel* Label_No_Doors = nullptr;
     QProgressBar* Gosterge = nullptr;
 
     QWidget* Panel_Filtre = nullptr;
@@ -174,6 +176,10 @@ public:
     QLabel* Label_Ozel_Grup[4] = {};
     TWexoListView* ListView_Ozel_Grup[4] = {};
 
+    // "Seçilen kriterlere uygun kayıt bulunamadı." while the shown report's last listing
+    // found nothing; the reports of entry and exit directions say which doors count.
+    QLabel* Label_Bos_Rapor = nullptr;
+    static QString Bos_Rapor_Metni(int Type);
     QStackedWidget* CardPanel_Logs = nullptr;
     QWidget* Cards[Type_Count] = {};
     TTarnGrid* Grids[Type_Count] = {};
@@ -193,16 +199,25 @@ private:
     template <class TReport>
     void Rapor_Turu_Calistir(TReport& Report, TReportFilter& S, int Operation, TReportFilter& Spare);
     void Kontrolleri_Duzenle(int Type);
+    void Tarihleri_Yaz(TReportFilter& Filter);
+    // Whether Filter is one of the combo's items (a macro's may have been made anew).
+    bool Listede(const TReportFilter* Filter) const;
+    // The date boxes into the filter shown so far, when it is still listed.
+    void Gosterilen_Tarihleri_Sakla();
+    // No data row, no caption row: what an empty listing leaves.
+    static bool Grid_Bos(const TTarnGrid* Grid);
+    void Bos_Rapor_Goster(int Type);
     void Set_Run_Buttons(bool Enabled);
     bool Plate_Switch_Enabled() const;
 
     TMainClass& FMain;
-    // The page panel lives in the main window once placed and may go before the page.
-    QPointer<QFrame> FPanel;
     bool FArac_Var = false;
     bool FRunning = false;
     bool FColumns_Made = false;
     bool FFit_Pending = false;
+    // The filter the controls show; its period is kept when another is selected.
+    TReportFilter* FShown_Filter = nullptr;
+    bool FListed_Empty[Type_Count] = {};
 
     std::unique_ptr<TAyrintiliGecisRaporu> Ayrintili_Gecis_Raporu_Class;
     std::unique_ptr<TGecmeyenlerRaporu> Ayrintili_Gecis_Raporu_Gecmeyenler_Class;

@@ -260,24 +260,26 @@ void TGirisCikisCikti::Excele_Aktar(const TReportFilter& F, const TReportPersonI
         double Width;
         int64_t HAlign;
         bool Shown;
+        TReportSheet::TKind Kind = TReportSheet::skText;
     };
     std::vector<TColumn> all = {
         {"Ad-Soyad", 25, xlLeft, true},
-        {"Giriş", 20, xlCenter, true},
-        {"", 20, xlCenter, true},
-        {Y.IO ? "Son Çıkış" : "Çıkış", 20, xlCenter, true},
-        {"", 20, xlCenter, true},
-        {"Süre", 12, xlCenter, true},
+        {"Giriş", 20, xlCenter, true, TReportSheet::skDate},
+        {"", 20, xlCenter, true, TReportSheet::skTime},
+        {Y.IO ? "Son Çıkış" : "Çıkış", 20, xlCenter, true, TReportSheet::skDate},
+        {"", 20, xlCenter, true, TReportSheet::skTime},
+        {"Süre", 12, xlCenter, true, TReportSheet::skDuration},
         {"Kapı Bölgesi", Y.IO ? 20.0 : 45.0, xlLeft, Y.Bolge},
         {"Plaka No", 13, xlCenter, Y.Plaka},
     };
     if (Y.IO)
         all[1].Caption = "İlk Giriş";
     for (const TReportScheme::TOptionalColumn& c : TReportScheme::Optional_Columns(F))
-        all.push_back({c.Caption, 17, xlLeft, c.Shown});
+        all.push_back({c.Caption, 17, xlLeft, c.Shown,
+                       c.Id <= TReportScheme::pcKart_No2 ? TReportSheet::skNumber : TReportSheet::skText});
     TReportSheet::TColumns columns;
     for (const TColumn& c : all)
-        columns.push_back({c.Caption, c.Width, c.HAlign, c.Shown});
+        columns.push_back({c.Caption, c.Width, c.HAlign, c.Shown, c.Kind});
     TReportSheet sheet(X, F, Border_Color, columns);
     sheet.Title_Rows();
     if (Y.IO)
@@ -330,7 +332,8 @@ void TGirisCikisCikti::Excele_Aktar(const TReportFilter& F, const TReportPersonI
         }
     };
     steps.Satir = [&](const TReportPerson& P, const TDegerler& D) {
-        const QStringList cells = Hucreler(Y, P, D, QStringLiteral(" "));
+        // a blank before a name or card would only hinder sorting and filtering in the sheet
+        const QStringList cells = Hucreler(Y, P, D, QString());
         for (int k = 0; k < cells.size(); ++k)
             sheet.Cell(k, cells[k]);
         sheet.Stripe_Row(sheet.Row % 2 == 0 ? TReportScheme::Row_White : TReportScheme::Row_Grey);

@@ -491,7 +491,9 @@ TReportSheet::TColumns TGroupColumns::Sheet(const TReportFilter& F)
 {
     TReportSheet::TColumns out;
     for (int id : Shown(F))
-        out.push_back({Group_Caption(id), Group_Columns[id].SheetWidth, Group_Columns[id].SheetAlignment, true});
+        out.push_back({Group_Caption(id), Group_Columns[id].SheetWidth, Group_Columns[id].SheetAlignment, true,
+                       Group_Columns[id].Caption ? TReportSheet::Kind_Of(QString::fromUtf16(Group_Columns[id].Caption))
+                                                 : TReportSheet::skText});
     return out;
 }
 

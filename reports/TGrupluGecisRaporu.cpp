@@ -603,7 +603,8 @@ void TGrupluGecisRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* 
     TReportSheet::TColumns columns;
     for (int id : shown) {
         const TColumnDef& c = Column(FKirilim, id);
-        columns.push_back({Caption(FKirilim, id, false), c.SheetWidth, c.SheetAlignment, true});
+        columns.push_back({Caption(FKirilim, id, false), c.SheetWidth, c.SheetAlignment, true,
+                           c.Caption ? TReportSheet::Kind_Of(QString::fromUtf16(c.Caption)) : TReportSheet::skText});
     }
     TReportSheet sheet(*excel, *Filter, Border_Color, columns);
     sheet.Title_Rows();

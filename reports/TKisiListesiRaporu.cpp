@@ -205,7 +205,8 @@ void TKisiListesiRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* 
     TReportSheet::TColumns columns;
     for (const TKolon& c : shown)
         columns.push_back({c.Id == Ad_Soyad ? QStringLiteral("Ad-Soyad") : optional[size_t(c.Id)].Caption,
-                           c.Sheet_Width, c.Sheet_Alignment, true});
+                           c.Sheet_Width, c.Sheet_Alignment, true,
+                           c.Id == P::pcKart_No || c.Id == P::pcKart_No2 ? TReportSheet::skNumber : TReportSheet::skText});
     TReportSheet sheet(*excel, *Filter, Border_Color, columns);
     TOrganizasyonGruplari::Sayfa_Yaz(sheet, *Filter, FRows, progress, [&](int K, const TRow& R) {
         return Value(shown[size_t(K)], R, false, false);
@@ -246,6 +247,9 @@ void TGecmeyenlerRaporu::Sorgu_Hazirla(TADOQuery& Q) const
     if (passages.SQL.Count() > 0)
         Q.SQL.Add(passages.SQL.Text());
     Q.SQL.Add("))");
+    // Absent from no door at all: an operator without doors gets no one.
+    if (TReportQuery::Kapisiz_Operator())
+        Q.SQL.Add("AND (1 = 0)");
     Q.Parameters.insert(Q.Parameters.end(), passages.Parameters.begin(), passages.Parameters.end());
     Q.SQL.Add(TGirisCikis::Kisi_Sirasi(F));
 }

@@ -39,15 +39,17 @@ void TLogIslemleri::Rapor_Sutunlari()
 void TLogIslemleri::Sorgu_Olustur(TADOQuery& Q) const
 {
     // Checked before anything is added.
-    const QString own = TReportQuery::Operator_Door_Codes();
-    const QString doors = own.isEmpty() ? QString() : TReportQuery::Kod_Listesi(own, "Operatörün kapı listesi");
+    QString doors;
+    const bool noDoor = !TReportQuery::Kapi_Listesi(QString(), doors);
     Q.SQL.Clear();
     Q.SQL.Add("SELECT Id, Code_Devices, Code_Persons, Code_Doors, Code_Doors_Group, Code_Cars, Card_Id, "
               "Registration_Number, Indeks, Direction, Reader_Num, Event, Group_Type, Person_Name_Car, Person_Name, "
               "Door_Name, Door_Group_Name, Plaka_No FROM Logs");
     Q.SQL.Add("WHERE (Indeks BETWEEN :Begin_Time AND :End_Time)");
     // Only the doors the operator may see, as in every other report.
-    if (!doors.isEmpty())
+    if (noDoor)
+        Q.SQL.Add(" AND (1 = 0)");
+    else if (!doors.isEmpty())
         Q.SQL.Add(" AND (Logs.Code_Doors IN (" + doors + "))");
     Q.SQL.Add("ORDER BY Indeks, Card_Id, Id");
     tarnDB::AddParam(&Q, "Begin_Time", qlonglong(TReportQuery::Zaman_Indeksi(Filter->Begin_Time)), true);

@@ -47,15 +47,15 @@ public:
     // Walks the rows: Organisation at each new organisation when grouping, Row for every
     // row with its number in the group, Total at the end of a group (none for the rows
     // before the first organisation) and after the last row. The count of all rows.
-    template <class TRow, class TTotal, class TStart, class TStep>
-    static int64_t Gruplar(const std::vector<TRow>& Rows, bool Grouping, TReportProgress& Progress,
+    template <class TRows, class TTotal, class TStart, class TStep>
+    static int64_t Gruplar(const TRows& Rows, bool Grouping, TReportProgress& Progress,
                            const TTotal& Total, const TStart& Organisation, const TStep& Row)
     {
         int64_t code = 0;
         QString organisation;
         int64_t count = 0;
         int64_t total = 0;
-        for (const TRow& r : Rows) {
+        for (const auto& r : Rows) {
             Progress.Step();
             if (Grouping && r.Code_Parent_Organizasyon != code) {
                 if (code > 0)
@@ -75,9 +75,9 @@ public:
     }
 
     // The print lines of Rows. Value(K, Row) is shown column K's text on a data line.
-    template <class TRow, class TValue>
+    template <class TRows, class TValue>
     static void Yazdir(TPrinterReportControl& Rpt, const TReportFilter& F, const TReportScheme::TPrintColumns& Columns,
-                       const std::vector<TRow>& Rows, TReportProgress& Progress, TValue&& Value)
+                       const TRows& Rows, TReportProgress& Progress, TValue&& Value)
     {
         const TBands b = Bands();
         const QString page = QStringLiteral("Sayfa No");
@@ -108,7 +108,7 @@ public:
                 Rpt.Lines.SetValue(QStringLiteral("Organizasyon"), "  Organizasyon:    " + Organisation);
                 Rpt.Lines.Add(b.Header, page);
             },
-            [&](const TRow& R, int64_t Count) {
+            [&](const typename TRows::value_type& R, int64_t Count) {
                 if (data.Add(TReportScheme::Stripe(Count)))
                     for (int k = 0; k < shown; ++k)
                         data.Set(k, Value(k, R));
@@ -120,8 +120,8 @@ public:
 
     // The sheet rows of Rows, from the title rows on. Value(K, Row) is shown column K's
     // cell.
-    template <class TRow, class TValue>
-    static void Sayfa_Yaz(TReportSheet& Sheet, const TReportFilter& F, const std::vector<TRow>& Rows,
+    template <class TRows, class TValue>
+    static void Sayfa_Yaz(TReportSheet& Sheet, const TReportFilter& F, const TRows& Rows,
                           TReportProgress& Progress, TValue&& Value)
     {
         const bool grouping = F.Grupla_Organizasyon;
@@ -143,7 +143,7 @@ public:
                 Sheet.Organisation_Row(Organisation);
                 Sheet.Header_Row();
             },
-            [&](const TRow& R, int64_t Count) {
+            [&](const typename TRows::value_type& R, int64_t Count) {
                 for (int k = 0; k < shown; ++k)
                     Sheet.Cell(k, Value(k, R));
                 Sheet.Stripe_Row(TReportScheme::Stripe(Count));

@@ -94,42 +94,78 @@ void TPersonelGirisCikisRaporu::Grid_Doldur()
 {
     const TReportFilter& F = *Filter;
     const bool tek = F.Tek_Satirda_Goster;
-    std::vector<TGirisCikis::TGridSatiri> rows;
     if (!Person_List.Has_Logs) {
-        TGirisCikis::Grid_Yaz(Grid, rows);
+        TGirisCikis::Grid_Bosalt(Grid);
         return;
     }
-    TReportRec rec;
+    // The walk runs twice: first it only counts the rows, so that the grid is sized once;
+    // then each row goes into the grid as it is made, and no copy of every row's texts
+    // is held in between. The pairing sums the persons' totals in the second walk.
+    int row = 0;
     TGirisCikis::TZamanlar times;
-    for (int64_t i = 0; i < Person_List.Count(); ++i) {
-        TReportPerson& p = *Person_List.Get_Item(i);
-        if (p.Logs.Count() == 0)
-            continue;
-        if (F.Grupla_Organizasyon && p.Code_Parent_Organizasyon != rec.Code_Organization) {
-            if (rec.Code_Organization > 0)
-                rows.push_back({{}, {Marker_1}});
-            rec.Code_Organization = p.Code_Parent_Organizasyon;
-            rec.Organizasyon_Text = p.Organizasyon_Text;
-            rows.push_back({{}, {Marker_2, rec.Organizasyon_Text}});
+    const auto walk = [&](bool Write) {
+        TReportRec rec;
+        const auto caption = [&](const TPiecesArray& Data) {
+            ++row;
+            if (Write)
+                Grid->SetCaptionRow(row, true, Data);
+        };
+        const auto cells = [&](const QStringList& Cells) {
+            ++row;
+            int col = 1;
+            for (const QString& text : Cells)
+                Grid->Set_Cell(col++, row, text);
+        };
+        for (int64_t i = 0; i < Person_List.Count(); ++i) {
+            TReportPerson& p = *Person_List.Get_Item(i);
+            if (p.Logs.Count() == 0)
+                continue;
+            if (F.Grupla_Organizasyon && p.Code_Parent_Organizasyon != rec.Code_Organization) {
+                if (rec.Code_Organization > 0)
+                    caption({Marker_1});
+                rec.Code_Organization = p.Code_Parent_Organizasyon;
+                rec.Organizasyon_Text = p.Organizasyon_Text;
+                caption({Marker_2, rec.Organizasyon_Text});
+            }
+            TGirisCikis::Giris_Cikis_Eslestir(p, tek, Write ? &p.Total_Seconds : nullptr,
+                                              [&](const TGirisCikis::TSatir& s) {
+                                                  if (!Write) {
+                                                      ++row;
+                                                      return;
+                                                  }
+                                                  cells(TGirisCikis::Kisi_Hucreleri(
+                                                      F, p, times.Zaman(s.Giris), times.Zaman(s.Cikis),
+                                                      TGirisCikis::Sure_Metni(s.Sure), s.Bolge, s.Plaka, s.Kart, true));
+                                              });
+            if (tek) {
+                if (!Write) {
+                    ++row;
+                    continue;
+                }
+                int64_t first, last;
+                TGirisCikis::Ilk_Son(p, first, last);
+                cells(TGirisCikis::Kisi_Hucreleri(F, p, times.Zaman(first), times.Zaman(last),
+                                                  TGirisCikis::Sure_Metni(p.Total_Seconds), QString(), QString(),
+                                                  p.Kart_No1, false));
+            } else if (F.Toplam_Satirini_Goster) {
+                if (!Write) {
+                    ++row;
+                    continue;
+                }
+                caption({Marker_3, TGirisCikis::Sure_Metni(p.Total_Seconds), p.Display_Name});
+            }
         }
-        TGirisCikis::Giris_Cikis_Eslestir(p, tek, &p.Total_Seconds, [&](const TGirisCikis::TSatir& s) {
-            rows.push_back({TGirisCikis::Kisi_Hucreleri(F, p, times.Zaman(s.Giris), times.Zaman(s.Cikis),
-                                                        TGirisCikis::Sure_Metni(s.Sure), s.Bolge, s.Plaka, s.Kart,
-                                                        true),
-                            {}});
-        });
-        if (tek) {
-            int64_t first, last;
-            TGirisCikis::Ilk_Son(p, first, last);
-            rows.push_back({TGirisCikis::Kisi_Hucreleri(F, p, times.Zaman(first), times.Zaman(last),
-                                                        TGirisCikis::Sure_Metni(p.Total_Seconds), QString(), QString(),
-                                                        p.Kart_No1, false),
-                            {}});
-        } else if (F.Toplam_Satirini_Goster) {
-            rows.push_back({{}, {Marker_3, TGirisCikis::Sure_Metni(p.Total_Seconds), p.Display_Name}});
-        }
+    };
+    walk(false);
+    if (row == 0) {
+        TGirisCikis::Grid_Bosalt(Grid);
+        return;
     }
-    TGirisCikis::Grid_Yaz(Grid, rows);
+    // the rows, the fixed row and one empty row at the end
+    Grid->SetRowCount(row + Grid->FixedRows() + 1);
+    Grid->SetRow(Grid->FixedRows());
+    row = 0;
+    walk(true);
 }
 
 void TPersonelGirisCikisRaporu::Rapor_Grid_Ciz(QObject*, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState)

@@ -128,6 +128,8 @@ void TPersonelIceridekilerDisaridakilerRaporu::Grid_Doldur()
     }
     TReportRec rec;
     TGirisCikis::TZamanlar times;
+    // an operator without doors knows of no one that is outside them either
+    const bool no_doors = TReportQuery::Kapisiz_Operator();
     const auto heading = [&](const TReportPerson& p) {
         if (!F.Grupla_Organizasyon || p.Code_Parent_Organizasyon == rec.Code_Organization)
             return;
@@ -148,7 +150,7 @@ void TPersonelIceridekilerDisaridakilerRaporu::Grid_Doldur()
                                 {}});
                 FHas_Rows = true;
             }
-        } else if (status == 1) {
+        } else if (status == 1 && !no_doors) {
             heading(p);
             rows.push_back({TGirisCikis::Kisi_Hucreleri(F, p, "-", "-", "-", "-", "-", p.Kart_No1, true), {}});
             FHas_Rows = true;

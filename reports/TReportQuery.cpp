@@ -38,9 +38,40 @@ int64_t TReportQuery::Zaman_Indeksi(TDateTime Value)
 
 QString TReportQuery::Operator_Door_Codes()
 {
-    if (!MainClass)
+    if (!MainClass || MainClass->Operator().Is_Admin())
         return QString();
     return tarnStr::Trim(MainClass->Operator().UserInfo().Doors.Door_Codes);
+}
+
+bool TReportQuery::Kapisiz_Operator()
+{
+    return !MainClass || (!MainClass->Operator().Is_Admin() && Operator_Door_Codes().isEmpty());
+}
+
+bool TReportQuery::Kapi_Listesi(const QString& Secilen, QString& Liste)
+{
+    // Both lists checked before anything is decided.
+    const QString chosen = Secilen.isEmpty() ? QString() : Kod_Listesi(Secilen, QStringLiteral("Kapı listesi"));
+    const QString own = Operator_Door_Codes();
+    const QString allowed = own.isEmpty() ? QString() : Kod_Listesi(own, QStringLiteral("Operatörün kapı listesi"));
+    Liste.clear();
+    if (Kapisiz_Operator())
+        return false;
+    if (allowed.isEmpty()) {
+        Liste = chosen;
+        return true;
+    }
+    if (chosen.isEmpty()) {
+        Liste = allowed;
+        return true;
+    }
+    const QStringList mine = allowed.split(u',');
+    QStringList both;
+    for (const QString& code : chosen.split(u','))
+        if (mine.contains(code) && !both.contains(code))
+            both << code;
+    Liste = both.join(u',');
+    return !both.isEmpty();
 }
 
 void TReportQuery::Kosul_Ekle(TADOQuery& Query, const TReportFilter& F, TKosullar K)
@@ -48,14 +79,11 @@ void TReportQuery::Kosul_Ekle(TADOQuery& Query, const TReportFilter& F, TKosulla
     const auto on = [K](TKosul k) { return (K & k) != 0; };
 
     // Lists first, so a refused one leaves the statement untouched.
-    QString doors, operatorDoors;
+    QString doors;
+    bool noDoor = false;
     QString groups[4];
-    if (on(kKapilar)) {
-        if (!F.Doors.isEmpty())
-            doors = Kod_Listesi(F.Doors, QStringLiteral("Kapı listesi"));
-        else if (const QString own = Operator_Door_Codes(); !own.isEmpty())
-            operatorDoors = Kod_Listesi(own, QStringLiteral("Operatörün kapı listesi"));
-    }
+    if (on(kKapilar))
+        noDoor = !Kapi_Listesi(F.Doors, doors);
     if (on(kOzel_Gruplar))
         for (int n = 1; n <= 4; ++n)
             if (!F.Code_Ozel_Grup(n).isEmpty())
@@ -73,10 +101,11 @@ void TReportQuery::Kosul_Ekle(TADOQuery& Query, const TReportFilter& F, TKosulla
     }
     if (plate)
         Query.SQL.Add("AND (Logs.Plaka_No LIKE :Plaka_No)");
-    if (!doors.isEmpty())
+    // No door the operator may see: no passage either.
+    if (noDoor)
+        Query.SQL.Add("AND (1 = 0)");
+    else if (!doors.isEmpty())
         Query.SQL.Add("AND (Logs.Code_Doors IN (" + doors + "))");
-    else if (!operatorDoors.isEmpty())
-        Query.SQL.Add(" AND (Logs.Code_Doors IN (" + operatorDoors + "))");
     if (organisation)
         Query.SQL.Add("AND (Person.Code_Parent_Organizasyon = :Code_Organization)");
     for (int n = 1; n <= 4; ++n)

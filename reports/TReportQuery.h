@@ -42,8 +42,16 @@ public:
     // The passage index of a moment: seconds from 1 Jan 2000, negative before it, so a
     // range that starts before 2000 takes every passage from its start.
     static int64_t Zaman_Indeksi(TDateTime Value);
-    // The door codes of the logged-in operator's rights, trimmed; empty without an operator.
+    // The door codes of the logged-in operator's rights, trimmed; empty for an
+    // administrator, who sees every door.
     static QString Operator_Door_Codes();
+    // True when the logged-in operator may see no door at all (a non-administrator with
+    // an empty list, or no operator): door-filtered listings then give no row.
+    static bool Kapisiz_Operator();
+    // The door condition for the operator and the doors a filter chose (empty: none
+    // chosen): the chosen doors the operator may see, his own doors when none was chosen,
+    // nothing for an administrator without chosen doors. False when no door is left.
+    static bool Kapi_Listesi(const QString& Secilen, QString& Liste);
     // Adds the lines of the chosen conditions that apply, then their parameters in the
     // order of their markers (the first clears the query's parameters). Every list is
     // checked before anything is added.

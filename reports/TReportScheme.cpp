@@ -455,12 +455,121 @@ void TReportSheet::Band_Row(const QString& Text, TReportDrawStyle Style)
     ++Row;
 }
 
+namespace {
+
+// Digits of Text from At, exactly Count of them; -1 when they are not.
+int Digits(const QString& Text, int At, int Count)
+{
+    int n = 0;
+    for (int i = At; i < At + Count; ++i) {
+        if (i >= Text.size() || !Text[i].isDigit() || Text[i].unicode() > u'9')
+            return -1;
+        n = n * 10 + (Text[i].unicode() - u'0');
+    }
+    return n;
+}
+
+// "h:mm:ss" from At to the end, hours of one digit or more (at most MaxHourDigits); seconds.
+bool Clock(const QString& Text, int At, int MaxHourDigits, int64_t& Seconds)
+{
+    const int colon = Text.indexOf(u':', At);
+    const int hourDigits = colon - At;
+    if (colon < 0 || hourDigits < 1 || hourDigits > MaxHourDigits || Text.size() != colon + 6 || Text[colon + 3] != u':')
+        return false;
+    const int h = Digits(Text, At, hourDigits), m = Digits(Text, colon + 1, 2), s = Digits(Text, colon + 4, 2);
+    if (h < 0 || m < 0 || s < 0 || m > 59 || s > 59)
+        return false;
+    Seconds = int64_t(h) * 3600 + m * 60 + s;
+    return true;
+}
+
+} // namespace
+
+bool TReportSheet::Typed_Value(TKind Kind, const QString& Text, double& Value)
+{
+    switch (Kind) {
+    case skText: return false;
+    case skNumber: {
+        const bool negative = Text.startsWith(u'-');
+        const int digits = int(Text.size()) - (negative ? 1 : 0);
+        // a leading zero would be lost; more than 15 digits would be rounded
+        if (digits < 1 || digits > 15 || (digits > 1 && Text[negative ? 1 : 0] == u'0'))
+            return false;
+        const int64_t n = Digits(Text, negative ? 1 : 0, digits);
+        if (digits <= 9 && n < 0)
+            return false;
+        if (digits > 9) {
+            bool ok = false;
+            const qlonglong v = Text.toLongLong(&ok);
+            if (!ok)
+                return false;
+            Value = double(v);
+            return true;
+        }
+        Value = double(negative ? -n : n);
+        return true;
+    }
+    case skDate: {
+        if (Text.size() != 10 || Text[2] != u'.' || Text[5] != u'.')
+            return false;
+        const int d = Digits(Text, 0, 2), m = Digits(Text, 3, 2), y = Digits(Text, 6, 4);
+        TDateTime date;
+        if (d < 0 || m < 0 || y < 0 || !tarnZaman::TryEncodeDateTime(y, m, d, 0, 0, 0, 0, date))
+            return false;
+        Value = date;
+        return true;
+    }
+    case skTime:
+    case skDuration: {
+        int64_t seconds = 0;
+        if (!Clock(Text, 0, Kind == skTime ? 2 : 9, seconds) || (Kind == skTime && seconds >= 86400))
+            return false;
+        Value = double(seconds) / 86400.0;
+        return true;
+    }
+    }
+    return false;
+}
+
+TReportSheet::TKind TReportSheet::Kind_Of(const QString& Caption)
+{
+    if (Caption == u"Tarih")
+        return skDate;
+    if (Caption == u"Saat")
+        return skTime;
+    if (Caption == u"Süre")
+        return skDuration;
+    if (Caption == u"Kart No" || Caption == u"Kart No2")
+        return skNumber;
+    return skText;
+}
+
+QString TReportSheet::Number_Format(TKind Kind)
+{
+    switch (Kind) {
+    case skNumber: return QStringLiteral("0");
+    case skDate: return QStringLiteral("dd.mm.yyyy");
+    case skTime: return QStringLiteral("hh:mm:ss");
+    case skDuration: return QStringLiteral("[h]:mm:ss");
+    case skText: break;
+    }
+    return QString();
+}
+
 void TReportSheet::Cell(int K, const QString& Value)
 {
     if (K < 0 || K >= Count())
         return;
     const int col = K;
-    TExcelRange(Sheet(), Row - 1, col, Row - 1, col).SetCells(Value);
+    TExcelRange cell(Sheet(), Row - 1, col, Row - 1, col);
+    const TKind kind = FColumns[size_t(K)].Kind;
+    double number = 0;
+    if (Typed_Value(kind, Value, number)) {
+        cell.SetCells(number);
+        cell.SetNumberFormat(Number_Format(kind));
+    } else {
+        cell.SetCells(Value);
+    }
 }
 
 void TReportSheet::Stripe_Row(TColor Colour)

@@ -231,14 +231,21 @@ private:
 class TReportSheet
 {
 public:
+    // What a column's cells hold. The texts the report writes are kept as typed values
+    // where they read as such, so that the sheet can sum, sort and filter them: a date
+    // "dd.mm.yyyy", a time "hh:mm:ss", a duration "h:mm:ss" (hours unbounded), a whole
+    // number of at most 15 digits (more would lose digits; such a number stays text).
+    // Anything else ("-", empty, a text) is written as it stands.
+    enum TKind : uint8_t { skText, skNumber, skDate, skTime, skDuration };
     // One column: header caption, column width in characters, horizontal alignment of its
-    // data block (xlNone keeps the sheet's own).
+    // data block (xlNone keeps the sheet's own), what its cells hold.
     struct TColumn
     {
         QString Caption;
         double Width = 0;
         int64_t HAlign = -4142;
         bool Shown = true;
+        TKind Kind = skText;
     };
     using TColumns = std::vector<TColumn>;
 
@@ -268,8 +275,16 @@ public:
     // Text over the row, merged, left-aligned, height 20, in the style's fill and font,
     // bordered; then the next row.
     void Band_Row(const QString& Text, TReportDrawStyle Style);
-    // The value of shown column K on the current row.
+    // The value of shown column K on the current row, typed by the column's kind.
     void Cell(int K, const QString& Value);
+    // The number a text of a kind stands for (dates and times as day numbers); false
+    // when it does not read as one.
+    static bool Typed_Value(TKind Kind, const QString& Text, double& Value);
+    // The display format of a kind's numbers.
+    static QString Number_Format(TKind Kind);
+    // The kind of the columns most reports share, by the caption they have in print and
+    // sheet: "Tarih", "Saat", "Süre", the card numbers. Others are text.
+    static TKind Kind_Of(const QString& Caption);
     // The current row's fill over the columns; then the next row.
     void Stripe_Row(TColor Colour);
     // Text over row ARow, merged, height 18, right-aligned, in the style's fill and font,

@@ -191,7 +191,7 @@ uint8_t Initialize_Device(TQueue& Queue, TCommand& Command, TDevice* Device)
         return Report(*Device, TQueue::csUnknown_Error);
 
     Device->Log_Rollback_Count = 0;
-    Device->Set_Model(Device->Capacity.Device_Model, type, true);
+    Device->Set_Model_Of_Panel(type);
     return Report(*Device, TQueue::csDone);
 }
 
@@ -371,7 +371,7 @@ uint8_t Read_Settings(TQueue& Queue, TDevice* Device)
     if (!All(panel, steps))
         return Report(*Device, TQueue::csRead_Failed);
 
-    Device->Set_Model(Device->Capacity.Device_Model, type, true);
+    Device->Set_Model_Of_Panel(type);
 
     for (uint8_t day = 1; day <= 7; ++day) {
         // a failed read empties its list: the day's plan is taken only when it came

@@ -454,6 +454,9 @@ uint8_t TDeviceCommandProccess::Execute(TDeviceCommandInfo& C, TDevice* Copy)
     C.State = csRunning;
     uint8_t state = csUnknown_Error;
     try {
+        // Every exchange with the device speaks its own link key.
+        if (Copy)
+            FDrivers->DeviceLib->SetPassword(Copy->Device_Info.Panel_Info.Link_Key);
         // Without its device (the station is going down) the command does not run.
         if (!C.Device || Copy)
             if (const TExecutor run = Executor(C.Code))

@@ -41,11 +41,21 @@ struct TDeviceProcessList::TShared
     TDeviceThread::TAfterEvent OnAfter;
     TDeviceProcessThread::TFinishEvent OnFinish;
 
-    // Rings, Skip, Done, relay triggers and the worker records under the request lock;
-    // the list itself and the codes never change during the run.
+    // When each device's monitoring may run again.
+    struct TPace
+    {
+        bool Queued = false; // a monitoring cycle was queued and its outcome not yet seen
+        int Failures = 0;    // failed cycles in a row
+        std::chrono::steady_clock::time_point Started{};
+        std::chrono::steady_clock::time_point Next{};
+    };
+
+    // Rings, Skip, Done, relay triggers, the paces and the worker records under the
+    // request lock; the list itself and the codes never change during the run.
     TDeviceList Devices;
     std::vector<int64_t> Codes;
     std::vector<TWorker> Workers;
+    std::vector<TPace> Paces;
 
     void Wake()
     {
@@ -67,6 +77,7 @@ TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, 
     s.Devices.Assign(Devices);
     for (int i = 0; i < s.Devices.Count(); ++i)
         s.Codes.push_back(s.Devices[i]->Code);
+    s.Paces.resize(size_t(s.Devices.Count()));
     s.OnBefore = std::move(OnBefore);
     s.OnAfter = std::move(OnAfter);
 
@@ -192,6 +203,8 @@ void TDeviceProcessThread::Start()
     if (FStarted.compare_exchange_strong(expected, true))
         start();
 }
+
+void TDeviceProcessThread::Set_Poll_Period(int64_t MSec) { FPoll_Period = std::max(MSec, Min_Poll_Period); }
 
 void TDeviceProcessThread::Wake() { FShared->Wake(); }
 
@@ -345,8 +358,11 @@ void TDeviceProcessThread::run()
     try {
         int idle = Idle_Passes;
         const int count = s.Devices.Count();
+        const auto period = std::chrono::milliseconds(FPoll_Period.load());
         for (;;) {
             const uint64_t pass = Generation();
+            // The soonest a paced device may be served again.
+            auto soonest = std::chrono::steady_clock::now() + std::chrono::milliseconds(Wake_Bound);
             if (Stop_Requested())
                 break;
             if (count == 0) {
@@ -393,8 +409,30 @@ void TDeviceProcessThread::run()
                             queued = queued || Kind_Count(kinds) > 0;
                         }
                     } else if (FContinuous && !worker->Commands().Has_Pending()) {
-                        Queue_Kinds(worker, device, {TDevice::dcMonitoring});
-                        queued = true;
+                        TDeviceProcessList::TShared::TPace& pace = s.Paces[size_t(i)];
+                        if (pace.Queued) {
+                            // Its last cycle has ended (its outcome is back in the device):
+                            // the next one waits a period from its start, longer after failures.
+                            pace.Queued = false;
+                            const bool failed =
+                                device->Status != TDeviceCommandProccess::State_Index(TDeviceCommandProccess::csDone);
+                            pace.Failures = failed ? std::min(pace.Failures + 1, 16) : 0;
+                            auto wait = period;
+                            for (int f = 0; f < pace.Failures && wait < std::chrono::milliseconds(Max_Poll_Backoff); ++f)
+                                wait *= 2;
+                            wait = std::min<std::chrono::milliseconds>(
+                                wait, std::max(period, std::chrono::milliseconds(Max_Poll_Backoff)));
+                            pace.Next = pace.Started + wait;
+                        }
+                        const auto now = std::chrono::steady_clock::now();
+                        if (now >= pace.Next) {
+                            Queue_Kinds(worker, device, {TDevice::dcMonitoring});
+                            pace.Queued = true;
+                            pace.Started = now;
+                            queued = true;
+                        } else {
+                            soonest = std::min(soonest, pace.Next);
+                        }
                     }
                     if (queued && std::find(served.begin(), served.end(), i) == served.end())
                         served.push_back(i);
@@ -417,8 +455,9 @@ void TDeviceProcessThread::run()
             }
             if (!FContinuous)
                 idle = Idle_Passes;
-            // Until a worker ends a command, kinds are pushed or Stop.
-            if (!Sleep(pass, Wake_Bound))
+            // Until a worker ends a command, kinds are pushed, Stop, or a paced device is due.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(soonest - std::chrono::steady_clock::now());
+            if (!Sleep(pass, std::clamp<int64_t>(left.count(), 1, Wake_Bound)))
                 break;
         }
     } catch (...) {

@@ -94,6 +94,16 @@ public:
     void Stop();
     bool Stop_Requested() const;
 
+    // A panel's next monitoring cycle begins no sooner than this many ms after its last
+    // one began (never below Min_Poll_Period); a panel whose cycle failed waits twice as
+    // long for each failure in a row, up to Max_Poll_Backoff. Logs waiting on a panel
+    // are read back to back inside one cycle. Set before the run starts.
+    void Set_Poll_Period(int64_t MSec);
+    int64_t Poll_Period() const { return FPoll_Period; }
+    static constexpr int64_t Default_Poll_Period = 250;
+    static constexpr int64_t Min_Poll_Period = 100; // the database monitor's period
+    static constexpr int64_t Max_Poll_Backoff = 4000;
+
     // Starts a run made suspended; once only.
     void Start();
     bool Started() const { return FStarted; }
@@ -130,4 +140,5 @@ private:
     std::unique_ptr<TDeviceProcessList> FList;
     std::shared_ptr<TDeviceProcessList::TShared> FShared;
     std::atomic<bool> FStarted{false};
+    std::atomic<int64_t> FPoll_Period{Default_Poll_Period};
 };

@@ -206,11 +206,9 @@ TFormDBMonitoring::TFormDBMonitoring(TMainClass& Main, QWidget* Owner) : TBaseMe
     Edit_Begin_Time = new TEditDate(Panel_Toolbar);
     Edit_Begin_Time->setObjectName("Edit_Begin_Time");
     Edit_Begin_Time->SetAyirac(u'.');
-    Edit_Begin_Time->setFixedWidth(130);
     Edit_End_Time = new TEditDate(Panel_Toolbar);
     Edit_End_Time->setObjectName("Edit_End_Time");
     Edit_End_Time->SetAyirac(u'.');
-    Edit_End_Time->setFixedWidth(130);
     Btn_Listele = new QPushButton(QStringLiteral("Listele"), Panel_Toolbar);
     Btn_Listele->setObjectName("Btn_Listele");
     Btn_Listele->hide();
@@ -262,6 +260,11 @@ TFormDBMonitoring::TFormDBMonitoring(TMainClass& Main, QWidget* Owner) : TBaseMe
     auto* left = new QWidget;
     auto* ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
+    Label_No_Doors = new QLabel(QStringLiteral("Size tanımlı kapı yok."), left);
+    Label_No_Doors->setObjectName("Label_No_Doors");
+    Label_No_Doors->setContentsMargins(6, 4, 6, 4);
+    Label_No_Doors->hide();
+    ll->addWidget(Label_No_Doors);
     Grid_Logs = new TTarnGrid(left);
     Grid_Logs->setObjectName("Grid_Logs");
     Grid_Logs->SetFixedCols(1);
@@ -395,6 +398,7 @@ TFormDBMonitoring::~TFormDBMonitoring()
 {
     // the monitor's thread ends before the grid its rows are shown in
     FMonitor.reset();
+    Release_Panel();
 }
 
 bool TFormDBMonitoring::User_May_Monitor() const
@@ -639,14 +643,13 @@ void TFormDBMonitoring::New_Logs(TLogs::TLogList* Logs)
 {
     if (!Logs || Logs->Count() == 0)
         return;
-    const TProgramUser::TUserInfo& r = FMain.Operator().UserInfo();
-    const bool allDoors = tarnStr::Trim(r.Doors.Door_Codes).isEmpty();
+    const TProgramUser& op = FMain.Operator();
     const bool doorFilter = Door_Filter && Door_Filter->Filter_Active();
     Grid_Logs->BeginUpdate(false);
     FAdding = true;
     for (int i = Logs->Count() - 1; i >= 0; --i) {
         const TLog* row = Logs->Get_Item(i);
-        if (row->Code_Doors >= 1 && !allDoors && !r.Has_Door(QString::number(row->Code_Doors)))
+        if (!op.Door_Allowed(row->Code_Doors))
             continue;
         if (Log_Filter && !Log_Filter->Event_Allowed(row->Event))
             continue;

@@ -172,6 +172,8 @@ public:
     QToolButton* Btn_Hide_Menu = nullptr;
     QMenu* Popup_Screens = nullptr;
     TTarnGrid* Grid_Logs = nullptr;
+    // One line over the passages when the operator has no doors to watch.
+    QLabel* Label_No_Doors = nullptr;
     QWidget* Panel_Card = nullptr;
     QLabel* Image_Person = nullptr;
     QLabel* Image_Direction = nullptr;

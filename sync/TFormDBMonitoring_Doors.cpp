@@ -85,6 +85,7 @@ struct TPanelSend
     QString IP;
     uint32_t Port = 0;
     uint32_t Device_Num = 0;
+    QString Link_Key;
     TRelayTriggers Table;
     std::vector<int64_t> Doors;
     bool Sent = false;
@@ -110,6 +111,7 @@ TPanelSend Panel_Send(const TDevice& Device)
     s.IP = Device.IP_Addr;
     s.Port = uint32_t(Device.Port);
     s.Device_Num = uint32_t(Device.Device_Num);
+    s.Link_Key = Device.Device_Info.Panel_Info.Link_Key;
     return s;
 }
 
@@ -117,6 +119,7 @@ TPanelSend Panel_Send(const TDevice& Device)
 bool Send_Direct(const TPanelSend& Send)
 {
     TPDeviceLib lib;
+    lib.SetPassword(Send.Link_Key);
     if (!lib.Device_Control(Send.IP, Send.Port, Send.Device_Num, -1, false))
         return false;
     for (const TRelayTrigger& e : Send.Table.Items) {
@@ -201,7 +204,8 @@ bool TFormDBMonitoring::Zone_Full(const TZone& Zone)
 
 void TFormDBMonitoring::Load_Doors()
 {
-    const QString codes = FMain.Operator().UserInfo().Doors.Door_Codes;
+    const QString codes = FMain.Operator().Door_Tree_Codes();
+    Label_No_Doors->setVisible(FMain.Operator().No_Doors());
     Tree_Door_List->Items().BeginUpdate();
     Tree_Door_List->Items().Clear();
     if (Door_Filter)

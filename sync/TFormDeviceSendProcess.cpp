@@ -12,6 +12,7 @@
 #include "sync/TDeviceProcessThread.h"
 #include "sync/TQenHTTPServer.h"
 #include "sync/TSynchronizeCommand.h"
+#include "sync/TSynchronizeCycle.h"
 #include "sync/TWebProcess.h"
 
 #include <QAction>
@@ -451,6 +452,7 @@ bool TFormDeviceSendProcess::Start_Run(bool Stop, TKinds Kinds)
                 if (self)
                     self->Run_Finish(Sender);
             });
+        d->Run->Set_Poll_Period(FMain.Settings.Poll_Period);
         if (continuous)
             Show_Working_Mode_Button(false);
     }
@@ -511,8 +513,11 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
                 Hook(Monitor_Hooks.Start_DB_Monitoring);
         }
         if (state == 1) {
-            Set_Row(Icon_Success, Icon_Success, QStringLiteral("Kişiler cihaza gönderildi."), Column_Write,
-                    Device->Code);
+            // persons left out of the user list are named after the result
+            const QString skipped = TSynchronizeCycle::Skipped_Note_Of(Device->Description);
+            Set_Row(Icon_Success, Icon_Success,
+                    QStringLiteral("Kişiler cihaza gönderildi.") + (skipped.isEmpty() ? QString() : QStringLiteral(" ") + skipped),
+                    Column_Write, Device->Code);
             // The run's dispatcher reads the mark under this lock.
             std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
             Device->Done = true;

@@ -1,5 +1,6 @@
 #include "sync/TSynchronizeCycle.h"
 
+#include "core/Exception.h"
 #include "core/TVeritabani.h"
 #include "core/tarnZaman.h"
 #include "model/TAccessGroups.h"
@@ -11,6 +12,7 @@
 #include "model/TPersoneller.h"
 #include "sync/TSynchronizeCommand.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -18,6 +20,9 @@ namespace {
 using Q = TDeviceCommandProccess;
 using TDoor = TDoors::TDoor;
 using TDoorList = TDoors::TDoorList;
+
+// The first firmware version with capacity zones.
+constexpr uint32_t Zones_From_Version = 900;
 
 // One cycle: the device's panel address, the queue's panel library and the door copies.
 class TCycle
@@ -32,11 +37,18 @@ public:
 
     uint8_t Run(const TBytes& Data);
 
+    // Persons a write left out of the user list.
+    QStringList Skipped;
+
 private:
     uint8_t Sensors();
     uint8_t Trigger_Relays();
     uint8_t Monitor();
-    uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs);
+    uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out);
+    // The device's pending roll-back, in memory and in its row; False when not stored.
+    bool Save_Rollback_Count(int64_t Count);
+    // The most records one read asks for; a fuller panel is read again at once.
+    static constexpr uint64_t Log_Batch = 1000;
     uint8_t Write();
     uint8_t Write_Settings();
     uint8_t Write_Relay_Plans();
@@ -104,45 +116,107 @@ uint8_t TCycle::Trigger_Relays()
 
 uint8_t TCycle::Monitor()
 {
-    TPDeviceLib::TGroupAccessZones zones;
-    if (!Lib.Read_Group_Access_Zones(Ip, Port, Num, &zones))
-        return Q::csZones_Not_Read;
-    M.Doors->Save_Group_Access_Counts(zones);
+    // Panels before 900 keep no capacity zones: there is nothing to read, and their
+    // logs are collected all the same.
+    if (D.Capacity.Device_Version >= Zones_From_Version) {
+        TPDeviceLib::TGroupAccessZones zones;
+        if (!Lib.Read_Group_Access_Zones(Ip, Port, Num, &zones))
+            return Q::csZones_Not_Read;
+        M.Doors->Save_Group_Access_Counts(zones);
+    }
 
+    // Records handed out earlier that never reached table Logs (a reply lost or spoilt,
+    // a refused roll-back, a station stopped in between) go back to the panel first. A
+    // refused roll-back keeps its count for the next cycle.
     if (D.Log_Rollback_Count > 0) {
         if (!Lib.Log_Rollback(Ip, Port, Num, uint64_t(D.Log_Rollback_Count)))
             return Q::csRollback_Failed;
-        D.Log_Rollback_Count = 0;
-        M.Devices->Save_Log_Rollback_Count(D);
+        Save_Rollback_Count(0);
     }
 
-    // Every record, invalid ones included: the writer skips those and counts them, so
-    // what it reports stored matches the panel's count and a roll-back is exact.
-    TPDeviceLib::TLogLib::TLogs logs;
-    const bool read = Param.Log_Count > 0
-                          ? Lib.Read_Logs_Limited(Ip, Port, Num, uint32_t(Param.Log_Count), &logs, false, -1)
-                          : Lib.Read_Logs(Ip, Port, Num, Param.Delete_After_Reading, &logs, false, -1);
-    if (!read)
-        return Q::csLogs_Not_Read;
-    if (logs.Count() == 0)
-        return Q::csDone;
-    return Store_Logs(logs);
+    if (!Param.Delete_After_Reading && Param.Log_Count <= 0) {
+        // A read that keeps the records on the panel hands nothing out.
+        TPDeviceLib::TLogLib::TLogs logs;
+        if (!Lib.Read_Logs(Ip, Port, Num, false, &logs, false, -1))
+            return Q::csLogs_Not_Read;
+        return logs.Count() == 0 ? Q::csDone : Store_Logs(logs, false);
+    }
+
+    // Batches back to back while records wait, each at most as large as the waiting
+    // count said, so the panel never hands out more than the count stored for it.
+    for (;;) {
+        uint64_t waiting = 0;
+        if (!Lib.Read_Log_Count(Ip, Port, Num, waiting))
+            return Q::csLogs_Not_Read;
+        if (waiting == 0)
+            return Q::csDone;
+        uint64_t limit = std::min<uint64_t>(waiting, Log_Batch);
+        if (Param.Log_Count > 0)
+            limit = std::min<uint64_t>(limit, uint64_t(Param.Log_Count));
+
+        // Stored before the request goes out: whatever becomes of the reply, or of the
+        // station, the next cycle rolls the panel back by this much.
+        if (!Save_Rollback_Count(int64_t(limit))) {
+            D.Log_Rollback_Count = 0;
+            return Q::csLogs_Not_Read;
+        }
+        // Every record, invalid ones included: the writer skips those and counts them, so
+        // what it reports stored matches the panel's count and a roll-back is exact.
+        TPDeviceLib::TLogLib::TLogs logs;
+        if (!Lib.Read_Logs_Limited(Ip, Port, Num, uint32_t(limit), &logs, false, -1))
+            return Q::csLogs_Not_Read;
+        const uint8_t state = Store_Logs(logs, true);
+        if (state != Q::csDone || Param.Log_Count > 0 || waiting <= limit)
+            return state;
+    }
 }
 
-uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs)
+bool TCycle::Save_Rollback_Count(int64_t Count)
+{
+    D.Log_Rollback_Count = Count;
+    // A count of 0 that is not stored rolls the panel back once more after a restart:
+    // the records come again and the unique key of Logs leaves them out.
+    try {
+        return M.Devices->Save_Log_Rollback_Count(D);
+    } catch (...) {
+        return false;
+    }
+}
+
+uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out)
 {
     const int64_t count = Logs.Count();
     int64_t stored = 0;
     try {
-        stored = TLogs::Save(*M.Database, Logs, D, Regions.get());
+        // The count still owed to the panel is committed with the rows: a batch is
+        // either stored with its roll-back count cleared, or not at all.
+        TLogs::TBeforeCommit owed;
+        if (Handed_Out)
+            owed = [&](int64_t Written) {
+                D.Log_Rollback_Count = count - Written;
+                if (!M.Devices->Save_Log_Rollback_Count(D))
+                    throw EDatabaseError(QStringLiteral("Log_Rollback_Count"));
+            };
+        stored = count > 0 ? TLogs::Save(*M.Database, Logs, D, Regions.get(), owed) : 0;
+        if (count == 0 && Handed_Out)
+            Save_Rollback_Count(0);
     } catch (...) {
-        // The batch's transaction is gone: none of it is stored, all of it goes back.
+        // The batch's transaction is gone: none of it is stored, all of it goes back,
+        // as the count stored before the read says.
         stored = 0;
+        if (Handed_Out)
+            D.Log_Rollback_Count = count;
     }
     D.Stored_Log_Count = stored;
     D.Log_Count += stored;
-    if (stored < count && !Lib.Log_Rollback(Ip, Port, Num, uint64_t(count - stored)))
-        return Q::csRollback_Failed;
+    if (Handed_Out && D.Log_Rollback_Count > 0) {
+        // Refused: the count stays stored and the next cycle tries again.
+        if (!Lib.Log_Rollback(Ip, Port, Num, uint64_t(D.Log_Rollback_Count)))
+            return Q::csRollback_Failed;
+        Save_Rollback_Count(0);
+    }
+    if (count == 0)
+        return Q::csDone;
     // Not one record stored: the one at the head would come back first every time.
     return stored == 0 ? Q::csLogs_Not_Read : Q::csDone;
 }
@@ -172,8 +246,12 @@ uint8_t TCycle::Write()
                 zones.Zones(i)->AccessCount = panel.Zones(i)->AccessCount;
     }
 
-    // The device row belongs to the main thread.
-    Queue.Main_Thread_Call([&] { M.Devices->Save_Device(D, &groups); });
+    // The device row belongs to the main thread. Reader names given since the run took
+    // its copy (a door renamed in the door tree) are the stored ones.
+    Queue.Main_Thread_Call([&] {
+        M.Devices->Load_Reader_Names(D);
+        M.Devices->Save_Device(D, &groups);
+    });
 
     if (const uint8_t s = Write_Settings(); s != Q::csDone)
         return s;
@@ -271,7 +349,7 @@ uint8_t TCycle::Write_Access_Groups_And_Users()
         return Q::csAccess_Groups_Not_Written;
 
     TPDeviceLib::TUserLib::TUsers users;
-    M.Personeller->Build_Device_Users(&groups, &users, true, 0);
+    M.Personeller->Build_Device_Users(&groups, &users, true, 0, &Skipped);
     const bool ok = Param.Update
                         ? Lib.Update_Users(Ip, Port, Num, &users, false, true, true, true, true, true, true)
                         : Lib.Write_Users(Ip, Port, Num, &users, true);
@@ -307,13 +385,31 @@ uint8_t TSynchronizeCycle::Execute(const TModel& Model, TDeviceCommandProccess& 
     if (!Device)
         return Q::csUnknown_Error;
     uint8_t state = Q::csUnknown_Error;
+    QString note;
     try {
-        state = TCycle(Model, Queue, *Device, std::static_pointer_cast<TDoorList>(Command.Prepared)).Run(Command.Data);
+        TCycle cycle(Model, Queue, *Device, std::static_pointer_cast<TDoorList>(Command.Prepared));
+        state = cycle.Run(Command.Data);
+        note = Skipped_Note(cycle.Skipped);
     } catch (...) {
         state = Q::csUnknown_Error;
     }
     // Whatever the outcome; the queue hands the copy back to the caller's device.
     Device->Status = uint8_t(Q::State_Index(state));
-    Device->Description = Q::State_Text(state);
+    Device->Description = Q::State_Text(state) + note;
     return state;
+}
+
+namespace {
+const QString Skipped_Mark = QStringLiteral("Geçiş hakkı okunamayan kişiler atlandı: ");
+}
+
+QString TSynchronizeCycle::Skipped_Note(const QStringList& Names)
+{
+    return Names.isEmpty() ? QString() : QStringLiteral(" - ") + Skipped_Mark + Names.join(QStringLiteral(", "));
+}
+
+QString TSynchronizeCycle::Skipped_Note_Of(const QString& Status_Text)
+{
+    const qsizetype at = Status_Text.indexOf(Skipped_Mark);
+    return at < 0 ? QString() : Status_Text.mid(at);
 }

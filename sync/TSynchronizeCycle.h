@@ -12,6 +12,9 @@
 
 #include "sync/TDeviceCommandProccess.h"
 
+#include <QString>
+#include <QStringList>
+
 class TVeritabani;
 class TDevicesMan;
 class TDoors;
@@ -37,6 +40,12 @@ public:
     // Makes the cycle the executor of code 1 for every queue (before workers run).
     static void Register(TMainClass& Main);
     static void Register(const TModel& Model);
+
+    // What a write adds to the device's status text when persons were left out of the
+    // user list (an entry of theirs could not be read), and the part of a status text
+    // that says so (empty for none).
+    static QString Skipped_Note(const QStringList& Names);
+    static QString Skipped_Note_Of(const QString& Status_Text);
 
     // The cycle on the worker's thread; its end state.
     static uint8_t Execute(const TModel& Model, TDeviceCommandProccess& Queue,

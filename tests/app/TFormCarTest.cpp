@@ -115,7 +115,7 @@ TEST_P(TFormCarTest, NewVehicleAsTypedIsStoredAndJoinsTheGroup)
     const int64_t card = 5000000000; // above 2^32
     ASSERT_TRUE(Edit(nullptr, [&](TFormCar& F) {
         EXPECT_EQ(F.windowTitle(), "Araç Bilgisi");
-        EXPECT_EQ(F.Combo_Kisi->count(), 2); // the person and the vehicle group
+        EXPECT_EQ(F.Combo_Kisi->count(), 1); // the person; the vehicle's own group is no driver
         EXPECT_EQ(F.Combo_Kisi->currentText(), "");
         Retype(F.Edit_Plaka_No, "istanbul 34");
         EXPECT_EQ(F.Edit_Plaka_No->text(), "İSTANBUL 34");
@@ -161,6 +161,7 @@ TEST_P(TFormCarTest, UserOfTheVehicle)
         {"mehmet can", "Mehmet Can", 0},
         {"", "Servis", 'S'},
         {"   ", "Servis", 'S'},
+        {"servis", "Servis", 'S'},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed);
@@ -179,6 +180,25 @@ TEST_P(TFormCarTest, UserOfTheVehicle)
         EXPECT_EQ(car->Yakit_Turu, 255);
         EXPECT_EQ(Stored_Cars().size(), 1);
     }
+}
+
+// Opened from a page embedded in the main window (the page's own window hidden), the
+// dialog stands over the main window, not at the screen's corner.
+TEST_P(TFormCarTest, OpensCentredOverTheWindowItsPageIsShownIn)
+{
+    QWidget main;
+    main.setGeometry(200, 150, 900, 600);
+    QWidget page; // never shown, as an embedded page's own window
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QPoint centre;
+    DriveModal<TFormCar>([&] { TFormCar::Arac_Duzenle(*MainClass, &page, Servis, nullptr, {}); },
+                         [&](TFormCar& F) {
+                             centre = F.geometry().center();
+                             F.Btn_Cancel->click();
+                         });
+    EXPECT_LE((centre - main.geometry().center()).manhattanLength(), 4);
 }
 
 TEST_P(TFormCarTest, ASixthVehicleIsNotOffered)

@@ -303,7 +303,7 @@ TEST_P(TFormDeviceSelectTest, RenamedReaderIsStoredAtOnceWhateverTheAnswer)
         const char* Stored;
     } const cases[] = {
         {"  Arka Kapı Ğüş ", "Arka Kapı Ğüş"},
-        {"", "Reader-2"},
+        {"", "Okuyucu-2"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"}, // 30 characters at most
     };
     for (const auto& c : cases) {

@@ -200,6 +200,41 @@ TEST_P(TFormDevicesTest, AddingToAnEmptyListThenEditingStoresTheRowWhenItIsLeft)
     TTestWindow::SavePng(Form.get(), "devices_page_added");
 }
 
+// The settings below the grid are closed only while a cell editor is open: a double click
+// opens the model list, a closed editor or a column without one leaves them usable.
+TEST_P(TFormDevicesTest, SettingsStayUsableOutsideAnOpenCellEditor)
+{
+    Seed("Kapı", "10.0.0.1");
+    Open();
+    QWidget* body = Page->Panel_Device_Body;
+    ASSERT_TRUE(body->isVisible());
+    Edit_Cell(1, "Ana Kapı");
+    EXPECT_FALSE(Grid->CellEditing());
+    EXPECT_TRUE(body->isEnabled());
+    EXPECT_TRUE(Grid->hasFocus());
+
+    // a double click on "Cihaz Modeli" opens its list, and the settings wait meanwhile
+    QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(4, 1).center());
+    TTestWindow::Pump();
+    auto* box = qobject_cast<QComboBox*>(Editor(4));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->count(), 23);
+    EXPECT_FALSE(body->isEnabled());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(body->isEnabled());
+
+    // F2 on the reader count, which has no editor of its own
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(5, 1).center());
+    TTestWindow::Pump();
+    ASSERT_TRUE(TTestWindow::Focus(Grid));
+    Key(Qt::Key_F2);
+    EXPECT_FALSE(Grid->CellEditing());
+    EXPECT_TRUE(body->isEnabled());
+    EXPECT_EQ(List()[0]->Device_Name, "Ana Kapı");
+}
+
 TEST_P(TFormDevicesTest, OnlyAnAddressOrPortChangeTellsTheOtherPagesOnceOnHiding)
 {
     Seed("Kapı", "10.0.0.1");
@@ -370,6 +405,48 @@ TEST_P(TFormDevicesTest, SettingsWrittenToAPanelAreReadBackAndStored)
     EXPECT_EQ(stored[0]->Device_Info.Panel_Info.Presentation_Card, 1234567u);
     EXPECT_EQ(stored[0]->Device_Model, 10);
     EXPECT_EQ(stored[0]->Description, "Bağlantı kuruldu");
+}
+
+TEST_P(TFormDevicesTest, DetectShowsTheStandInPanelsModelWithItsReadersAndRelays)
+{
+    // the stand-in panel as it starts, and one whose type the station does not know
+    PanelSim& stand_in = Sim(PanelSimFacts::Profile(1002).Device_Model);
+    PanelSim& odd = Sim(4);
+    PanelSimSettings type = odd.Settings();
+    type.Device_Type = "PDX-16";
+    odd.SetSettings(type);
+    const auto unknown = [](TDevice& d) { d.Set_Model(0, TDevice::Model_Name(0), true); };
+    Seed("Stand-in", "127.0.0.1", stand_in.TcpPort(), unknown);
+    Seed("Odd", "127.0.0.1", odd.TcpPort(), unknown);
+    Open();
+    ASSERT_EQ(Grid->Cells(4, Row_Of("Stand-in")), "<Bilinmiyor>");
+
+    Click(Page->Btn_Devices_Detect);
+    // both show 16 readers and relays: the model of the panel's type, else of its reader count
+    for (const char* name : {"Stand-in", "Odd"}) {
+        const int row = Row_Of(name);
+        EXPECT_EQ(Grid->Cells(9, row), "Bağlantı kuruldu") << name;
+        EXPECT_EQ(Grid->Cells(4, row), "PNL-1616") << name;
+        EXPECT_EQ(Grid->Cells(5, row), "16") << name;
+        EXPECT_EQ(Grid->Cells(6, row), "16") << name;
+    }
+    for (const TDevice* d : Stored()) {
+        EXPECT_EQ(d->Device_Model, 6) << d->Device_Name.toStdString();
+        EXPECT_EQ(d->Reader_Count(), 16);
+        EXPECT_EQ(d->Relay_Count(), 16);
+    }
+
+    // reading the settings of a device whose model became unknown takes it from the panel;
+    // a known one stays when the panel names none
+    TDevice& odd_device = *List()[Row_Of("Odd") - 1];
+    for (const auto& c : {std::pair{0, 6}, std::pair{21, 21}}) {
+        Grid->SetRow(Row_Of("Odd"));
+        TTestWindow::Pump();
+        odd_device.Set_Model(0, TDevice::Model_Name(uint8_t(c.first)), true);
+        Click(Page->Btn_Load_Device);
+        EXPECT_EQ(odd_device.Device_Model, c.second) << c.first;
+        EXPECT_EQ(Grid->Cells(4, Row_Of("Odd")), TDevice::Model_Name(uint8_t(c.second))) << c.first;
+    }
 }
 
 TEST_P(TFormDevicesTest, RelaysSwitchPerPanelAndBusyPanelsAreRefused)

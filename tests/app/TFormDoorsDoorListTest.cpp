@@ -188,7 +188,7 @@ TEST_P(TFormDoorsDoorListTest, CellEditsReachTheDoorItsNodeAndTheTable)
     Open();
     ASSERT_EQ(Grid->RowCount(), 3);
     EXPECT_EQ(Grid->Cells(colReader, Row(A)), "Panel 1-1");
-    EXPECT_EQ(Grid->Cells(colDevice, Row(A)), "(Panel 1 |  1.Reader)");
+    EXPECT_EQ(Grid->Cells(colDevice, Row(A)), "(Panel 1 |  1.Okuyucu)");
     TTestWindow::SavePng(Page->TabSheet_Door_List, "doors_door_list");
     struct TCase
     {
@@ -200,7 +200,8 @@ TEST_P(TFormDoorsDoorListTest, CellEditsReachTheDoorItsNodeAndTheTable)
         QString Expected; // and its stored text
     } const cases[] = {
         {A, colName, "  Yan Kapı ", "Yan Kapı", "Display_Name", "Yan Kapı"},
-        {A, colName, "", "Panel 1-1", "Display_Name", "Panel 1-1"}, // an emptied name: the reader's
+        // an emptied name is the reader's, which the rename gave the door's name
+        {A, colName, "", "Yan Kapı", "Display_Name", "Yan Kapı"},
         {B, colName, "", "", "Display_Name", ""},                   // no reader, no name
         {A, colDescription, " kuzey kanadı  ", "kuzey kanadı", "Description", "kuzey kanadı"},
         {A, colDirection, "Çıkış", "Çıkış", "Direction", "2"},
@@ -232,7 +233,9 @@ TEST_P(TFormDoorsDoorListTest, CellEditsReachTheDoorItsNodeAndTheTable)
         EXPECT_EQ(Stored(c.Code, c.Column), c.Expected) << what;
         EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << what;
     }
-    EXPECT_EQ(Node(A)->Text, "Panel 1-1");
+    EXPECT_EQ(Node(A)->Text, "Yan Kapı");
+    EXPECT_EQ(MainClass->Devices().Find_Device(Panel)->Device_Info.Panel_Info.Readers.Reader(1)->Name(), "Yan Kapı");
+    EXPECT_EQ(Stored(A, "Reader_Name"), "Yan Kapı");
     EXPECT_EQ(Node(B)->Text, "");
     EXPECT_EQ(Node(A)->ImageIndex, 8); // the door's picture follows its direction
     EXPECT_EQ(Stored(A, "Linked_Door_Group_Id"), "0");
@@ -309,9 +312,9 @@ TEST_P(TFormDoorsDoorListTest, TheReaderPickerDecidesTheReaderOfTheRow)
         int Reader;           // the door's reader afterwards
         QString Name, Device; // name and device cells afterwards
     } const cases[] = {
-        {&TFormDeviceSelect::Btn_Cancel, "", 1, "A", "(Panel 1 |  1.Reader)"},
-        {&TFormDeviceSelect::Btn_Cancel, "Ön Kapı", 1, "Ön Kapı", "(Panel 1 |  1.Reader)"},
-        {&TFormDeviceSelect::Btn_Ok, "", 2, "Panel 1-2", "(Panel 1 |  2.Reader)"},
+        {&TFormDeviceSelect::Btn_Cancel, "", 1, "A", "(Panel 1 |  1.Okuyucu)"},
+        {&TFormDeviceSelect::Btn_Cancel, "Ön Kapı", 1, "Ön Kapı", "(Panel 1 |  1.Okuyucu)"},
+        {&TFormDeviceSelect::Btn_Ok, "", 2, "Panel 1-2", "(Panel 1 |  2.Okuyucu)"},
         {&TFormDeviceSelect::Btn_No, "", 0, "Panel 1-2", ""},
     };
     for (const TCase& c : cases) {
@@ -385,6 +388,9 @@ TEST_P(TFormDoorsDoorListTest, OpeningTimesAreReadBackNormalised)
         {2, 1, "17000830", 510, 1020, "08:30 ~ 17:00"}, // the ends exchanged
         {3, 1, "08000800", -1, -1, ""},                 // equal ends leave the period unset
         {1, 7, "0800", -1, -1, ""},                     // a missing end reads as 00:00
+        {4, 1, "08002400", 480, 1440, "08:00 ~ 24:00"}, // 24:00 is the end of the day
+        {5, 2, "00002400", 0, 1440, "00:00 ~ 24:00"},   // the whole day
+        {6, 3, "2400", -1, -1, ""},                     // but no begin
     };
     for (const TCase& c : cases) {
         Week->SetColRow(c.Col, c.Row);

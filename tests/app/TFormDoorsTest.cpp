@@ -412,6 +412,32 @@ TEST_P(TFormDoorsTest, RenamingTrimsAndFillsEmptyNames)
     }
 }
 
+TEST_P(TFormDoorsTest, RenamingADoorRenamesItsReaderSoADeviceSaveKeepsTheName)
+{
+    Seed_Device("Panel 1", "10.0.0.9");
+    MainClass->Devices().Load_Devices(nullptr, 0);
+    TDevice& panel = *MainClass->Devices().Devices[0];
+    Exec(QString("UPDATE Doors SET Code_Devices = %1, Reader_Num = 2, Reader_Name = 'Reader-2' WHERE Code = %2")
+             .arg(panel.Code)
+             .arg(A));
+    Open();
+    Select(Node(A));
+    Key(Qt::Key_F2);
+    Finish_Edit("Ana Giriş");
+    const auto reader2 = [](const TDevice& D) { return D.Device_Info.Panel_Info.Readers.Reader(2)->Name(); };
+    EXPECT_EQ(reader2(panel), "Ana Giriş"); // the devices page's record
+    TDevicesMan stored(&DB());
+    stored.Load_Devices(nullptr, 0);
+    EXPECT_EQ(reader2(*stored.Devices[0]), "Ana Giriş");
+    EXPECT_EQ(Text(QString("SELECT Reader_Name FROM Doors WHERE Code = %1").arg(A)), "Ana Giriş");
+
+    // a device save carries the reader names into the doors (as every synchronisation
+    // does): the operator's name stays
+    ASSERT_TRUE(MainClass->Devices().Save_Device(panel));
+    EXPECT_EQ(Text(QString("SELECT Display_Name FROM Doors WHERE Code = %1").arg(A)), "Ana Giriş");
+    EXPECT_EQ(Node(A)->Text, "Ana Giriş");
+}
+
 TEST_P(TFormDoorsTest, DeleteAsksFirstAndRemovesTheBranchWithItsPassages)
 {
     Exec(QString("INSERT INTO Logs (Code_Doors, Door_Name, Indeks) VALUES (%1, 'A', 1)").arg(A));

@@ -363,6 +363,96 @@ TEST_P(TFormMainTest, DatabaseCommandsCloseTheWindowOnlyForNewSettings)
     EXPECT_FALSE(F.isVisible());
 }
 
+TEST_P(TFormMainTest, EveryDatabaseCommandChecksItsRightWhenItRuns)
+{
+    // Called directly, as a hidden menu item or another caller could: the right decides.
+    struct TRow
+    {
+        const char* Name;
+        void (TFormMain::*Command)();
+        bool TUserInfo::*Right; // null: administrators only
+    };
+    const TRow rows[] = {
+        {"settings", &TFormMain::MenuItem_DB_SettingsClick, &TUserInfo::Select_DB},
+        {"backup", &TFormMain::MenuItem_Backup_SaveClick, &TUserInfo::Backup},
+        {"restore", &TFormMain::MenuItem_Backup_LoadClick, &TUserInfo::Recovery},
+        {"maintenance", &TFormMain::MenuItem_DB_BakimiClick, &TUserInfo::Bakim},
+        {"deletion by range", &TFormMain::MenuItem_Delete_RecordsClick, &TUserInfo::Delete_Logs},
+        {"time service", &TFormMain::MenuItem_Time_ServiceClick, nullptr},
+        {"operator accounts", &TFormMain::MenuItem_Program_UsersClick, nullptr},
+    };
+    const auto oldRunner = TFormSQLConfig::ModalRunner();
+    struct TRestore
+    {
+        std::function<int(TFormSQLConfig&)> Runner;
+        ~TRestore()
+        {
+            TFormSQLConfig::ModalRunner() = Runner;
+            TModalRunner::Hook() = nullptr;
+        }
+    } restore{oldRunner};
+    int opened = 0;
+    TModalRunner::Hook() = [&](QDialog&) {
+        ++opened;
+        return int(QDialog::Rejected);
+    };
+    TFormSQLConfig::ModalRunner() = [&](TFormSQLConfig&) {
+        ++opened;
+        return int(QDialog::Rejected);
+    };
+    const QString refused = "Bu işlem için yetkiniz yok!";
+    for (const TRow& row : rows) {
+        // every right but the command's own, then the command's own without the database switch
+        std::vector<TUserInfo> without(1);
+        if (row.Right) {
+            without[0].*row.Right = false;
+            without.emplace_back();
+            without[1].DBSettings = false;
+        }
+        for (const TUserInfo& rights : without) {
+            Login(rights);
+            TFormMain& F = MakeForm(false);
+            F.Start_Time_Service = [&](const QStringList&) {
+                ++opened;
+                return true;
+            };
+            F.Select_Backup_File = [&](const QString&) {
+                ++opened;
+                return QString();
+            };
+            const bool checked = F.MenuItem_Saat_Esitle->isChecked();
+            TRecordingSink sink;
+            opened = 0;
+            (F.*row.Command)();
+            EXPECT_EQ(opened, 0) << row.Name;
+            ASSERT_EQ(sink.Messages.size(), 1u) << row.Name;
+            EXPECT_EQ(sink.Messages[0].Text, refused) << row.Name;
+            EXPECT_EQ(sink.Messages[0].Caption, "Uyarı") << row.Name;
+            EXPECT_EQ(sink.Messages[0].Style & MB_ICONWARNING, unsigned(MB_ICONWARNING)) << row.Name;
+            EXPECT_EQ(F.MenuItem_Saat_Esitle->isChecked(), checked) << row.Name;
+        }
+        // with the right the command goes on to its dialog or its work
+        TUserInfo all;
+        Login(all, row.Right == nullptr);
+        TFormMain& F = MakeForm(false);
+        F.Start_Time_Service = [&](const QStringList&) {
+            ++opened;
+            return true;
+        };
+        F.Select_Backup_File = [&](const QString&) {
+            ++opened;
+            return QString();
+        };
+        TRecordingSink sink;
+        opened = 0;
+        (F.*row.Command)();
+        for (const auto& m : sink.Messages)
+            EXPECT_NE(m.Text, refused) << row.Name;
+        if (row.Command != &TFormMain::MenuItem_DB_BakimiClick)
+            EXPECT_EQ(opened, 1) << row.Name;
+    }
+}
+
 TEST_P(TFormMainTest, TimeServiceSwitchInstallsThenRemoves)
 {
     Login(TUserInfo(), true);

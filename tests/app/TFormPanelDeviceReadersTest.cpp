@@ -390,7 +390,7 @@ TEST_P(TFormPanelDeviceReadersTest, OnlyListedReadersTakeTheirNamesFromTheList)
     EXPECT_FALSE(g->CellEditing());
     const auto saved = Saved("Kapı");
     EXPECT_EQ(Reader_Of(*saved, 2).Name(), "Giriş Turnikesi");
-    EXPECT_EQ(Reader_Of(*saved, 1).Name(), "Reader-1");
+    EXPECT_EQ(Reader_Of(*saved, 1).Name(), "Okuyucu-1");
     EXPECT_EQ(Reader_Of(*saved, 3).Name(), "Arka Kapı");
 }
 

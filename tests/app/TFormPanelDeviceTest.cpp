@@ -214,6 +214,14 @@ TEST_P(TFormPanelDeviceTest, EachEditIsStoredThroughTheDevicesPage)
          }},
         {"card key pasted with blanks", [&] { w.Edit_Default_Key->setText(" 0a0b 0c0d\t"); },
          [](const TDevice& d) { EXPECT_EQ(d.Device_Info.Panel_Info.Default_Key, "0A0B0C0D"); }},
+        {"link key, never shown in the clear",
+         [&] {
+             EXPECT_EQ(w.Edit_Link_Key->echoMode(), QLineEdit::Password);
+             Retype(w.Edit_Link_Key, "Anahtar1");
+         },
+         [](const TDevice& d) { EXPECT_EQ(d.Device_Info.Panel_Info.Link_Key, "Anahtar1"); }},
+        {"link key cleared", [&] { Retype(w.Edit_Link_Key, ""); },
+         [](const TDevice& d) { EXPECT_EQ(d.Device_Info.Panel_Info.Link_Key, ""); }},
         {"card key cleared", [&] { w.Edit_Default_Key->clear(); },
          [](const TDevice& d) { EXPECT_EQ(d.Device_Info.Panel_Info.Default_Key, "112233445566"); }},
         {"master cards",

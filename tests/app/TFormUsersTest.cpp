@@ -293,30 +293,59 @@ TEST_P(TFormUsersTest, TickingADoorFolderStoresOnlyItsDoors)
     EXPECT_EQ(Stored("veli")->UserInfo().Doors.Door_Codes, QString::number(Arka->Code));
 }
 
-TEST_P(TFormUsersTest, NewAccountHasEveryRightAndLogsInOnlyWithAPassword)
+TEST_P(TFormUsersTest, NewAccountHasEveryRightAndNeedsAPasswordToBeAdded)
 {
     TRecordingSink sink;
     TFormUsers& F = Open();
-    auto add = [&](const QString& Name, bool Confirm) {
-        return DriveModal<TFormUsers::TInputForm>([&] { F.Btn_Add->click(); },
-                                                  [&](TFormUsers::TInputForm& d) {
-                                                      EXPECT_EQ(d.windowTitle(), "Kullanıcı Ekle");
-                                                      EXPECT_EQ(d.Label_Prompt->text(), "Kullanıcı Adı");
-                                                      QTest::keyClicks(d.Edit_Value, Name);
-                                                      QTest::keyClick(d.Edit_Value, Confirm ? Qt::Key_Return : Qt::Key_Escape);
-                                                  });
+    auto add = [&](const QString& Name, const QString& Password, const QString& Again, bool Confirm) {
+        return DriveModal<TFormUsers::TInputForm>(
+            [&] { F.Btn_Add->click(); },
+            [&](TFormUsers::TInputForm& d) {
+                EXPECT_EQ(d.windowTitle(), "Kullanıcı Ekle");
+                EXPECT_EQ(d.Label_Prompt->text(), "Kullanıcı Adı");
+                EXPECT_EQ(d.Edit_Password->echoMode(), QLineEdit::Password);
+                EXPECT_EQ(d.Edit_Password_Again->echoMode(), QLineEdit::Password);
+                QTest::keyClicks(d.Edit_Value, Name);
+                QTest::keyClicks(d.Edit_Password, Password);
+                QTest::keyClicks(d.Edit_Password_Again, Again);
+                d.adjustSize();
+                TTestWindow::SavePng(&d, "TFormUsers_Add");
+                QTest::keyClick(d.Edit_Value, Confirm ? Qt::Key_Return : Qt::Key_Escape);
+            });
     };
-    EXPECT_EQ(add("ayse", false), int(QDialog::Rejected));
-    EXPECT_EQ(add("  ", true), int(QDialog::Accepted));
+    EXPECT_EQ(add("ayse", "ayse1234", "ayse1234", false), int(QDialog::Rejected));
+    EXPECT_EQ(add("  ", "ayse1234", "ayse1234", true), int(QDialog::Accepted));
     EXPECT_EQ(F.Grid_Users->RowCount(), 4);
     EXPECT_TRUE(sink.Messages.empty());
 
-    EXPECT_EQ(add("Ali", true), int(QDialog::Accepted));
+    EXPECT_EQ(add("Ali", "ali12345", "ali12345", true), int(QDialog::Accepted));
     ASSERT_EQ(sink.Messages.size(), 1u);
     EXPECT_EQ(sink.Messages[0].Text, "\"Ali\" kullanıcısı daha önce tanımlanmış!");
     EXPECT_EQ(F.StatusBar_Panel->text(), "Toplam 3 kullanıcı");
 
-    add(" ayse ", true);
+    // without a password, with one too short, or typed twice differently: no account
+    sink.Messages.clear();
+    const struct
+    {
+        const char* Password;
+        const char* Again;
+        const char* Told;
+    } refused[] = {
+        {"", "", "Şifre en az 8 karakter olmalı!"},
+        {"kisa123", "kisa123", "Şifre en az 8 karakter olmalı!"},
+        {"ayse1234", "ayse4321", "Şifreler aynı değil!"},
+    };
+    for (const auto& r : refused) {
+        add("ayse", r.Password, r.Again, true);
+        ASSERT_FALSE(sink.Messages.empty()) << r.Password;
+        EXPECT_EQ(sink.Messages.back().Text, QString::fromUtf8(r.Told)) << r.Password;
+        EXPECT_EQ(F.StatusBar_Panel->text(), "Toplam 3 kullanıcı") << r.Password;
+        EXPECT_FALSE(Operator->User_Name_Exists("ayse")) << r.Password;
+    }
+
+    sink.Messages.clear();
+    add(" ayse ", "ayse1234", "ayse1234", true);
+    EXPECT_TRUE(sink.Messages.empty());
     EXPECT_EQ(F.StatusBar_Panel->text(), "Toplam 4 kullanıcı");
     EXPECT_EQ(F.Grid_Users->Cells(1, F.Grid_Users->Row()), "ayse");
     EXPECT_EQ(F.Edit_User_Name->text(), "ayse");
@@ -324,11 +353,17 @@ TEST_P(TFormUsersTest, NewAccountHasEveryRightAndLogsInOnlyWithAPassword)
     EXPECT_EQ(stored->User_Type, 1);
     EXPECT_EQ(stored->UserInfo(), TUserInfo());
     EXPECT_FALSE(Can_Login("ayse", ""));
-    EXPECT_FALSE(Can_Login("ayse", "ayse"));
-
-    QTest::keyClicks(F.Edit_User_Password, "ayse1234");
-    F.Btn_Save->click();
     EXPECT_TRUE(Can_Login("ayse", "ayse1234"));
+
+    // a new password typed too short is refused; the old one stays
+    QTest::keyClicks(F.Edit_User_Password, "kisa");
+    F.Btn_Save->click();
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Şifre en az 8 karakter olmalı!");
+    EXPECT_TRUE(Can_Login("ayse", "ayse1234"));
+    QTest::keyClicks(F.Edit_User_Password, "yeni5678");
+    F.Btn_Save->click();
+    EXPECT_TRUE(Can_Login("ayse", "yeni5678"));
 }
 
 TEST_P(TFormUsersTest, DeleteAsksAndShowsTheAccountThatTakesTheRow)

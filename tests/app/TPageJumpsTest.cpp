@@ -7,6 +7,7 @@
 #include "app/TFormPanelDevice.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
+#include "controls/TWexoListMenu.h"
 #include "model/TDoors.h"
 #include "tests/support/TStationFixture.h"
 
@@ -57,8 +58,9 @@ protected:
 
 TEST_P(TPageJumpsTest, ADoorGoesToItsPanelReaderAndTheReaderBackToItsDoor)
 {
-    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDoors));
+    Form->Btn_DoorsClick();
     TTestWindow::Pump();
+    EXPECT_EQ(Form->ListMenu_Kapi_Tanimlari->SelectIndex(), 0);
     ASSERT_TRUE(Door_Node());
     Doors->Tree_Door_List->Select(Door_Node());
     TTestWindow::Pump();
@@ -72,6 +74,9 @@ TEST_P(TPageJumpsTest, ADoorGoesToItsPanelReaderAndTheReaderBackToItsDoor)
     EXPECT_EQ(shown->Code, Panel_B);
     EXPECT_EQ(Panel->PageControl->currentWidget(), Panel->TabSheet_Readers);
     EXPECT_EQ(Panel->Grid_Readers->Row(), 3);
+    // the side menu marks the page shown, and only it
+    EXPECT_EQ(Form->ListMenu_Cihaz_Tanimlari->SelectIndex(), 0);
+    EXPECT_EQ(Form->ListMenu_Kapi_Tanimlari->SelectIndex(), -1);
 
     // and back: the reader's door is selected on the doors page
     Doors->Tree_Door_List->Select(Doors->Tree_Door_List->Items().GetFirstNode());
@@ -79,6 +84,8 @@ TEST_P(TPageJumpsTest, ADoorGoesToItsPanelReaderAndTheReaderBackToItsDoor)
     TTestWindow::Pump();
     EXPECT_EQ(Form->Visible_Page(), TFormMain::pkDoors);
     EXPECT_EQ(Doors->Tree_Door_List->Selected(), Door_Node());
+    EXPECT_EQ(Form->ListMenu_Kapi_Tanimlari->SelectIndex(), 0);
+    EXPECT_EQ(Form->ListMenu_Cihaz_Tanimlari->SelectIndex(), -1);
     TTestWindow::SavePng(Form.get(), "PageJumps_Doors");
 }
 

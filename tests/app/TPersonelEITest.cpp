@@ -382,7 +382,7 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
         const char* What;
         QString File;
         std::function<void()> Check;
-        QString Warning;
+        QString Message;  // what the operator is told once the file is read
         QString Png = {};
     };
     const TCase cases[] = {
@@ -393,7 +393,7 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
              EXPECT_EQ(p->Soyad, "");
              EXPECT_EQ(p->Display_Name, "123");
          },
-         {}},
+         "1 kişi aktarıldı, 0 kişi güncellendi."},
         {"a stored person's line", "Ad;Soyad;Kart No\r\nAyşe;Demir;" + big + "\r\n",
          [&] {
              const auto p = Person("Kart_No1 = " + big);
@@ -405,13 +405,13 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
              EXPECT_EQ(p->Sifre, 4321);
              EXPECT_EQ(p->Code_Person_Images, 55);
          },
-         {}},
+         "0 kişi aktarıldı, 1 kişi güncellendi."},
         {"hexadecimal cards", "Ad;Kart No (Hex)\r\nOnaltı;1A\r\nSıfır;0x1A\r\n",
          [&] {
              EXPECT_EQ(Person("Ad = 'Onaltı'")->Kart_No1, 26);
              EXPECT_EQ(Person("Ad = 'Sıfır'")->Kart_No1, 0);
          },
-         {}},
+         "2 kişi aktarıldı, 0 kişi güncellendi."},
         {"fuel keywords",
          "Araç Grubu;Araç Plakası;Araç Kart No;Yakıt Türü\r\nYakıt;D1;9101;Dizel Motorin\r\n"
          "Yakıt;D2;9102;Hybrid\r\nYakıt;D3;9103;Gas\r\nYakıt;D4;9104;ELEKTRİK\r\n",
@@ -422,7 +422,7 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
                  fuels << c[0] + "=" + c[7];
              EXPECT_EQ(fuels, QStringList({"D1=2", "D2=5", "D3=0", "D4=6"}));
          },
-         {},
+         "0 kişi aktarıldı, 0 kişi güncellendi, 4 araç aktarıldı.",
          "TPersonelEI_Import"},
         {"six vehicles of one new group",
          "Araç Grubu;Araç Kart No\r\nServis Araçları;9201\r\nServis Araçları;9202\r\nServis Araçları;9203\r\n"
@@ -432,7 +432,7 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
              ASSERT_EQ(groups.size(), 1u);
              EXPECT_EQ(Cars(groups[0]->Code).size(), 5u);
          },
-         "1 satır aktarılamadı."},
+         "0 kişi aktarıldı, 0 kişi güncellendi, 5 araç aktarıldı.\r1 satır aktarılamadı."},
         {"special groups", "Birim;Ad;Bölüm\r\n;Özel;yeni bölüm\r\n ;İkinci; YENİ BÖLÜM \r\n;Üçüncü;muhasebe\r\n",
          [&] {
              const TDepartmanlar& d = MainClass->Departmanlar();
@@ -448,7 +448,7 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
              EXPECT_EQ(Person("Ad = 'İkinci'")->Code_Ozel_Grup1, d.Gruplar[i]->Code);
              EXPECT_EQ(Person("Ad = 'Üçüncü'")->Code_Ozel_Grup1, Muhasebe->Code);
          },
-         {}},
+         "3 kişi aktarıldı, 0 kişi güncellendi."},
     };
     int n = 0;
     for (const TCase& c : cases) {
@@ -457,14 +457,11 @@ TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
         EI = Driver();
         Import_File(QString("dosya%1.csv").arg(++n), "\xEF\xBB\xBF" + c.File.toUtf8(), c.Png);
         c.Check();
-        if (c.Warning.isEmpty()) {
-            EXPECT_TRUE(sink.Messages.empty());
-            continue;
-        }
         ASSERT_EQ(sink.Messages.size(), 1u);
-        EXPECT_EQ(sink.Messages[0].Text, c.Warning);
-        EXPECT_EQ(sink.Messages[0].Caption, "Uyarı");
-        EXPECT_EQ(sink.Messages[0].Style, MB_ICONWARNING);
+        EXPECT_EQ(sink.Messages[0].Text, c.Message);
+        const bool failed = c.Message.contains("aktarılamadı");
+        EXPECT_EQ(sink.Messages[0].Caption, failed ? "Uyarı" : "Bilgi");
+        EXPECT_EQ(sink.Messages[0].Style, failed ? MB_ICONWARNING : MB_ICONINFORMATION);
     }
 }
 

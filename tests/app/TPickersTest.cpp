@@ -147,6 +147,10 @@ const THourCase Hour_Cases[] = {
      {{"1400", "1600", "2"}, {"", "", ""}, {"0800", "1000", "1"}, {"2000", "2359", ""}, {"0800", "0900", ""}},
      "08:00~09:00 08:00~10:00(1) 14:00~16:00(2) 20:00~23:59 - 20:00~21:00 - - - -",
      {"08:00|09:00|", "08:00|10:00|1", "14:00|16:00|2", "20:00|23:59|", "||"}},
+    {"TypedMidnightEndIsTheEndOfTheDay",
+     {{"0800", "2400", "3"}, {"", "2400", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}},
+     "00:00~24:00 08:00~24:00(3) - - - 20:00~21:00 - - - -",
+     {"00:00|24:00|", "08:00|24:00|3", "||", "||", "||"}},
     {"EndBeforeBeginIsTurnedAround",
      {{"1800", "0600", "12"}, {"", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}},
      "06:00~18:00(12) - - - - 20:00~21:00 - - - -",
@@ -264,7 +268,7 @@ TEST(HourPeriodPicker, EnterAndEscapeRules)
     EXPECT_EQ(Day_Text(day).toStdString(), now.toStdString());
 }
 
-// A loaded end of 24:00 cannot be typed, but Enter through its cell keeps it; typing replaces it.
+// A loaded end of 24:00 stays when Enter passes through its cell; typing replaces it.
 TEST(HourPeriodPicker, ALoadedMidnightEndStaysUntilSomethingIsTyped)
 {
     TPicker<TFormDoorInputTimeZones> picker;

@@ -37,10 +37,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -383,20 +385,48 @@ TEST(TProgramStart, QtsOwnDialogsAndButtonsSpeakTurkish)
                         << c;
 }
 
-TEST(TProgramStart, TheLoopEndsWhenTheMainWindowClosesAndEverythingIsFreed)
+// The operator opens the pages given in turn (the last one stays shown, the focus in
+// it), then closes the main window; the loop ends and the program frees everything.
+// Its Data folder keeps only the database file: the file database was closed whole.
+struct TCloseAfterPages
+{
+    const char* Name;
+    std::vector<TFormMain::TPageKind> Pages;
+};
+
+class TProgramClose : public ::testing::TestWithParam<TCloseAfterPages>
+{
+};
+
+TEST_P(TProgramClose, TheLoopEndsWhenTheMainWindowClosesAndEverythingIsFreed)
 {
     QTemporaryDir home;
     qputenv("PORTAVO_HOME", home.path().toUtf8());
     TTyping typed("Yonetici", "sifre-123");
     QPointer<TFormMain> seen;
     bool made = false;
+    QStringList opened;
     // once the window is up, the operator closes it; the bound only ends a loop that hangs
     QTimer operatorHand;
     int ticks = 0;
     QObject::connect(&operatorHand, &QTimer::timeout, [&] {
-        if (TProgram::FormMain() && TProgram::FormMain()->isVisible() && !made) {
+        TFormMain* main = TProgram::FormMain();
+        if (main && main->isVisible() && !made) {
             made = true;
-            seen = TProgram::FormMain();
+            seen = main;
+            for (TFormMain::TPageKind k : GetParam().Pages) {
+                if (!main->Sayfa_Goster(k))
+                    continue;
+                QCoreApplication::processEvents();
+                opened << main->Pages[k]->objectName();
+                // the focus in a control of the page, as the operator left it
+                if (QFrame* panel = main->Pages[k]->PagePanel())
+                    for (QWidget* w : panel->findChildren<QWidget*>())
+                        if (w->isVisible() && w->focusPolicy() != Qt::NoFocus) {
+                            w->setFocus();
+                            break;
+                        }
+            }
             seen->close();
         } else if (++ticks > 6000) {
             QCoreApplication::quit();
@@ -406,11 +436,26 @@ TEST(TProgramStart, TheLoopEndsWhenTheMainWindowClosesAndEverythingIsFreed)
     EXPECT_EQ(TProgram::Run(), 0);
     EXPECT_EQ(typed.Shown, QStringList({"admin"}));
     EXPECT_TRUE(made);
+    EXPECT_EQ(opened.size(), qsizetype(GetParam().Pages.size())) << opened.join(", ").toStdString();
     EXPECT_TRUE(seen.isNull()); // destroyed at the shutdown
     EXPECT_EQ(TProgram::FormMain(), nullptr);
     EXPECT_EQ(TMainClass::Tools::Splash(), nullptr);
     EXPECT_EQ(MainClass, nullptr);
+    const QDir data(home.path() + "/Data");
+    EXPECT_EQ(data.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"DB.sqlite"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, TProgramClose,
+    ::testing::Values(TCloseAfterPages{"NoPage", {}},
+                      TCloseAfterPages{"EveryPage",
+                                       {TFormMain::pkDevices, TFormMain::pkDoors, TFormMain::pkPersons,
+                                        TFormMain::pkMonitor, TFormMain::pkReports}},
+                      TCloseAfterPages{"EveryPageBackwards",
+                                       {TFormMain::pkReports, TFormMain::pkMonitor, TFormMain::pkPersons,
+                                        TFormMain::pkDoors, TFormMain::pkDevices}}),
+    [](const ::testing::TestParamInfo<TCloseAfterPages>& Info) { return std::string(Info.param.Name); });
 
 TEST(TAppExceptionsTest, AnEscapedErrorIsLoggedForTheOwnerOnly)
 {

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,23 @@ TEST_F(DateBox, DigitsOverwriteInPlaceAndTheCaretJumpsSeparators)
     EXPECT_EQ(Edit->text(), "  /  /    ");
     EXPECT_EQ(Box->Value(), "");
     EXPECT_EQ(Changes, 1);
+}
+
+// Select-all, then the digits: the whole date is written from its first place, wherever
+// the caret was.
+TEST_F(DateBox, SelectAllThenDigitsWritesTheWholeDate)
+{
+    Box->SetDate(tarnZaman::EncodeDateTime(2024, 3, 15));
+    ASSERT_TRUE(TTestWindow::Focus(Box));
+    for (Qt::Key caret : {Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(Edit, caret);
+        QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(Edit->selectedText(), Edit->text());
+        QTest::keyClicks(Edit, "01012022");
+        EXPECT_EQ(Edit->text(), "01.01.2022");
+        EXPECT_EQ(Box->Date(), tarnZaman::EncodeDateTime(2022, 1, 1));
+        Box->SetDate(tarnZaman::EncodeDateTime(2024, 3, 15));
+    }
 }
 
 TEST_F(DateBox, LeavingNormalisesOrClears)
@@ -149,6 +167,17 @@ TEST_F(DateBox, WidthFollowsTheFont)
     EXPECT_EQ(Box->width(), expected());
     EXPECT_EQ(Box->Picker()->x(), Edit->width() - 1);
     EXPECT_GE(sizes, 1);
+    // in a row of a layout it takes its own width: no empty box beside the picker
+    QWidget row;
+    auto* l = new QHBoxLayout(&row);
+    auto* inRow = new TEditDate(&row);
+    l->addWidget(inRow);
+    l->addStretch(1);
+    row.resize(600, 40);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    EXPECT_EQ(inRow->width(), inRow->Edit()->width() + 19);
+    EXPECT_EQ(inRow->width(), inRow->sizeHint().width());
 }
 
 }  // namespace

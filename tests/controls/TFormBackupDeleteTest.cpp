@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QTest>
 
 namespace {
@@ -166,6 +167,12 @@ TEST_P(LogDeleteTest, EventRowsAreNumberedAndCheckedByClickOrSpaceAndEscClosesFr
 
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // the time boxes are as wide as a time, not stretched over the row
+    for (QWidget* t : {static_cast<QWidget*>(form.Time_Ilk_Saat), static_cast<QWidget*>(form.Time_Son_Saat)}) {
+        EXPECT_LE(t->width(), t->sizeHint().width());
+        EXPECT_GE(t->width(), QFontMetrics(t->font()).horizontalAdvance("00:00:00"));
+    }
+    TTestWindow::SavePng(&form, "TFormBackupDelete");
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.CheckboxRect(1).center());
     list.SetItemIndex(3);
     ASSERT_TRUE(TTestWindow::Focus(&list));

@@ -41,6 +41,13 @@ TEST(TFormBackupSave, PicksTheFolderKeepsItAndNamesTheBackupByTheClock)
     };
     form.Btn_Arastir->click();
     EXPECT_EQ(form.Edit_Konum->text(), picked + "/");
+    // the folder box only shows the choice: it takes no focus and no typing
+    EXPECT_TRUE(form.Edit_Konum->isReadOnly());
+    EXPECT_EQ(form.Edit_Konum->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(form.Edit_Konum, Qt::LeftButton);
+    EXPECT_FALSE(form.Edit_Konum->hasFocus());
+    QTest::keyClicks(form.Edit_Konum, "/baska");
+    EXPECT_EQ(form.Edit_Konum->text(), picked + "/");
     db.LoadSettings();
     EXPECT_EQ(db.DBInfo.Backup_Folder, picked + "/");
 

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -352,4 +353,29 @@ TEST_F(TFormImportTest, WarnsAboutAMissingOrEmptyFile)
         EXPECT_EQ(m.Caption, "Uyarı");
         EXPECT_EQ(m.Style, MB_ICONWARNING);
     }
+}
+
+TEST_F(TFormImportTest, EnterInTheFileBoxPreviewsTheTypedFileAndImportsNothing)
+{
+    const QString path = File("yazilan.csv", Lines({"Ad;Soyad", "Ali;Kaya", "Veli;Su"}));
+    const int result = Run([&](TFormImport& f) {
+        f.Edit_Dosya->setFocus();
+        QTest::keyClicks(f.Edit_Dosya, path);
+        QTest::keyClick(f.Edit_Dosya, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        // the preview and the links are there to be checked; nothing was imported
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.ListeView_Bakis->Items().Count(), 2);
+        EXPECT_EQ(Captions(f), QStringList({"Ad", "Soyad"}));
+        EXPECT_TRUE(f.Btn_Tamam->isEnabled());
+        EXPECT_TRUE(Rows.isEmpty());
+        // a second Enter neither imports
+        QTest::keyClick(f.Edit_Dosya, Qt::Key_Enter);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(Rows.isEmpty());
+        QTest::mouseClick(f.Btn_Tamam, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(Rows.size(), 2);
 }

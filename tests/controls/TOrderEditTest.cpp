@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(Window.ShowActive());
     }
 
-    // Digits and signs as typed; R and L are the arrow keys, B Backspace, D Delete.
+    // Digits and signs as typed; R and L are the arrow keys, B Backspace, D Delete, H Home, E End.
     void Type(const QString& Keys)
     {
         for (QChar c : Keys) {
@@ -46,6 +46,10 @@ protected:
                 QTest::keyClick(Edit, Qt::Key_Backspace);
             else if (c == u'D')
                 QTest::keyClick(Edit, Qt::Key_Delete);
+            else if (c == u'H')
+                QTest::keyClick(Edit, Qt::Key_Home);
+            else if (c == u'E')
+                QTest::keyClick(Edit, Qt::Key_End);
             else
                 QTest::keyClicks(Edit, QString(c));
         }
@@ -236,6 +240,10 @@ TEST_F(OrderEdit, DateTimeTypingTable)
         {efTimeHrMin, "24", "  :  ", 0},
         {efTimeHrMinSecSl, "12345699", "12:34:56:99", 0},
         {efTimeHrMinSec, "123460", "12:34:  ", 6},
+        // Home and End leave the caret at the typing place: the digits go on in order
+        {efTimeHrMinSec, "H0830", "08:30:  ", 6},
+        {efTimeHrMinSec, "12H34", "12:34:  ", 6},
+        {efTimeHrMinSec, "1E2H3", "12:3 :  ", 4},
         {efTimeHrMin2, "1230", "12:30 ~   :  ", 8},
         {efTimeHrMin2, "12301345", "12:30 ~ 13:45", 0},
         {efDateTimeddmmyyHrMin, "01022024", "01.02.2024    :  ", 12},
@@ -261,6 +269,46 @@ TEST_F(OrderEdit, DateTimeTypingTable)
         EXPECT_EQ(Edit->text(), c.Text);
         EXPECT_EQ(Edit->cursorPosition(), c.Caret);
     }
+}
+
+TEST_F(OrderEdit, AnEndOfTheDayEditTakes2400AsItsLastTime)
+{
+    const struct
+    {
+        TEditFormat Format;
+        QString Keys, Text;
+        int Caret;
+    } cases[] = {
+        {efTimeHrMin, "24", "24:00", 3},       // the minutes of 24 are 00
+        {efTimeHrMin, "2400", "24:00", 0},     // and typing them over wraps on
+        {efTimeHrMin, "2430", "24:  ", 3},     // 24:30 is no time
+        {efTimeHrMin, "25", "  :  ", 0},
+        {efTimeHrMin2, "24", "  :   ~   :  ", 0}, // the begin stays within the day
+        {efTimeHrMin2, "080024", "08:00 ~ 24:00", 11},
+        {efTimeHrMin2, "08002415", "08:00 ~ 24:  ", 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((QString("format %1 keys %2").arg(int(c.Format)).arg(c.Keys)).toStdString());
+        ASSERT_TRUE(TTestWindow::Focus(Next));
+        Edit->setText(QString());
+        Edit->EditType().Day_End = true;
+        Start(c.Format);
+        Type(c.Keys);
+        EXPECT_EQ(Edit->text(), c.Text);
+        EXPECT_EQ(Edit->cursorPosition(), c.Caret);
+    }
+    // leaving keeps 24:00, and only with the switch
+    ASSERT_TRUE(TTestWindow::Focus(Next));
+    Edit->setText(QString());
+    Start(efTimeHrMin2);
+    Type("080024");
+    ASSERT_TRUE(TTestWindow::Focus(Next));
+    EXPECT_EQ(Edit->text(), "08:00 ~ 24:00");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("08:00 ~ 24:00", efTimeHrMin2, true), "08:00 ~ 24:00");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("24:00", efTimeHrMin, true), "24:00");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("24:00", efTimeHrMin, false), "");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("24:01", efTimeHrMin, true), "");
+    EXPECT_EQ(TOrderEdit::CompleteOnExit("24:00 ~ 08:00", efTimeHrMin2, true), "");
 }
 
 TEST_F(OrderEdit, DateDeleteClearsAndABrokenLayoutIsRepairedByTheNextKey)

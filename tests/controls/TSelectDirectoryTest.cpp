@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -49,4 +53,43 @@ TEST(TSelectDirectory, PreselectsConfirmsAndCancels)
     picker.OnShow = [](QFileDialog& b) { QTimer::singleShot(0, &b, [&b] { b.reject(); }); };
     EXPECT_FALSE(picker.Execute());
     EXPECT_EQ(QDir(picker.SelDir).absolutePath(), QDir(sub).absolutePath());
+}
+
+// The file list says "Klasör" and gives dates as the station writes them: no English month or kind.
+TEST(TSelectDirectory, FileListKindsAndDatesAreTurkish)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir("Yedekler"));
+    QFile file(root.filePath("kisiler.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QRegularExpression turkishDate("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$");
+    TSelectDirectory picker;
+    picker.Flags |= SelectDirectoryFlag(sd_BrowseIncludeFiles);
+    picker.SelDir = root.path();
+    QStringList rows;
+    picker.OnShow = [&](QFileDialog& b) {
+        QTimer::singleShot(0, &b, [&] {
+            auto* view = b.findChild<QTreeView*>("treeView");
+            EXPECT_TRUE(view);
+            if (!view) {
+                b.reject();
+                return;
+            }
+            QAbstractItemModel* m = view->model();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m->rowCount(view->rootIndex()) == 2; }, 5000));
+            const QModelIndex top = view->rootIndex();
+            for (int r = 0; r < m->rowCount(top); ++r) {
+                const QString name = m->index(r, 0, top).data().toString();
+                const QString kind = m->index(r, 2, top).data().toString();
+                const QString date = m->index(r, 3, top).data().toString();
+                EXPECT_TRUE(turkishDate.match(date).hasMatch()) << date.toStdString();
+                rows << name + "|" + kind;
+            }
+            b.reject();
+        });
+    };
+    EXPECT_FALSE(picker.Execute());
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"Yedekler|Klasör", "kisiler.csv|CSV Dosyası"}));
 }

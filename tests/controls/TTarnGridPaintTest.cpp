@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -279,3 +281,54 @@ TEST(TTarnGridNavigation, FocusChangesRaiseEnterExitAndApply)
 }
 
 }  // namespace
+
+// A row shows its text whole, on as many lines as it holds, or on one line cut short with
+// the whole text as the tooltip.
+TEST(TTarnGridPaint, CellsFitTheirTextOrAreCutWithTheWholeTextAsTooltip)
+{
+    Shown s;
+    s.g->SetColWidths(1, 120);
+    s.g->SetColWidths(2, 300);
+    const QString reader = QStringLiteral("(Ana Giriş Paneli |  1.Okuyucu)");
+    const QString days = QStringLiteral("Pzt, Sal, Çrş, Prş, Cum, Cmt, Pzr");
+    struct TCase
+    {
+        int Col;
+        QString Text;
+        bool Whole;
+    };
+    const TCase cases[] = {
+        {1, QStringLiteral("Ön Kapı"), true},
+        {1, reader, false},
+        {1, days, false},
+        {1, QStringLiteral("Birinci satır\r\nikinci satır"), false},
+        {2, reader, true},
+        {2, days, true},
+    };
+    const QFontMetrics fm(s.g->GridColumns()[1].Properties.VisualProperties.Font().ToQFont());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        s.g->SetCells(c.Col, 2, c.Text);
+        bool wrap = true;
+        const QString shown = s.g->Shown_Text(c.Col, 2, &wrap);
+        if (c.Whole) {
+            EXPECT_EQ(shown, c.Text);
+            continue;
+        }
+        // one line, ending in the ellipsis, within the cell
+        EXPECT_FALSE(wrap);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        EXPECT_LE(fm.horizontalAdvance(shown), s.g->CellRect(c.Col, 2).width());
+        EXPECT_FALSE(shown.contains(u'\n'));
+        // hovering the cell shows the whole text
+        QHelpEvent help(QEvent::ToolTip, s.g->CellRect(c.Col, 2).center(),
+                        s.g->viewport()->mapToGlobal(s.g->CellRect(c.Col, 2).center()));
+        QApplication::sendEvent(s.g->viewport(), &help);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+        EXPECT_EQ(QToolTip::text(), c.Text);
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    }
+    s.g->SetCells(1, 2, reader);
+    TTestWindow::SavePng(&s.w, "TTarnGrid_CutCell");
+}

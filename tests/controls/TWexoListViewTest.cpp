@@ -3,7 +3,10 @@
 #include "platform/TMessageSink.h"
 #include "tests/support/TTestWindow.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -275,3 +278,24 @@ TEST_F(ListFixture, TheMaskedEditKeepsTheCellsLimits)
     EXPECT_EQ(tarnStr::Trim(View->Items()[0]->SubItems[1]), "12");
 }
 }  // namespace
+
+// A cell too narrow for its text shows it cut with "…" and whole as the tooltip; one that
+// fits shows no tooltip of its own.
+TEST_F(ListFixture, ACutCellShowsItsWholeTextAsTooltip)
+{
+    View->Items()[1]->SubItems[0] = "<Bilinmiyor> PNL-1616 uzun model adı";
+    TTestWindow::Grab(View->viewport()); // paints
+    auto hover = [&](int Row, int Col) {
+        const QPoint at = View->CellRect(Row, Col).center();
+        QHelpEvent help(QEvent::ToolTip, at, View->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(View->viewport(), &help);
+        const bool shown = QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1000);
+        const QString text = shown ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        return text;
+    };
+    EXPECT_EQ(hover(1, 1), "<Bilinmiyor> PNL-1616 uzun model adı");
+    EXPECT_EQ(hover(2, 1), "");
+    TTestWindow::SavePng(&Window, "TWexoListView_CutCell");
+}

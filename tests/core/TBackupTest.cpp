@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -162,4 +164,76 @@ TEST_F(BackupTest, AFailedBackupIsReportedAndTheDatabaseReopened)
     ASSERT_EQ(Sink.Messages.size(), 1u);
     EXPECT_EQ(Sink.Messages[0].Text, "Yedekleme işlemi başarısızlıkla sonuçlandı!");
     EXPECT_TRUE(Db->Connected());
+}
+
+TEST_F(BackupTest, ALinkPlantedAtTheBackupsPathIsNotFollowed)
+{
+    addLog(*Db, 10);
+    const QString victim = Folder.path() + "/victim.txt";
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("untouched");
+    }
+    const QString target = Folder.path() + "/2024_03_07 - 09_05_30.zdc";
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(target).constData()), 0);
+    TBackup runner(nullptr);
+    ASSERT_TRUE(TBackup::SaveDatabase(*Db, target, runner));
+    // the link was replaced by the backup; what it pointed at is as it was
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("untouched"));
+    // no file of the attempt stays beside it, and the backup restores
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"2024_03_07 - 09_05_30.zdc", "victim.txt"}));
+    addLog(*Db, 20);
+    ASSERT_TRUE(TBackup::LoadDatabase(*Db, target, runner));
+    EXPECT_EQ(count(*Db), 1);
+    EXPECT_TRUE(Sink.Messages.empty());
+}
+
+TEST_F(BackupTest, ABackupThatInflatesBeyondTheBoundIsRefusedAndTheLiveDatabaseKept)
+{
+    addLog(*Db, 10);
+    TBackup runner(nullptr);
+    // a real backup stays well inside the bound
+    const QString good = Folder.path() + "/good.zdc";
+    ASSERT_TRUE(TBackup::SaveDatabase(*Db, good, runner));
+    EXPECT_LT(QFileInfo(Test.Info.Access_File).size(), TBackup::MaxInflation * QFileInfo(good).size());
+
+    // a stream of a database header and 80 MiB of zeros: some 80 KiB on disk
+    const QString bomb = Folder.path() + "/bomb.zdc";
+    {
+        QFile out(bomb);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        z_stream z{};
+        ASSERT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+        QByteArray chunk(1 << 20, '\0');
+        chunk.replace(0, 16, QByteArray("SQLite format 3", 16));
+        std::vector<char> buf(1 << 16);
+        for (int i = 0; i < 80; ++i) {
+            z.next_in = reinterpret_cast<Bytef*>(chunk.data());
+            z.avail_in = uInt(chunk.size());
+            const int flush = i == 79 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(buf.data());
+                z.avail_out = uInt(buf.size());
+                deflate(&z, flush);
+                out.write(buf.data(), qint64(buf.size() - z.avail_out));
+            } while (z.avail_out == 0);
+            chunk.replace(0, 16, QByteArray(16, '\0'));
+        }
+        deflateEnd(&z);
+    }
+    ASSERT_LT(std::max(TBackup::MaxInflation * QFileInfo(bomb).size(), TBackup::MinInflationBound), qint64(80) << 20);
+    const QDir data(QFileInfo(Test.Info.Access_File).absolutePath());
+    const QStringList before = data.entryList(QDir::Files);
+    addLog(*Db, 20);
+    EXPECT_FALSE(TBackup::LoadDatabase(*Db, bomb, runner));
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, kRestoreFailed + "\rYedek dosyası bozuk.");
+    ASSERT_TRUE(Db->Connected());
+    EXPECT_EQ(count(*Db), 2);
+    EXPECT_EQ(data.entryList(QDir::Files), before);
 }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <QThread>
@@ -235,11 +236,24 @@ TEST_P(DatabaseTest, MaintenanceKeepsTheDataAndReopens)
     tarnDB::AddParam(ins, "N", "yönetici", false);
     ins->ExecSQL();
     tarnDB::DestroyDataSet(ins);
+    // a link planted at a name a copy could once be given is never written through
+    const QString folder = QFileInfo(db.DBInfo.Access_File).absolutePath();
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.path() + "/victim";
+    if (!IsPostgres()) {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QFile::link(victim, folder + "/DB_Bakim.sqlite"));
+    }
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::System);
     EXPECT_TRUE(db.MaintainDatabase());
     EXPECT_TRUE(db.Connected());
     EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Users"), 1);
     if (!IsPostgres()) {
-        EXPECT_FALSE(QFileInfo::exists(QFileInfo(db.DBInfo.Access_File).absolutePath() + "/DB_Bakim.sqlite"));
+        EXPECT_EQ(QFileInfo(victim).size(), 0);
+        // the copy took the database's place and nothing else stayed
+        EXPECT_EQ(QDir(folder).entryList({"DB_Bakim*"}, QDir::Files | QDir::System), QStringList({"DB_Bakim.sqlite"}));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System), before);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "controls/TTarnGrid.h"
 #include "core/tarnBytes.h"
+#include "core/tarnZaman.h"
 #include "model/TAccessPeriodsManagement.h"
 #include "tests/support/TTestWindow.h"
 
@@ -100,6 +101,38 @@ TEST(TAccessPeriodsTest, FromTextReadsEveryTextTheModelWrites)
         EXPECT_FALSE(p.From_Text("08:00", bad)) << bad;
     EXPECT_EQ(p.Begin, H(17));
     EXPECT_EQ(p.End, 1440);
+}
+
+TEST(TAccessPeriodsTest, WindowsEndingAtMidnightKeepTheirEndsAsTimesOfDay)
+{
+    // 24:00 leaves as 00:00 of the next day (never 00:00 of the begin's day, which would
+    // turn the window round) and comes back as 1440.
+    const struct
+    {
+        int Begin, End;
+        const char* Text;
+    } cases[] = {
+        {H(8), 1440, "08:00~24:00"}, {0, 1440, "00:00~24:00"}, {H(23, 59), 1440, "23:59~24:00"},
+        {0, H(1), "00:00~01:00"},    {H(8), H(17), "08:00~17:00"},
+    };
+    for (const auto& c : cases) {
+        TAPM::THourPeriod p = W(c.Begin, c.End);
+        TDateTime b = 0, e = 0;
+        ASSERT_TRUE(p.To_DateTime(b, e)) << c.Text;
+        EXPECT_EQ(p.ToString(), c.Text);
+        EXPECT_EQ(tarnZaman::DateOf(e) > tarnZaman::DateOf(b), c.End == 1440) << c.Text;
+        EXPECT_EQ(tarnZaman::TimeToMin(b), c.Begin) << c.Text;
+        EXPECT_EQ(tarnZaman::TimeToMin(e), c.End % 1440) << c.Text;
+        TAPM::THourPeriod back;
+        back.From_DateTime(b, e);
+        EXPECT_EQ(back.Begin, c.Begin) << c.Text;
+        EXPECT_EQ(back.End, c.End) << c.Text;
+        EXPECT_TRUE(back.IsValid()) << c.Text;
+    }
+    // a midnight on the begin's own day is no end
+    TAPM::THourPeriod same;
+    same.From_DateTime(tarnZaman::MinToTime(H(8)), tarnZaman::MinToTime(0));
+    EXPECT_FALSE(same.IsValid());
 }
 
 TEST(TAccessPeriodsTest, NormalizeMergesOrdersAndClears)

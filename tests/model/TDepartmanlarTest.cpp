@@ -63,6 +63,9 @@ TEST_P(TDepartmanlarTest, TitlesInsertedOnceThenUpdated)
     d.Load_Basliklar();
     for (const QString& t : d.Basliklar)
         EXPECT_EQ(t, "");
+    // a new database names no group: windows show the default titles
+    EXPECT_EQ(d.Baslik(0), "Özel Grup1");
+    EXPECT_EQ(d.Baslik(3), "Özel Grup4");
     d.Basliklar = {"Departman", "Bölüm", "Vardiya", "Servis"};
     ASSERT_TRUE(d.Save_Basliklar());
     d.Basliklar[3] = " Ulaşım ";
@@ -71,6 +74,8 @@ TEST_P(TDepartmanlarTest, TitlesInsertedOnceThenUpdated)
     TDepartmanlar e(&DB());
     e.Load_Basliklar();
     EXPECT_EQ(e.Basliklar, (std::array<QString, 4>{"Departman", "Bölüm", "Vardiya", "Ulaşım"}));
+    EXPECT_EQ(e.Baslik(1), "Bölüm");
+    EXPECT_EQ(e.Baslik(4), "");
 }
 
 TEST_P(TDepartmanlarTest, EntriesLoadByNameAndABlankNameShowsTheCode)

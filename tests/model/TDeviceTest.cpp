@@ -83,6 +83,41 @@ TEST(TDeviceTest, SetModelTakesTheVersionOnlyFromReadFacts)
     EXPECT_EQ(d.Last_Relay_Count, 4);
 }
 
+TEST(TDeviceTest, ModelOfAPanelNeverFallsBackToUnknownWhileAFactNamesOne)
+{
+    const struct
+    {
+        const char* What;
+        uint8_t Stored;
+        uint32_t Type_Byte, Readers;
+        const char* Type_Text;
+        uint8_t Model, Reader_Code;
+        int32_t Relays;
+    } cases[] = {
+        {"the type byte", 0, 86, 16, "", 6, 4, 16},
+        {"the type byte over a stored model", 5, 132, 16, "", 10, 0, 2},
+        {"the type text", 0, 0, 4, "PNL-404", 4, 2, 4},
+        {"unknown byte, the text", 0, 4, 16, "PNL-808", 5, 3, 8},
+        {"unknown facts keep a known model", 21, 4, 16, "PDX-16", 21, 3, 8},
+        {"unknown facts, unknown model: the reader count", 0, 4, 16, "PDX-16", 6, 4, 16},
+        {"the reader count of a two-reader panel", 0, 0, 2, "", 2, 1, 2},
+        {"nothing known at all", 0, 4, 6, "", 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        TDevice d;
+        d.Device_Model = c.Stored;
+        d.Capacity.Device_Model = c.Type_Byte;
+        d.Capacity.Reader_Count = c.Readers;
+        d.Capacity.Device_Version = 1002;
+        d.Set_Model_Of_Panel(c.Type_Text);
+        EXPECT_EQ(d.Device_Model, c.Model) << c.What;
+        EXPECT_EQ(d.FReader_Count, c.Reader_Code) << c.What;
+        EXPECT_EQ(d.FRelay_Count, c.Relays) << c.What;
+        EXPECT_EQ(d.Last_Reader_Count, c.Reader_Code) << c.What;
+        EXPECT_EQ(d.Device_Version, "10.0.2") << c.What;
+    }
+}
+
 TEST(TDeviceTest, IPIndexPadsEveryPartAndThePort)
 {
     EXPECT_EQ(TDevice::Make_IP_Index(" 10.0.0.7 \t", 80), "010000000007" "00080");

@@ -555,5 +555,5 @@ TEST(TDoorsStreamTest, DirectionAndReaderTexts)
     EXPECT_EQ(s, "");
     door.Code_Devices = 5;
     TDoors::Reader_Text(&door, s);
-    EXPECT_EQ(s, "(Lobby |  3.Reader)");
+    EXPECT_EQ(s, "(Lobby |  3.Okuyucu)");
 }

@@ -123,7 +123,7 @@ TEST_F(TDoorsViewsTest, FillGridListsDoorsBelowAndSelectsAListedDoor)
     Doors.Fill_Grid(R1->Tree_Node, &grid, TDoors::gtDoor);
     ASSERT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(Row(grid, 1, 1, 6),
-              QStringList({"Ana Giriş", "Giriş", "Okuyucu 1", "(Panel A |  1.Reader)", "Depo", "Lobi"}));
+              QStringList({"Ana Giriş", "Giriş", "Okuyucu 1", "(Panel A |  1.Okuyucu)", "Depo", "Lobi"}));
     EXPECT_EQ(Row(grid, 2, 1, 6).mid(0, 2), QStringList({"Arka Çıkış", "Çıkış"}));
     EXPECT_EQ(grid.RowObject(1), D1->Tree_Node);
     EXPECT_EQ(grid.RowObject(2), D2->Tree_Node);

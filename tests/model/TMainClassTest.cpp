@@ -68,7 +68,7 @@ int FreedExcels = 0;
 int ExcelStandIn = 0;
 } // namespace
 
-TEST_P(TMainClassTest, ExportSheetIsNamedByThirtyCharactersAndHeldUntilTheEnd)
+TEST_P(TMainClassTest, ExportSheetGetsTheWholeTitleAndIsHeldUntilTheEnd)
 {
     QTemporaryDir home;
     if (IsPostgres())
@@ -85,8 +85,7 @@ TEST_P(TMainClassTest, ExportSheetIsNamedByThirtyCharactersAndHeldUntilTheEnd)
     const QString title = QString::fromUtf8("Personel Bazında Ayrıntılı Geçiş Raporu"); // 39 characters
     TMainClass::Tools::Excel_Sayfasi_Ac(title);
     TMainClass::Tools::Excel_Sayfasi_Ac("Kısa");
-    EXPECT_EQ(names, (QStringList{QString::fromUtf8("Personel Bazında Ayrıntılı Geç"), "Kısa"}));
-    EXPECT_EQ(names[0].size(), 30);
+    EXPECT_EQ(names, (QStringList{title, "Kısa"}));
     EXPECT_EQ(m->Excel(), reinterpret_cast<TExcel*>(&ExcelStandIn));
 
     FreedExcels = 0;

@@ -384,7 +384,12 @@ TEST_P(TPersonellerTest, CardNumbersAndLookups)
         int64_t Owner;
     };
     const TCase cases[] = {
-        {"card 1 is 0", P3->Code, -1, 0, big, true, true, false, 0},
+        {"no card at all", P3->Code, -1, 0, 0, true, true, false, 0},
+        // an empty first slot does not hide the second card
+        {"card 2 is another's first, card 1 empty", P3->Code, -1, 0, big, true, false, true, P1->Code},
+        {"card 2 is another's second, card 1 empty", P3->Code, -1, 0, big + 1, true, false, true, P1->Code},
+        {"card 2 free, card 1 empty", P3->Code, -1, 0, 4321, false, false, false, 0},
+        {"card 2 a vehicle's, card 1 empty", P3->Code, -1, 0, big + 9, true, false, false, 0},
         {"equal cards", P3->Code, -1, 77, 77, true, true, true, 0},
         {"card 2 of another person", P3->Code, -1, 55, big + 1, true, false, true, P1->Code},
         {"card 1 of another person", P3->Code, -1, big + 2, 0, true, true, false, P2->Code},
@@ -402,6 +407,12 @@ TEST_P(TPersonellerTest, CardNumbersAndLookups)
         EXPECT_EQ(P->Find_Card_Owner(c.Person, c.Car, c.Card1, c.Card2, u1, u2, owner), c.Result) << c.What;
         EXPECT_EQ(owner, c.Owner) << c.What;
     }
+
+    // each card another person's: both are reported, whichever row comes first
+    bool u1 = false, u2 = false;
+    EXPECT_TRUE(P->Check_Card_Numbers(P3->Code, -1, big + 2, big + 1, u1, u2));
+    EXPECT_TRUE(u1);
+    EXPECT_TRUE(u2);
 
     EXPECT_EQ(P->Find_By_Display_Name("ali VELİ", TPersoneller::gtPerson), P1->Code);
     EXPECT_EQ(P->Find_By_Display_Name("Ali Veli", TPersoneller::gtFolder), 0);

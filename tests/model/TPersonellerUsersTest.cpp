@@ -223,12 +223,87 @@ TEST_P(TPersonellerUsersTest, APersonsOwnEntryWinsOverTheGroups)
     // the other door keeps the group's hours
     EXPECT_EQ(tarnZaman::TimeToMin(u->Readers.Reader(3).Time_Zones.Periods(1).BeginHour), 480);
 
-    // more valid hours than a reader holds: the panel group's weekly plan instead
+    // a sixth window (imported data): the first five reach the reader, nothing falls back
     for (int i = 0; i < 6; ++i)
         own->Info.Day_Periods.Periods[size_t(i)] = Period(60 * i, 60 * i + 30, 0);
     ASSERT_TRUE(P->Save_Person(f, true));
     P->Build_Device_Users(&Groups, &Users, true, 0);
-    EXPECT_EQ(User(500)->Readers.Reader(1).Access_Group, 7);
+    TUserLib::TUserReader& six = User(500)->Readers.Reader(1);
+    EXPECT_EQ(six.Access_Group, -1);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(tarnZaman::TimeToMin(six.Time_Zones.Periods(k).BeginHour), 60 * (k - 1)) << k;
+}
+
+// Group 40: entry 401 on reader 5 (panel group 41) with six windows, three of them ending at
+// 24:00, and an empty membership (0); entry 402 on reader 6 (panel group 42) open all day.
+TEST_P(TPersonellerUsersTest, DayWindowsEndingAtMidnightAndEmptyLifetimesReachTheUserRecord)
+{
+    TGroup* g40 = Group(40);
+    TGroup* e401 = Entry(g40, 401, 5, 41, 0);
+    const int windows[6][3] = {{0, 60, 0}, {480, 1440, 7}, {1380, 1440, 0}, {60, 120, 0}, {120, 180, 0}, {200, 300, 0}};
+    for (int i = 0; i < 6; ++i)
+        e401->Info.Day_Periods.Periods[size_t(i)] = Period(windows[i][0], windows[i][1], windows[i][2]);
+    e401->Info.LifeTime_Begin = 0;
+    e401->Info.LifeTime_End = 0;
+    TGroup* e402 = Entry(g40, 402, 6, 42, 0);
+    e402->Info.Day_Periods.Periods[0] = Period(0, 1440, 0);
+    Person("Gül", 40, 600);
+
+    ASSERT_NO_THROW(P->Build_Device_Users(&Groups, &Users, true, 0));
+    TUserLib::TUser* u = User(600);
+    ASSERT_TRUE(u);
+    TPDeviceLib::TReadDeviceCapacity facts;
+    facts.Device_Version = 1002;
+    facts.System_Properties.Bits = uint32_t(TPDeviceLib::TSystemProperty::spLifetime);
+
+    // five windows, begin | end << 11 | allowance << 22, big-endian; 24:00 is 1440
+    TUserLib::TUserReader& r5 = u->Readers.Reader(5);
+    EXPECT_EQ(r5.Access_Group, -1);
+    const TBytes b5 = r5.Encode(facts);
+    EXPECT_EQ(TBytes(b5.begin(), b5.begin() + 20),
+              (TBytes{0x00, 0x01, 0xE0, 0x00, 0x01, 0xED, 0x01, 0xE0, 0x00, 0x2D, 0x05, 0x64, 0x00, 0x03, 0xC0, 0x3C,
+                      0x00, 0x05, 0xA0, 0x78}));
+    TUserLib::TUserReader& r6 = u->Readers.Reader(6);
+    EXPECT_EQ(r6.Access_Group, -1);
+    const TBytes b6 = r6.Encode(facts);
+    EXPECT_EQ(TBytes(b6.begin(), b6.begin() + 8), (TBytes{0x00, 0x2D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+
+    // no membership limit: the widest span the panel holds, both for 0 and for the default
+    for (TUserLib::TUserReader* r : {&r5, &r6}) {
+        EXPECT_EQ(r->Lifetime.FBeginTime, tarnZaman::EncodeDateTime(2000, 1, 1));
+        EXPECT_EQ(r->Lifetime.FEndTime, tarnZaman::EncodeDateTime(2099, 12, 31, 23, 59));
+        TUserLib::TUserReader back;
+        back.Decode(r->Encode(facts), 0, facts);
+        EXPECT_EQ(back.Lifetime.FBeginTime, r->Lifetime.FBeginTime);
+        EXPECT_EQ(back.Lifetime.FEndTime, r->Lifetime.FEndTime);
+    }
+}
+
+TEST(TPersonellerLifetime, MembershipDatesAsThePanelHoldsThem)
+{
+    const auto minutes = [](int Y, int M, int D, int h = 0, int m = 0) {
+        return int32_t(tarnZaman::DateTimeToMin(tarnZaman::EncodeDateTime(Y, M, D, h, m), false));
+    };
+    const TDateTime earliest = tarnZaman::EncodeDateTime(2000, 1, 1);
+    const TDateTime latest = tarnZaman::EncodeDateTime(2099, 12, 31, 23, 59);
+    const struct
+    {
+        int32_t Minutes;
+        TDateTime Begin, End;
+    } cases[] = {
+        {0, earliest, latest},
+        {-5, earliest, latest},
+        {TAccessGroups::TAccessGroupInfo::No_LifeTime, earliest, latest},
+        {minutes(1900, 1, 1), earliest, latest},                      // the empty date itself
+        {minutes(1950, 6, 1), earliest, earliest},                    // before the panel's century
+        {minutes(2026, 3, 5, 14, 30), tarnZaman::EncodeDateTime(2026, 3, 5, 14, 30),
+         tarnZaman::EncodeDateTime(2026, 3, 5, 14, 30)},
+        {minutes(2150, 1, 1), latest, latest},                        // after it
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TPersoneller::Panel_Lifetime(c.Minutes, false), c.Begin) << c.Minutes;
+        EXPECT_EQ(TPersoneller::Panel_Lifetime(c.Minutes, true), c.End) << c.Minutes;
+    }
 }
 
 TEST_P(TPersonellerUsersTest, VehicleCardsCarryCapacityAndTheOtherCards)

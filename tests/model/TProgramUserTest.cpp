@@ -7,6 +7,7 @@
 #include "tests/support/DbFixture.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -224,6 +225,19 @@ TEST_P(TProgramUserTest, OperatorRightsFailClosed)
     }
 }
 
+TEST_P(TProgramUserTest, AnOperatorWithoutAPasswordCannotLogIn)
+{
+    TProgramUser holder(&DB());
+    TProgramUser acc(&DB());
+    acc.User_Name = "Yeni";
+    ASSERT_TRUE(holder.Save_User(acc));
+    for (const char* typed : {"", " ", "Yeni", "yeni1234"})
+        EXPECT_FALSE(TProgramUser(&DB()).Check_Login("Yeni", typed)) << typed;
+    acc.User_Password = "yeni1234";
+    ASSERT_TRUE(holder.Save_User(acc));
+    EXPECT_TRUE(TProgramUser(&DB()).Check_Login("Yeni", "yeni1234"));
+}
+
 TEST_P(TProgramUserTest, SaveLoadAndDelete)
 {
     TProgramUser holder(&DB());
@@ -260,3 +274,47 @@ TEST_P(TProgramUserTest, SaveLoadAndDelete)
 }
 
 PORTAVO_DB_TEST_SUITE(TProgramUserTest);
+
+// Esc in either box of the login window cancels it, as "İptal" does.
+TEST(TFormPasswordInput, EscapeClosesTheLoginWindow)
+{
+    for (const char* box : {"Edit_Kullanici_Adi", "Edit_Sifre"}) {
+        SCOPED_TRACE(box);
+        TFormPasswordInput f;
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        QLineEdit* edit = f.findChild<QLineEdit*>(box);
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, "ab");
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.isVisible(); }, 2000));
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+    }
+}
+
+// A refused entry is told over the administrator window, which stays open with the name kept;
+// a good entry closes it.
+TEST(TFormAdminCreate, RefusesABadEntryWhileStayingOpen)
+{
+    TRecordingSink sink;
+    TFormAdminCreate f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.Edit_Kullanici_Adi->setText("Yonetici");
+    f.Edit_Sifre->setText("uzun-sifre-1");
+    f.Edit_Sifre_Tekrar->setText("uzun-sifre-2");
+    f.accept();
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Şifreler aynı değil!");
+    EXPECT_EQ(sink.Messages[0].Owner, &f);
+    EXPECT_EQ(f.Edit_Kullanici_Adi->text(), "Yonetici");
+    EXPECT_TRUE(f.Edit_Sifre->text().isEmpty());
+    f.Edit_Sifre->setText("uzun-sifre-1");
+    f.Edit_Sifre_Tekrar->setText("uzun-sifre-1");
+    f.accept();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(sink.Messages.size(), 1u);
+}

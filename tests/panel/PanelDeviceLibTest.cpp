@@ -202,7 +202,10 @@ TEST(DeviceLib, FailedCheckIsRetriedOnANewLink)
     auto before = lib.Haberlesme();
     EXPECT_FALSE(lib.Device_Control(Local, port, 1, 0, true));
     EXPECT_NE(lib.Haberlesme(), before);
-    EXPECT_EQ(lib.Password(), "") << "a new link starts with key 0";
+    // the new link starts with the cipher off until the panel says otherwise, but keeps
+    // the device's key: a replaced link must not fall back to key 0
+    EXPECT_FALSE(lib.Haberlesme()->Options.Crypto_Enabled);
+    EXPECT_EQ(lib.Password(), "AB");
     EXPECT_EQ(lib.ResponseCmd(), 5);
 }
 

@@ -6,6 +6,7 @@
 #include "tests/panel/PanelTestSupport.h"
 #include "tools/panel-sim/PanelSim.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -138,12 +139,57 @@ TEST_F(TcpLink, LateReplyIsNeverTakenForTheNextOne)
     sim.SetFaults(slow);
     EXPECT_FALSE(Send(70, 50));
     EXPECT_EQ(link.FYanit_Komutu, 3);
-    ASSERT_TRUE(sim.WaitForReplies(1)); // the 76-byte answer to 70 now sits on the connection
+    // the 76-byte answer to 70 would have reached a connection kept open by now
+    sim.WaitForReplies(1, 700);
     sim.SetFaults(PanelSimFaults());
     ASSERT_TRUE(Send(41, 5000));
     EXPECT_EQ(link.FYanit_Komutu, 0);
     EXPECT_TRUE(link.FYanit_Verisi.empty()) << "took the stale answer to command 70";
-    EXPECT_EQ(sim.ConnectionsAccepted(), 1);
+    EXPECT_EQ(sim.ConnectionsAccepted(), 2) << "the next request goes out on a new connection";
+}
+
+// A reply late, spoilt or cut: the panel may still be sending, so the link connects
+// anew; every later exchange gets its own reply, also while the late one is under way.
+TEST_F(TcpLink, AfterAFailedReplyEveryNextExchangeGetsItsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        PanelSimFaults::TSpoil spoil;
+        uint32_t timeout;
+        bool result;
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {"late", PanelSimFaults::Spoil_Late, 100, false, 3},
+        {"bad checksum", PanelSimFaults::Spoil_Bad_Checksum, 2000, true, 6},
+        // twelve bytes or more that never make the frame: judged, and the sum fails
+        {"cut halfway", PanelSimFaults::Spoil_Cut, 300, false, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelSimFaults f;
+        f.Spoil = c.spoil;
+        f.SpoilCommand = 70;
+        f.LateMs = 400;
+        sim.SetFaults(f);
+        sim.ClearRequests();
+        TPHaberlesme fresh;
+        EXPECT_EQ(fresh.Gonder(Local, sim.TcpPort(), 1, 70, {}, c.timeout, true), c.result);
+        EXPECT_EQ(fresh.FYanit_Komutu, c.status);
+        const int connections = sim.ConnectionsAccepted();
+        // back to back until well after the late reply went out (76 bytes of data)
+        QElapsedTimer t;
+        t.start();
+        int exchanges = 0;
+        while (t.elapsed() < 700) {
+            ASSERT_TRUE(fresh.Gonder(Local, sim.TcpPort(), 1, 41, {}, 2000, true)) << exchanges;
+            ASSERT_EQ(fresh.FYanit_Komutu, 0) << exchanges;
+            ASSERT_TRUE(fresh.FYanit_Verisi.empty()) << exchanges << ": took the answer to command 70";
+            ++exchanges;
+        }
+        EXPECT_EQ(sim.ConnectionsAccepted(), connections + 1);
+    }
 }
 
 TEST_F(TcpLink, StopEndsTheWait)
@@ -245,6 +291,26 @@ struct SerialLink : ::testing::Test
 };
 
 } // namespace
+
+TEST_F(SerialLink, AfterASpoiltOrCutReplyTheLineIsDrained)
+{
+    for (PanelSimFaults::TSpoil spoil : {PanelSimFaults::Spoil_Bad_Checksum, PanelSimFaults::Spoil_Cut}) {
+        SCOPED_TRACE(int(spoil));
+        PanelSimFaults f;
+        f.Spoil = spoil;
+        f.SpoilCommand = 70;
+        f.StrayAfter = QByteArray(40, '\x05'); // more of the bad reply behind it
+        sim.SetFaults(f);
+        link.Gonder("com9", 115200, 1, 70, {}, 300, true);
+        EXPECT_NE(link.FYanit_Komutu, 0);
+        sim.SetFaults({});
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(link.Gonder("com9", 115200, 1, 41, {}, 2000, true)) << i;
+            EXPECT_EQ(link.FYanit_Komutu, 0) << i;
+            EXPECT_TRUE(link.FYanit_Verisi.empty()) << i;
+        }
+    }
+}
 
 TEST_F(SerialLink, ExchangesAtTheMappedRate)
 {

@@ -90,7 +90,7 @@ TEST(PanelReaderCommands, ReadersRoundTripThroughEveryLayout)
             EXPECT_EQ(back.Reader(n)->Reader_Num, n);
         }
         // readers the panel does not have keep what they held
-        EXPECT_EQ(back.Reader(count + 1)->Name(), QStringLiteral("Reader-%1").arg(count + 1));
+        EXPECT_EQ(back.Reader(count + 1)->Name(), QStringLiteral("Okuyucu-%1").arg(count + 1));
     }
 }
 

@@ -91,9 +91,10 @@ TEST(PanelLogCommands, InjectedLogsAreReadDeletedRolledBackAndErased)
         EXPECT_EQ(p.Requests(PanelProtocol::Cmd_Read_Logs_Limited).last().Payload, QByteArray::fromHex("00000001"));
         ASSERT_EQ(logs.Count(), 1);
         EXPECT_EQ(logs[0]->Card_Info, 0x11u);
+        // the limited read handed that one out: the rest follows
         ASSERT_TRUE(p.Lib.Read_Logs(Local, p.Port, 1, true, &logs, true, -1));
-        ASSERT_EQ(logs.Count(), 2);
-        EXPECT_EQ(logs[1]->Log_Event, L::plePassedWithPassword);
+        ASSERT_EQ(logs.Count(), 1);
+        EXPECT_EQ(logs[0]->Log_Event, L::plePassedWithPassword);
 
         p.Stores().AddLog({0x13, L::pleSystemStart, 2, t0, 0});
         ASSERT_TRUE(p.Lib.Erase_All_Logs(Local, p.Port, 1));

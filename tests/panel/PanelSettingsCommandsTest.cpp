@@ -130,7 +130,7 @@ TEST(PanelSettingsCommands, IdentityTextsEndAtTheFirstZeroAndAreTrimmed)
     QString type, version, serial;
     ASSERT_TRUE(p.Lib.Read_Device_Type(Local, p.Port, 1, type));
     ASSERT_TRUE(p.Lib.Read_Device_Serial_Number(Local, p.Port, 1, serial));
-    EXPECT_EQ(type, QStringLiteral("PDX-16"));
+    EXPECT_EQ(type, QStringLiteral("PNL-1616"));
     EXPECT_EQ(serial, QStringLiteral("SN0042"));
 
     for (const auto& [reply, text] : std::vector<std::pair<const char*, QString>>{

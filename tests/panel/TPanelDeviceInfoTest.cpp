@@ -194,7 +194,7 @@ TEST_F(PanelDeviceInfo, NewObjectStoredForm)
     const TPanelDeviceInfo d;
     EXPECT_EQ(d.Default_Key, "3A9C51E7B20D");
     const TBytes key = tarnCrypto::Encode_Buffer(Ansi::Encode("3A9C51E7B20D"), true);
-    TBytes head = Hex("00 00 00 6A 00 00 00 00 00 00 00 0C");
+    TBytes head = Hex("00 00 00 6B 00 00 00 00 00 00 00 0C");
     head.insert(head.end(), key.begin(), key.end());
     for (const TBytes& b : {Hex("00 00 00 01 00 00 00 00 00 00 01 00 00 00"), TBytes(16, 0),
                             Hex("00 01 C2 00 00 00 13 88 7F FF FF FF FF FF FF FF"), TBytes(8, 0),
@@ -223,6 +223,28 @@ TEST_F(PanelDeviceInfo, StoredFormRoundTrips)
     TPanelDeviceInfo c;
     c.Assign(a);
     EXPECT_EQ(c.ToBytes(), form);
+}
+
+TEST_F(PanelDeviceInfo, LinkKeyIsStoredEncodedWithTheDevice)
+{
+    TPanelDeviceInfo a;
+    Fill(a);
+    EXPECT_EQ(a.Link_Key, "") << "no built-in key";
+    a.Link_Key = "Gizli-42";
+    const TBytes form = a.ToBytes();
+    const QByteArray raw(reinterpret_cast<const char*>(form.data()), qsizetype(form.size()));
+    EXPECT_FALSE(raw.contains("Gizli-42")) << "never in the clear";
+    TPanelDeviceInfo b;
+    b.FromBytes(form);
+    EXPECT_EQ(b.Link_Key, "Gizli-42");
+    TPanelDeviceInfo c;
+    c.Assign(a);
+    EXPECT_EQ(c.Link_Key, "Gizli-42");
+    // a form of the format before keeps the key it had
+    TPanelDeviceInfo old;
+    old.Link_Key = "eski";
+    old.FromBytes(OldForm(105, a));
+    EXPECT_EQ(old.Link_Key, "eski");
 }
 
 TEST_F(PanelDeviceInfo, OlderFormatsReadWithDefaults)
@@ -269,7 +291,9 @@ TEST_F(PanelDeviceInfo, UnreadableFormsChangeNothing)
     TPanelDeviceInfo full;
     Fill(full);
     const TBytes form = full.ToBytes();
-    const TBytes cut(form.begin(), form.end() - 8); // the event mask is missing
+    // the event mask is missing, and the link key after it
+    const ptrdiff_t keyBlock = 4 + ptrdiff_t(tarnCrypto::Encode_Buffer(Ansi::Encode(full.Link_Key), true).size());
+    const TBytes cut(form.begin(), form.end() - 8 - keyBlock);
     const struct
     {
         const char* Name;

@@ -40,7 +40,8 @@ TBytes Cat(std::initializer_list<TBytes> parts)
 TEST(TReader, NewReaderBlockAtVersion1000)
 {
     const TReader r(3);
-    const TBytes expected = Cat({Hex("52 65 61 64 65 72 2D 33"), Blanks(22),
+    // the default name "Okuyucu-3", filled with blanks to its 30 places
+    const TBytes expected = Cat({Hex("4F 6B 75 79 75 63 75 2D 33"), Blanks(21),
                                  Hex("00 00 03 E8 0B B8 00 00 00 00 00 01 02 EE 04 00 00 00"
                                      "00 01 01 01 00 00 00 03 01 01 00 05 00 00 00 00 00 00 07 00"
                                      "00 00 00 00 00 00 00 00 7F 00 1E")});
@@ -135,11 +136,11 @@ TEST(TReader, LongNameIsCutTo30Bytes)
 TEST(TReader, NameSetterTrimsAndFallsBack)
 {
     TReader r(5);
-    EXPECT_EQ(r.Name(), "Reader-5");
+    EXPECT_EQ(r.Name(), "Okuyucu-5");
     r.Set_Reader_Name("\t Giriş \r\n");
     EXPECT_EQ(r.Name(), QString::fromUtf8("Giriş"));
     r.Set_Reader_Name("   ");
-    EXPECT_EQ(r.Name(), "Reader-5");
+    EXPECT_EQ(r.Name(), "Okuyucu-5");
 }
 
 TEST(TReader, AssignKeepsOwnNumber)
@@ -278,7 +279,7 @@ TEST(TReaders, ReplyBelowVersion900)
     EXPECT_EQ(r.GDM.Duration, 7); // low byte of the two
     EXPECT_TRUE(r.Wiegand_Invert.W24Bit); // not in this layout
     const TReader& second = *readers.Reader(2);
-    EXPECT_EQ(second.Name(), "Reader-2");
+    EXPECT_EQ(second.Name(), "Okuyucu-2");
     EXPECT_EQ(second.Sensors.SensorE.TaskState, TPDeviceLib::rssDisable);
 }
 

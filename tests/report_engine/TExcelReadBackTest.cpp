@@ -25,7 +25,7 @@ def cell(a):
     c = ws[a]
     b = c.border
     return {
-        "value": c.value, "type": c.data_type,
+        "value": shown(c), "kind": kind(c), "type": c.data_type, "format": c.number_format,
         "fill": rgb(c.fill.fgColor) if c.fill.fill_type == "solid" else None,
         "bold": bool(c.font.b), "italic": bool(c.font.i), "underline": c.font.u,
         "size": c.font.sz, "name": c.font.name, "color": rgb(c.font.color),
@@ -43,7 +43,8 @@ print(json.dumps({
     "height_1": ws.row_dimensions[1].height,
     "height_5": ws.row_dimensions[5].height,
     "height_9": ws.row_dimensions[9].height,
-    "cells": {a: cell(a) for a in ["A1", "B1", "A3", "A4", "B4", "A5", "B5", "C5", "A6", "B6", "C6", "D9"]},
+    "cells": {a: cell(a) for a in ["A1", "B1", "A3", "A4", "B4", "A5", "B5", "C5", "A6", "B6", "C6", "D9",
+                                   "A10", "B10", "C10", "D10"]},
 }))
 )PY";
 
@@ -87,13 +88,22 @@ TEST_F(TExcelReadBackTest, AFormattedSheetReadsBackAsWritten)
     }
     x.SetBorders("A5:D6", xlContinuous, 0xFF0000);
     x.SetAlign("C5:C6", xlLeft, xlCenter);
+    // typed values: a day, a time of day, a duration past a day, a number
+    const std::pair<double, const char*> typed[] = {
+        {46005.0, "dd.mm.yyyy"}, {(9 * 3600 + 5 * 60 + 7) / 86400.0, "hh:mm:ss"}, {(31 * 3600 + 5) / 86400.0, "[h]:mm:ss"},
+        {123456789012345.0, "0"}};
+    for (int c = 0; c < 4; ++c) {
+        TExcelRange t = x.GetRange(QChar(u'A' + c) + QStringLiteral("10"), nullptr, xlNone, xlNone, xlNone);
+        t.SetCells(typed[c].first);
+        t.SetNumberFormat(typed[c].second);
+    }
     r = x.GetRange("D9", nullptr, xlNone, xlNone, xlNone);
     x.SetRowHeight(r, 30);
     x.Excel().SetVisible(true);
     ASSERT_EQ(Opened.size(), 1);
 
     QProcess p;
-    p.start(python, {"-c", ReadScript, Opened[0]});
+    p.start(python, {"-c", QString::fromUtf8(Openpyxl_Shown) + ReadScript, Opened[0]});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -136,6 +146,16 @@ TEST_F(TExcelReadBackTest, AFormattedSheetReadsBackAsWritten)
     EXPECT_EQ(b4["fill"].toString(), "E0E0E0");
     EXPECT_EQ(b4["borders"].toArray(), (QJsonArray{"thin", "thin", "thin", "thin"}));
     EXPECT_EQ(b4["border_color"].toString(), "808080");
+
+    const std::tuple<const char*, const char*, const char*> typedBack[] = {{"A10", "datetime", "14.12.2025"},
+                                                                        {"B10", "time", "09:05:07"},
+                                                                        {"C10", "timedelta", "31:00:05"},
+                                                                        {"D10", "int", "123456789012345"}};
+    for (const auto& [cell, kind, value] : typedBack) {
+        EXPECT_EQ(at(cell)["kind"].toString(), kind) << cell;
+        EXPECT_EQ(at(cell)["value"].toString(), value) << cell;
+        EXPECT_EQ(at(cell)["type"].toString(), kind == std::string("int") ? "n" : "d") << cell;
+    }
 
     // inner edges of the data block, the stripes, the text kept as written
     for (const char* a : {"A5", "B5", "C5", "A6", "B6", "C6"}) {

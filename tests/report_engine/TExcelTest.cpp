@@ -346,19 +346,18 @@ TEST_F(TExcelShowTest, ATitleNeverLeavesTheExportFolder)
 {
     FakeClock clock(tarnZaman::EncodeDateTime(2026, 12, 14, 9, 5, 7));
     TExcel::THolder held(nullptr, nullptr);
-    // a path separator is refused as a sheet name before anything is written
-    EXPECT_THROW(TExcel::Open_Shared_Sheet(held, "../x"), EExcelError);
-    EXPECT_TRUE(ExportFiles().isEmpty());
-    for (const char* title : {"..", "..x", "~ .x"}) {
+    // a path separator becomes a character of the name, never a step out of the folder
+    for (const char* title : {"../x", "..", "..x", "~ .x"}) {
         TExcel::Open_Shared_Sheet(held, title);
         held->Excel().SetVisible(true);
     }
-    ASSERT_EQ(Opened.size(), 3);
+    ASSERT_EQ(Opened.size(), 4);
     for (const QString& f : Opened)
         EXPECT_EQ(QFileInfo(f).absolutePath() + "/", Exports()) << f.toStdString();
-    EXPECT_EQ(QFileInfo(Opened[0]).fileName(), "___2026-12-14_09-05-07.xlsx");
-    EXPECT_EQ(QFileInfo(Opened[1]).fileName(), "__x_2026-12-14_09-05-07.xlsx");
-    EXPECT_EQ(QFileInfo(Opened[2]).fileName(), "_ _x_2026-12-14_09-05-07.xlsx");
+    EXPECT_EQ(QFileInfo(Opened[0]).fileName(), "___x_2026-12-14_09-05-07.xlsx");
+    EXPECT_EQ(QFileInfo(Opened[1]).fileName(), "___2026-12-14_09-05-07.xlsx");
+    EXPECT_EQ(QFileInfo(Opened[2]).fileName(), "__x_2026-12-14_09-05-07.xlsx");
+    EXPECT_EQ(QFileInfo(Opened[3]).fileName(), "_ _x_2026-12-14_09-05-07.xlsx");
     EXPECT_EQ(QDir(Home.path()).entryList(QDir::Files).size(), 0);
 }
 
@@ -381,12 +380,66 @@ TEST_F(TExcelShowTest, FailedWriteRaisesAndOpensNothing)
     EXPECT_TRUE(ExportFiles().isEmpty());
 }
 
-TEST_F(TExcelShowTest, AFileNobodyOpenedIsReported)
+TEST_F(TExcelShowTest, AFileTheDesktopCannotOpenIsToldWhereItLies)
 {
     OpenerAnswers = false;
-    TExcel x(false, "Rapor");
-    x.GetRange("A1", nullptr, xlNone, xlNone, xlNone).SetCells("1");
-    EXPECT_THROW(x.Excel().SetVisible(true), EExcelError);
-    EXPECT_EQ(Opened.size(), 1);
-    EXPECT_EQ(ExportFiles().size(), 1);
+    QStringList folders;
+    const auto kept = TExcelApplication::Folder_Opener();
+    struct TCase
+    {
+        bool Folder;      // the desktop opens folders
+        int Answer;
+        unsigned Style;
+        int Opened_Folders;
+    };
+    for (const TCase& c : {TCase{true, IDYES, MB_ICONINFORMATION | MB_YESNO, 1},
+                           TCase{true, IDNO, MB_ICONINFORMATION | MB_YESNO, 0},
+                           TCase{false, IDOK, MB_ICONINFORMATION | MB_OK, 0}}) {
+        SCOPED_TRACE(c.Answer);
+        folders.clear();
+        Opened.clear();
+        Sink.Messages.clear();
+        TExcelApplication::Folder_Opener() = nullptr;
+        if (c.Folder)
+            TExcelApplication::Folder_Opener() = [&](const QString& Folder) {
+                folders << Folder;
+                return true;
+            };
+        Sink.Answers = {c.Answer};
+        TExcel x(false, "Rapor");
+        x.GetRange("A1", nullptr, xlNone, xlNone, xlNone).SetCells("1");
+        EXPECT_NO_THROW(x.Excel().SetVisible(true));
+        ASSERT_EQ(Opened.size(), 1);
+        EXPECT_TRUE(QFile::exists(Opened[0]));
+        ASSERT_EQ(Sink.Messages.size(), 1u);
+        EXPECT_EQ(Sink.Messages[0].Caption, "Bilgi");
+        EXPECT_EQ(Sink.Messages[0].Style, c.Style);
+        EXPECT_EQ(Sink.Messages[0].Text, TExcelApplication::Not_Opened_Text(Opened[0], c.Folder));
+        EXPECT_TRUE(Sink.Messages[0].Text.contains(QDir::toNativeSeparators(Opened[0])));
+        EXPECT_EQ(folders.size(), c.Opened_Folders);
+        if (!folders.isEmpty()) {
+            EXPECT_EQ(QDir(folders[0]).canonicalPath(), QDir(Exports()).canonicalPath());
+        }
+    }
+    TExcelApplication::Folder_Opener() = kept;
+}
+
+TEST(TExcelSheetNames, TitlesBecomeNamesTheFormatTakes)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Rapor", "Rapor"},
+        {"Ayrıntılı Personel Geçiş Raporu", "Ayrıntılı Personel Geçiş Raporu"}, // 31: whole
+        {"Personel Bazında Ayrıntılı Geçiş Raporu", "Personel Bazında Ayrıntılı"},
+        {"Giriş/Çıkış: Mart? [Bina] *", "Giriş-Çıkış- Mart (Bina)"},
+        {"a\\b", "a-b"},
+        {"'Rapor'", "Rapor"},
+        {"  ?*  ", ""},
+        {QString(40, u'x'), QString(31, u'x')},
+    };
+    for (const auto& [title, name] : cases) {
+        EXPECT_EQ(TExcelSheet::Name_Of_Title(title), name) << title.toStdString();
+        if (!name.isEmpty()) {
+            EXPECT_NO_THROW(TExcelSheet::Check_Name(name)) << name.toStdString();
+        }
+    }
 }

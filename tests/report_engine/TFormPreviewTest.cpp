@@ -164,6 +164,7 @@ TEST_F(Windows, PreviewZoomAndPages)
     Pages(3);
     DriveModal<TFormPreview>([this] { Rpt.Preview(); }, [this](TFormPreview& f) {
         TTestWindow::Pump();
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Rapor Önizleme"));
         EXPECT_EQ(f.RptPreview->size(), QSize(813, 1142));
         EXPECT_EQ(f.RptPreview->PageLeftMarginPX(), 9);
         EXPECT_EQ(f.RptPreview->GraphPage().size(), QSize(794, 1123));

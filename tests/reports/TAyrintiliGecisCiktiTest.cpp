@@ -165,7 +165,7 @@ for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):
         if c.value is None and fill is None and c.border.left.style is None:
             continue
         cells[c.coordinate] = {
-            "value": c.value, "fill": fill, "h": c.alignment.horizontal, "v": c.alignment.vertical,
+            "value": shown(c), "kind": kind(c), "fill": fill, "h": c.alignment.horizontal, "v": c.alignment.vertical,
             "bold": bool(c.font.b), "size": c.font.sz, "name": c.font.name, "border": c.border.left.style,
         }
 print(json.dumps({
@@ -409,7 +409,8 @@ TEST_P(AyrintiliGecisCiktiTest, UngroupedExportReadsBack)
     const QJsonObject o = ReadBack(Opened[0]);
     ASSERT_FALSE(o.isEmpty());
 
-    EXPECT_EQ(o["sheets"].toArray(), QJsonArray{"Ayrıntılı Personel Geçiş Rapor"});
+    // the title fits a sheet name's 31 characters whole
+    EXPECT_EQ(o["sheets"].toArray(), QJsonArray{"Ayrıntılı Personel Geçiş Raporu"});
     EXPECT_EQ(o["merged"].toArray(), (QJsonArray{"A12:H12", "A1:H1", "A3:H3"}));
     EXPECT_EQ(Value(o, "A1"), "AYRINTILI PERSONEL GEÇİŞ RAPORU");
     EXPECT_EQ(o["heights"].toObject()["1"].toDouble(), 25);
@@ -431,6 +432,11 @@ TEST_P(AyrintiliGecisCiktiTest, UngroupedExportReadsBack)
     EXPECT_EQ(RowValues(o, 9, u'H'), QStringList({"05.03.2024", "08:30:00", "34 ABC 12 (Ali Yılmaz)", "34 ABC 12",
                                                   "", "Otopark", "Giriş", EventText(10)}));
     EXPECT_EQ(Value(o, "E8"), "5000000000");
+    // dates, times and cards are the sheet's own types, names and texts stay texts
+    const auto kind = [&](const char* Cell) { return o["cells"].toObject()[Cell].toObject()["kind"].toString(); };
+    for (const auto& [cell, k] : {std::pair{"A5", "datetime"}, std::pair{"B5", "time"}, std::pair{"C5", "str"},
+                                  std::pair{"E5", "int"}, std::pair{"E8", "int"}, std::pair{"F5", "str"}})
+        EXPECT_EQ(kind(cell), k) << cell;
     for (int r = 5; r <= 11; ++r)
         for (const char* c : {"A", "D", "H"})
             EXPECT_EQ(Fill(o, c + QString::number(r)), r % 2 ? "FFFFFF" : "F6F6F6") << c << r;

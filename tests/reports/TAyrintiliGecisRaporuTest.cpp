@@ -83,7 +83,10 @@ TEST_P(AyrintiliGecisRaporuTest, Conditions)
         {"permitted", [](TReportFilter& F) { F.Gecis_Yonu = 3; F.Basarili_Gecisler = true; F.Basarisiz_Gecisler = true; },
          "", {1, 2, 3, 5, 6, 7}},
         {"refused", [](TReportFilter& F) { F.Gecis_Yonu = 4; F.Basarisiz_Gecisler = true; }, "", {4}},
-        {"doors of the filter", [](TReportFilter& F) { F.Doors = "12, 13"; }, "11", {3, 4, 6, 7}},
+        {"doors of the filter", [](TReportFilter& F) { F.Doors = "12, 13"; }, "", {3, 4, 6, 7}},
+        {"doors of the filter the operator may see", [](TReportFilter& F) { F.Doors = "12, 13"; }, "11,12,13",
+         {3, 4, 6, 7}},
+        {"doors of the filter outside the operator's", [](TReportFilter& F) { F.Doors = "12, 13"; }, "11", {}},
         {"doors of the operator", [](TReportFilter&) {}, " 11,13 ", {1, 2, 4, 5}},
         {"special group", [](TReportFilter& F) { F.Code_Ozel_Grup1 = "501"; }, "", {1, 2}},
         {"card above 2^32", [](TReportFilter& F) { F.Kart_No = 5000000000LL; }, "", {3, 4}},
@@ -98,7 +101,7 @@ TEST_P(AyrintiliGecisRaporuTest, Conditions)
         TAyrintiliGecisRaporu report(Grid, 0xC8C8C8);
         report.Filter->Assign(Report->Filter.get());
         c.Set(*report.Filter);
-        Main->Operator().UserInfo().Doors.Door_Codes = c.OperatorDoors;
+        this->Set_Door_Rights(c.OperatorDoors);
         report.Raporla();
         std::vector<int> got;
         const auto logs = ReportSeed::Logs();
@@ -123,13 +126,13 @@ TEST_P(AyrintiliGecisRaporuTest, RefusedCodeListSendsNothing)
         TReportFilter& F = *Report->Filter;
         F.Doors.clear();
         F.Code_Ozel_Grup2.clear();
-        Main->Operator().UserInfo().Doors.Door_Codes.clear();
+        this->Set_Door_Rights(QString());
         if (where == "Doors")
             F.Doors = value;
         else if (where == "Code_Ozel_Grup2")
             F.Code_Ozel_Grup2 = value;
         else
-            Main->Operator().UserInfo().Doors.Door_Codes = value;
+            this->Set_Door_Rights(value);
         EXPECT_THROW(Report->Raporla(), EReportError) << where.toStdString();
         EXPECT_TRUE(Report->Rows().empty());
         EXPECT_EQ(Grid->RowCount(), 2);
@@ -265,13 +268,7 @@ TEST(ReportRowTest, RowObjectAndName)
     EXPECT_EQ(TAyrintiliGecisRaporu::Row_Object(2, 38), 0x10010026u);
     EXPECT_EQ(TAyrintiliGecisRaporu::Row_Object(1, 0), 0x10008000u);
     EXPECT_EQ(TAyrintiliGecisRaporu::Row_Object(0x18000, 0x18001), 0x10000001u);
-    TAyrintiliGecisRaporu::TRow r;
-    r.Person_Name = " 34 ABC 12 ";
-    r.Person_Name_Car = "34 ABC 12";
-    r.Group_Type = 0x103;
-    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(r), "34 ABC 12");
-    r.Person_Name_Car = " Ali ";
-    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(r), "34 ABC 12 (Ali)");
-    r.Group_Type = 2;
-    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(r), "34 ABC 12");
+    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(" 34 ABC 12 ", "34 ABC 12", 0x103), "34 ABC 12");
+    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(" 34 ABC 12 ", " Ali ", 0x103), "34 ABC 12 (Ali)");
+    EXPECT_EQ(TAyrintiliGecisRaporu::Kisi_Adi(" 34 ABC 12 ", " Ali ", 2), "34 ABC 12");
 }

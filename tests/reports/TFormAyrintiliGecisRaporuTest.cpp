@@ -29,6 +29,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -611,6 +614,56 @@ TEST_P(ReportsPageTest, AMacroListsInItsReportsGridAndTheReportKeepsItsCriteria)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_P(ReportsPageTest, AnOperatorWithoutDoorsGetsNoPassageInAnyReportAndIsToldSo)
+{
+    TRecordingSink sink;
+    const QStringList names = {"Ali Yılmaz", "Ayşe O'Brien", "Can Demir", "Deniz Kaya", "34 ABC 12"};
+    auto names_in = [&](TTarnGrid* grid) {
+        QStringList found;
+        const QString text = Grid_Text(grid);
+        for (const QString& n : names)
+            if (text.contains(n))
+                found << n;
+        return found;
+    };
+    // the listed reports by menu place; the person list alone does not go by doors
+    const int types[] = {0, 1, 2, 3, 4, 6, 7, 9};
+    auto list_all = [&] {
+        std::vector<QStringList> out;
+        for (int i = 0; i < 8; ++i) {
+            Page->Rapor_Sec(i);
+            Page->Edit_Begin_Date->SetDate(ReportSeed::Day());
+            Page->Edit_End_Date->SetDate(ReportSeed::Day());
+            Page->Radio_Direction->SetItemIndex(0);
+            QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
+            out.push_back(names_in(Page->Grid(types[i])));
+        }
+        return out;
+    };
+    // the administrator sees every door
+    EXPECT_TRUE(Page->Label_No_Doors->isHidden());
+    const std::vector<QStringList> all = list_all();
+    for (int i = 0; i < 8; ++i)
+        if (types[i] != 1)
+            EXPECT_FALSE(all[size_t(i)].isEmpty()) << types[i];
+
+    // an operator whose door list is empty: no door, so no passage anywhere
+    Main->Operator().User_Type = 1;
+    Main->Operator().UserInfo().Doors.Door_Codes.clear();
+    Page->Kapi_Agacini_Yukle();
+    EXPECT_TRUE(Page->Label_No_Doors->isVisible());
+    EXPECT_EQ(Page->Label_No_Doors->text(), "Size tanımlı kapı yok.");
+    const std::vector<QStringList> none = list_all();
+    for (int i = 0; i < 8; ++i) {
+        if (types[i] == 6)
+            EXPECT_EQ(none[size_t(i)], all[size_t(i)]) << "the person list goes by no door";
+        else
+            EXPECT_TRUE(none[size_t(i)].isEmpty()) << types[i] << ": " << none[size_t(i)].join(", ").toStdString();
+    }
+    EXPECT_TRUE(sink.Messages.empty());
+    Png("TFormAyrintiliGecisRaporu_Kapisiz");
+}
+
 TEST_P(ReportsPageTest, PreviewAndExportNeedTheExportRight)
 {
     TRecordingSink sink;
@@ -629,6 +682,7 @@ TEST_P(ReportsPageTest, PreviewAndExportNeedTheExportRight)
         return 0;
     };
     Main->Operator().User_Type = 1;
+    Main->Operator().UserInfo().Doors.Door_Codes = "11,12,13";
     Main->Operator().UserInfo().Raporlar = true;
     Main->Operator().UserInfo().Raporlar_Export = false;
     QTest::mouseClick(Page->Btn_Rapor_Onizleme, Qt::LeftButton);
@@ -684,6 +738,116 @@ TEST_P(ReportsPageTest, AnotherRunIsRefusedWhileOneIsUnderWay)
     Page->Rapor_Sec(list);
     QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
     EXPECT_TRUE(Grid_Text(Page->Grid(6)).contains("Can Demir"));
+}
+
+TEST_P(ReportsPageTest, EachReportKeepsItsPeriodWhenAnotherIsShown)
+{
+    const auto set = [&](TDateTime Begin, const QString& BeginTime, TDateTime End, const QString& EndTime) {
+        Page->Edit_Begin_Date->SetDateTime(Begin);
+        Page->Edit_Begin_Time->setText(BeginTime);
+        Page->Edit_End_Date->SetDateTime(End);
+        Page->Edit_End_Time->setText(EndTime);
+    };
+    const auto shown = [&] {
+        return QStringList{tarnZaman::Normal_Tarih_Kalibi(Page->Edit_Begin_Date->Date()), Page->Edit_Begin_Time->text(),
+                           tarnZaman::Normal_Tarih_Kalibi(Page->Edit_End_Date->Date()), Page->Edit_End_Time->text()};
+    };
+    const int entryExit = Index_Of("Personel Giriş-Çıkış Raporu");
+    ASSERT_GE(entryExit, 0);
+    Page->Rapor_Sec(0);
+    const QStringList today = shown();
+    set(tarnZaman::EncodeDateTime(2024, 5, 1), "07:15:00", tarnZaman::EncodeDateTime(2024, 5, 31), "18:30:00");
+    // through the main window's menu to another report, which shows its own period
+    Page->Rapor_Sec(entryExit);
+    EXPECT_EQ(shown(), today);
+    set(tarnZaman::EncodeDateTime(2024, 6, 3), "08:00:00", tarnZaman::EncodeDateTime(2024, 6, 4), "17:00:00");
+    // back through the combo, as the operator picks it
+    Page->Combo_Makrolar->SetItemIndex(0);
+    Page->Combo_MakrolarSelected();
+    EXPECT_EQ(shown(), (QStringList{"01.05.2024", "07:15:00", "31.05.2024", "18:30:00"}));
+    Page->Rapor_Sec(entryExit);
+    EXPECT_EQ(shown(), (QStringList{"03.06.2024", "08:00:00", "04.06.2024", "17:00:00"}));
+    // a reload of the macros keeps them too
+    Page->Rapor_ve_Makrolari_Yukle();
+    Page->Rapor_Sec(0);
+    Page->Rapor_Sec(entryExit);
+    EXPECT_EQ(shown(), (QStringList{"03.06.2024", "08:00:00", "04.06.2024", "17:00:00"}));
+}
+
+TEST_P(ReportsPageTest, AnEmptyListingSaysWhy)
+{
+    TRecordingSink sink;
+    const QString none = QString::fromUtf8("Seçilen kriterlere uygun kayıt bulunamadı.");
+    struct TCase
+    {
+        QString Caption;
+        bool Directions; // the note on entry and exit doors
+    };
+    for (const TCase& c : {TCase{"Ayrıntılı Personel Geçiş Raporu", false}, TCase{"Personel Giriş-Çıkış Raporu", true},
+                           TCase{"İçeridekiler-Dışarıdakiler Raporu", true}}) {
+        SCOPED_TRACE(c.Caption.toStdString());
+        Page->Rapor_Sec(Index_Of(c.Caption));
+        Page->Edit_Begin_Date->SetDateTime(ReportSeed::Day());
+        Page->Edit_End_Date->SetDateTime(ReportSeed::Day() + 30);
+        Page->Edit_Ad_Soyad->setText("Böyle Biri Yok");
+        QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
+        EXPECT_TRUE(sink.Messages.empty());
+        EXPECT_TRUE(Page->Label_Bos_Rapor->isVisible());
+        const QString text = Page->Label_Bos_Rapor->text();
+        EXPECT_TRUE(text.startsWith(none)) << text.toStdString();
+        EXPECT_EQ(text.contains(QString::fromUtf8("\"Giriş\" ya da \"Çıkış\"")), c.Directions) << text.toStdString();
+        if (c.Directions)
+            Png("TFormAyrintiliGecisRaporu_Bos_Giris_Cikis");
+        // another report does not carry the note; back again it is there
+        Page->Rapor_Sec(Index_Of("Geçiş Yapmayan Personeller Raporu"));
+        EXPECT_FALSE(Page->Label_Bos_Rapor->isVisible());
+        Page->Rapor_Sec(Index_Of(c.Caption));
+        EXPECT_TRUE(Page->Label_Bos_Rapor->isVisible());
+        // a listing that finds rows clears it
+        Page->Edit_Ad_Soyad->clear();
+        QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
+        EXPECT_FALSE(Page->Label_Bos_Rapor->isVisible());
+    }
+}
+
+TEST_P(ReportsPageTest, AnExportTheDesktopCannotOpenIsToldInTurkishWithItsPlace)
+{
+    TRecordingSink sink;
+    QStringList folders;
+    const auto keptFolder = TExcelApplication::Folder_Opener();
+    TExcelApplication::Opener() = [this](const QString& File) {
+        Opened << File;
+        return false;
+    };
+    TExcelApplication::Folder_Opener() = [&](const QString& Folder) {
+        folders << Folder;
+        return true;
+    };
+    Page->Rapor_Sec(0);
+    Page->Edit_Begin_Date->SetDateTime(ReportSeed::Day());
+    Page->Edit_End_Date->SetDateTime(ReportSeed::Day() + 30);
+    sink.Answers = {IDYES};
+    Page->Rapor_Calistir(2);
+    ASSERT_EQ(Opened.size(), 1);
+    EXPECT_TRUE(QFile::exists(Opened[0]));
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    const TRecordingSink::TEntry& m = sink.Messages[0];
+    EXPECT_EQ(m.Caption, "Bilgi");
+    EXPECT_EQ(m.Style, unsigned(MB_ICONINFORMATION | MB_YESNO));
+    EXPECT_TRUE(m.Text.contains(QDir::toNativeSeparators(Opened[0]))) << m.Text.toStdString();
+    EXPECT_TRUE(m.Text.startsWith(QString::fromUtf8("Excel dosyası kaydedildi"))) << m.Text.toStdString();
+    EXPECT_EQ(folders, QStringList{QFileInfo(Opened[0]).absolutePath()});
+
+    // where the desktop opens no folders the box only tells the place
+    TExcelApplication::Folder_Opener() = nullptr;
+    Page->Rapor_Calistir(2);
+    ASSERT_EQ(sink.Messages.size(), 2u);
+    EXPECT_EQ(sink.Messages[1].Style, unsigned(MB_ICONINFORMATION | MB_OK));
+    EXPECT_FALSE(sink.Messages[1].Text.contains(QString::fromUtf8("klasör")));
+    EXPECT_EQ(folders.size(), 1);
+    for (const auto& e : sink.Messages)
+        EXPECT_NE(e.Caption, "Hata");
+    TExcelApplication::Folder_Opener() = keptFolder;
 }
 
 TEST_P(ReportsPageTest, BackToTheMenuTellsTheMainWindow)

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,7 +43,8 @@ def rgb(c):
 rows = []
 for r in range(1, ws.max_row + 1):
     a = ws.cell(r, 1)
-    rows.append({"values": [ws.cell(r, c).value for c in range(1, ws.max_column + 1)],
+    rows.append({"values": [shown(ws.cell(r, c)) for c in range(1, ws.max_column + 1)],
+                 "kinds": [kind(ws.cell(r, c)) for c in range(1, ws.max_column + 1)],
                  "fill": rgb(a.fill.fgColor) if a.fill.fill_type == "solid" else None,
                  "border": a.border.left.style, "h": a.alignment.horizontal,
                  "size": a.font.sz})
@@ -318,14 +320,14 @@ TEST_P(GirisCikisCiktiTest, SheetByMode)
     EXPECT_EQ(value(5, 7).toString(), "Kapı Bölgesi");
     EXPECT_EQ(value(6, 2).toString(), "Tarih");
     EXPECT_EQ(value(6, 3).toString(), "Saat");
-    EXPECT_EQ(value(7, 1).toString(), " Veli");
+    EXPECT_EQ(value(7, 1).toString(), "Veli");
     EXPECT_EQ(value(7, 4).toString(), "05.03.2024");
-    EXPECT_EQ(value(7, 7).toString(), " Dış");
+    EXPECT_EQ(value(7, 7).toString(), "Dış");
     EXPECT_EQ(value(7, 8).toString(), ""); // no plate
-    EXPECT_EQ(value(7, 9).toString(), " 31");
+    EXPECT_EQ(value(7, 9).toString(), "31");
     EXPECT_EQ(value(8, 1).toString(), "Veli   -   Toplam Süre:  00:00:00 ");
     EXPECT_TRUE(value(9, 1).isNull());
-    EXPECT_EQ(value(12, 1).toString(), " Ali");
+    EXPECT_EQ(value(12, 1).toString(), "Ali");
     EXPECT_EQ(value(12, 6).toString(), "09:30:00");
     EXPECT_EQ(value(13, 9).toString(), ""); // no card
     EXPECT_EQ(value(14, 1).toString(), "Ali   -   Toplam Süre:  09:30:00 ");
@@ -353,9 +355,84 @@ TEST_P(GirisCikisCiktiTest, SheetByMode)
     const QJsonArray single = o["rows"].toArray();
     ASSERT_EQ(single.size(), 8);
     EXPECT_EQ(single[3].toObject()["values"].toArray()[0].toString(), "Ad-Soyad");
-    EXPECT_EQ(single[6].toObject()["values"].toArray()[0].toString(), " Ali");
+    EXPECT_EQ(single[6].toObject()["values"].toArray()[0].toString(), "Ali");
     for (int r = 6; r < 8; ++r)
         EXPECT_EQ(single[r].toObject()["border"].toString(), "thin") << r;
+}
+
+TEST_P(GirisCikisCiktiTest, SheetCellsAreTypedAndBeginWithNoBlank)
+{
+    TReportFilter& F = *Report->Filter;
+    F.Grupla_Organizasyon = false;
+    F.Toplam_Satirini_Goster = false;
+    F.Goster_Kapi_Bolgesi = true;
+    F.Goster_Kart_No2 = true;
+    // Veli's second card has 19 digits: the sheet's numbers would lose the last four
+    Report->Person_List.Get_Item(0)->Kart_No2 = 1234567890123456789LL;
+    Report->Rapor_Excele_Aktar(nullptr, nullptr);
+    const QJsonObject o = Sheet();
+    const QJsonArray rows = o["rows"].toArray();
+    ASSERT_GE(rows.size(), 10);
+    const auto cell = [&](int Row, int Col, const char* What) {
+        return rows[Row - 1].toObject()[What].toArray()[Col - 1];
+    };
+    // row 6: Veli, an exit only: A name, B-E dates and times, F duration, G zone, I card, J card 2
+    EXPECT_EQ(cell(6, 1, "values").toString(), "Veli");
+    EXPECT_EQ(cell(6, 1, "kinds").toString(), "str");
+    EXPECT_EQ(cell(6, 2, "values").toString(), "-");
+    EXPECT_EQ(cell(6, 4, "kinds").toString(), "datetime");
+    EXPECT_EQ(cell(6, 4, "values").toString(), "05.03.2024");
+    EXPECT_EQ(cell(6, 5, "kinds").toString(), "time");
+    EXPECT_EQ(cell(6, 5, "values").toString(), "07:00:00");
+    EXPECT_EQ(cell(6, 7, "values").toString(), "Dış");
+    EXPECT_EQ(cell(6, 9, "kinds").toString(), "int");
+    EXPECT_EQ(cell(6, 9, "values").toString(), "31");
+    EXPECT_EQ(cell(6, 10, "kinds").toString(), "str");
+    EXPECT_EQ(cell(6, 10, "values").toString(), "1234567890123456789");
+    // Ali's pair: a duration the sheet can sum
+    int pair = 0;
+    for (int r = 1; r <= rows.size() && !pair; ++r)
+        if (cell(r, 1, "values").toString() == "Ali" && cell(r, 6, "values").toString() == "09:30:00")
+            pair = r;
+    ASSERT_GT(pair, 0);
+    EXPECT_EQ(cell(pair, 6, "kinds").toString(), "timedelta");
+    EXPECT_EQ(cell(pair, 2, "values").toString(), "05.03.2024");
+    EXPECT_EQ(cell(pair, 3, "values").toString(), "08:00:00");
+    // no text of a data row begins with a blank
+    for (int r = 6; r <= rows.size(); ++r)
+        for (const QJsonValue& v : rows[r - 1].toObject()["values"].toArray())
+            EXPECT_FALSE(v.toString().startsWith(u' ')) << r << ": " << v.toString().toStdString();
+}
+
+TEST_P(GirisCikisCiktiTest, TitlesNameTheFileWholeAndTheSheetAsTheFormatAllows)
+{
+    TReportFilter& F = *Report->Filter;
+    struct TCase
+    {
+        QString Title;
+        QString Sheet;
+        QString File; // the file name up to its time stamp
+    };
+    const TCase cases[] = {
+        // 60 characters: the sheet name ends at the last word within reach of 31
+        {"Personel Giriş-Çıkış Raporu Merkez Bina Gece Vardiyası Özeti",
+         "Personel Giriş-Çıkış Raporu", "Personel Giriş-Çıkış Raporu Merkez Bina Gece Vardiyası Özeti_"},
+        {"Giriş/Çıkış: Mart? [Bina] *", "Giriş-Çıkış- Mart (Bina)", "Giriş_Çıkış_ Mart_ _Bina_ __"},
+        // one long word: cut at the limit
+        {"Personelgirişçıkışraporlarıözetlistesi", "Personelgirişçıkışraporlarıözet",
+         "Personelgirişçıkışraporlarıözetlistesi_"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title.toStdString());
+        F.Report_Caption = c.Title;
+        Report->Rapor_Excele_Aktar(nullptr, nullptr);
+        ASSERT_FALSE(Opened.isEmpty());
+        EXPECT_TRUE(QFileInfo(Opened.last()).fileName().startsWith(c.File)) << Opened.last().toStdString();
+        const QJsonObject o = Sheet();
+        EXPECT_EQ(o["title"].toString(), c.Sheet);
+        EXPECT_LE(o["title"].toString().size(), 31);
+        Opened.clear();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, GirisCikisCiktiTest, ::testing::Values(TDBDialect::deSQLite), DbEngineName);
@@ -415,8 +492,8 @@ TEST_P(IceridekilerCiktiTest, NobodyPassedStillPrintsTheOutsideList)
     EXPECT_EQ(value(1, 1).toString(), "DIŞARIDAKİLER RAPORU");
     EXPECT_EQ(value(4, 2).toString(), "İlk Giriş");
     EXPECT_EQ(value(4, 4).toString(), "Son Çıkış");
-    EXPECT_EQ(value(7, 1).toString(), " Ali Yılmaz");
-    EXPECT_EQ(value(7, 7).toString(), " -");
+    EXPECT_EQ(value(7, 1).toString(), "Ali Yılmaz");
+    EXPECT_EQ(value(7, 7).toString(), "-");
     EXPECT_NEAR(o["widths"].toObject()["G"].toDouble(), 20, 1);
 }
 

@@ -75,7 +75,7 @@ TEST_P(LogIslemleriTest, OnlyTheOperatorsDoors)
     F.Goster_Plaka_No = false;
     F.Goster_Kapi_Bolgesi = true;
     F.Goster_Tel1 = true;
-    Main->Operator().UserInfo().Doors.Door_Codes = " 11 ";
+    this->Set_Door_Rights(" 11 ");
     Report->Raporla();
     ASSERT_EQ(sink.Messages.size(), 1u);
     EXPECT_EQ(sink.Messages[0].Text, "4");
@@ -89,18 +89,28 @@ TEST_P(LogIslemleriTest, OnlyTheOperatorsDoors)
     };
     EXPECT_EQ(GridRows(), expected);
 
-    Main->Operator().UserInfo().Doors.Door_Codes = "11) OR (1=1";
+    this->Set_Door_Rights("11) OR (1=1");
     EXPECT_THROW(Report->Raporla(), EReportError);
     EXPECT_EQ(sink.Messages.size(), 1u);
     EXPECT_EQ(Grid->RowCount(), 2);
     EXPECT_EQ(Report->Log_List.Count(), 0);
 
-    Main->Operator().UserInfo().Doors.Door_Codes = "11,13";
+    this->Set_Door_Rights("11,13");
     TADOQuery q(nullptr);
     Report->Sorgu_Olustur(q);
     EXPECT_EQ(q.SQL.Text().split('\n').mid(1),
               QStringList({"WHERE (Indeks BETWEEN :Begin_Time AND :End_Time)", " AND (Logs.Code_Doors IN (11,13))",
                            "ORDER BY Indeks, Card_Id, Id"}));
+
+    // an operator whose list is empty has no door: no row at all
+    Main->Operator().User_Type = 1;
+    Main->Operator().UserInfo().Doors.Door_Codes.clear();
+    sink.Messages.clear();
+    Report->Raporla();
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "0");
+    EXPECT_EQ(Report->Log_List.Count(), 0);
+    EXPECT_EQ(Grid->RowCount(), 2);
 }
 
 TEST_P(LogIslemleriTest, PrintAndExportDoNothing)

@@ -250,7 +250,7 @@ TEST_P(PersonelGirisCikisRaporuTest, Conditions)
         {"plate", [](TReportFilter& F) { F.Plaka_No = "abc"; }, "", {{1005, 1}}},
         {"organisation", [](TReportFilter& F) { F.Code_Organization = 200; }, "", {{1002, 2}}},
         {"special group", [](TReportFilter& F) { F.Code_Ozel_Grup1 = "501"; }, "", {{1001, 2}}},
-        {"doors of the filter", [](TReportFilter& F) { F.Doors = "12, 13"; }, "11",
+        {"doors of the filter", [](TReportFilter& F) { F.Doors = "12, 13"; }, "11,12,13",
          {{1002, 2}, {1004, 1}, {1005, 1}}},
         {"doors of the operator", [](TReportFilter&) {}, " 11,13 ", {{1001, 2}, {1002, 1}, {1003, 1}}},
         {"exits", [](TReportFilter& F) { F.Gecis_Yonu = 2; }, "", {{1001, 1}, {1004, 1}}},
@@ -266,7 +266,7 @@ TEST_P(PersonelGirisCikisRaporuTest, Conditions)
         TPersonelGirisCikisRaporu report(Grid, 0xC8C8C8);
         report.Filter->Assign(Report->Filter.get());
         c.Set(*report.Filter);
-        Main->Operator().UserInfo().Doors.Door_Codes = c.OperatorDoors;
+        this->Set_Door_Rights(c.OperatorDoors);
         report.Raporla();
         std::map<int64_t, int64_t> got;
         for (int64_t i = 0; i < report.Person_List.Count(); ++i)

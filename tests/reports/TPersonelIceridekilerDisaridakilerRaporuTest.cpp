@@ -96,6 +96,14 @@ TEST_P(IceridekilerDisaridakilerTest, NobodyPassed)
     EXPECT_FALSE(Report->Person_List.Has_Logs);
     // the outside list has rows to print even though no passage was read
     EXPECT_TRUE(Report->Has_Rows());
+
+    // an operator without doors sees no one, inside or outside
+    Report->Filter->Doors.clear();
+    Main->Operator().User_Type = 1;
+    Main->Operator().UserInfo().Doors.Door_Codes.clear();
+    EXPECT_EQ(List(0), std::vector<QStringList>{Blank});
+    EXPECT_EQ(List(1), std::vector<QStringList>{Blank});
+    EXPECT_FALSE(Report->Has_Rows());
 }
 
 TEST_P(IceridekilerDisaridakilerTest, OnlyExits)

@@ -35,6 +35,8 @@ protected:
         Main = TMainClass::Create(&Test->Info);
         ASSERT_TRUE(Main);
         MainClass = Main.get();
+        // an administrator, who sees every door; door-rights tests set an operator's list
+        Main->Operator().User_Type = 0;
         ReportSeed::Seed(Main->Database());
 
         Window = std::make_unique<TTestWindow>(QSize(1000, 420));
@@ -107,6 +109,14 @@ protected:
     QString EngineName() const { return IsPostgres() ? "PostgreSQL" : "SQLite"; }
 
     QTemporaryDir Home;
+    // The door rights of the logged-in operator: an empty list stands for an
+    // administrator (every door), any other for an operator with that list.
+    void Set_Door_Rights(const QString& Codes)
+    {
+        Main->Operator().User_Type = Codes.isEmpty() ? 0 : 1;
+        Main->Operator().UserInfo().Doors.Door_Codes = Codes;
+    }
+
     std::unique_ptr<TMainClass> Main;
     std::unique_ptr<TTestWindow> Window;
     TTarnGrid* Grid = nullptr;

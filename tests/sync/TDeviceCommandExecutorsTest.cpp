@@ -360,6 +360,40 @@ TEST_P(TExecutorsTest, WriteSettingsRollsTheLogPointerBackAndStoresTheClearedCou
     EXPECT_EQ(Stored_Rollback_Count(), 4);
 }
 
+TEST_P(TExecutorsTest, TheDevicesLinkKeySealsEveryExchangeWithItsPanel)
+{
+    // a panel whose communication password is set takes only what is sealed with it
+    Sim.SetCipher(true);
+    Sim.SetPassword("Anahtar1");
+    Device.Device_Info.Panel_Info.Link_Key = "Anahtar1";
+    ASSERT_TRUE(Devices->Save_Device(Device));
+    // the key is stored with the device
+    TDevicesMan stored(&DB());
+    stored.Load_Devices(nullptr, 0);
+    ASSERT_EQ(stored.Devices.Count(), 1);
+    TDevice& reloaded = *stored.Devices[0];
+    EXPECT_EQ(reloaded.Device_Info.Panel_Info.Link_Key, "Anahtar1");
+
+    Sim.ClearRequests();
+    const TCommand* c = Queue().Read_Settings(&reloaded, true);
+    EXPECT_EQ(c->State, TQueue::csDone);
+    ASSERT_GT(Sim.RequestCount(), 1);
+    for (const PanelSimRequest& r : Sim.Requests())
+        if (r.Command != P::Cmd_Read_Device_Capacity)
+            EXPECT_TRUE(r.Enciphered) << int(r.Command);
+
+    // another key, or none, is refused
+    for (const char* key : {"Baska123", ""}) {
+        SCOPED_TRACE(key);
+        reloaded.Device_Info.Panel_Info.Link_Key = key;
+        const TCommand* refused = Queue().Read_Settings(&reloaded, true);
+        EXPECT_NE(refused->State, TQueue::csDone);
+    }
+    // and the right one again on the same worker
+    reloaded.Device_Info.Panel_Info.Link_Key = "Anahtar1";
+    EXPECT_EQ(Queue().Read_Settings(&reloaded, true)->State, TQueue::csDone);
+}
+
 TEST_P(TExecutorsTest, AWorkerWithoutADatabaseConnectionEndsIn14BeforeThePanelIsTouched)
 {
     Device.Log_Rollback_Count = 3;

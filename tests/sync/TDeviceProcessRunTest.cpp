@@ -126,4 +126,57 @@ TEST_P(TDeviceProcessRunTest, EveryPassageInjectedDuringAContinuousRunIsStoredAn
         EXPECT_EQ(sim->Stores().WaitingLogs(), 0);
 }
 
+// Cycles per panel over a while of an idle continuous run: about one a poll period, and
+// fewer still for a panel that does not answer. Counts with wide bounds, not timings.
+TEST_P(TDeviceProcessRunTest, IdlePanelsArePolledOncePerPeriodAndADeadOneBacksOff)
+{
+    PanelSim gone;
+    ASSERT_TRUE(gone.ListenTcp());
+    TDevice dead;
+    dead.Device_Name = "Yok";
+    dead.IP_Addr = "127.0.0.1";
+    dead.Port = gone.TcpPort();
+    dead.Device_Num = 1;
+    gone.Close();
+    ASSERT_TRUE(Devices->Save_Device(dead));
+    Run_Devices.Add()->Assign(dead);
+
+    std::map<int64_t, int> cycles;
+    std::map<int64_t, int> failed;
+    bool finished = false;
+    QPointer<TDeviceProcessThread> run = new TDeviceProcessThread(
+        true, 64, true, Run_Devices, {},
+        [&](TDeviceThread*, TDevice* Device, int64_t, TDeviceCommandProccess::TDeviceCommandInfo* Command, bool,
+            bool&) {
+            if (Command && Command->Code == 1 && Command->Ended()) {
+                ++cycles[Device->Code];
+                failed[Device->Code] += Command->State != TDeviceCommandProccess::csDone ? 1 : 0;
+            }
+        },
+        [&](TDeviceProcessThread*, int64_t) { finished = true; }, &Registry);
+    run->Set_Poll_Period(10);
+    EXPECT_EQ(run->Poll_Period(), TDeviceProcessThread::Min_Poll_Period) << "never below the monitor's period";
+    run->Set_Poll_Period(TDeviceProcessThread::Default_Poll_Period);
+    run->Start();
+    constexpr int64_t kWatch = 3000;
+    TDeviceWait::Pause(kWatch);
+    run->Stop();
+    ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
+
+    // 250 ms periods over 3 s: about 12 cycles of each panel that answers
+    const int expected = int(kWatch / TDeviceProcessThread::Default_Poll_Period);
+    for (int i = 0; i < kPanels; ++i) {
+        const int64_t code = Run_Devices[i]->Code;
+        SCOPED_TRACE(i);
+        EXPECT_GE(cycles[code], expected / 3);
+        EXPECT_LE(cycles[code], expected + 3);
+        EXPECT_EQ(failed[code], 0);
+        EXPECT_LE(Sims[size_t(i)]->RequestCount(), (expected + 3) * 12);
+    }
+    // 250, then 500, 1000, 2000 ms after each failure: at most four or so in 3 s
+    EXPECT_GE(cycles[dead.Code], 1);
+    EXPECT_LE(cycles[dead.Code], 5);
+    EXPECT_EQ(failed[dead.Code], cycles[dead.Code]);
+}
+
 PORTAVO_DB_TEST_SUITE(TDeviceProcessRunTest);

@@ -37,9 +37,17 @@ using TUserInfo = TProgramUser::TUserInfo;
 using TDoor = TDoors::TDoor;
 
 // An operator who watches but fetches nothing: starting the monitor starts no polling.
-TUserInfo Watch_Only()
+// Every right, and the three doors of the station.
+TUserInfo All_Rights()
 {
     TUserInfo r;
+    r.Doors.Door_Codes = "5,7,8";
+    return r;
+}
+
+TUserInfo Watch_Only()
+{
+    TUserInfo r = All_Rights();
     r.Monitor_Kayit_Cekebilir = false;
     return r;
 }
@@ -444,7 +452,7 @@ TEST_P(TDoorMonitorTest, CapacityDialogStoresTheFiguresAndTextsOrWarns)
 TEST_P(TDoorMonitorTest, SensorsAndTriggersGoThroughThePollingRun)
 {
     Start_Device_Workers(true);
-    Start_Station(TUserInfo());
+    Start_Station(All_Rights());
     Panel->Load_Devices();
     Start_Monitoring();
     ASSERT_TRUE(Panel->Is_Device_Run());

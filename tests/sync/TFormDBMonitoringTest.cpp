@@ -57,9 +57,17 @@ using TLogLib = TPDeviceLib::TLogLib;
 
 // An operator who watches the passages but fetches nothing from panels: starting the
 // live monitor then starts no polling run (the station has no panels here).
-TUserInfo Watch_Only()
+// Every right, and the two doors of the station.
+TUserInfo All_Rights()
 {
     TUserInfo r;
+    r.Doors.Door_Codes = "5,7";
+    return r;
+}
+
+TUserInfo Watch_Only()
+{
+    TUserInfo r = All_Rights();
     r.Monitor_Kayit_Cekebilir = false;
     return r;
 }
@@ -298,6 +306,36 @@ TEST_P(TMonitorPageTest, PassagesOfOnePollShowNewestOnTopWithTheCard)
     EXPECT_FALSE(Form->Image_Monitor_Start->isHidden());
 }
 
+TEST_P(TMonitorPageTest, AnOperatorWithoutDoorsSeesNoPassageAndIsToldSo)
+{
+    TUserInfo rights = Watch_Only();
+    rights.Doors.Door_Codes.clear();
+    Start_Station(rights, false);
+    EXPECT_TRUE(Page->Label_No_Doors->isVisible());
+    EXPECT_EQ(Page->Label_No_Doors->text(), "Size tanımlı kapı yok.");
+    EXPECT_EQ(Page->Tree_Door_List->Items().Count(), 1) << "the region only, no door";
+    TTestWindow::SavePng(Form.get(), "monitor_page_no_doors");
+    // the rows as the database monitor hands them over: two doors and a system event
+    TLogs::TLogList rows(nullptr, false);
+    for (int64_t door : {5, 7, 0}) {
+        TLogs::TLog* l = rows.Add();
+        l->Code_Doors = door;
+        l->Card_Id = 1000 + door;
+        l->Event = door ? 0 : TLogLib::pleSystemStart;
+    }
+    Page->New_Logs(&rows);
+    EXPECT_TRUE(Cards().isEmpty());
+
+    // the administrator sees every door, whatever his list
+    Form.reset();
+    Container.reset();
+    MainClass = nullptr;
+    Start_Station(rights, true);
+    EXPECT_FALSE(Page->Label_No_Doors->isVisible());
+    Page->New_Logs(&rows);
+    EXPECT_EQ(Cards(), QStringList({"1005", "1007", "1000"}));
+}
+
 TEST_P(TMonitorPageTest, DoorRightsAndTheDoorFilterDropRows)
 {
     TUserInfo rights = Watch_Only();
@@ -488,7 +526,7 @@ TEST_P(TMonitorPageTest, SearchFindsFieldsAndExportWritesEachRow)
 
 TEST_P(TMonitorPageTest, WebModeListensAndShowsATerminalsPassage)
 {
-    Start_Station(TUserInfo());
+    Start_Station(All_Rights());
     // terminal 127.0.0.2 serves the two doors
     TDevice* terminal = MainClass->Devices().Devices.Add(new TDevice);
     terminal->Device_Name = "Terminal";

@@ -361,6 +361,45 @@ TEST_P(LogsTest, UpgradeKeepsTheFirstOfRepeatedRows)
     EXPECT_FALSE(Test->Raw({insert.arg(100).arg(5).arg(0).arg("x")}));
 }
 
+// The text columns of a row; a report compares and joins them, so none may be NULL.
+const char* const kTextColumns[] = {"Person_Name_Car", "Person_Name", "Door_Name", "Door_Group_Name", "Plaka_No",
+                                    "Ozel_Grup1_Text", "Ozel_Grup2_Text", "Ozel_Grup3_Text", "Ozel_Grup4_Text"};
+
+TEST_P(LogsTest, RecordMatchingNothingStoresEmptyTextsNeverNull)
+{
+    TBatchList batch;
+    add(batch, 888, 0, 5); // no person, a reader with no door
+    ASSERT_EQ(save(batch), 1);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(text(r[0], "Door_Name"), "Panel A");
+    for (const char* c : kTextColumns) {
+        const QVariant v = r[0].value(QString(c).toLower());
+        EXPECT_FALSE(v.isNull()) << c;
+        if (QString(c) != "Door_Name") {
+            EXPECT_EQ(v.toString(), "") << c;
+        }
+    }
+    const QStringList empties{"Person_Name = ''", "Door_Group_Name = ''", "Plaka_No = ''", "Ozel_Grup4_Text = ''"};
+    auto q = DB().CreateQuery("SELECT COUNT(*) AS N FROM Logs WHERE " + empties.join(" AND "), true,
+                              ctOpenForwardOnly);
+    EXPECT_EQ(q->FieldValue(q->FieldNames().first()).toLongLong(), 1);
+}
+
+TEST_P(LogsTest, UpgradeTurnsNullTextsIntoEmptyOnes)
+{
+    ASSERT_TRUE(Test->RawBaseSchema());
+    ASSERT_TRUE(Test->Raw({"INSERT INTO Logs (Indeks, Code_Devices, Reader_Num, Event, Card_Id, Door_Name) "
+                           "VALUES (100, 7, 1, 0, 5, 'Ön Kapı')"}));
+    const auto r = rows(); // connects: the upgrade runs
+    ASSERT_EQ(r.size(), 1u);
+    for (const char* c : kTextColumns) {
+        const QVariant v = r[0].value(QString(c).toLower());
+        EXPECT_FALSE(v.isNull()) << c;
+        EXPECT_EQ(v.toString(), QString(c) == "Door_Name" ? "Ön Kapı" : "") << c;
+    }
+}
+
 TEST_P(LogsTest, PersonLogListShowsPagesAsTheGridScrolls)
 {
     constexpr int kRows = 2500;

@@ -1,3 +1,4 @@
+#include "core/Ansi.h"
 #include "core/tarnBytes.h"
 #include "core/tarnDB.h"
 #include "model/TAccessGroups.h"
@@ -182,7 +183,8 @@ TEST_P(TSynchronizeCycleTest, EachFailingStepEndsInItsState)
         {"sensors", P::Cmd_Read_Sensors, true, 1002, 17, "Sensörler okunamadı!"},
         {"zone read", P::Cmd_Read_Group_Access_Zones, true, 1002, 10, "Grup erişim bölgeleri cihazdan yüklenemedi!"},
         {"roll-back", P::Cmd_Log_Rollback, true, 1002, 15, "Kayıtlar geri alınamadı!"},
-        {"logs", P::Cmd_Read_Logs, true, 1002, 8, "Cihazdaki kayıtlar yüklenemedi!"},
+        {"log count", P::Cmd_Read_Log_Count, true, 1002, 8, "Cihazdaki kayıtlar yüklenemedi!"},
+        {"logs", P::Cmd_Read_Logs_Limited, true, 1002, 8, "Cihazdaki kayıtlar yüklenemedi!"},
         {"zone write", P::Cmd_Write_Group_Access_Zones, false, 1002, 9, "Grup erişim bölgeleri cihaza gönderilemedi!"},
         {"relay plan", P::Cmd_Write_Relay_Program, false, 1002, 6, "Röle programları cihaza yazılamadı!"},
         {"access groups", P::Cmd_Erase_All_Access_Conf, false, 1002, 13, "Geçiş grupları gönderilemedi!"},
@@ -218,7 +220,8 @@ TEST_P(TSynchronizeCycleTest, EachFailingStepEndsInItsState)
     EXPECT_EQ(Run(Monitoring()), 3);
     EXPECT_EQ(Device.Description, "Bağlantı kurulamadı!");
     EXPECT_FALSE(Sent(P::Cmd_Read_Sensors));
-    EXPECT_FALSE(Sent(P::Cmd_Read_Logs));
+    EXPECT_FALSE(Sent(P::Cmd_Read_Log_Count));
+    EXPECT_FALSE(Sent(P::Cmd_Read_Logs_Limited));
 }
 
 TEST_P(TSynchronizeCycleTest, MonitoringStoresSensorsCountersAndRollsBackWhatWasPending)
@@ -442,6 +445,47 @@ TEST_P(TSynchronizeCycleTest, WritingSendsZonesRelayPlansSettingsAndUsers)
     EXPECT_EQ(held, expected);
     EXPECT_EQ(held, (std::vector<uint64_t>{7001, 7002}));
     EXPECT_FALSE(Sim->Stores().AccessFrames(P::Cmd_Write_Access_Groups).empty());
+}
+
+TEST_P(TSynchronizeCycleTest, ADoorRenamedInTheTreeKeepsItsNameThroughAWrite)
+{
+    // as the station plugs the door tree into the device manager
+    Doors->Rename_Reader = [this](int64_t Code, int32_t Reader, const QString& Name) {
+        return Devices->Rename_Reader(Code, Reader, Name);
+    };
+    Devices->Load_Devices(nullptr, 0);
+    const auto name = [](const TDevice& D, int Reader) { return D.Device_Info.Panel_Info.Readers.Reader(Reader)->Name(); };
+
+    // Device is the run's copy, taken before the rename
+    D1->Display_Name = "Ana Giriş";
+    ASSERT_TRUE(Doors->Save_Door(D1));
+    EXPECT_EQ(D1->Reader_Name, "Ana Giriş");
+    EXPECT_EQ(name(*Devices->Find_Device(Device.Code), 1), "Ana Giriş");
+    EXPECT_EQ(name(Device, 1), "Okuyucu-1");
+
+    ASSERT_EQ(Run(Writing(false)), Q::csDone);
+    EXPECT_EQ(name(Device, 1), "Ana Giriş");
+    const QString door = QString("SELECT %2 FROM Doors WHERE Code = %1").arg(D1->Code);
+    EXPECT_EQ(Text(door.arg("Display_Name")), "Ana Giriş");
+    EXPECT_EQ(Text(door.arg("Reader_Name")), "Ana Giriş");
+    EXPECT_EQ(Text(QString("SELECT Display_Name FROM Doors WHERE Code = %1").arg(D2->Code)), "Okuyucu-2");
+    ASSERT_FALSE(Sim->Readers().Records.empty());
+    EXPECT_TRUE(Sim->Readers().Records[0].contains(Ansi::EncodeQ("Ana Giriş")));
+
+    // after a restart: the stored device and door tree
+    TDeviceList devices;
+    Devices->Load_Devices(&devices, 0);
+    const TDevice* stored = nullptr;
+    for (int i = 0; i < devices.Count(); ++i)
+        if (devices[i]->Code == Device.Code)
+            stored = devices[i];
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(name(*stored, 1), "Ana Giriş");
+    TDoors reloaded(&DB());
+    reloaded.Load_Doors(nullptr, QString(), 0);
+    const TDoor* d1 = reloaded.Find_Door({TDoors::gtDoor}, D1->Code);
+    ASSERT_TRUE(d1);
+    EXPECT_EQ(d1->Display_Name, "Ana Giriş");
 }
 
 TEST_P(TSynchronizeCycleTest, OptionsOnlyFrom997AndNoRegionsGiveADisabledBlock)

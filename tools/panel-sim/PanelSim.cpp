@@ -76,8 +76,10 @@ PanelSimFacts PanelSimFacts::Profile(uint32_t version)
     f.Group_Access_Zones_Count = 16;
     f.Group_Access_Zone_Size = 8;
     f.Group_Access_Zones_Size = 16 * 8;
+    // Each profile is a model the station knows, with that model's reader count: the
+    // type bytes of the 2, 4, 8 and 16 reader panels.
     if (version >= 1002) {
-        f.Device_Model = 4;
+        f.Device_Model = 86;
         f.Adding_User_Count = 20;
         f.User_Size = 96;
         f.SizeOf_TUser = 96;
@@ -90,7 +92,7 @@ PanelSimFacts PanelSimFacts::Profile(uint32_t version)
         f.TimeCode_Item_Size = 36;
         f.Memory_Size = 32ull << 20;
     } else if (version >= 990) {
-        f.Device_Model = 3;
+        f.Device_Model = 85;
         f.Adding_User_Count = 16;
         f.User_Size = 80;
         f.SizeOf_TUser = 80;
@@ -103,7 +105,7 @@ PanelSimFacts PanelSimFacts::Profile(uint32_t version)
         f.TimeCode_Item_Size = 32;
         f.Memory_Size = 16ull << 20;
     } else if (version >= 900) {
-        f.Device_Model = 2;
+        f.Device_Model = 84;
         f.Adding_User_Count = 10;
         f.User_Size = 48;
         f.SizeOf_TUser = 48;
@@ -115,7 +117,7 @@ PanelSimFacts PanelSimFacts::Profile(uint32_t version)
         f.UserReader_Size = 11;
         f.TimeCode_Item_Size = 24;
     } else {
-        f.Device_Model = 1;
+        f.Device_Model = 83;
         f.Adding_User_Count = 8;
         f.User_Size = 32;
         f.SizeOf_TUser = 32;
@@ -128,6 +130,17 @@ PanelSimFacts PanelSimFacts::Profile(uint32_t version)
     }
     PanelSimStores::FitSizes(f);
     return f;
+}
+
+QByteArray PanelSimFacts::Type_Text(uint32_t model)
+{
+    switch (model) {
+    case 83: return QByteArray("PNL-202");
+    case 84: return QByteArray("PNL-404");
+    case 85: return QByteArray("PNL-808");
+    case 86: return QByteArray("PNL-1616");
+    default: return QByteArray();
+    }
 }
 
 // ---------------------------------------------------------------- TCP side
@@ -290,6 +303,7 @@ struct PanelSim::Impl
     PanelSimFaults Faults;
     int DropCommandSeen = 0;
     int RefuseCommandSeen = 0;
+    int SpoilCommandSeen = 0;
     PanelSimStores Stores;
     PanelSimSettings Settings;
     PanelSimReaders Readers;
@@ -365,6 +379,7 @@ struct PanelSim::Impl
 PanelSim::PanelSim(uint32_t version) : d(std::make_unique<Impl>())
 {
     d->Facts = PanelSimFacts::Profile(version);
+    d->Settings.Device_Type = PanelSimFacts::Type_Text(d->Facts.Device_Model);
 }
 
 PanelSim::~PanelSim() { Close(); }
@@ -436,6 +451,7 @@ void PanelSim::SetVersion(uint32_t version)
     const bool crypto = d->Facts.Crypto_Comm;
     d->Facts = PanelSimFacts::Profile(version);
     d->Facts.Crypto_Comm = crypto;
+    d->Settings.Device_Type = PanelSimFacts::Type_Text(d->Facts.Device_Model);
 }
 
 void PanelSim::SetFacts(const PanelSimFacts& facts)
@@ -470,6 +486,7 @@ void PanelSim::SetFaults(const PanelSimFaults& faults)
     d->Faults = faults;
     d->DropCommandSeen = 0;
     d->RefuseCommandSeen = 0;
+    d->SpoilCommandSeen = 0;
 }
 
 PanelSimStores& PanelSim::Stores()
@@ -660,6 +677,22 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
     const bool dropThis = f.DropOnCommand != 0 && r.Command == f.DropOnCommand && ++d->DropCommandSeen == f.DropOnNth;
     plan.Drop = (f.DropConnection || dropThis) && connection > 0;
     plan.DropAfter = f.DropAfter;
+    if (f.Spoil != PanelSimFaults::Spoil_None && r.Command == f.SpoilCommand &&
+        (f.SpoilOnNth <= 0 || ++d->SpoilCommandSeen == f.SpoilOnNth)) {
+        switch (f.Spoil) {
+        case PanelSimFaults::Spoil_Late:
+            plan.DelayMs = f.LateMs;
+            break;
+        case PanelSimFaults::Spoil_Bad_Checksum:
+            plan.Bytes[plan.Bytes.size() - 1 - f.StrayAfter.size()] ^= char(0x5A);
+            break;
+        case PanelSimFaults::Spoil_Cut:
+            plan.Bytes = plan.Bytes.left(f.StrayBefore.size() + reply.size() / 2);
+            break;
+        default:
+            break;
+        }
+    }
     d->Requests.append(r);
     ++d->RequestCount;
     return plan;

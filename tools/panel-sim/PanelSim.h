@@ -48,7 +48,10 @@ struct PanelSimFacts
     uint32_t OptionsWord() const;
     QByteArray Encode() const;                 // the 76-byte block
     // 790, 900, 990, 1002 (others: nearest below); record sizes agree with the layouts.
+    // Their type bytes are the 2, 4, 8 and 16 reader models (83, 84, 85, 86).
     static PanelSimFacts Profile(uint32_t version);
+    // The type text (command 17) of a profile's type byte; empty for another byte.
+    static QByteArray Type_Text(uint32_t model);
 };
 
 // Ways to misbehave, applied to every reply until changed.
@@ -70,6 +73,18 @@ struct PanelSimFaults
     int DropOnNth = 1;          // command (counted from SetFaults), after DropAfter bytes
     uint8_t RefuseCommand = 0;  // answer this command with Reply_Bad_Payload, keeping nothing
     int RefuseOnNth = 0;        // with RefuseCommand: only its n-th request (counted from SetFaults); 0 every one
+    // One command's reply spoilt: the SpoilOnNth request of SpoilCommand (counted from
+    // SetFaults; 0 every one) is carried out, then answered as Spoil says.
+    enum TSpoil : uint8_t {
+        Spoil_None,
+        Spoil_Late,         // after LateMs
+        Spoil_Bad_Checksum, // with a wrong byte sum
+        Spoil_Cut           // only its first half, the rest never (the link stays up)
+    };
+    uint8_t SpoilCommand = 0;
+    int SpoilOnNth = 1;
+    TSpoil Spoil = Spoil_None;
+    int LateMs = 0;
 };
 
 struct PanelSimRequest

@@ -34,7 +34,7 @@ public:
     QByteArray Date = QByteArray::fromHex("0F0619");   // day, month, year - 2000
     uint8_t Date_Day_Of_Week = 0;                      // as last written
     QByteArray Time = QByteArray::fromHex("0C1E00");   // hour, minute, second
-    QByteArray Device_Type = QByteArray("PDX-16");
+    QByteArray Device_Type = QByteArray("PNL-1616");  // the default profile's
     QByteArray Device_Version = QByteArray("10.02");
     QByteArray Serial_Number = QByteArray("SN0042");
     QByteArray Mifare = QByteArray(8, 0);

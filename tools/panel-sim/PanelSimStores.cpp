@@ -316,7 +316,9 @@ bool PanelSimStores::Answer(uint8_t command, const QByteArray& payload, const Pa
         data.reserve(int(n) * LogRecordSize(f));
         for (size_t i = 0; i < n; ++i)
             data.append(EncodeLog(FLogs[FLogPointer + i], f));
-        if (command == P::Cmd_Read_Logs && payload[0] == 1)
+        // The limited read hands its records out as a read with deletion does: the
+        // station takes them back with a roll-back when they did not arrive.
+        if (command == P::Cmd_Read_Logs_Limited || payload[0] == 1)
             FLogPointer += n;
         return true;
     }

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     QCommandLineOption version({"V", "firmware"}, "Firmware version profile: 790, 900, 990 or 1002 (default 1002).", "version", "1002");
     QCommandLineOption id("device-id", "Panel identity number.", "id");
     QCommandLineOption cipher("cipher", "Require the payload cipher (option Crypto_Comm).");
-    QCommandLineOption password("password", "Cipher key as text (up to 8 characters).", "text");
+    QCommandLineOption password("password", "Communication password, the cipher key as text (up to 8 characters); turns the cipher on.", "text");
     QCommandLineOption silent("silent", "Take requests but never answer.");
     QCommandLineOption delay("delay", "Wait <ms> before each answer.", "ms");
     QCommandLineOption oneByte("one-byte", "Send answers one byte at a time, <ms> apart.", "ms");
@@ -36,9 +36,16 @@ int main(int argc, char** argv)
     QCommandLineOption drop("drop", "TCP: close the connection after <n> bytes of each answer.", "n");
     QCommandLineOption factsLen("facts-length", "Cut the command-70 data block to <n> bytes.", "n");
     QCommandLineOption users("users", "Start with <n> users in the user table.", "n");
-    QCommandLineOption logs("logs", "Start with <n> log records waiting.", "n");
+    QCommandLineOption logs("logs", "Start with <n> log records waiting, numbered 0 to n-1 in their\n"
+                                    "registration number.", "n");
+    QCommandLineOption refuseOnce("refuse-once", "Refuse the first request of command <c>.", "c");
+    QCommandLineOption late("late", "Answer the first request of command <c> only after <ms>.", "c:ms");
+    QCommandLineOption cut("cut", "Send only the first half of the answer to the first request of\n"
+                                  "command <c>, the rest never.", "c");
+    QCommandLineOption badSumOn("bad-checksum-on", "Answer the first request of command <c> with a wrong byte sum.",
+                                "c");
     p.addOptions({tcp, bind, serial, version, id, cipher, password, silent, delay, oneByte, badSum,
-                  before, after, split, drop, factsLen, users, logs});
+                  before, after, split, drop, factsLen, users, logs, refuseOnce, late, cut, badSumOn});
     p.process(app);
 
     QTextStream out(stdout);
@@ -51,7 +58,8 @@ int main(int argc, char** argv)
     PanelSimFacts facts = sim.Facts();
     if (p.isSet(id))
         facts.Device_Id = p.value(id).toUInt();
-    facts.Crypto_Comm = p.isSet(cipher);
+    // a panel with a communication password takes only requests sealed with it
+    facts.Crypto_Comm = p.isSet(cipher) || p.isSet(password);
     sim.SetFacts(facts);
     if (p.isSet(password))
         sim.SetPassword(p.value(password));
@@ -75,6 +83,24 @@ int main(int argc, char** argv)
     }
     if (p.isSet(factsLen))
         f.FactsLength = p.value(factsLen).toInt();
+    if (p.isSet(refuseOnce)) {
+        f.RefuseCommand = uint8_t(p.value(refuseOnce).toUInt());
+        f.RefuseOnNth = 1;
+    }
+    // One spoilt answer at a time: the last of these options given wins.
+    if (p.isSet(late)) {
+        f.Spoil = PanelSimFaults::Spoil_Late;
+        f.SpoilCommand = uint8_t(p.value(late).section(':', 0, 0).toUInt());
+        f.LateMs = p.value(late).section(':', 1, 1).toInt();
+    }
+    if (p.isSet(cut)) {
+        f.Spoil = PanelSimFaults::Spoil_Cut;
+        f.SpoilCommand = uint8_t(p.value(cut).toUInt());
+    }
+    if (p.isSet(badSumOn)) {
+        f.Spoil = PanelSimFaults::Spoil_Bad_Checksum;
+        f.SpoilCommand = uint8_t(p.value(badSumOn).toUInt());
+    }
     sim.SetFaults(f);
 
     if (p.isSet(tcp)) {

@@ -1,0 +1,358 @@
+// Log collection through faults: a stand-in panel hands out numbered records, the
+// station's own cycle collects them over real TCP while replies are cut, late, spoilt or
+// refused, while roll-backs are refused and while station processes are killed; every
+// record must end up in table Logs exactly once.
+
+#include "core/tarnDB.h"
+#include "model/TAccessGroups.h"
+#include "model/TDevicesMan.h"
+#include "model/TDoors.h"
+#include "model/TPersoneller.h"
+#include "panel/PanelProtocol.h"
+#include "sync/TSynchronizeCommand.h"
+#include "sync/TSynchronizeCycle.h"
+#include "tests/model/ModelDbTest.h"
+#include "tests/sync/SyncTestSupport.h"
+#include "tools/panel-sim/PanelSim.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <functional>
+
+namespace {
+
+using P = PanelProtocol;
+using Q = TDeviceCommandProccess;
+
+// Set in the environment of a station process the test starts (see TLogCollectionChild).
+const char* const Child_Db = "PORTAVO_COLLECT_DB";         // "sqlite" or the PostgreSQL database name
+const char* const Child_Device = "PORTAVO_COLLECT_DEVICE"; // the device's code
+const char* const Child_Until_Idle = "PORTAVO_COLLECT_UNTIL_IDLE";
+
+TSynchronizeCommand Monitoring()
+{
+    TSynchronizeCommand c;
+    c.Read_Logs = true;
+    c.Delete_After_Reading = true;
+    c.Param = TDevice::dcMonitoring;
+    return c;
+}
+
+// The station's managers over one database, the cycle registered on them, one worker.
+struct TStation
+{
+    explicit TStation(TVeritabani& Db) : Devices(&Db), Doors(&Db), Groups(&Db), Persons(&Db)
+    {
+        TSynchronizeCycle::Register({&Db, &Devices, &Doors, &Groups, &Persons});
+        Worker = Registry.Add_Thread(0, {}, {}, {});
+    }
+    ~TStation()
+    {
+        EXPECT_TRUE(Registry.Shutdown(kBound));
+        TDeviceCommandProccess::Set_Executor(1, {});
+    }
+    uint8_t Run(TDevice& Device) { return Worker->Commands().Synchronize_Device(&Device, Monitoring(), true)->State; }
+
+    TDevicesMan Devices;
+    TDoors Doors;
+    TAccessGroups Groups;
+    TPersoneller Persons;
+    TDeviceThreads Registry;
+    TDeviceThread* Worker = nullptr;
+};
+
+class TLogCollectionTest : public ModelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Sim = std::make_unique<PanelSim>(1002);
+        ASSERT_TRUE(Sim->ListenTcp());
+        Station = std::make_unique<TStation>(DB());
+        Device.Device_Name = "Panel";
+        Device.IP_Addr = "127.0.0.1";
+        Device.Port = Sim->TcpPort();
+        Device.Device_Num = 1;
+        ASSERT_TRUE(Station->Devices.Save_Device(Device));
+    }
+
+    void TearDown() override
+    {
+        Station.reset();
+        Sim.reset();
+        DbFixture::TearDown();
+    }
+
+    // Records numbered From .. From + N - 1 in their registration number, each its own second.
+    void Seed(int N)
+    {
+        for (int i = Seeded; i < Seeded + N; ++i)
+            Sim->Stores().AddLog({0x100 + uint64_t(i % 500), 0, uint8_t(i % 4), 700000000u + uint32_t(i), uint64_t(i)});
+        Seeded += N;
+    }
+
+    // Cycles until the panel holds nothing and owes nothing; the states they ended in.
+    std::vector<uint8_t> Collect()
+    {
+        std::vector<uint8_t> states;
+        for (int i = 0; i < 12; ++i) {
+            states.push_back(Station->Run(Device));
+            if (states.back() == Q::csDone && Sim->Stores().WaitingLogs() == 0 && Device.Log_Rollback_Count == 0)
+                break;
+        }
+        return states;
+    }
+
+    int64_t Stored_Rollback_Count()
+    {
+        return Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(Device.Code));
+    }
+
+    // Every record handed out so far is in Logs, once.
+    void Expect_Each_Once()
+    {
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), Seeded);
+        EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Registration_Number) FROM Logs"), Seeded);
+        EXPECT_EQ(Scalar("SELECT MIN(Registration_Number) FROM Logs"), 0);
+        EXPECT_EQ(Scalar("SELECT MAX(Registration_Number) FROM Logs"), Seeded - 1);
+        EXPECT_EQ(Sim->Stores().WaitingLogs(), 0);
+    }
+
+    int Requests_Of(uint8_t Command) const
+    {
+        int n = 0;
+        for (const PanelSimRequest& r : Sim->Requests())
+            n += r.Command == Command ? 1 : 0;
+        return n;
+    }
+
+    // A station process of its own on this database and panel (this executable, running
+    // TLogCollectionChild); Until_Idle: it ends once the panel is collected.
+    std::unique_ptr<QProcess> Start_Station(bool Until_Idle)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(Child_Db, IsPostgres() ? Test->Info.Database_Name : QStringLiteral("sqlite"));
+        env.insert(Child_Device, QString::number(Device.Code));
+        env.insert(Child_Until_Idle, Until_Idle ? "1" : "0");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=TLogCollectionChild.CollectsTheTestsPanel"});
+        EXPECT_TRUE(p->waitForStarted(kBound));
+        return p;
+    }
+
+    std::unique_ptr<PanelSim> Sim;
+    std::unique_ptr<TStation> Station;
+    TDevice Device;
+    int Seeded = 0;
+};
+
+} // namespace
+
+TEST_P(TLogCollectionTest, AFaultAfterTheHandOutLosesNothing)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(PanelSimFaults&)> Set;
+    };
+    auto spoil = [](PanelSimFaults::TSpoil Spoil, int Late = 0) {
+        return [=](PanelSimFaults& f) {
+            f.Spoil = Spoil;
+            f.SpoilCommand = P::Cmd_Read_Logs_Limited;
+            f.LateMs = Late;
+        };
+    };
+    const TCase cases[] = {
+        {"reply cut halfway", spoil(PanelSimFaults::Spoil_Cut)},
+        // the cycle's read waits 10 s of silence
+        {"reply after the time-out", spoil(PanelSimFaults::Spoil_Late, 10600)},
+        {"bad checksum", spoil(PanelSimFaults::Spoil_Bad_Checksum)},
+        {"connection closed inside the reply",
+         [](PanelSimFaults& f) {
+             f.DropOnCommand = P::Cmd_Read_Logs_Limited;
+             f.DropAfter = 100;
+         }},
+        {"read refused",
+         [](PanelSimFaults& f) {
+             f.RefuseCommand = P::Cmd_Read_Logs_Limited;
+             f.RefuseOnNth = 1;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Seed(300);
+        PanelSimFaults f;
+        c.Set(f);
+        Sim->SetFaults(f);
+        const std::vector<uint8_t> states = Collect();
+        ASSERT_GE(states.size(), 2u);
+        EXPECT_EQ(states.front(), Q::csLogs_Not_Read);
+        EXPECT_EQ(states.back(), Q::csDone);
+        Expect_Each_Once();
+        EXPECT_EQ(Stored_Rollback_Count(), 0);
+    }
+}
+
+TEST_P(TLogCollectionTest, ARefusedRollBackStaysOwedUntilThePanelTakesIt)
+{
+    // A spoilt reply leaves 200 owed; the panel then refuses the roll-back once.
+    Seed(200);
+    PanelSimFaults f;
+    f.Spoil = PanelSimFaults::Spoil_Bad_Checksum;
+    f.SpoilCommand = P::Cmd_Read_Logs_Limited;
+    f.RefuseCommand = P::Cmd_Log_Rollback;
+    f.RefuseOnNth = 1;
+    Sim->SetFaults(f);
+    EXPECT_EQ(Station->Run(Device), Q::csLogs_Not_Read);
+    EXPECT_EQ(Stored_Rollback_Count(), 200);
+    EXPECT_EQ(Station->Run(Device), Q::csRollback_Failed);
+    EXPECT_EQ(Device.Log_Rollback_Count, 200);
+    EXPECT_EQ(Stored_Rollback_Count(), 200);
+    EXPECT_EQ(Collect().back(), Q::csDone);
+    Expect_Each_Once();
+
+    // The writer stops at record 210; the roll-back of the rest is refused: the rest stays
+    // owed, committed with the rows before it.
+    Seed(100);
+    const QStringList refuse =
+        IsPostgres()
+            ? QStringList{"CREATE FUNCTION refuse_210() RETURNS trigger AS $$ BEGIN IF NEW.Registration_Number = 210 "
+                          "THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+                          "CREATE TRIGGER refuse_210 BEFORE INSERT ON Logs FOR EACH ROW EXECUTE FUNCTION "
+                          "refuse_210()"}
+            : QStringList{"CREATE TRIGGER refuse_210 BEFORE INSERT ON Logs WHEN NEW.Registration_Number = 210 BEGIN "
+                          "SELECT RAISE(ABORT, 'refused'); END"};
+    QString error;
+    ASSERT_TRUE(Test->Raw(refuse, &error)) << error.toStdString();
+    PanelSimFaults rollback;
+    rollback.RefuseCommand = P::Cmd_Log_Rollback;
+    rollback.RefuseOnNth = 1;
+    Sim->SetFaults(rollback);
+    EXPECT_EQ(Station->Run(Device), Q::csRollback_Failed);
+    EXPECT_EQ(Device.Stored_Log_Count, 10);
+    EXPECT_EQ(Device.Log_Rollback_Count, 90);
+    EXPECT_EQ(Stored_Rollback_Count(), 90);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 210);
+    ASSERT_TRUE(Test->Raw({IsPostgres() ? "DROP TRIGGER refuse_210 ON Logs" : "DROP TRIGGER refuse_210"}, &error))
+        << error.toStdString();
+    EXPECT_EQ(Collect().back(), Q::csDone);
+    Expect_Each_Once();
+}
+
+TEST_P(TLogCollectionTest, APanelBefore900IsCollectedWithoutZones)
+{
+    Sim->SetVersion(850);
+    Seed(150);
+    EXPECT_EQ(Collect().back(), Q::csDone);
+    EXPECT_EQ(Device.Description, "Bağlantı kuruldu");
+    Expect_Each_Once();
+    EXPECT_EQ(Requests_Of(P::Cmd_Read_Group_Access_Zones), 0);
+}
+
+TEST_P(TLogCollectionTest, ABacklogIsReadInFullBatchesBackToBackInOneCycle)
+{
+    Seed(2500);
+    Sim->ClearRequests();
+    EXPECT_EQ(Station->Run(Device), Q::csDone);
+    Expect_Each_Once();
+    // 1000, 1000 and 500, each after the count it was cut from, then the empty count
+    EXPECT_EQ(Requests_Of(P::Cmd_Read_Logs_Limited), 3);
+    EXPECT_EQ(Requests_Of(P::Cmd_Read_Log_Count), 4);
+    EXPECT_EQ(Requests_Of(P::Cmd_Read_Sensors), 1) << "in one cycle";
+}
+
+TEST_P(TLogCollectionTest, AStationKilledBetweenHandOutAndCommitLosesNothing)
+{
+    // The panel's reply to the read is held back (the station waits for it when killed),
+    // or sent at once and the station killed as it stores the batch.
+    struct TRound
+    {
+        int Late_Ms;
+        int Kill_After_Ms;
+    };
+    const TRound rounds[] = {{4000, 0}, {0, 0}, {0, 2}, {0, 10}, {4000, 0}, {0, 5}};
+    for (const TRound& r : rounds) {
+        SCOPED_TRACE(::testing::Message() << "late " << r.Late_Ms << " kill after " << r.Kill_After_Ms);
+        Seed(200);
+        PanelSimFaults f;
+        if (r.Late_Ms > 0) {
+            f.Spoil = PanelSimFaults::Spoil_Late;
+            f.SpoilCommand = P::Cmd_Read_Logs_Limited;
+            f.LateMs = r.Late_Ms;
+        }
+        Sim->SetFaults(f);
+        const int reads = Requests_Of(P::Cmd_Read_Logs_Limited);
+        std::unique_ptr<QProcess> station = Start_Station(false);
+        // the panel has handed the batch out
+        ASSERT_TRUE(Eventually([&] {
+            return Requests_Of(P::Cmd_Read_Logs_Limited) > reads || station->state() == QProcess::NotRunning;
+        }));
+        ASSERT_EQ(station->state(), QProcess::Running);
+        if (r.Kill_After_Ms > 0)
+            QThread::msleep(uint64_t(r.Kill_After_Ms));
+        station->kill(); // SIGKILL
+        ASSERT_TRUE(station->waitForFinished(kBound));
+        if (r.Late_Ms > 0) {
+            EXPECT_GT(Stored_Rollback_Count(), 0) << "the batch in flight is owed";
+        }
+    }
+
+    // Started again on the same database and panel.
+    Sim->SetFaults({});
+    std::unique_ptr<QProcess> station = Start_Station(true);
+    ASSERT_TRUE(station->waitForFinished(kBound));
+    EXPECT_EQ(station->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station->exitCode(), 0);
+    Expect_Each_Once();
+    EXPECT_EQ(Stored_Rollback_Count(), 0);
+}
+
+PORTAVO_DB_TEST_SUITE(TLogCollectionTest);
+
+// The station process of AStationKilledBetweenHandOutAndCommitLosesNothing: monitors the
+// test's panel on the test's database until killed, or (until idle) until it is collected.
+TEST(TLogCollectionChild, CollectsTheTestsPanel)
+{
+    const QString db = qEnvironmentVariable(Child_Db);
+    if (db.isEmpty())
+        GTEST_SKIP() << "a station process of TLogCollectionTest only";
+    TVeritabani::TDBInfo info;
+    if (db == "sqlite") {
+        info.DB_Type = 1; // the file of the station folder the test set
+    } else {
+        info.DB_Type = 0;
+        info.SQL_Authentication = true;
+        info.Server_Name =
+            qEnvironmentVariable("PORTAVO_TEST_PG_HOST") + ":" + qEnvironmentVariable("PORTAVO_TEST_PG_PORT", "5432");
+        info.User_Name = qEnvironmentVariable("PORTAVO_TEST_PG_USER");
+        info.Password = qEnvironmentVariable("PORTAVO_TEST_PG_PASSWORD");
+        info.SSL_Mode = "disable";
+        info.Database_Name = db;
+    }
+    TVeritabani::ApplyDefaults(info);
+    TVeritabani database(info);
+    ASSERT_TRUE(database.Connected());
+    {
+        TStation station(database);
+        station.Devices.Load_Devices(nullptr, 0);
+        TDevice* device = station.Devices.Find_Device(qEnvironmentVariable(Child_Device).toLongLong());
+        ASSERT_NE(device, nullptr);
+        const bool until_idle = qEnvironmentVariable(Child_Until_Idle) == "1";
+        QElapsedTimer t;
+        t.start();
+        for (int idle = 0; idle < 2 && t.elapsed() < kBound;) {
+            const int64_t before = device->Log_Count;
+            const uint8_t state = station.Run(*device);
+            const bool quiet = state == Q::csDone && device->Log_Count == before && device->Log_Rollback_Count == 0;
+            idle = until_idle && quiet ? idle + 1 : 0;
+        }
+    }
+}
