@@ -491,22 +491,15 @@ bool TReportSheet::Typed_Value(TKind Kind, const QString& Text, double& Value)
     case skText: return false;
     case skNumber: {
         const bool negative = Text.startsWith(u'-');
-        const int digits = int(Text.size()) - (negative ? 1 : 0);
+        const int from = negative ? 1 : 0;
+        const int digits = int(Text.size()) - from;
         // a leading zero would be lost; more than 15 digits would be rounded
-        if (digits < 1 || digits > 15 || (digits > 1 && Text[negative ? 1 : 0] == u'0'))
+        if (digits < 1 || digits > 15 || (digits > 1 && Text[from] == u'0'))
             return false;
-        const int64_t n = Digits(Text, negative ? 1 : 0, digits);
-        if (digits <= 9 && n < 0)
-            return false;
-        if (digits > 9) {
-            bool ok = false;
-            const qlonglong v = Text.toLongLong(&ok);
-            if (!ok)
+        for (int i = from; i < Text.size(); ++i)
+            if (Text[i] < u'0' || Text[i] > u'9')
                 return false;
-            Value = double(v);
-            return true;
-        }
-        Value = double(negative ? -n : n);
+        Value = double(Text.toLongLong());
         return true;
     }
     case skDate: {

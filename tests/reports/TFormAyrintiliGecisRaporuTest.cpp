@@ -782,9 +782,11 @@ TEST_P(ReportsPageTest, AnEmptyListingSaysWhy)
     {
         QString Caption;
         bool Directions; // the note on entry and exit doors
+        bool Finds;      // the seed gives rows without the name
     };
-    for (const TCase& c : {TCase{"Ayrıntılı Personel Geçiş Raporu", false}, TCase{"Personel Giriş-Çıkış Raporu", true},
-                           TCase{"İçeridekiler-Dışarıdakiler Raporu", true}}) {
+    for (const TCase& c : {TCase{"Ayrıntılı Personel Geçiş Raporu", false, true},
+                           TCase{"Personel Giriş-Çıkış Raporu", true, true},
+                           TCase{"İçeridekiler-Dışarıdakiler Raporu", true, false}}) {
         SCOPED_TRACE(c.Caption.toStdString());
         Page->Rapor_Sec(Index_Of(c.Caption));
         Page->Edit_Begin_Date->SetDateTime(ReportSeed::Day());
@@ -804,9 +806,11 @@ TEST_P(ReportsPageTest, AnEmptyListingSaysWhy)
         Page->Rapor_Sec(Index_Of(c.Caption));
         EXPECT_TRUE(Page->Label_Bos_Rapor->isVisible());
         // a listing that finds rows clears it
-        Page->Edit_Ad_Soyad->clear();
-        QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
-        EXPECT_FALSE(Page->Label_Bos_Rapor->isVisible());
+        if (c.Finds) {
+            Page->Edit_Ad_Soyad->clear();
+            QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
+            EXPECT_FALSE(Page->Label_Bos_Rapor->isVisible());
+        }
     }
 }
 

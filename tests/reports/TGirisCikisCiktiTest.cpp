@@ -372,7 +372,7 @@ TEST_P(GirisCikisCiktiTest, SheetCellsAreTypedAndBeginWithNoBlank)
     Report->Rapor_Excele_Aktar(nullptr, nullptr);
     const QJsonObject o = Sheet();
     const QJsonArray rows = o["rows"].toArray();
-    ASSERT_GE(rows.size(), 10);
+    ASSERT_GE(rows.size(), 9); // title, blank, date, two header rows, four data rows
     const auto cell = [&](int Row, int Col, const char* What) {
         return rows[Row - 1].toObject()[What].toArray()[Col - 1];
     };
