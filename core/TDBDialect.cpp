@@ -143,10 +143,13 @@ std::vector<TDBDialect::TUpgradeStep> buildSteps()
     // The log writer once left the texts of a passage that matched nothing NULL; reports
     // compare and join them as texts.
     TDBDialect::TUpgradePart logTexts{"Logs", "", {}, {}};
-    for (const char* c : {"Person_Name_Car", "Person_Name", "Door_Name", "Door_Group_Name", "Plaka_No",
-                          "Ozel_Grup1_Text", "Ozel_Grup2_Text", "Ozel_Grup3_Text", "Ozel_Grup4_Text"})
+    for (const char* c : {"Person_Name_Car", "Person_Name", "Door_Name", "Door_Group_Name", "Plaka_No"})
         logTexts.After << QString("UPDATE Logs SET %1 = '' WHERE %1 IS NULL").arg(QLatin1String(c));
-    s.push_back({10700, 10800, {logTexts}});
+    // A database stamped past the special groups without their columns keeps going.
+    TDBDialect::TUpgradePart groupTexts{"Logs", "", {}, {}, "Ozel_Grup1_Text"};
+    for (int i = 1; i <= 4; ++i)
+        groupTexts.After << QString("UPDATE Logs SET Ozel_Grup%1_Text = '' WHERE Ozel_Grup%1_Text IS NULL").arg(i);
+    s.push_back({10700, 10800, {logTexts, groupTexts}});
     return s;
 }
 

@@ -46,6 +46,8 @@ public:
         QString TestColumn;
         std::vector<TColumn> AddColumns;
         QStringList After; // plain statements valid on both engines
+        // When set, the part runs only where this column exists (a later table shape).
+        QString NeedColumn = {};
     };
 
     struct TUpgradeStep

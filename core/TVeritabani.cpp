@@ -683,6 +683,8 @@ bool TVeritabani::RunUpgradeStep(const TDBDialect::TUpgradeStep& step)
                     throw EDatabaseError(QStringLiteral("Table %1 not found").arg(part.Table));
                 if (columns.contains(part.TestColumn, Qt::CaseInsensitive))
                     continue;
+                if (!part.NeedColumn.isEmpty() && !columns.contains(part.NeedColumn, Qt::CaseInsensitive))
+                    continue;
                 ExecAll(dialect.AddColumns(part.Table, part.AddColumns));
                 ExecAll(part.After);
             }
