@@ -263,9 +263,10 @@ TEST_P(TLogCollectionTest, ABacklogIsReadInFullBatchesBackToBackInOneCycle)
     Sim->ClearRequests();
     EXPECT_EQ(Station->Run(Device), Q::csDone);
     Expect_Each_Once();
-    // 1000, 1000 and 500, each after the count it was cut from, then the empty count
+    // 1000, 1000 and 500, each after the count it was cut from; the last batch took
+    // all the count said, so no further count is asked
     EXPECT_EQ(Requests_Of(P::Cmd_Read_Logs_Limited), 3);
-    EXPECT_EQ(Requests_Of(P::Cmd_Read_Log_Count), 4);
+    EXPECT_EQ(Requests_Of(P::Cmd_Read_Log_Count), 3);
     EXPECT_EQ(Requests_Of(P::Cmd_Read_Sensors), 1) << "in one cycle";
 }
 
