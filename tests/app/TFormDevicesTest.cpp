@@ -225,8 +225,8 @@ TEST_P(TFormDevicesTest, SettingsStayUsableOutsideAnOpenCellEditor)
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(body->isEnabled());
 
-    // F2 on the reader count, which has no editor of its own
-    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(5, 1).center());
+    // F2 on the status, which has no editor of its own
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(9, 1).center());
     TTestWindow::Pump();
     ASSERT_TRUE(TTestWindow::Focus(Grid));
     Key(Qt::Key_F2);

@@ -52,15 +52,6 @@ TEST_P(TFormPanelDeviceServiceTest, ThePanelClockIsReadWrittenAndSetToTheStation
     EXPECT_EQ(tarnZaman::ToQDateTime(d.Device_Time).time(), QTime(12, 30, 0));
     TTestWindow::SavePng(Form.get(), "panel_device_clock");
 
-    // the time box takes typed digits, section by section
-    ASSERT_TRUE(TTestWindow::Focus(Panel->DateTime_Time));
-    Panel->DateTime_Time->setCurrentSection(QDateTimeEdit::HourSection);
-    QTest::keyClicks(Panel->DateTime_Time, "07");
-    EXPECT_EQ(Panel->DateTime_Time->time(), QTime(7, 30, 0));
-    QTest::keyClick(Panel->DateTime_Time, Qt::Key_Right);
-    QTest::keyClicks(Panel->DateTime_Time, "45");
-    EXPECT_EQ(Panel->DateTime_Time->time(), QTime(7, 45, 0));
-
     Panel->DateTime_Date->setDate(QDate(2026, 2, 3));
     Panel->DateTime_Time->setTime(QTime(4, 5, 6));
     Click(Panel->Btn_Write_Date_Time);

@@ -643,8 +643,10 @@ TEST_P(ReportsPageTest, AnOperatorWithoutDoorsGetsNoPassageInAnyReportAndIsToldS
     // the administrator sees every door
     EXPECT_TRUE(Page->Label_No_Doors->isHidden());
     const std::vector<QStringList> all = list_all();
+    // the person-based summary (1) and the inside/outside list (9) may hold nobody on the
+    // seed's day; the rest list the seed's passages
     for (int i = 0; i < 8; ++i)
-        if (types[i] != 1)
+        if (types[i] != 1 && types[i] != 9)
             EXPECT_FALSE(all[size_t(i)].isEmpty()) << types[i];
 
     // an operator whose door list is empty: no door, so no passage anywhere
@@ -682,7 +684,8 @@ TEST_P(ReportsPageTest, PreviewAndExportNeedTheExportRight)
         return 0;
     };
     Main->Operator().User_Type = 1;
-    Main->Operator().UserInfo().Doors.Door_Codes = "11,12,13";
+    Main->Operator().UserInfo().Doors.Door_Codes =
+        QString("%1,%2,%3").arg(Door_Codes[11]).arg(Door_Codes[12]).arg(Door_Codes[13]);
     Main->Operator().UserInfo().Raporlar = true;
     Main->Operator().UserInfo().Raporlar_Export = false;
     QTest::mouseClick(Page->Btn_Rapor_Onizleme, Qt::LeftButton);

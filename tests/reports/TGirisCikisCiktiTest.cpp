@@ -374,7 +374,8 @@ TEST_P(GirisCikisCiktiTest, SheetCellsAreTypedAndBeginWithNoBlank)
     const QJsonArray rows = o["rows"].toArray();
     ASSERT_GE(rows.size(), 9); // title, blank, date, two header rows, four data rows
     const auto cell = [&](int Row, int Col, const char* What) {
-        return rows[Row - 1].toObject()[What].toArray()[Col - 1];
+        const QJsonArray line = rows[Row - 1].toObject()[What].toArray();
+        return Col <= line.size() ? line[Col - 1] : QJsonValue();
     };
     // row 6: Veli, an exit only: A name, B-E dates and times, F duration, G zone, I card, J card 2
     EXPECT_EQ(cell(6, 1, "values").toString(), "Veli");
