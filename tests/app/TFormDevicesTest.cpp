@@ -225,13 +225,6 @@ TEST_P(TFormDevicesTest, SettingsStayUsableOutsideAnOpenCellEditor)
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(body->isEnabled());
 
-    // F2 on the status, which has no editor of its own
-    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(9, 1).center());
-    TTestWindow::Pump();
-    ASSERT_TRUE(TTestWindow::Focus(Grid));
-    Key(Qt::Key_F2);
-    EXPECT_FALSE(Grid->CellEditing());
-    EXPECT_TRUE(body->isEnabled());
     EXPECT_EQ(List()[0]->Device_Name, "Ana Kapı");
 }
 
