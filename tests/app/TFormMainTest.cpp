@@ -441,8 +441,9 @@ TEST_P(TFormMainTest, EveryDatabaseCommandChecksItsRightWhenItRuns)
         (F.*row.Command)();
         for (const auto& m : sink.Messages)
             EXPECT_NE(m.Text, refused) << row.Name;
-        if (row.Command != &TFormMain::MenuItem_DB_BakimiClick)
+        if (row.Command != &TFormMain::MenuItem_DB_BakimiClick) {
             EXPECT_EQ(opened, 1) << row.Name;
+        }
     }
 }
 
