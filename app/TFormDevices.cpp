@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QSplitter>
@@ -214,6 +215,7 @@ void TFormDevices::Build()
     listLayout->setContentsMargins(0, 0, 0, 0);
     auto* grid = new TKeyFirstGrid(Panel_Device_List);
     Grid_DeviceList = grid;
+    grid->viewport()->installEventFilter(this);
     Grid_DeviceList->setObjectName(QStringLiteral("Grid_DeviceList"));
     listLayout->addWidget(Grid_DeviceList);
     Panel_Device_Body = new QWidget(Splitter1);
@@ -374,6 +376,11 @@ bool TFormDevices::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == Panel_Device_List && Event->type() == QEvent::Resize)
         Panel_Device_ListResize();
+    if (Grid_DeviceList && Watched == Grid_DeviceList->viewport() &&
+        (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick)) {
+        const QPoint p = static_cast<QMouseEvent*>(Event)->position().toPoint();
+        FPointed_Col = Grid_DeviceList->MouseCoord(p.x(), p.y()).X;
+    }
     if (Watched == ListBox_Search && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
@@ -604,6 +611,10 @@ void TFormDevices::Grid_DeviceListExit()
 void TFormDevices::Start_Cell_Editing()
 {
     TTarnGrid* g = Grid_DeviceList;
+    // The cursor never stands on a column the row does not take back (the counts, the
+    // version, the status); one the operator pointed at opens nothing, not its neighbour.
+    if (FPointed_Col >= 0 && FPointed_Col < g->ColCount() && g->GridColumns()[FPointed_Col].Properties.VisualProperties.Jump)
+        return;
     g->Set_Editable(true, g->Col());
     Panel_Device_Body->setEnabled(false);
     g->ShowColumnControl();
@@ -635,8 +646,11 @@ void TFormDevices::Grid_DeviceListKeyDown(uint16_t& Key, TShiftState Shift)
             MenuItem_Device_List_PasteClick();
         return;
     }
-    if (Key != VK_RETURN && Key != VK_F2)
+    if (Key != VK_RETURN && Key != VK_F2) {
+        // a key moves the cursor: the column it stands on is the one to edit again
+        FPointed_Col = -1;
         return;
+    }
     if (FDevices.Devices.Count() == 0) {
         Grid_DeviceList->Set_Editable(false, Grid_DeviceList->Col());
         Key = 0;

@@ -133,7 +133,7 @@ public:
     // grid and body
     QSplitter* Splitter1;
     QWidget* Panel_Device_List;
-    TTarnGrid* Grid_DeviceList;
+    TTarnGrid* Grid_DeviceList = nullptr;
     QWidget* Panel_Device_Body;
     QMenu* Popup_Device_List;
     QAction* MenuItem_Device_List_Copy;
@@ -175,6 +175,8 @@ private:
     QPointer<QListWidget> FSearch_List;
     QPointer<TFormMain> FMain;
     bool FTracking = false;
+    // The column of the last press on the grid, until a key moves the cursor (-1).
+    int FPointed_Col = -1;
     bool FDevices_Changed = false;
     bool FGrid_Events = true;
     // Devices whose relays this page opened (by Code, or by address for unstored ones).

@@ -77,8 +77,8 @@ TFormHakkinda::TFormHakkinda(QWidget* Parent) : TTarnDialog(Parent)
     Label_Web->setCursor(Qt::PointingHandCursor);
     Label_Web->installEventFilter(this);
 
-    Label_Version = new QLabel(QStringLiteral("Portavo (Version %1, %2-bit Edition)")
-                                   .arg(QStringLiteral(PORTAVO_VERSION))
+    Label_Version = new QLabel(QStringLiteral("Portavo (Version %1, Build %2, %3-bit Edition)")
+                                   .arg(QStringLiteral(PORTAVO_VERSION), QStringLiteral(PORTAVO_BUILD))
                                    .arg(int(sizeof(void*) * 8)),
                                this);
     Label_Version->setObjectName("Label_Version");

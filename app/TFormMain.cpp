@@ -35,7 +35,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -43,6 +45,24 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The product's name as a picture, in its blue, on a clear ground.
+QPixmap Logo_Picture(const QFont& Base, int Point_Size)
+{
+    QFont f = Base;
+    f.setPointSize(Point_Size);
+    f.setBold(true);
+    const QString text = QStringLiteral("Portavo");
+    const QFontMetrics m(f);
+    QPixmap pm(m.horizontalAdvance(text) + 8, m.height() + 4);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(f);
+    p.setPen(QColor(0x1F, 0x4E, 0x8C));
+    p.drawText(pm.rect(), Qt::AlignCenter, text);
+    return pm;
+}
 
 QToolButton* Make_Button(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint)
 {
@@ -248,6 +268,23 @@ TFormMain::TFormMain(QWidget* Parent) : QMainWindow(Parent)
     Layers->setObjectName("Layers");
     Layers->SetStretchBackground(true);
     Layers->SetArka_Plani_Paint_Olayinda_Ciz(true);
+    // the three logo pictures over the background, hidden until something shows them
+    const struct
+    {
+        QLabel** Logo;
+        const char* Name;
+        int Point_Size;
+    } logos[] = {{&Image_Logo, "Image_Logo", 14}, {&Image_Logo_1, "Image_Logo_1", 14}, {&Image_Logo_2, "Image_Logo_2", 36}};
+    for (const auto& l : logos) {
+        auto* logo = new QLabel(Panel_Layer);
+        logo->setObjectName(l.Name);
+        logo->setPixmap(Logo_Picture(font(), l.Point_Size));
+        logo->setAttribute(Qt::WA_TranslucentBackground);
+        logo->adjustSize();
+        logo->move(8, 8);
+        logo->hide();
+        *l.Logo = logo;
+    }
     hl->addWidget(Panel_Layer, 1);
     Panel_Right_Margin = new QWidget(Panel_MainForm);
     Panel_Right_Margin->setObjectName("Panel_Right_Margin");
@@ -546,6 +583,17 @@ void TFormMain::Fit_Pages()
     for (TBaseMenuForm* p : Pages)
         if (p && p->PagePanel() && p->PagePanel()->parentWidget() == Panel_Layer)
             p->PagePanel()->setGeometry(Panel_Layer->rect());
+    Place_Logos();
+}
+
+void TFormMain::Place_Logos()
+{
+    const QRect r = Layers->geometry();
+    if (Image_Logo_2->isVisible())
+        Image_Logo_2->move(r.left() + r.width() / 2 - Image_Logo_2->width() / 2,
+                           r.top() + r.height() / 2 - Image_Logo_2->height() / 2);
+    if (Image_Logo->isVisible())
+        Image_Logo->move(r.left() + r.width() - Image_Logo->width() - 1, r.top() + r.height() - Image_Logo->height() - 1);
 }
 
 void TFormMain::Embed_Pages()

@@ -203,6 +203,11 @@ public:
     TWexoListMenu* ListMenu_Raporlar;
     QWidget* Panel_Layer;
     TLayers* Layers;
+    // Logos over the background: Image_Logo_2 stands in the middle, Image_Logo in the
+    // bottom-right corner; both follow the page area when shown.
+    QLabel* Image_Logo;
+    QLabel* Image_Logo_1;
+    QLabel* Image_Logo_2;
     QWidget* Panel_Right_Margin;
     QTimer Timer_Show;
 
@@ -218,6 +223,7 @@ private:
     TWexoListMenu* Menu_Of(TPageKind Kind) const;
     void Top_Button(TWexoListMenu* Menu);
     void Fit_Pages();
+    void Place_Logos();
     void FormKeyDown(uint16_t Key, TShiftState Shift);
     void FormClose();
     // Refuses a database command while panels are served or the live monitor runs.

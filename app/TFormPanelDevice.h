@@ -334,6 +334,8 @@ public:
     void Btn_Erase_All_LogsClick();
     void Btn_Log_RollbackClick();
     void Btn_Add_Access_GroupClick();
+    // What "Listeye Ekle" built, a line a day, as Preview_List shows it.
+    static QString Preview_Text(const TAccessPeriodsManagement::TWeekPeriods& Week);
     void Btn_Send_Access_GroupClick();
     void Show_Log_Row(const TPDeviceLib::TLogLib::TLog& Log);
 

@@ -223,7 +223,7 @@ void TFormPanelDevice::Create_Readers_Page()
     ComboBox_Reader_Password_Using->setCurrentIndex(3);
     items(Combo_Reader_Work_Mode, "Combo_Reader_Work_Mode", QStringLiteral("Çalışma Şekli"),
           {QStringLiteral("Yok"), QStringLiteral("Offline"), QStringLiteral("Online"), QStringLiteral("On-Offline"),
-           QStringLiteral("Ticket"), QStringLiteral("Log"), QStringLiteral("Log-Relay")},
+           QStringLiteral("Ticket"), QStringLiteral("Log"), QStringLiteral("Log-Röle")},
           [](const TReader& R) { return int(R.Work_Mode); },
           [](TReader& R, int V) { R.Work_Mode = TPDeviceLib::TWorkMode(V); });
     numbers->setRowStretch(row, 1);

@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
+#include <QEvent>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -52,6 +54,23 @@ void Service_Message(const TDevice& Device, const QString& Text)
     tarnMesaj::Mesaj(nullptr, Device.IP_Addr + Text, QStringLiteral("Uyarı"), MB_ICONWARNING);
 }
 
+// A click leaves the caret in a full section, where a typed digit has no room and is
+// dropped: the clicked section is selected instead, so that the digits replace it.
+class TSectionOnClick : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MouseButtonRelease)
+            if (auto* box = qobject_cast<QDateTimeEdit*>(static_cast<QWidget*>(Watched)->parentWidget()))
+                QTimer::singleShot(0, box, [box] { box->setSelectedSection(box->currentSection()); });
+        return false;
+    }
+};
+
 QDate To_Date(TDateTime Value) { return tarnZaman::ToQDateTime(Value).date(); }
 QTime To_Time(TDateTime Value) { return tarnZaman::ToQDateTime(Value).time(); }
 
@@ -76,6 +95,8 @@ void TFormPanelDevice::Create_Device_Time_Page()
     DateTime_Time->setObjectName(QStringLiteral("DateTime_Time"));
     DateTime_Time->setLocale(turkish);
     DateTime_Time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    if (auto* edit = DateTime_Time->findChild<QLineEdit*>())
+        edit->installEventFilter(new TSectionOnClick(DateTime_Time));
     Btn_Read_Date_Time = Button(group, "Btn_Read_Date_Time", QStringLiteral("Oku"));
     Btn_Write_Date_Time = Button(group, "Btn_Write_Date_Time", QStringLiteral("Yaz"));
     Btn_SyncToPC = Button(group, "Btn_SyncToPC", QStringLiteral("Eşitle"));
@@ -431,6 +452,23 @@ void TFormPanelDevice::Btn_Add_Access_GroupClick()
     TAccessPeriodsManagement::TWeekPeriods* added = week.get();
     Access_Periods->Week_List.Add(week.release());
     added->Show_Grid(Grid_Time_Zones);
+    Preview_List->setPlainText(Preview_Text(*added));
+}
+
+QString TFormPanelDevice::Preview_Text(const TAccessPeriodsManagement::TWeekPeriods& Week)
+{
+    // one line a day: its windows as "08:00~12:00(3)", the allowance only when limited
+    static const char* const days[] = {"Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi", "Pazar", "Özel Günler"};
+    QStringList lines;
+    for (int d = 0; d < 8; ++d) {
+        QStringList windows;
+        for (const TAccessPeriodsManagement::THourPeriod& p : *Week.Get_Day(d))
+            if (p.IsValid())
+                windows << p.ToString();
+        lines << QString::fromUtf8(days[d]) + QStringLiteral(": ") +
+                     (windows.isEmpty() ? QStringLiteral("Geçiş yok") : windows.join(QStringLiteral(", ")));
+    }
+    return lines.join(u'\n');
 }
 
 void TFormPanelDevice::Btn_Send_Access_GroupClick()

@@ -254,6 +254,7 @@ void TFormPersons::Build()
                                           QStringLiteral("Yakıt Türü"), QStringLiteral("Açıklama")},
                                          100);
     Grid_Araclar->SetColWidths(0, 16); // the row numbers stay narrow: the vehicles need the width
+    TPageParts::Keep_Captions_Whole(Grid_Araclar);
     carList->addWidget(Grid_Araclar, 1);
     carRow->addLayout(carList, 1);
     Shape_Arac_Resim = Picture_Frame(Card_Cars, "Shape_Arac_Resim", "Image_Arac_Resim", 235, 134, Image_Arac_Resim);

@@ -1,6 +1,7 @@
 #include "app/TProgram.h"
 
 #include "app/TAppExceptions.h"
+#include "app/TFormDeviceMultiSelect.h"
 #include "app/TFormDeviceSelect.h"
 #include "app/TFormDevices.h"
 #include "app/TFormDoorAccessDays.h"
@@ -351,6 +352,9 @@ int TProgram::Start(const TVeritabani::TDBInfo* Info)
             return devices && devices->Devices_Changed();
         };
         Connect_Monitor_Page(main, monitor, ::Sync_Panel());
+        // step 18: the second reader picker
+        TMainClass::Tools::Step_Splash();
+        TFormDeviceMultiSelect::Form() = new TFormDeviceMultiSelect(*MainClass, main);
         // the reports page, the last of the long-lived windows
         TMainClass::Tools::Step_Splash();
         auto* reports = new TFormAyrintiliGecisRaporu(*MainClass);

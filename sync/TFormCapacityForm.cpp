@@ -45,6 +45,8 @@ TFormCapacityForm::TFormCapacityForm(QWidget* Parent) : TTarnDialog(Parent), FZo
     nl->addWidget(Edit_Capacity, 0, 1);
     nl->addWidget(new QLabel(QStringLiteral("İçeride")), 1, 0);
     nl->addWidget(Edit_Inside, 1, 1);
+    Label_Monitor_IP = new QLabel(QStringLiteral("Monitör IP"));
+    nl->addWidget(Label_Monitor_IP, 2, 0);
     nl->addWidget(Edit_Monitor_IP, 2, 1);
     nl->addWidget(Combo_Monitor, 3, 1);
     nl->setRowStretch(4, 1);
@@ -117,6 +119,7 @@ void TFormCapacityForm::showEvent(QShowEvent* Event)
             item->Text = QString::fromUtf16(Defaults[i]);
         Edit_Texts[i]->setText(item->Text);
     }
+    Label_Monitor_IP->hide();
     Edit_Monitor_IP->hide();
     Combo_Monitor->hide();
     TTarnDialog::showEvent(Event);

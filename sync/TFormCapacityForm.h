@@ -9,6 +9,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -28,6 +29,7 @@ public:
     QTabWidget* PageControl;
     TNumberEdit* Edit_Capacity;
     TNumberEdit* Edit_Inside;
+    QLabel* Label_Monitor_IP;
     QLineEdit* Edit_Monitor_IP;
     QComboBox* Combo_Monitor;
     // Kapasite, İçeride, Girebilir, Mesaj, in the zone's item order

@@ -181,11 +181,13 @@ void TFormDBMonitoring::Create_Door_Monitor(QWidget* Tab)
     dl->addWidget(Grid_Door_List, 1);
     Grid_Door_List->installEventFilter(this);
 
-    // every data cell in the size of the selected-row font, red when the zone is full
+    // every data cell in the size of the selected-row font, red when the zone is full; a
+    // region without a limit is not drawn as full
     Grid_Door_List->OnGridCellFont = [this](QObject*, int, int ARow, TDrawGrid::TGridDrawState, TFont& Font) {
         const TDoor* region = Grid_Door_List->RowObjectAs<TDoor>(ARow);
         Font.Size = Grid_Door_List->RowSelectFont().Size;
-        Font.Color = region && Zone_Full(region->Access_Zone) ? Full_Color : Normal_Color;
+        const bool red = region && region->Access_Zone.Capacity_Item.Value > 0 && Zone_Full(region->Access_Zone);
+        Font.Color = red ? Full_Color : Normal_Color;
     };
     Grid_Door_List->OnGridSelectRow = [this](QObject*, int, int NowRow) {
         TFormMonitoringDoorZones* screen = Door_Zones_Screen;

@@ -225,6 +225,22 @@ TEST_P(TFormDevicesTest, SettingsStayUsableOutsideAnOpenCellEditor)
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(body->isEnabled());
 
+    // the columns the row never takes back open no editor, by F2 or by a double click
+    for (int col : {5, 6, 7, 9}) {
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(col, 1).center());
+        TTestWindow::Pump();
+        ASSERT_TRUE(TTestWindow::Focus(Grid)) << col;
+        Key(Qt::Key_F2);
+        EXPECT_FALSE(Grid->CellEditing()) << col;
+        EXPECT_TRUE(body->isEnabled()) << col;
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(col, 1).center());
+        TTestWindow::Pump();
+        EXPECT_FALSE(Grid->CellEditing()) << col;
+        EXPECT_TRUE(body->isEnabled()) << col;
+        QWidget* editor = Editor(col);
+        EXPECT_TRUE(!editor || !editor->isVisible()) << col;
+    }
+
     EXPECT_EQ(List()[0]->Device_Name, "Ana Kapı");
 }
 

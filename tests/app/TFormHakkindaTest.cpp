@@ -4,6 +4,7 @@
 #include "tests/app/TOpenedLinks.h"
 #include "tests/support/TTestWindow.h"
 
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -35,7 +36,10 @@ TEST(TFormHakkinda, LabelsLinkAndClose)
         EXPECT_EQ(F.Label_Hafiza_Kapasitesi->text(), QString::fromUtf8(c.Capacity));
         EXPECT_EQ(F.Label_Hafiza_Boslugu->text(), QString::fromUtf8(c.Free));
         EXPECT_EQ(F.Label_Sistem_Adi->text(), tarnSistem::GetOSName());
-        EXPECT_TRUE(F.Label_Version->text().startsWith("Portavo (Version "));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Portavo \\(Version \\d+\\.\\d+\\.\\d+, Build \\d{6}, (32|64)-bit Edition\\)$"))
+                        .match(F.Label_Version->text())
+                        .hasMatch())
+            << F.Label_Version->text().toStdString();
         if (c.Separator == u',')
             EXPECT_FALSE(TTestWindow::SavePng(&F, "TFormHakkinda").isEmpty());
 

@@ -4,6 +4,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormPasswordChange.h"
 #include "app/TFormUsers.h"
+#include "controls/TLayers.h"
 #include "controls/TTarnGrid.h"
 #include "core/TGlobals.h"
 #include "core/TQenThread.h"
@@ -272,6 +273,32 @@ TEST_P(TFormMainTest, MenusAndTopButtonsSwitchPages)
     F.Btn_MonitorClick();
     F.Ana_Menuyu_Goster();
     EXPECT_EQ(F.Visible_Page(), -1);
+}
+
+TEST_P(TFormMainTest, LogosStayHiddenAndFollowThePageAreaWhenShown)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm();
+    F.resize(1366, 738);
+    F.show();
+    TTestWindow::Pump();
+    for (QLabel* l : {F.Image_Logo, F.Image_Logo_1, F.Image_Logo_2}) {
+        EXPECT_TRUE(l->isHidden()) << l->objectName().toStdString();
+        EXPECT_FALSE(l->pixmap().isNull()) << l->objectName().toStdString();
+    }
+    F.Image_Logo->show();
+    F.Image_Logo_2->show();
+    // the side menu closes and opens: the page area changes and the logos go with it
+    for (int i = 0; i < 2; ++i) {
+        F.Btn_Split_ViewClick();
+        TTestWindow::Pump();
+        const QRect r = F.Layers->geometry();
+        EXPECT_EQ(F.Image_Logo_2->x(), r.width() / 2 - F.Image_Logo_2->width() / 2) << i;
+        EXPECT_EQ(F.Image_Logo_2->y(), r.height() / 2 - F.Image_Logo_2->height() / 2) << i;
+        EXPECT_EQ(F.Image_Logo->geometry().right(), r.right() - 1) << i;
+        EXPECT_EQ(F.Image_Logo->geometry().bottom(), r.bottom() - 1) << i;
+    }
+    TTestWindow::SavePng(&F, "main_window_logos");
 }
 
 TEST_P(TFormMainTest, KeysReachThePagesAndTheCloseRunsEveryStep)

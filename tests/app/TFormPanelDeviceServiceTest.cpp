@@ -7,8 +7,10 @@
 #include "tests/app/TPanelDeviceFixture.h"
 
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimeEdit>
 
 class TFormPanelDeviceServiceTest : public TPanelDeviceFixture
@@ -51,6 +53,21 @@ TEST_P(TFormPanelDeviceServiceTest, ThePanelClockIsReadWrittenAndSetToTheStation
     EXPECT_EQ(d.Device_Date, tarnZaman::EncodeDateTime(2025, 6, 15));
     EXPECT_EQ(tarnZaman::ToQDateTime(d.Device_Time).time(), QTime(12, 30, 0));
     TTestWindow::SavePng(Form.get(), "panel_device_clock");
+
+    // a click puts the typing on the section under the mouse: its digits replace it
+    auto* edit = Panel->DateTime_Time->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    auto click_at = [&](int Position) {
+        const int x = 3 + QFontMetrics(edit->font()).horizontalAdvance(edit->text().left(Position));
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+        TTestWindow::Pump();
+    };
+    click_at(1);
+    QTest::keyClicks(edit, "07");
+    EXPECT_EQ(Panel->DateTime_Time->time(), QTime(7, 30, 0));
+    click_at(4);
+    QTest::keyClicks(edit, "45");
+    EXPECT_EQ(Panel->DateTime_Time->time(), QTime(7, 45, 0));
 
     Panel->DateTime_Date->setDate(QDate(2026, 2, 3));
     Panel->DateTime_Time->setTime(QTime(4, 5, 6));
@@ -203,8 +220,16 @@ TEST_P(TFormPanelDeviceServiceTest, AnAccessGroupIsSentOnlyOnceBuiltAndAnUnreada
 
     g->Set_Cell(1, 1, "08:00 ~ 17:00");
     g->Set_Cell(2, 1, "3");
+    g->Set_Cell(3, 7, "10:00 ~ 12:00");
     Click(Panel->Btn_Add_Access_Group);
     EXPECT_EQ(g->Cells(1, 1), "08:00 ~ 17:00");
+    // the preview tells the built plan a day a line
+    const QStringList preview = Panel->Preview_List->toPlainText().split(u'\n');
+    ASSERT_EQ(preview.size(), 8);
+    EXPECT_EQ(preview[0], "Pazartesi: 08:00~17:00(3)");
+    EXPECT_EQ(preview[1], "Salı: Geçiş yok");
+    EXPECT_EQ(preview[6], "Pazar: 10:00~12:00");
+    EXPECT_EQ(preview[7], "Özel Günler: Geçiş yok");
     Click(Panel->Btn_Send_Access_Group);
     EXPECT_GT(sim.RequestCount(), 0);
     const QList<PanelSimRequest> first = sim.Requests();
@@ -213,6 +238,7 @@ TEST_P(TFormPanelDeviceServiceTest, AnAccessGroupIsSentOnlyOnceBuiltAndAnUnreada
     g->Set_Cell(1, 1, "25:99 ~ 17:00");
     Click(Panel->Btn_Add_Access_Group);
     EXPECT_EQ(g->Cells(1, 1), "25:99 ~ 17:00");
+    EXPECT_TRUE(Panel->Preview_List->toPlainText().startsWith("Pazartesi: 08:00~17:00(3)\n"));
     sim.ClearRequests();
     Click(Panel->Btn_Send_Access_Group);
     const QList<PanelSimRequest> second = sim.Requests();

@@ -1,5 +1,6 @@
 #include "app/TAppExceptions.h"
 #include "app/TCategoryPanel.h"
+#include "app/TFormDeviceMultiSelect.h"
 #include "app/TFormDeviceSelect.h"
 #include "app/TFormPersons.h"
 #include "app/TFormDoorAccessDays.h"
@@ -121,9 +122,24 @@ private:
 TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
 {
     TRecordingSink sink;
+    // the splash bar as the main window first shows: one step before each long-lived window
+    struct TBarAtShow : QObject
+    {
+        int Position = -1;
+        bool eventFilter(QObject* Watched, QEvent* E) override
+        {
+            if (E->type() == QEvent::Show && dynamic_cast<TFormMain*>(Watched) && Position < 0 &&
+                TMainClass::Tools::Splash())
+                Position = TMainClass::Tools::Splash()->Position();
+            return false;
+        }
+    } bar;
+    qApp->installEventFilter(&bar);
     {
         TTyping typed("Yonetici", "ilk-sifre");
         ASSERT_EQ(TProgram::Start(&Test->Info), -1);
+        qApp->removeEventFilter(&bar);
+        EXPECT_EQ(bar.Position, 19);
         EXPECT_EQ(typed.Shown, QStringList({"admin"}));
         EXPECT_FALSE(typed.Splash_Seen);
     }
@@ -144,6 +160,9 @@ TEST_P(TProgramTest, FirstStartTakesTheAdministratorThenLogsInWithIt)
     ASSERT_TRUE(TFormDeviceSelect::Form());
     EXPECT_EQ(TFormDeviceSelect::Form()->parentWidget(), F);
     EXPECT_FALSE(TFormDeviceSelect::Form()->isVisible());
+    ASSERT_TRUE(TFormDeviceMultiSelect::Form());
+    EXPECT_EQ(TFormDeviceMultiSelect::Form()->parentWidget(), F);
+    EXPECT_FALSE(TFormDeviceMultiSelect::Form()->isVisible());
     // the management pages, owned by the main window
     for (TFormMain::TPageKind k : {TFormMain::pkDevices, TFormMain::pkDoors, TFormMain::pkPersons}) {
         ASSERT_TRUE(F->Pages[k]) << k;

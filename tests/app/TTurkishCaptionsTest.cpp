@@ -44,17 +44,16 @@ protected:
     }
 };
 
-// Not all of these captions are Turkish yet: the local sensors, the serial speed label and two
-// page texts still show otherwise.
-TEST_P(TTurkishCaptionsTest, DISABLED_TheReaderAndSensorPagesSpeakTurkish)
+TEST_P(TTurkishCaptionsTest, TheReaderAndSensorPagesSpeakTurkish)
 {
     Seed_Device(QStringLiteral("Ana Giriş Paneli"), QStringLiteral("10.0.0.9"), 5000,
                 [](TDevice& D) { D.FReader_Count = 2; });
     Open();
     Select(QStringLiteral("Ana Giriş Paneli"));
 
+    // the settings body stands in the devices page once embedded
     QString baudLabel;
-    for (QLabel* l : Panel->findChildren<QLabel*>())
+    for (QLabel* l : Page->PagePanel()->findChildren<QLabel*>() + Panel->findChildren<QLabel*>())
         if (l->text().startsWith(QStringLiteral("Baud")))
             baudLabel = l->text();
     TDoors::TDoor door;
@@ -74,7 +73,8 @@ TEST_P(TTurkishCaptionsTest, DISABLED_TheReaderAndSensorPagesSpeakTurkish)
         {"reader list, row 1", Panel->Grid_Readers->Cells(1, 1), QStringLiteral("Okuyucu-1")},
         {"interlock box 1", Panel->Check_Interlock_Reader_Relay[0]->text(), QStringLiteral(" Okuyucu-1")},
         {"interlock box 16", Panel->Check_Interlock_Reader_Relay[15]->text(), QStringLiteral(" Okuyucu-16")},
-        {"local sensors, row 4", Panel->Grid_Local_Sensors->Cells(0, 4), QStringLiteral("Sabotaj Anahtarı")},
+        {"local sensors, row 4", Panel->Grid_Local_Sensors->GridCaptions().ColCaptions().Captions().value(4),
+         QStringLiteral("Sabotaj Anahtarı")},
         {"tamper task 1", TPanelDeviceInfo::Tamper_Sensor_Task_ToString(TPDeviceLib::tswmTamperSwitch),
          QStringLiteral("Sabotaj Anahtarı")},
         {"serial speed", baudLabel, QStringLiteral("Baud Hızı")},

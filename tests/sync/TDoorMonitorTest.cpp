@@ -277,10 +277,11 @@ TEST_P(TDoorMonitorTest, CapacityFiguresFollowTheDatabaseAndTurnRedWhenFull)
     {
         int Limit, Count;
         const char* Free;
-        bool Full;
+        bool Full, Red;
     };
-    for (const Case& c : {Case{5, 3, "2", false}, Case{5, 5, "0", true}, Case{5, 7, "0", true}, Case{0, 0, "0", true},
-                          Case{5, 4, "1", false}}) {
+    // a region without a limit counts as full for the screen, yet is not drawn as one
+    for (const Case& c : {Case{5, 3, "2", false, false}, Case{5, 5, "0", true, true}, Case{5, 7, "0", true, true},
+                          Case{0, 0, "0", true, false}, Case{5, 4, "1", false, false}}) {
         SCOPED_TRACE(QString("%1/%2").arg(c.Count).arg(c.Limit).toStdString());
         Exec(QString("UPDATE Doors SET Door_Group_Limit = %1, Door_Group_AccessCount = %2 WHERE Code = 50")
                  .arg(c.Limit)
@@ -288,8 +289,8 @@ TEST_P(TDoorMonitorTest, CapacityFiguresFollowTheDatabaseAndTurnRedWhenFull)
         const QStringList expected{QString::number(c.Limit), QString::number(c.Count), c.Free};
         ASSERT_TRUE(Eventually([&] { return Figures("Bina") == expected; }, 10000)) << Figures("Bina").join(" ").toStdString();
         const auto [red, grey] = Cell_Colours(TFormDBMonitoring::dcInside, Row("Bina"));
-        EXPECT_EQ(red, c.Full);
-        EXPECT_EQ(grey, !c.Full);
+        EXPECT_EQ(red, c.Red);
+        EXPECT_EQ(grey, !c.Red);
         // the screen shows the full sign, or the counters of the region
         EXPECT_EQ(Zones->Panel_Full->isVisibleTo(Zones), c.Full);
         EXPECT_EQ(Zones->Panel_Normal->isVisibleTo(Zones), !c.Full);

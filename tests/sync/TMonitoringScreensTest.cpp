@@ -303,6 +303,8 @@ TEST(TFormCapacityFormTest, MonitorsFromTheScreensAndDefaultTexts)
         EXPECT_EQ(d.Combo_Monitor->currentIndex(), 1);
         EXPECT_FALSE(d.Combo_Monitor->isVisible());
         EXPECT_FALSE(d.Edit_Monitor_IP->isVisible());
+        EXPECT_EQ(d.Label_Monitor_IP->text(), "Monitör IP"); // hidden with its box
+        EXPECT_FALSE(d.Label_Monitor_IP->isVisible());
         const char* texts[4] = {"Kapasite", "Dolu", "Serbest", "HOŞ GELDİNİZ"};
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(d.Edit_Texts[i]->text(), QString::fromUtf8(texts[i])) << i;
