@@ -5,9 +5,33 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+// The process's resident high-water mark: reset before a measured part, read after it.
+inline void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+inline double PeakMemoryMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Every benchmark's counters carry the run's peak resident memory.
+inline void ReportPeakMemory(benchmark::State& State)
+{
+    State.counters["peak_MiB"] = PeakMemoryMiB();
+}
 
 // Run after the benchmarks, before the application object goes.
 inline std::vector<std::function<void()>>& BenchDatabasesRelease()

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 constexpr int kRows = 100000;
@@ -123,8 +125,75 @@ void BM_ExportQSaveFileWrite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+using clock_type = std::chrono::steady_clock;
+
+// Runs Station and Baseline one after the other each iteration: their ratio under the same load.
+void Ratio(benchmark::State& state, const std::function<void()>& Station, const std::function<void()>& Baseline)
+{
+    ResetPeakMemory();
+    clock_type::duration station{}, baseline{};
+    for (auto _ : state) {
+        const auto t0 = clock_type::now();
+        Station();
+        const auto t1 = clock_type::now();
+        Baseline();
+        station += t1 - t0;
+        baseline += clock_type::now() - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["station_ms"] = std::chrono::duration<double, std::milli>(station).count() / n;
+    state.counters["baseline_ms"] = std::chrono::duration<double, std::milli>(baseline).count() / n;
+    state.counters["ratio"] = double(station.count()) / double(std::max<clock_type::rep>(1, baseline.count()));
+    ReportPeakMemory(state);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Aim: the component's export within 2x of writing its bytes with QFile.
+void BM_ExportRatio(benchmark::State& state)
+{
+    TExportImport ei;
+    Fill(ei);
+    const QByteArray bytes = ExportBytes();
+    const QString path = Dir().filePath(QStringLiteral("export.csv"));
+    const QString plain = Dir().filePath(QStringLiteral("plain.csv"));
+    Ratio(
+        state, [&] { benchmark::DoNotOptimize(ei.SaveToFile(path)); },
+        [&] {
+            QFile f(plain);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            benchmark::DoNotOptimize(f.write(bytes));
+        });
+}
+
+// Aim: the dialog's import loop within 2x of splitting the same lines with QString.
+void BM_ImportRatio(benchmark::State& state)
+{
+    TExportImport ei;
+    int64_t fields = 0;
+    ei.OnImport = [&](QObject*, TImportRowData& Row, bool&) { fields += Row.Count(); };
+    TFormImport form(ei);
+    form.Edit_Dosya->setText(ImportFile());
+    Ratio(
+        state,
+        [&] {
+            form.Dosya_Yukle();
+            form.Ice_Aktar();
+        },
+        [&] {
+            QFile f(ImportFile());
+            f.open(QIODevice::ReadOnly);
+            const QStringList lines =
+                QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            for (const QString& line : lines)
+                fields += line.split(QLatin1Char(';')).size();
+        });
+    benchmark::DoNotOptimize(fields);
+}
+
 } // namespace
 
+BENCHMARK(BM_ExportRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRatio)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportQtSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportSaveToFile)->Unit(benchmark::kMillisecond);

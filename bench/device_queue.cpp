@@ -103,6 +103,7 @@ void Ratio(benchmark::State& state, bool WithDevice)
     state.counters["handoff_us"] = std::chrono::duration<double, std::micro>(baseTime).count() / n;
     state.counters["queue_us"] = std::chrono::duration<double, std::micro>(queueTime).count() / n;
     state.counters["ratio"] = double(queueTime.count()) / double(std::max<clock_type::rep>(1, baseTime.count()));
+    ReportPeakMemory(state);
 }
 
 void BM_QueueToHandOffRatio(benchmark::State& state) { Ratio(state, false); }

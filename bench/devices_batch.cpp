@@ -91,6 +91,7 @@ void BM_BatchOf64AgainstOnePanel(benchmark::State& state)
         state.counters["batch64_ms"] = std::chrono::duration<double, std::milli>(batchTime).count() / n;
         state.counters["ratio"] =
             double(batchTime.count()) / double(std::max<clock_type::rep>(1, oneTime.count()));
+        ReportPeakMemory(state);
         DeviceThreads->Shutdown(10000);
         TDeviceCommandExecutors::Unregister();
     }

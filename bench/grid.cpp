@@ -155,6 +155,7 @@ void BM_GridPaintScreen(benchmark::State& state)
     }
     state.counters["plain_us"] = hand / double(state.iterations()) * 1e6;
     state.counters["vs_plain"] = grid / hand;
+    ReportPeakMemory(state);
 }
 
 }  // namespace

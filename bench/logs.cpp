@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 constexpr int kRecords = 10000;
@@ -57,48 +59,92 @@ void writer(benchmark::State& state, TDBDialect::TEngine engine)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The same rows through one plain prepared insert in one transaction.
+bool plainInsert(TBenchDatabase& b)
+{
+    const TDateTime base = tarnZaman::EncodeDateTime(2024, 3, 5, 8, 0, 0);
+    bool ok = true;
+    b.Db->InTransaction([&] {
+        QSqlQuery q(b.Db->Connection());
+        q.prepare("INSERT INTO Logs (Code_Devices, Code_Persons, Code_Doors, Code_Doors_Group, Code_Cars, "
+                  "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, Reader_Num, Direction, "
+                  "Card_Id, Registration_Number, Log_Time, Log_Hour, Event, Person_Name_Car, Person_Name, "
+                  "Door_Name, Door_Group_Name, Plaka_No, Group_Type, Ozel_Grup1_Text, Ozel_Grup2_Text, "
+                  "Ozel_Grup3_Text, Ozel_Grup4_Text, Indeks, IndeksT, IndeksS, Indeks_Now) VALUES (?, ?, 0, 0, "
+                  "0, 0, 0, 0, 0, 1, 0, ?, 0, ?, ?, 0, ?, ?, 'Panel', '', '', 2, '', '', '', '', ?, ?, ?, ?)");
+        for (int i = 1; i <= kRecords; ++i) {
+            const TDateTime t = base + i / 86400.0;
+            const QString name = QString("Ad%1 Soyad").arg(i);
+            q.addBindValue(7);
+            q.addBindValue(qlonglong(i));
+            q.addBindValue(qlonglong(kFirstCard + i));
+            q.addBindValue(t);
+            q.addBindValue(tarnZaman::TimeOf(t));
+            q.addBindValue(name);
+            q.addBindValue(name);
+            q.addBindValue(qlonglong(tarnZaman::DateTimeToSecond(t, true)));
+            q.addBindValue(qlonglong(tarnZaman::DateTimeToSecond(tarnZaman::DateOf(t), true)));
+            q.addBindValue(qlonglong(tarnZaman::TimeToMilliSecond(t)));
+            q.addBindValue(qlonglong(tarnZaman::DateTimeToMilliSecond(tarnZaman::Now(), true)));
+            ok = q.exec() && ok;
+        }
+    });
+    return ok;
+}
+
 void bulkInsert(benchmark::State& state, TDBDialect::TEngine engine)
 {
     TBenchDatabase& b = database(engine);
     if (!b.Usable(state))
         return;
-    const TDateTime base = tarnZaman::EncodeDateTime(2024, 3, 5, 8, 0, 0);
     for (auto _ : state) {
         state.PauseTiming();
         b.Exec("DELETE FROM Logs");
         state.ResumeTiming();
-        b.Db->InTransaction([&] {
-            QSqlQuery q(b.Db->Connection());
-            q.prepare("INSERT INTO Logs (Code_Devices, Code_Persons, Code_Doors, Code_Doors_Group, Code_Cars, "
-                      "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, Reader_Num, Direction, "
-                      "Card_Id, Registration_Number, Log_Time, Log_Hour, Event, Person_Name_Car, Person_Name, "
-                      "Door_Name, Door_Group_Name, Plaka_No, Group_Type, Ozel_Grup1_Text, Ozel_Grup2_Text, "
-                      "Ozel_Grup3_Text, Ozel_Grup4_Text, Indeks, IndeksT, IndeksS, Indeks_Now) VALUES (?, ?, 0, 0, "
-                      "0, 0, 0, 0, 0, 1, 0, ?, 0, ?, ?, 0, ?, ?, 'Panel', '', '', 2, '', '', '', '', ?, ?, ?, ?)");
-            for (int i = 1; i <= kRecords; ++i) {
-                const TDateTime t = base + i / 86400.0;
-                const QString name = QString("Ad%1 Soyad").arg(i);
-                q.addBindValue(7);
-                q.addBindValue(qlonglong(i));
-                q.addBindValue(qlonglong(kFirstCard + i));
-                q.addBindValue(t);
-                q.addBindValue(tarnZaman::TimeOf(t));
-                q.addBindValue(name);
-                q.addBindValue(name);
-                q.addBindValue(qlonglong(tarnZaman::DateTimeToSecond(t, true)));
-                q.addBindValue(qlonglong(tarnZaman::DateTimeToSecond(tarnZaman::DateOf(t), true)));
-                q.addBindValue(qlonglong(tarnZaman::TimeToMilliSecond(t)));
-                q.addBindValue(qlonglong(tarnZaman::DateTimeToMilliSecond(tarnZaman::Now(), true)));
-                if (!q.exec())
-                    state.SkipWithError("insert failed");
-            }
-        });
+        if (!plainInsert(b))
+            state.SkipWithError("insert failed");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// Aim: the writer within 2x of the plain insert, both timed in each iteration.
+void ratio(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    using clock_type = std::chrono::steady_clock;
+    TBenchDatabase& b = database(engine);
+    if (!b.Usable(state))
+        return;
+    TPDeviceLib::TLogLib::TLogs batch;
+    fill(batch);
+    TDevice device;
+    device.Code = 7;
+    device.Device_Name = "Panel";
+    ResetPeakMemory();
+    clock_type::duration station{}, plain{};
+    for (auto _ : state) {
+        b.Exec("DELETE FROM Logs");
+        const auto t0 = clock_type::now();
+        if (TLogs::Save(*b.Db, batch, device, nullptr) != kRecords)
+            state.SkipWithError("the batch was not stored whole");
+        const auto t1 = clock_type::now();
+        b.Exec("DELETE FROM Logs");
+        const auto t2 = clock_type::now();
+        if (!plainInsert(b))
+            state.SkipWithError("insert failed");
+        station += t1 - t0;
+        plain += clock_type::now() - t2;
+    }
+    const double n = double(state.iterations());
+    state.counters["writer_logs_per_s"] = kRecords * n / std::chrono::duration<double>(station).count();
+    state.counters["plain_logs_per_s"] = kRecords * n / std::chrono::duration<double>(plain).count();
+    state.counters["ratio"] = double(station.count()) / double(std::max<clock_type::rep>(1, plain.count()));
+    ReportPeakMemory(state);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(ratio, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ratio, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writer, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(bulkInsert, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writer, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond);

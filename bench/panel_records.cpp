@@ -1,8 +1,9 @@
-// Uploading users and reading logs from the stand-in panel over loopback, against a raw
-// baseline: the same request bytes sent through a plain socket to a peer that answers
-// each with the stand-in's reply bytes, prepared beforehand, without decoding anything.
+// Uploading users and reading logs from the stand-in panel over loopback, on a worker
+// thread as the station does, against a raw baseline: the same request frames sent
+// through a plain socket to the same stand-in, each reply read whole without decoding.
 // Each iteration runs the station and then the baseline, so `vs_raw` is a ratio taken
-// under the same machine load. The station's own CPU time is its calling thread's.
+// under the same machine load (aim for the upload: 1.5). The station's own CPU time is
+// its calling thread's.
 #include "bench/BenchMain.h"
 #include "panel/TPDeviceLib.h"
 #include "tools/panel-sim/PanelSim.h"
@@ -13,6 +14,8 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <ctime>
 #include <functional>
 #include <netinet/in.h>
@@ -23,11 +26,6 @@
 
 namespace {
 const QString Local = QStringLiteral("127.0.0.1");
-
-struct Exchange
-{
-    QByteArray Request, Reply;
-};
 
 bool writeAll(int fd, const char* p, size_t n)
 {
@@ -66,86 +64,94 @@ int connectTo(uint16_t port)
     return c;
 }
 
-// The frames the station sent during Call, each with the stand-in's reply to it, replayed
-// on a raw connection after Reset has put the stand-in back where Call found it.
-std::vector<Exchange> Capture(PanelSim& sim, const std::function<void()>& Call, const std::function<void()>& Reset)
+// The frames the station sent during Call, captured by the stand-in.
+std::vector<QByteArray> Capture(PanelSim& sim, const std::function<void()>& Call)
 {
     sim.ClearRequests();
     Call();
-    const QList<PanelSimRequest> requests = sim.Requests();
-    Reset();
-    std::vector<Exchange> out;
-    const int c = connectTo(sim.TcpPort());
-    for (const PanelSimRequest& r : requests) {
-        Exchange e{r.Raw, QByteArray(6, 0)};
-        writeAll(c, e.Request.constData(), size_t(e.Request.size()));
-        readExactly(c, e.Reply.data(), 6);
-        const uint32_t len = uint32_t(uint8_t(e.Reply[2])) << 24 | uint32_t(uint8_t(e.Reply[3])) << 16 |
-                             uint32_t(uint8_t(e.Reply[4])) << 8 | uint8_t(e.Reply[5]);
-        e.Reply.resize(qsizetype(len));
-        readExactly(c, e.Reply.data() + 6, len - 6);
-        out.push_back(e);
-    }
-    ::close(c);
+    std::vector<QByteArray> out;
+    for (const PanelSimRequest& r : sim.Requests())
+        out.push_back(r.Raw);
+    sim.ClearRequests();
     return out;
 }
 
-// A peer that reads each request and writes the prepared reply, over one connection.
-class RawPeer
+// The baseline: the captured frames sent through a plain socket to the same stand-in,
+// each reply read whole by the length in its header, nothing decoded.
+class RawReplay
 {
 public:
-    explicit RawPeer(std::vector<Exchange> Exchanges) : FExchanges(std::move(Exchanges))
+    RawReplay(uint16_t Port, std::vector<QByteArray> Frames) : FFrames(std::move(Frames)), FClient(connectTo(Port))
     {
-        FListen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(FListen, 1);
-        socklen_t len = sizeof a;
-        getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
-        FThread = std::thread([this] {
-            const int s = accept(FListen, nullptr, nullptr);
-            int one = 1;
-            setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            std::vector<char> buf;
-            for (bool open = true; open;)
-                for (const Exchange& e : FExchanges) {
-                    buf.resize(size_t(e.Request.size()));
-                    if (!readExactly(s, buf.data(), buf.size()) ||
-                        !writeAll(s, e.Reply.constData(), size_t(e.Reply.size()))) {
-                        open = false;
-                        break;
-                    }
-                }
-            ::close(s);
-        });
-        FClient = connectTo(ntohs(a.sin_port));
     }
-    ~RawPeer()
-    {
-        ::close(FClient);
-        FThread.join();
-        ::close(FListen);
-    }
+    ~RawReplay() { ::close(FClient); }
 
-    // Seconds of one pass over every exchange.
+    // Seconds of one pass over every frame.
     double Run()
     {
         const auto t0 = std::chrono::steady_clock::now();
-        for (const Exchange& e : FExchanges) {
-            FBuffer.resize(size_t(e.Reply.size()));
-            writeAll(FClient, e.Request.constData(), size_t(e.Request.size()));
-            readExactly(FClient, FBuffer.data(), FBuffer.size());
+        for (const QByteArray& f : FFrames) {
+            FBuffer.resize(6);
+            writeAll(FClient, f.constData(), size_t(f.size()));
+            readExactly(FClient, FBuffer.data(), 6);
+            const uint32_t len = uint32_t(uint8_t(FBuffer[2])) << 24 | uint32_t(uint8_t(FBuffer[3])) << 16 |
+                                 uint32_t(uint8_t(FBuffer[4])) << 8 | uint8_t(FBuffer[5]);
+            FBuffer.resize(std::max<size_t>(len, 6));
+            readExactly(FClient, FBuffer.data() + 6, FBuffer.size() - 6);
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    size_t Trips() const { return FExchanges.size(); }
+    size_t Trips() const { return FFrames.size(); }
 
 private:
-    std::vector<Exchange> FExchanges;
+    std::vector<QByteArray> FFrames;
     std::vector<char> FBuffer;
-    int FListen = -1, FClient = -1;
+    int FClient = -1;
+};
+
+// A device worker's stand-in: the station's calls run on a thread of their own, as the
+// station's panel exchanges do, never on the thread with the event loop.
+class Worker
+{
+public:
+    Worker()
+    {
+        FThread = std::thread([this] {
+            std::unique_lock lock(FMutex);
+            for (;;) {
+                FChanged.wait(lock, [this] { return FJob || FQuit; });
+                if (FQuit)
+                    return;
+                lock.unlock();
+                FJob();
+                lock.lock();
+                FJob = nullptr;
+                FChanged.notify_all();
+            }
+        });
+    }
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FQuit = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+    void Run(std::function<void()> Job)
+    {
+        std::unique_lock lock(FMutex);
+        FJob = std::move(Job);
+        FChanged.notify_all();
+        FChanged.wait(lock, [this] { return !FJob; });
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::function<void()> FJob;
+    bool FQuit = false;
     std::thread FThread;
 };
 
@@ -157,19 +163,26 @@ double threadCpuSeconds()
 }
 
 // Times Call (wall and the calling thread's CPU) and the raw pass, one after the other.
-void Compare(benchmark::State& state, RawPeer& raw, int items, const char* perItem, const std::function<bool()>& Call,
-             const std::function<void()>& Before)
+void Compare(benchmark::State& state, Worker& worker, RawReplay& raw, int items, const char* perItem,
+             const std::function<bool()>& Call, const std::function<void()>& Before)
 {
+    ResetPeakMemory();
     double station = 0, cpu = 0, baseline = 0;
     for (auto _ : state) {
         Before();
-        const double c0 = threadCpuSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!Call())
+        double wall = 0;
+        bool ok = false;
+        worker.Run([&] {
+            const double c0 = threadCpuSeconds();
+            const auto t0 = std::chrono::steady_clock::now();
+            ok = Call();
+            wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            cpu += threadCpuSeconds() - c0;
+        });
+        if (!ok)
             state.SkipWithError("the exchange failed");
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpu += threadCpuSeconds() - c0;
         station += wall;
+        Before();
         baseline += raw.Run();
         state.SetIterationTime(wall);
     }
@@ -179,6 +192,7 @@ void Compare(benchmark::State& state, RawPeer& raw, int items, const char* perIt
     state.counters["vs_raw"] = station / baseline;
     state.counters[perItem] = cpu / n / items * 1e9;
     state.counters["station_cpu_items_per_s"] = items * n / cpu;
+    ReportPeakMemory(state);
 }
 
 void Upload10kUsers(benchmark::State& state)
@@ -197,10 +211,12 @@ void Upload10kUsers(benchmark::State& state)
         sim.Stores().ClearUsers();
         sim.ClearRequests();
     };
+    Worker worker;
     reset();
-    RawPeer raw(Capture(sim, call, reset));
-    sim.ClearRequests();
-    Compare(state, raw, 10000, "station_cpu_ns_per_user", call, reset);
+    std::vector<QByteArray> frames;
+    worker.Run([&] { frames = Capture(sim, call); });
+    RawReplay raw(sim.TcpPort(), std::move(frames));
+    Compare(state, worker, raw, 10000, "station_cpu_ns_per_user", call, reset);
     sim.ClearRequests();
 }
 
@@ -212,9 +228,11 @@ void Read100kLogs(benchmark::State& state)
     TPDeviceLib lib;
     TPDeviceLib::TLogLib::TLogs logs;
     auto call = [&] { return lib.Read_Logs(Local, sim.TcpPort(), 1, false, &logs, true, -1) && logs.Count() == 100000; };
-    RawPeer raw(Capture(sim, call, [] {}));
-    sim.ClearRequests();
-    Compare(state, raw, 100000, "station_cpu_ns_per_log", call, [] {});
+    Worker worker;
+    std::vector<QByteArray> frames;
+    worker.Run([&] { frames = Capture(sim, call); });
+    RawReplay raw(sim.TcpPort(), std::move(frames));
+    Compare(state, worker, raw, 100000, "station_cpu_ns_per_log", call, [&] { sim.ClearRequests(); });
     sim.ClearRequests();
 }
 } // namespace

@@ -13,28 +13,11 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kLines = 1'000'000;
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 QString Cell(int Line, int Col)
 {
@@ -74,12 +57,12 @@ void Fill(TPrinterReportControl& Rpt, int Count)
 void BM_ReportLines(benchmark::State& state)
 {
     for (auto _ : state) {
-        ResetPeak();
+        ResetPeakMemory();
         TPrinterReportControl rpt;
         Models(rpt);
         Fill(rpt, int(state.range(0)));
         benchmark::DoNotOptimize(rpt.Lines.PageCount());
-        state.counters["peak_MiB"] = PeakMiB();
+        state.counters["peak_MiB"] = PeakMemoryMiB();
         state.counters["pages"] = rpt.Lines.PageCount();
     }
 }
@@ -88,7 +71,7 @@ void BM_ReportLines(benchmark::State& state)
 void BM_PlainRows(benchmark::State& state)
 {
     for (auto _ : state) {
-        ResetPeak();
+        ResetPeakMemory();
         std::vector<std::vector<QString>> rows;
         for (int i = 0; i < state.range(0); ++i) {
             std::vector<QString> row(8, QStringLiteral("-"));
@@ -97,7 +80,7 @@ void BM_PlainRows(benchmark::State& state)
             rows.push_back(std::move(row));
         }
         benchmark::DoNotOptimize(rows.data());
-        state.counters["peak_MiB"] = PeakMiB();
+        state.counters["peak_MiB"] = PeakMemoryMiB();
     }
 }
 

@@ -184,7 +184,11 @@ void TExportImport::Satiri_Sutun_Yap(const QString& Satir_Verisi, QStringList& S
 {
     Sutunlar.clear();
     qsizetype from = 0;
-    if (!Separator.isEmpty()) {
+    if (Separator.size() == 1) {
+        const QChar sep = Separator.front();
+        for (qsizetype at; (at = Satir_Verisi.indexOf(sep, from)) >= 0; from = at + 1)
+            Sutunlar.append(Satir_Verisi.mid(from, at - from));
+    } else if (!Separator.isEmpty()) {
         // The whole separator goes, however long it is.
         for (qsizetype at; (at = Satir_Verisi.indexOf(Separator, from)) >= 0; from = at + Separator.size())
             Sutunlar.append(Satir_Verisi.mid(from, at - from));

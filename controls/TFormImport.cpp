@@ -315,9 +315,13 @@ void TFormImport::Ice_Aktar()
     TImportRowData satir;
     QStringList alanlar;
     int64_t sonGecis = tarnZaman::MonotonicMSec() - kOlayAraligi;
-    for (qsizetype i = 0; i < FSatirlar.size(); ++i) {
-        Gosterge->setValue(int(i + 1));
+    // The bar is set where it can be seen: as events run and when the loop ends (its
+    // text is formatted anew on every change).
+    qsizetype i = 0;
+    const auto gosterge = qScopeGuard([&] { Gosterge->setValue(int(std::min(i + 1, FSatirlar.size()))); });
+    for (; i < FSatirlar.size(); ++i) {
         if (tarnZaman::MonotonicMSec() - sonGecis >= kOlayAraligi) {
+            Gosterge->setValue(int(i + 1));
             // Lets the bar move and "İptal" be pressed.
             QCoreApplication::processEvents();
             sonGecis = tarnZaman::MonotonicMSec();

@@ -1,6 +1,9 @@
 #include "core/Ansi.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
+#include <memory>
 
 namespace {
 
@@ -57,15 +60,22 @@ bool Ansi::Representable(char16_t c)
 
 uint8_t Ansi::FromChar(char16_t c)
 {
+    // Every UTF-16 unit answered from one table, built once: exports encode whole files.
     static const auto table = [] {
-        // Latin-1 range answered directly; the rest through the small reverse search.
-        std::array<int16_t, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[i] = int16_t(reverseLookup(char16_t(i)));
+        auto t = std::make_unique<uint8_t[]>(0x10000);
+        std::fill_n(t.get(), 0x10000, uint8_t('?'));
+        std::vector<bool> set(0x10000);
+        for (int i = 0; i < 256; ++i) {
+            // the lowest byte wins, as the reverse search finds it
+            const char16_t u = i < 0x80 ? char16_t(i) : kToUnicode[size_t(i)];
+            if (!set[u]) {
+                t[u] = uint8_t(i);
+                set[u] = true;
+            }
+        }
         return t;
     }();
-    int r = c < 256 ? table[c] : reverseLookup(c);
-    return r < 0 ? uint8_t('?') : uint8_t(r);
+    return table[c];
 }
 
 TBytes Ansi::Encode(const QString& s)

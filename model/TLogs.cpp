@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/TADOQuery.h"
+#include "core/TDBDialect.h"
 #include "core/TDefaultDateTime.h"
 #include "core/TVeritabani.h"
 #include "core/tarnStr.h"
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -86,94 +88,161 @@ void exec(QSqlDatabase& db, const QString& statement)
 // Rows a batch writes with one statement when nothing is refused.
 constexpr int kChunk = 64;
 
-// An insert of Rows rows; what the panel sent is the row's key, so a record read again
-// is left as it is.
-QString insertSql(int Rows)
+// The columns of a Logs row as the writer stores them, and whether each is a number
+// (integer or real) or a text: the marker the engine needs follows from that alone.
+enum class TColumn { Int, Real, Text };
+struct TLogColumn
 {
-    static const QString values =
-        "(:Code_Devices, :Code_Persons, :Code_Doors, :Code_Doors_Group, :Code_Cars, :Code_Ozel_Grup1, "
-        ":Code_Ozel_Grup2, :Code_Ozel_Grup3, :Code_Ozel_Grup4, :Reader_Num, :Direction, :Card_Id, "
-        ":Registration_Number, :Log_Time, :Log_Hour, :Event, :Person_Name_Car, :Person_Name, :Door_Name, "
-        ":Door_Group_Name, :Plaka_No, :Group_Type, :Ozel_Grup1_Text, :Ozel_Grup2_Text, :Ozel_Grup3_Text, "
-        ":Ozel_Grup4_Text, :Indeks, :IndeksT, :IndeksS, :Indeks_Now)";
-    QString sql = "INSERT INTO Logs (Code_Devices, Code_Persons, Code_Doors, Code_Doors_Group, Code_Cars, "
-                  "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, Reader_Num, Direction, "
-                  "Card_Id, Registration_Number, Log_Time, Log_Hour, Event, Person_Name_Car, Person_Name, "
-                  "Door_Name, Door_Group_Name, Plaka_No, Group_Type, Ozel_Grup1_Text, Ozel_Grup2_Text, "
-                  "Ozel_Grup3_Text, Ozel_Grup4_Text, Indeks, IndeksT, IndeksS, Indeks_Now)\nVALUES ";
-    for (int i = 0; i < Rows; ++i)
-        sql += (i > 0 ? ", " : "") + values;
-    return sql + "\nON CONFLICT DO NOTHING";
+    const char* Name;
+    TColumn Kind;
+};
+constexpr TLogColumn kColumns[] = {
+    {"Code_Devices", TColumn::Int},      {"Code_Persons", TColumn::Int},    {"Code_Doors", TColumn::Int},
+    {"Code_Doors_Group", TColumn::Int},  {"Code_Cars", TColumn::Int},       {"Code_Ozel_Grup1", TColumn::Int},
+    {"Code_Ozel_Grup2", TColumn::Int},   {"Code_Ozel_Grup3", TColumn::Int}, {"Code_Ozel_Grup4", TColumn::Int},
+    {"Reader_Num", TColumn::Int},        {"Direction", TColumn::Int},       {"Card_Id", TColumn::Int},
+    {"Registration_Number", TColumn::Int}, {"Log_Time", TColumn::Real},     {"Log_Hour", TColumn::Real},
+    {"Event", TColumn::Int},             {"Person_Name_Car", TColumn::Text}, {"Person_Name", TColumn::Text},
+    {"Door_Name", TColumn::Text},        {"Door_Group_Name", TColumn::Text}, {"Plaka_No", TColumn::Text},
+    {"Group_Type", TColumn::Int},        {"Ozel_Grup1_Text", TColumn::Text}, {"Ozel_Grup2_Text", TColumn::Text},
+    {"Ozel_Grup3_Text", TColumn::Text},  {"Ozel_Grup4_Text", TColumn::Text}, {"Indeks", TColumn::Int},
+    {"IndeksT", TColumn::Int},           {"IndeksS", TColumn::Int},         {"Indeks_Now", TColumn::Int}};
+constexpr int kColumnCount = int(std::size(kColumns));
+
+QString marker(const TDBDialect& Dialect, TColumn Kind)
+{
+    switch (Kind) {
+    case TColumn::Int: return Dialect.Marker(qlonglong(0));
+    case TColumn::Real: return Dialect.Marker(0.0);
+    default: return Dialect.Marker(QString());
+    }
+}
+
+// An insert of Rows rows with positional markers; what the panel sent is the row's key,
+// so a record read again is left as it is.
+QString insertSql(const TDBDialect& Dialect, int Rows)
+{
+    QString sql = QStringLiteral("INSERT INTO Logs (");
+    QString values = QStringLiteral("(");
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (c > 0) {
+            sql += QStringLiteral(", ");
+            values += QStringLiteral(", ");
+        }
+        sql += QLatin1String(kColumns[c].Name);
+        values += marker(Dialect, kColumns[c].Kind);
+    }
+    values += QLatin1Char(')');
+    sql += QStringLiteral(")\nVALUES ");
+    for (int i = 0; i < Rows; ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += values;
+    }
+    return sql + QStringLiteral("\nON CONFLICT DO NOTHING");
+}
+
+// A statement prepared once for the whole batch; an error raises.
+void prepare(QSqlQuery& Query, const QString& Sql)
+{
+    Query.setForwardOnly(true);
+    if (!Query.prepare(Sql))
+        throw EDatabaseError(Query.lastError().text());
+}
+
+void run(QSqlQuery& Query)
+{
+    if (!Query.exec())
+        throw EDatabaseError(Query.lastError().text());
 }
 
 // The statements of one batch, prepared once and reused for every record.
 struct TBatch
 {
     explicit TBatch(TVeritabani& database)
-        : Database(database), Persons(database.CreateQuery(ctOpenForwardOnly)),
-          Cars(database.CreateQuery(ctOpenForwardOnly)), Insert(database.CreateQuery(ctOpenForwardOnly)),
-          Chunk(database.CreateQuery(ctOpenForwardOnly)), Tail(database.CreateQuery(ctOpenForwardOnly)),
+        : Database(database), Persons(database.Connection()), Cars(database.CreateQuery(ctOpenForwardOnly)),
+          Insert(database.Connection()), Chunk(database.Connection()), Tail(database.Connection()),
           Doors(&database)
     {
+        const TDBDialect dialect = database.Dialect();
+        const QString n = marker(dialect, TColumn::Int);
         // Only what a row takes: the person row also holds pictures and access lists.
-        Persons->SQL.Add("SELECT Code, Group_Type, Ad, Soyad, Display_Name, Kart_No1, Kart_No2, Sifre,");
-        Persons->SQL.Add("Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4,");
-        Persons->SQL.Add("Ozel_Grup1_Text, Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text FROM Persons");
-        Persons->SQL.Add("WHERE (:Sicil_No > 0 AND Sicil_No = :Sicil_No) OR (:Kart_No1 > 0 AND Kart_No1 = :Kart_No1)");
-        Persons->SQL.Add("OR (:Kart_No2 > 0 AND Kart_No2 = :Kart_No2) OR (:Sifre > 0 AND Sifre = :Sifre)");
+        prepare(Persons, "SELECT Code, Group_Type, Ad, Soyad, Display_Name, Kart_No1, Kart_No2, Sifre, "
+                         "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, "
+                         "Ozel_Grup1_Text, Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text FROM Persons\n"
+                         "WHERE (" + n + " > 0 AND Sicil_No = " + n + ") OR (" + n + " > 0 AND Kart_No1 = " + n +
+                             ")\nOR (" + n + " > 0 AND Kart_No2 = " + n + ") OR (" + n + " > 0 AND Sifre = " + n + ")");
         Cars->SQL.Add("SELECT Code, Plaka_No, Kisi_Adi FROM Cars");
         Cars->SQL.Add("WHERE Code_Persons = :Code_Persons AND Kart_No = :Kart_No");
-        Insert->SQL.SetText(insertSql(1));
-        Chunk->SQL.SetText(insertSql(kChunk));
+    }
+
+    // An insert of Rows rows, prepared when first needed: a passage of one record never
+    // pays for the long statement.
+    QSqlQuery& Rows(int Count)
+    {
+        QSqlQuery& q = Count == kChunk ? Chunk : Count == 1 ? Insert : Tail;
+        int& prepared = Count == kChunk ? FChunk_Rows : Count == 1 ? FInsert_Rows : FTail_Rows;
+        if (prepared != Count) {
+            prepare(q, insertSql(Database.Dialect(), Count));
+            prepared = Count;
+        }
+        return q;
     }
 
     TVeritabani& Database;
-    std::unique_ptr<TADOQuery> Persons;
+    QSqlQuery Persons;
     std::unique_ptr<TADOQuery> Cars;
-    std::unique_ptr<TADOQuery> Insert;
-    std::unique_ptr<TADOQuery> Chunk;
-    std::unique_ptr<TADOQuery> Tail; // the rows after the last whole chunk
+    QSqlQuery Insert;
+    QSqlQuery Chunk;
+    QSqlQuery Tail; // the rows after the last whole chunk
     TDoors Doors;
+
+private:
+    int FInsert_Rows = 0, FChunk_Rows = 0, FTail_Rows = 0;
 };
+
+// The places of the person lookup's columns.
+enum { pCode, pGroup_Type, pAd, pSoyad, pDisplay_Name, pKart_No1, pKart_No2, pSifre, pCode_Ozel_Grup1 = 8,
+       pOzel_Grup1_Text = 12 };
 
 void findPerson(TBatch& B, TLogs::TLog& Row)
 {
-    TADOQuery& q = *B.Persons;
-    q.Parameters.clear();
-    q.Parameters.push_back({"Sicil_No", qlonglong(Row.Registration_Number)});
-    q.Parameters.push_back({"Kart_No1", qlonglong(Row.Card_Id)});
-    q.Parameters.push_back({"Kart_No2", qlonglong(Row.Card_Id)});
-    q.Parameters.push_back({"Sifre", qlonglong(Row.Card_Id)});
-    q.Open();
-    if (q.Eof()) {
-        q.Close();
+    QSqlQuery& q = B.Persons;
+    const qlonglong number = qlonglong(Row.Registration_Number), card = qlonglong(Row.Card_Id);
+    const qlonglong values[] = {number, number, card, card, card, card, card, card};
+    for (int i = 0; i < 8; ++i)
+        q.bindValue(i, values[i]);
+    run(q);
+    if (!q.next()) {
+        q.finish();
         return;
     }
-    Row.Code_Persons = q.FieldByName("Code").AsLargeInt();
-    Row.Code_Ozel_Grup1 = q.FieldByName("Code_Ozel_Grup1").AsLargeInt();
-    Row.Code_Ozel_Grup2 = q.FieldByName("Code_Ozel_Grup2").AsLargeInt();
-    Row.Code_Ozel_Grup3 = q.FieldByName("Code_Ozel_Grup3").AsLargeInt();
-    Row.Code_Ozel_Grup4 = q.FieldByName("Code_Ozel_Grup4").AsLargeInt();
-    Row.Ozel_Grup1_Text = tarnStr::Trim(q.FieldByName("Ozel_Grup1_Text").AsString());
-    Row.Ozel_Grup2_Text = tarnStr::Trim(q.FieldByName("Ozel_Grup2_Text").AsString());
-    Row.Ozel_Grup3_Text = tarnStr::Trim(q.FieldByName("Ozel_Grup3_Text").AsString());
-    Row.Ozel_Grup4_Text = tarnStr::Trim(q.FieldByName("Ozel_Grup4_Text").AsString());
-    if (q.FieldByName("Sifre").AsLargeInt() == Row.Card_Id) {
+    const auto field = [&](int i) { return TField(q.value(i)); };
+    const auto text = [&](int i) { return tarnStr::Trim(field(i).AsString()); };
+    Row.Code_Persons = field(pCode).AsLargeInt();
+    Row.Code_Ozel_Grup1 = field(pCode_Ozel_Grup1).AsLargeInt();
+    Row.Code_Ozel_Grup2 = field(pCode_Ozel_Grup1 + 1).AsLargeInt();
+    Row.Code_Ozel_Grup3 = field(pCode_Ozel_Grup1 + 2).AsLargeInt();
+    Row.Code_Ozel_Grup4 = field(pCode_Ozel_Grup1 + 3).AsLargeInt();
+    Row.Ozel_Grup1_Text = text(pOzel_Grup1_Text);
+    Row.Ozel_Grup2_Text = text(pOzel_Grup1_Text + 1);
+    Row.Ozel_Grup3_Text = text(pOzel_Grup1_Text + 2);
+    Row.Ozel_Grup4_Text = text(pOzel_Grup1_Text + 3);
+    if (field(pSifre).AsLargeInt() == Row.Card_Id) {
         // A passage by password is filed under the person's card.
         const auto usable = [](int64_t card) { return card > 0 && card < std::numeric_limits<int64_t>::max(); };
-        const int64_t card1 = q.FieldByName("Kart_No1").AsLargeInt();
-        const int64_t card2 = q.FieldByName("Kart_No2").AsLargeInt();
+        const int64_t card1 = field(pKart_No1).AsLargeInt();
+        const int64_t card2 = field(pKart_No2).AsLargeInt();
         Row.Card_Id = usable(card1) ? card1 : usable(card2) ? card2 : 0;
     }
-    const int32_t groupType = q.FieldByName("Group_Type").AsInteger();
+    const int32_t groupType = field(pGroup_Type).AsInteger();
     if (groupType == 2) {
-        Row.Person_Name = tarnStr::Trim(q.FieldByName("Ad").AsString()) + " " +
-                          tarnStr::Trim(q.FieldByName("Soyad").AsString());
+        Row.Person_Name = text(pAd) + " " + text(pSoyad);
         Row.Person_Name_Car = Row.Person_Name;
         Row.Group_Type = 2;
     } else if (groupType == 3) {
-        Row.Person_Name = tarnStr::Trim(q.FieldByName("Display_Name").AsString());
-        q.Close();
+        Row.Person_Name = text(pDisplay_Name);
+        q.finish();
         TADOQuery& c = *B.Cars;
         c.Parameters.clear();
         c.Parameters.push_back({"Code_Persons", qlonglong(Row.Code_Persons)});
@@ -187,7 +256,7 @@ void findPerson(TBatch& B, TLogs::TLog& Row)
         }
         c.Close();
     }
-    q.Close();
+    q.finish();
 }
 
 // The row of one panel record, before its lookups.
@@ -228,42 +297,43 @@ void lookUp(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TD
 // writer of the table stores it; reports compare and join these columns.
 QVariant textValue(const QString& Text) { return Text.isNull() ? QVariant(QStringLiteral("")) : QVariant(Text); }
 
-// The row's values, in the order of insertSql's columns.
-void addValues(TADOQuery& q, const TLogs::TLog& Row)
+// Binds the row's values in place, in kColumns' order, from marker First on.
+void bindValues(QSqlQuery& q, int First, const TLogs::TLog& Row)
 {
-    const auto add = [&](const char* name, const QVariant& value) { q.Parameters.push_back({name, value}); };
-    const auto text = [&](const char* name, const QString& value) { add(name, textValue(value)); };
-    add("Code_Devices", qlonglong(Row.Code_Devices));
-    add("Code_Persons", qlonglong(Row.Code_Persons));
-    add("Code_Doors", qlonglong(Row.Code_Doors));
-    add("Code_Doors_Group", qlonglong(Row.Code_Doors_Group));
-    add("Code_Cars", qlonglong(Row.Code_Cars));
-    add("Code_Ozel_Grup1", qlonglong(Row.Code_Ozel_Grup1));
-    add("Code_Ozel_Grup2", qlonglong(Row.Code_Ozel_Grup2));
-    add("Code_Ozel_Grup3", qlonglong(Row.Code_Ozel_Grup3));
-    add("Code_Ozel_Grup4", qlonglong(Row.Code_Ozel_Grup4));
-    add("Reader_Num", Row.Reader_Num);
-    add("Direction", int(Row.Direction));
-    add("Card_Id", qlonglong(Row.Card_Id));
-    add("Registration_Number", qlonglong(Row.Registration_Number));
-    add("Log_Time", double(tarnZaman::SecondToDateTime(Row.Indeks, true)));
-    add("Log_Hour", double(Row.Log_Hour));
-    add("Event", int(Row.Event));
-    text("Person_Name_Car", Row.Person_Name_Car);
-    text("Person_Name", Row.Person_Name);
-    text("Door_Name", Row.Door_Name);
-    text("Door_Group_Name", Row.Door_Group_Name);
-    text("Plaka_No", Row.Plaka_No);
-    add("Group_Type", int(Row.Group_Type));
-    text("Ozel_Grup1_Text", Row.Ozel_Grup1_Text);
-    text("Ozel_Grup2_Text", Row.Ozel_Grup2_Text);
-    text("Ozel_Grup3_Text", Row.Ozel_Grup3_Text);
-    text("Ozel_Grup4_Text", Row.Ozel_Grup4_Text);
+    int at = First;
+    const auto add = [&](const QVariant& value) { q.bindValue(at++, TDBDialect::BindValue(value)); };
+    const auto text = [&](const QString& value) { add(textValue(value)); };
+    add(qlonglong(Row.Code_Devices));
+    add(qlonglong(Row.Code_Persons));
+    add(qlonglong(Row.Code_Doors));
+    add(qlonglong(Row.Code_Doors_Group));
+    add(qlonglong(Row.Code_Cars));
+    add(qlonglong(Row.Code_Ozel_Grup1));
+    add(qlonglong(Row.Code_Ozel_Grup2));
+    add(qlonglong(Row.Code_Ozel_Grup3));
+    add(qlonglong(Row.Code_Ozel_Grup4));
+    add(Row.Reader_Num);
+    add(int(Row.Direction));
+    add(qlonglong(Row.Card_Id));
+    add(qlonglong(Row.Registration_Number));
+    add(double(tarnZaman::SecondToDateTime(Row.Indeks, true)));
+    add(double(Row.Log_Hour));
+    add(int(Row.Event));
+    text(Row.Person_Name_Car);
+    text(Row.Person_Name);
+    text(Row.Door_Name);
+    text(Row.Door_Group_Name);
+    text(Row.Plaka_No);
+    add(int(Row.Group_Type));
+    text(Row.Ozel_Grup1_Text);
+    text(Row.Ozel_Grup2_Text);
+    text(Row.Ozel_Grup3_Text);
+    text(Row.Ozel_Grup4_Text);
     const TDateTime logTime = tarnZaman::SecondToDateTime(Row.Indeks, true);
-    add("Indeks", qlonglong(Row.Indeks));
-    add("IndeksT", qlonglong(TDefaultDateTime::ToIndex(logTime, false, true, false)));
-    add("IndeksS", qlonglong(TDefaultDateTime::ToIndex(logTime, true, false, true)));
-    add("Indeks_Now", qlonglong(TDefaultDateTime::ToIndex(tarnZaman::Now(), true, false, false)));
+    add(qlonglong(Row.Indeks));
+    add(qlonglong(TDefaultDateTime::ToIndex(logTime, false, true, false)));
+    add(qlonglong(TDefaultDateTime::ToIndex(logTime, true, false, true)));
+    add(qlonglong(TDefaultDateTime::ToIndex(tarnZaman::Now(), true, false, false)));
 }
 
 // One attempt at one row: its lookups and its insert. False when the insert neither
@@ -271,10 +341,9 @@ void addValues(TADOQuery& q, const TLogs::TLog& Row)
 bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TDoorList* Doors)
 {
     lookUp(B, Row, Device, Doors);
-    TADOQuery& q = *B.Insert;
-    q.Parameters.clear();
-    addValues(q, Row);
-    q.ExecSQL();
+    QSqlQuery& q = B.Rows(1);
+    bindValues(q, 0, Row);
+    run(q);
     // No row affected: the key was there already, which counts as stored.
     return true;
 }
@@ -285,29 +354,26 @@ bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::
 void writeAll(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
               const TDoors::TDoorList* Doors)
 {
-    TADOQuery& chunk = *B.Chunk;
-    chunk.Parameters.clear();
-    int rows = 0;
-    TLogs::TLog row;
+    std::vector<TLogs::TLog> rows(static_cast<size_t>(kChunk));
+    int filled = 0;
+    const auto flush = [&](QSqlQuery& q) {
+        for (int r = 0; r < filled; ++r)
+            bindValues(q, r * kColumnCount, rows[size_t(r)]);
+        run(q);
+        filled = 0;
+    };
     for (int64_t i = 0; i < Logs.Count(); ++i) {
         const TPDeviceLib::TLogLib::TLog& record = *Logs.Get_Item(i);
         if (!record.IsValid())
             continue;
+        TLogs::TLog& row = rows[size_t(filled)];
         fromRecord(row, record);
         lookUp(B, row, Device, Doors);
-        addValues(chunk, row);
-        if (++rows == kChunk) {
-            chunk.ExecSQL();
-            chunk.Parameters.clear();
-            rows = 0;
-        }
+        if (++filled == kChunk)
+            flush(B.Rows(kChunk));
     }
-    if (rows > 0) {
-        TADOQuery& tail = *B.Tail;
-        tail.SQL.SetText(insertSql(rows));
-        tail.Parameters = std::move(chunk.Parameters);
-        tail.ExecSQL();
-    }
+    if (filled > 0)
+        flush(B.Rows(filled));
 }
 
 // Record by record, each with its attempts; how many records, from the first, are
@@ -450,7 +516,7 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
             exec(db, begin);
             written = writeEach(batch, Logs, Device, Doors, sqlite);
         }
-        batch.Persons->Close();
+        batch.Persons.finish();
         batch.Cars->Close();
         if (Before_Commit)
             Before_Commit(written);

@@ -167,6 +167,42 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
                                                                              TDeviceCommandInfo::TParam Param,
                                                                              TBytes Data, bool Wait, int64_t TimeOut)
 {
+    // A caller on the main thread that waits for a command queued onto an idle queue
+    // takes the device copy here: nothing can end in between, and the worker then needs
+    // no call to the main thread before it runs.
+    // The main thread's copy in the making; swapped with the slot's own, so that neither
+    // is made anew for each command.
+    static std::unique_ptr<TDevice> early;
+    std::shared_ptr<void> prepared;
+    bool copied = false;
+    if (Wait && Device && TMainThread::IsCurrent() && !FCut_Loose) {
+        bool idle;
+        {
+            std::lock_guard lock(FMutex);
+            idle = FRead == FWrite && !FBusy;
+        }
+        if (idle) {
+            try {
+                if (!early)
+                    early = std::make_unique<TDevice>();
+                {
+                    std::lock_guard lock(Request_Lock());
+                    early->Assign(*Device);
+                }
+                copied = true;
+                if (const TPreparer prepare = Preparer(Code)) {
+                    try {
+                        prepared = prepare(*early);
+                    } catch (...) {
+                        // the executor takes it itself
+                    }
+                }
+            } catch (...) {
+                copied = false;
+                prepared.reset();
+            }
+        }
+    }
     TDeviceCommandInfo* c;
     {
         std::lock_guard lock(FMutex);
@@ -187,6 +223,13 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
         c->Param = std::move(Param);
         c->Data = std::move(Data);
         c->State = csQueued;
+        c->FCopied = false;
+        // Only a copy taken while the queue stayed idle is still the device's state.
+        if (copied && FRead == write && !FBusy) {
+            std::swap(c->FCopy, early);
+            c->Prepared = std::move(prepared);
+            c->FCopied = true;
+        }
         FBusy = true;
         FWrite = next;
     }
@@ -198,19 +241,99 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
 
 bool TDeviceCommandProccess::Wait_Command(const TDeviceCommandInfo& Command, int64_t TimeOut)
 {
+    // The records are the queue's own; a main-thread waiter may end its command.
+    auto& c = const_cast<TDeviceCommandInfo&>(Command);
+    const bool main = TMainThread::IsCurrent() && &c != &FSpare;
     {
         std::lock_guard lock(FMutex);
         ++FWaiters;
+        if (main)
+            ++c.FMain_Waiters;
     }
+    const auto leave = [&] {
+        if (main) {
+            {
+                std::lock_guard lock(FMutex);
+                --c.FMain_Waiters;
+            }
+            // An end handed over just before the wait gave up is still this thread's.
+            Settle_End(c);
+        }
+        Leave_Wait();
+    };
     bool ended = false;
     try {
-        ended = TDeviceWait::Until([&] { return Command.Ended() || FLoop_Ended; }, TimeOut, 1) && Command.Ended();
+        ended = TDeviceWait::Until(
+                    [&] {
+                        if (main)
+                            Settle_End(c);
+                        return Command.Ended() || FLoop_Ended;
+                    },
+                    TimeOut, 1) &&
+                Command.Ended();
     } catch (...) {
-        Leave_Wait();
+        leave();
         throw;
     }
-    Leave_Wait();
+    leave();
     return ended;
+}
+
+namespace {
+constexpr int64_t kHand_Over_Wait = 20; // ms
+}
+
+bool TDeviceCommandProccess::Hand_End_To_Waiter(TDeviceCommandInfo& C, uint8_t State)
+{
+    {
+        std::lock_guard lock(FMutex);
+        if (C.FMain_Waiters == 0 || FCut_Loose)
+            return false;
+        C.FEnd_Owed = true;
+        C.FEnd_State = State;
+    }
+    TDeviceWait::Raise(true);
+    const auto settled = [&] {
+        std::lock_guard lock(FMutex);
+        return !C.FEnd_Owed;
+    };
+    // A waiter busy elsewhere (a dialog opened from within its wait) does not keep the
+    // worker: after a while the end goes the usual way, through the main thread's events.
+    if (TDeviceWait::Until(settled, kHand_Over_Wait, 1))
+        return true;
+    {
+        std::lock_guard lock(FMutex);
+        if (!C.FEnd_Claimed) {
+            C.FEnd_Owed = false;
+            return false;
+        }
+    }
+    // The waiter is ending it right now.
+    TDeviceWait::Until(settled, TDeviceWait::Infinite, 1);
+    return true;
+}
+
+bool TDeviceCommandProccess::Settle_End(TDeviceCommandInfo& C)
+{
+    uint8_t state;
+    {
+        std::lock_guard lock(FMutex);
+        if (!C.FEnd_Owed || C.FEnd_Claimed)
+            return false;
+        C.FEnd_Claimed = true;
+        state = C.FEnd_State;
+    }
+    try {
+        End_Command(C, C.FCopy.get(), state);
+    } catch (...) {
+    }
+    {
+        std::lock_guard lock(FMutex);
+        C.FEnd_Owed = false;
+        C.FEnd_Claimed = false;
+    }
+    TDeviceWait::Raise(!FCut_Loose);
+    return true;
 }
 
 void TDeviceCommandProccess::Leave_Wait()
@@ -408,14 +531,18 @@ void TDeviceCommandProccess::Run()
     c->State = csRunning;
     TDevice* copy = nullptr;
     if (c->Device) {
-        try {
-            Main_Thread_Call([&] { copy = Copy_Device(*c); });
-        } catch (...) {
-        }
+        if (c->FCopied)
+            copy = c->FCopy.get();
+        else
+            try {
+                Main_Thread_Call([&] { copy = Copy_Device(*c); });
+            } catch (...) {
+            }
     }
+    c->FCopied = false;
     const uint8_t state = Execute(*c, copy);
-    bool ended = false;
-    if (copy) {
+    bool ended = copy && Hand_End_To_Waiter(*c, state);
+    if (copy && !ended) {
         try {
             Main_Thread_Call([&] {
                 End_Command(*c, copy, state);

@@ -98,7 +98,15 @@ public:
 
     private:
         friend class TDeviceCommandProccess;
+        friend class TDeviceThread;
         std::unique_ptr<TDevice> FCopy; // the running command's own device, made once
+        // The copy was taken as the command was queued onto an idle queue, by the main
+        // thread that waits for it; the worker needs no call to the main thread for it.
+        bool FCopied = false;
+        int FMain_Waiters = 0;  // under FMutex: main-thread waits on this command
+        bool FEnd_Owed = false; // under FMutex: the end is handed to a main-thread waiter
+        bool FEnd_Claimed = false; // under FMutex: that waiter is ending it
+        uint8_t FEnd_State = 0;
     };
     using TDeviceCommandList = std::array<std::unique_ptr<TDeviceCommandInfo>, Command_Count>;
 
@@ -207,6 +215,13 @@ private:
     TDevice* Copy_Device(TDeviceCommandInfo& C);
     uint8_t Execute(TDeviceCommandInfo& C, TDevice* Copy);
     void End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State);
+    // The worker's end of a command with a copy when the main thread waits for it: the
+    // waiter assigns the copy back and ends the command as it wakes, and the worker
+    // waits for that instead of making a call to the main thread. False when no main-
+    // thread waiter took it in time (the caller ends the command itself).
+    bool Hand_End_To_Waiter(TDeviceCommandInfo& C, uint8_t State);
+    // The waiter's side: ends a command handed to it; True when it did.
+    bool Settle_End(TDeviceCommandInfo& C);
 
     TDeviceCommandInfo* Dequeue_Locked();
     bool Pending_Locked() const { return FRead != FWrite; }

@@ -149,7 +149,11 @@ void TDeviceThread::run()
             // One call to the main thread before the command (its handler, then its device
             // copy) and one after (the copy back and the end state, then its handler).
             TDevice* copy = nullptr;
-            if (snap.OnBefore || (run && device)) {
+            const bool copied = command->FCopied;
+            command->FCopied = false;
+            if (run && device && copied && !snap.OnBefore)
+                copy = command->FCopy.get();
+            else if (snap.OnBefore || (run && device)) {
                 bool skip = false;
                 bool stop = false;
                 queue.Main_Thread_Call([&] {
@@ -171,9 +175,9 @@ void TDeviceThread::run()
             }
             if (run) {
                 const uint8_t state = queue.Execute(*command, copy);
-                bool ended = false;
+                bool ended = copy && !snap.OnAfter && queue.Hand_End_To_Waiter(*command, state);
                 bool stop = false;
-                if (copy || snap.OnAfter)
+                if (!ended && (copy || snap.OnAfter))
                     queue.Main_Thread_Call([&] {
                         queue.End_Command(*command, copy, state);
                         ended = true;

@@ -180,7 +180,17 @@ TEST_F(TWorkerTest, PreparerRunsWithTheDeviceCopyOnTheMainThreadAndGoesWithItsEx
     ASSERT_TRUE(seen);
     EXPECT_EQ(*std::static_pointer_cast<int64_t>(seen), 42);
     EXPECT_FALSE(c->Prepared); // dropped as the command ended
-    EXPECT_EQ(counter.Count, 2); // the copy's call and the call back
+    // Waited for on the main thread: copied as it was queued, ended by its waiter.
+    EXPECT_EQ(counter.Count, 0);
+    // Not waited for: the worker calls the main thread for the copy and the end.
+    counter.Count = 0;
+    seen.reset();
+    c = w->Commands().Read_Settings(&device, false);
+    EXPECT_TRUE(TDeviceWait::Until([&] { return c->Ended(); }, 5000, 1));
+    EXPECT_EQ(c->State.load(), 1);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*std::static_pointer_cast<int64_t>(seen), 42);
+    EXPECT_EQ(counter.Count, 2);
     // A new executor for the code comes without the old preparer.
     Executors.Set(4, executor);
     EXPECT_EQ(w->Commands().Read_Settings(&device, true)->State.load(), 1);
