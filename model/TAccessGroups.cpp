@@ -10,6 +10,7 @@
 #include "model/TMainClass.h"
 #include "model/TModelSQL.h"
 #include "model/TModelTree.h"
+#include "model/TTreeStore.h"
 
 #include <QRegularExpression>
 
@@ -328,21 +329,8 @@ void TAccessGroups::Load_Tree(const QString& Order_By, TAccessGroupList* List, i
         order = QStringLiteral("Item_No, Code_Devices, Reader_Num, Index_Display_Name, Code");
     else if (!isOrderList(order))
         throw EDatabaseError(QStringLiteral("Invalid sort order"));
-    TModelTree::TRows<TAccessGroup> rows;
-    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
-    q->SQL.Add("SELECT * FROM Access_Groups");
-    q->SQL.Add("WHERE Deleted = 0");
-    q->SQL.Add("ORDER BY " + order + ";");
-    q->Open();
-    while (!q->Eof()) {
-        auto n = std::make_unique<TAccessGroup>();
-        Read_Row(*q, *n);
-        rows.Add(std::move(n));
-        q->Next();
-    }
-    tarnDB::DestroyDataSet(q);
-    TAccessGroup* parent = TModelTree::Owner_Of<TAccessGroup>(Groups, list, Parent_Code);
-    rows.Attach(list, parent, Parent_Code, hasChildren);
+    TTreeStore::Load<TAccessGroup>(*FDatabase, "Access_Groups", "WHERE Deleted = 0", order, Groups, *list, Parent_Code,
+                                   [this](TADOQuery& Q, TAccessGroup& N) { Read_Row(Q, N); }, hasChildren);
 }
 
 void TAccessGroups::Load_Device_Groups(TAccessGroupList* List, int64_t Device_Code)
@@ -396,33 +384,12 @@ bool TAccessGroups::Save_Group(TAccessGroup* Node)
                                    groupColumns(*Node, Node->Code_Parent_Group, Node->Access_Group_Code), "Code",
                                    Node->Code) > 0;
     } else {
-        int64_t parentGroup = Node->Code_Parent_Group;
-        int32_t accessGroupCode = Node->Access_Group_Code;
-        if (Node->Group_Type == gtFolder || Node->Group_Type == gtDoor) {
-            TAccessGroup* g = Group_Of(Node->Parent);
-            parentGroup = g ? g->Code : 0;
-            // a door entry must lie inside an access group
-            if (Node->Group_Type == gtDoor && parentGroup <= 0)
-                return false;
-        }
-        int64_t code = 0;
-        FDatabase->InTransaction([&] {
-            if (Node->Group_Type == gtDoor) {
-                const int64_t c = TModelSQL::New_Number(*FDatabase, "Access_Groups", "Access_Group_Code",
-                                                        Max_Access_Group_Code);
-                if (c > Max_Access_Group_Code)
-                    return;
-                accessGroupCode = int32_t(c);
-            }
-            code = TModelSQL::Insert_New(*FDatabase, "Access_Groups", groupColumns(*Node, parentGroup, accessGroupCode));
-            result = code != 0;
-        });
-        if (result) {
-            Node->Code = code;
-            Node->Code_Parent_Group = parentGroup;
-            Node->Access_Group_Code = accessGroupCode;
-            Node->Id = FDatabase->IdOfCode("Access_Groups", code);
-        }
+        result = TTreeStore::Insert(*FDatabase,
+                                    {"Access_Groups", gtFolder, gtDoor, gtDoor, "Access_Group_Code", Max_Access_Group_Code},
+                                    *Node, Group_Of(Node->Parent), Node->Access_Group_Code,
+                                    [&](int64_t Parent_Group, int32_t Access_Group_Code) {
+                                        return groupColumns(*Node, Parent_Group, Access_Group_Code);
+                                    });
     }
     if (result)
         Node->Modified = false;
@@ -431,39 +398,15 @@ bool TAccessGroups::Save_Group(TAccessGroup* Node)
 
 void TAccessGroups::Save_Item_No(TAccessGroup* Node)
 {
-    if (!Node)
-        return;
-    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
-    q->SQL.Add("UPDATE Access_Groups SET");
-    q->SQL.Add("Item_No = :Item_No");
-    q->SQL.Add("WHERE Code = :Code;");
-    tarnDB::AddParam(q, "Item_No", Node->Item_No, true);
-    tarnDB::AddParam(q, "Code", qlonglong(Node->Code), false);
-    q->ExecSQL();
-    tarnDB::DestroyDataSet(q);
+    if (Node)
+        TTreeStore::Save_Item_No(*FDatabase, "Access_Groups", Node->Code, Node->Item_No);
 }
 
 bool TAccessGroups::Delete_Groups(TAccessGroup* Node)
 {
-    if (!Node || Node->Code <= 0)
-        return false;
-    std::vector<int64_t> codes{Node->Code};
-    TModelTree::Collect_Codes(Node->Children, codes);
-    const QString list = TModelSQL::Code_List(codes);
-    try {
-        FDatabase->InTransaction([&] {
-            for (const QString& statement :
-                 {"UPDATE Persons SET Code_Access_Groups = 0 WHERE Code_Access_Groups IN (" + list + ");",
-                  "DELETE FROM Access_Groups WHERE Code IN (" + list + ");"}) {
-                auto q = FDatabase->CreateQuery(statement, false, ctOpenForwardOnly);
-                q->ExecSQL();
-                tarnDB::DestroyDataSet(q);
-            }
-        });
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return TTreeStore::Delete(*FDatabase, Node,
+                              {"UPDATE Persons SET Code_Access_Groups = 0 WHERE Code_Access_Groups IN (%1);",
+                               "DELETE FROM Access_Groups WHERE Code IN (%1);"});
 }
 
 int32_t TAccessGroups::Add_Node(TAccessGroup* Parent, TAccessGroup*& Node, TAccessGroupList* List)
@@ -482,9 +425,7 @@ bool TAccessGroups::Remove_Node(TAccessGroup* Node) { return TModelTree::Remove_
 
 TAccessGroups::TAccessGroup* TAccessGroups::Group_Of(TAccessGroup* Node)
 {
-    while (Node && Node->Group_Type != gtAccessGroup)
-        Node = Node->Parent;
-    return Node;
+    return TTreeStore::Up_To(Node, gtAccessGroup);
 }
 
 TAccessGroups::TAccessGroup* TAccessGroups::Find_Group(int64_t Code) const

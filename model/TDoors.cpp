@@ -7,6 +7,7 @@
 #include "model/TMainClass.h"
 #include "model/TModelSQL.h"
 #include "model/TModelTree.h"
+#include "model/TTreeStore.h"
 
 #include <memory>
 #include <vector>
@@ -144,23 +145,9 @@ void TDoors::Load_Doors(TDoorList* List, const QString& Door_Codes, int64_t Pare
         where += allowed.empty() ? QStringLiteral(" AND Group_Type <> 3")
                                  : " AND (Group_Type <> 3 OR Code IN (" + TModelSQL::Code_List(allowed) + "))";
     }
-    // One read of every row; the tree is put together below.
-    TModelTree::TRows<TDoor> rows;
-    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
-    q->SQL.Add("SELECT * FROM Doors");
-    q->SQL.Add(where);
-    q->SQL.Add("ORDER BY Item_No, Direction, Code_Devices, Reader_Num, Index_Display_Name, Code;");
-    q->Open();
-    while (!q->Eof()) {
-        auto n = std::make_unique<TDoor>();
-        Read_Row(*q, *n);
-        rows.Add(std::move(n));
-        q->Next();
-    }
-    tarnDB::DestroyDataSet(q);
-
-    TDoor* parent = TModelTree::Owner_Of<TDoor>(Doors, list, Parent_Code);
-    rows.Attach(list, parent, Parent_Code, hasChildren);
+    TTreeStore::Load<TDoor>(*FDatabase, "Doors", where,
+                            "Item_No, Direction, Code_Devices, Reader_Num, Index_Display_Name, Code", Doors, *list,
+                            Parent_Code, [this](TADOQuery& Q, TDoor& N) { Read_Row(Q, N); }, hasChildren);
 }
 
 bool TDoors::Save_Door(TDoor* Node)
@@ -211,32 +198,11 @@ bool TDoors::Save_Door(TDoor* Node)
         if (renamed)
             Node->Reader_Name = Node->Display_Name;
     } else {
-        int64_t parentGroup = Node->Code_Parent_Group;
-        int32_t groupId = Node->Access_Zone.Door_Group_Id;
-        if (Node->Group_Type == gtFolder || Node->Group_Type == gtDoor) {
-            TDoor* g = Door_Group_Of(Node->Parent);
-            parentGroup = g ? g->Code : 0;
-            // a door must lie inside a door region
-            if (Node->Group_Type == gtDoor && parentGroup <= 0)
-                return false;
-        }
-        int64_t code = 0;
-        FDatabase->InTransaction([&] {
-            if (Node->Group_Type == gtDoorGroup) {
-                const int64_t id = TModelSQL::New_Number(*FDatabase, "Doors", "Door_Group_Id", 65534);
-                if (id > 65534)
-                    return;
-                groupId = int32_t(id);
-            }
-            code = TModelSQL::Insert_New(*FDatabase, "Doors", doorColumns(*Node, parentGroup, groupId));
-            result = code != 0;
-        });
-        if (result) {
-            Node->Code = code;
-            Node->Code_Parent_Group = parentGroup;
-            Node->Access_Zone.Door_Group_Id = groupId;
-            Node->Id = FDatabase->IdOfCode("Doors", code);
-        }
+        result = TTreeStore::Insert(*FDatabase, {"Doors", gtFolder, gtDoor, gtDoorGroup, "Door_Group_Id", 65534}, *Node,
+                                    Door_Group_Of(Node->Parent), Node->Access_Zone.Door_Group_Id,
+                                    [&](int64_t Parent_Group, int32_t Group_Id) {
+                                        return doorColumns(*Node, Parent_Group, Group_Id);
+                                    });
     }
     if (result)
         Node->Modified = false;
@@ -245,29 +211,16 @@ bool TDoors::Save_Door(TDoor* Node)
 
 void TDoors::Save_Item_No(TDoor* Node)
 {
-    if (!Node)
-        return;
-    TModelSQL::Exec(*FDatabase, {"UPDATE Doors SET", "Item_No = :Item_No", "WHERE Code = :Code;"},
-                    {{"Item_No", Node->Item_No}, {"Code", qlonglong(Node->Code)}});
+    if (Node)
+        TTreeStore::Save_Item_No(*FDatabase, "Doors", Node->Code, Node->Item_No);
 }
 
 bool TDoors::Delete_Doors(TDoor* Node)
 {
-    if (!Node || Node->Code <= 0)
-        return false;
-    std::vector<int64_t> codes{Node->Code};
-    TModelTree::Collect_Codes(Node->Children, codes);
-    const QString list = TModelSQL::Code_List(codes);
-    try {
-        FDatabase->InTransaction([&] {
-            TModelSQL::Exec(*FDatabase, {"DELETE FROM Logs", "WHERE Code_Doors IN (" + list + ");"}, {});
-            TModelSQL::Exec(*FDatabase, {"DELETE FROM Access_Groups", "WHERE Code_Doors IN (" + list + ");"}, {});
-            TModelSQL::Exec(*FDatabase, {"DELETE FROM Doors", "WHERE Code IN (" + list + ");"}, {});
-        });
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return TTreeStore::Delete(*FDatabase, Node,
+                              {"DELETE FROM Logs WHERE Code_Doors IN (%1);",
+                               "DELETE FROM Access_Groups WHERE Code_Doors IN (%1);",
+                               "DELETE FROM Doors WHERE Code IN (%1);"});
 }
 
 int32_t TDoors::Add_Node(TDoor* Parent, TDoor*& Node, TDoorList* List)
@@ -388,12 +341,7 @@ TDevicesMan::TDeviceDoors TDoors::Reader_Door_Groups(const TDoorList& Regions)
     return groups;
 }
 
-TDoors::TDoor* TDoors::Door_Group_Of(TDoor* Node)
-{
-    while (Node && Node->Group_Type != gtDoorGroup)
-        Node = Node->Parent;
-    return Node;
-}
+TDoors::TDoor* TDoors::Door_Group_Of(TDoor* Node) { return TTreeStore::Up_To(Node, gtDoorGroup); }
 
 void TDoors::Door_Group_Name(TDoor* Node, QString& Text)
 {

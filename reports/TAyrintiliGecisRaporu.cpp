@@ -12,6 +12,7 @@
 #include "panel/TPDeviceLib.h"
 #include "report_engine/TExcel.h"
 #include "report_engine/TPrinterReportControl.h"
+#include "reports/TGecisKolonlari.h"
 #include "reports/TOrganizasyonGruplari.h"
 #include "reports/TReportGrid.h"
 #include "reports/TReportQuery.h"
@@ -117,15 +118,7 @@ enum TColumnId {
     cOzel_Grup3, cOzel_Grup4, cKapi_Bolgesi, cKapi_Adi, cGecis_Yonu, cGecis_Durumu, cColumnCount
 };
 
-struct TColumnDef
-{
-    const char16_t* Caption; // null: the special group's title
-    int PrintWidth;
-    const char16_t* Control;
-    TQenAlignment PrintAlignment;
-    double SheetWidth;
-    int64_t SheetAlignment;
-};
+using TColumnDef = TGecisKolonu;
 
 const TColumnDef Columns[cColumnCount] = {
     {u"Tarih", 80, u"Tarih", itaCenter, 13, xlCenter},
@@ -146,12 +139,7 @@ const TColumnDef Columns[cColumnCount] = {
     {u"Geçiş Durumu", 250, u"Geçiş_Durumu", itaLeftCenter, 50, xlLeft},
 };
 
-QString Caption(int Id)
-{
-    if (const char16_t* c = Columns[Id].Caption)
-        return QString::fromUtf16(c);
-    return MainClass ? MainClass->Departmanlar().Basliklar[size_t(Id - cOzel_Grup1)] : QString();
-}
+QString Caption(int Id) { return Kolon_Basligi(Columns[Id], Id - cOzel_Grup1); }
 
 static_assert(int(cOzel_Grup4) - int(cKart_No) == int(TReportScheme::pcOzel_Grup4), "the optional columns keep their order");
 
@@ -232,21 +220,9 @@ private:
 } // namespace
 
 TAyrintiliGecisRaporu::TAyrintiliGecisRaporu(TTarnGrid* AGrid, int64_t ABorder_Color)
-    : Filter(std::make_unique<TReportFilter>(QStringLiteral("Ayrintili_Gecis_Raporu"),
-                                             QStringLiteral("Ayrıntılı Personel Geçiş Raporu"), 0)),
-      Grid(AGrid), Border_Color(ABorder_Color)
+    : TReportBase(AGrid, ABorder_Color, QStringLiteral("Ayrintili_Gecis_Raporu"),
+                  QStringLiteral("Ayrıntılı Personel Geçiş Raporu"), 0)
 {
-    Filter->Ayarlari_Oku(false);
-    Grid_Draw = [this](QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) {
-        Rapor_Grid_Ciz(Sender, ACol, ARow, Rect, State);
-    };
-}
-
-TAyrintiliGecisRaporu::~TAyrintiliGecisRaporu()
-{
-    // The grid outlives the report: it must not call back into a freed object.
-    if (Grid)
-        Grid->OnGridDrawCaptionCell = nullptr;
 }
 
 uint32_t TAyrintiliGecisRaporu::Row_Object(int32_t Direction, int32_t Event)
@@ -273,28 +249,11 @@ QString TAyrintiliGecisRaporu::Kisi_Adi(const QString& Person_Name, const QStrin
 void TAyrintiliGecisRaporu::Rapor_Sutunlari()
 {
     const TReportFilter& F = *Filter;
-    const auto col = [this](const QString& Caption, int Width, TTextAlignment Alignment) {
-        Grid->AddCol(false, Caption, 0xFFFFFF, Width, Alignment, false, nullptr);
-    };
-    Grid->AddCol(true, QStringLiteral("Tarih"), 0xFFFFFF, 70, talCenter, true, nullptr);
-    col(QStringLiteral("Saat"), 60, talCenter);
-    col(QStringLiteral("Ad-Soyad"), 80, talLeftCenter);
-    if (F.Goster_Plaka_No)
-        col(QStringLiteral("Araç Plaka No"), 80, talLeftCenter);
+    Gecis_Kolonlari_Bas(Grid, F);
     TReportScheme::Optional_Grid_Columns(Grid, F);
     if (F.Goster_Kapi_Bolgesi)
-        col(QStringLiteral("Kapı Bölgesi"), 100, talLeftCenter);
-    col(QStringLiteral("Kapı Adı"), 80, talLeftCenter);
-    Filter->Direction_Column = -1;
-    Filter->Status_Column = -1;
-    if (F.Goster_Gecis_Yonu) {
-        col(QStringLiteral("Geçiş Yönü"), 80, talLeftCenter);
-        Filter->Direction_Column = Grid->ColCount() - 1;
-    }
-    if (F.Goster_Gecis_Durumu) {
-        col(QStringLiteral("Geçiş Durumu"), 200, talLeftCenter);
-        Filter->Status_Column = Grid->ColCount() - 1;
-    }
+        Grid->AddCol(false, QStringLiteral("Kapı Bölgesi"), 0xFFFFFF, 100, talLeftCenter, false, nullptr);
+    Gecis_Kolonlari_Son(Grid, *Filter);
 }
 
 void TAyrintiliGecisRaporu::Raporla()

@@ -11,7 +11,7 @@
 
 #include "controls/TGridTexts.h"
 #include "platform/TDrawGrid.h"
-#include "reports/TReportFilter.h"
+#include "reports/TReportBase.h"
 
 #include <QString>
 #include <array>
@@ -28,7 +28,7 @@ class TReportProgress;
 class TReportSheet;
 class TTarnGrid;
 
-class TAyrintiliGecisRaporu
+class TAyrintiliGecisRaporu : public TReportBase
 {
 public:
     // A text of a row: its number in the listing's texts (Text).
@@ -57,16 +57,9 @@ public:
     };
 
     TAyrintiliGecisRaporu(TTarnGrid* Grid, int64_t Border_Color);
-    ~TAyrintiliGecisRaporu();
-    TAyrintiliGecisRaporu(const TAyrintiliGecisRaporu&) = delete;
-    TAyrintiliGecisRaporu& operator=(const TAyrintiliGecisRaporu&) = delete;
-    // The reports window gives the grid its columns once, at its first showing.
-    friend class TFormAyrintiliGecisRaporu;
 
-    // Lists the report into the grid. On an error the grid is left with its two empty
-    // rows, Rows is empty, and the error passes on. Nothing happens while another report
-    // pass runs.
-    void Raporla();
+    // Markers: 1 blank separator row, 2 organisation header, 3 total, 4 grand total.
+    void Raporla() override;
     // The listed rows as report lines of the control, then its modal preview. Nothing
     // without rows or while another pass runs; an error leaves before the preview, after
     // the progress bar was let go.
@@ -75,15 +68,6 @@ public:
     // Exports/ and handed to the desktop). Nothing without rows or while another pass
     // runs; an error leaves with nothing handed over.
     void Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* ProgressLabel);
-
-    std::unique_ptr<TReportFilter> Filter;
-    TTarnGrid* Grid;
-    int64_t Border_Color;
-    TDrawGrid::TDrawCellEvent Grid_Draw;
-    const QString Marker_1 = QStringLiteral("1"); // blank separator row
-    const QString Marker_2 = QStringLiteral("2"); // organisation header
-    const QString Marker_3 = QStringLiteral("3"); // total
-    const QString Marker_4 = QStringLiteral("4"); // grand total
 
     // The rows of the last listing, in the statement's order (a deque: a long listing
     // grows without a second copy of its rows while it is read).
@@ -101,7 +85,7 @@ public:
     QString Sorgu_Metni();
 
 private:
-    void Rapor_Sutunlari();
+    void Rapor_Sutunlari() override;
     void Sorgu_Olustur();
     void Sorgu_Hazirla(class TADOQuery& Query);
     void Grid_Doldur();
@@ -109,7 +93,7 @@ private:
     std::vector<int> Shown_Columns() const;
     void Yazdirma_Satirlari(TPrinterReportControl& RptControl, TReportProgress& Progress);
     void Sayfa_Yaz(TReportSheet& Sheet, TReportProgress& Progress);
-    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
+    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) override;
 
     TRows FRows;
     TGridTexts FTexts;

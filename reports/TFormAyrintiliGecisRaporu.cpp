@@ -578,26 +578,19 @@ void TFormAyrintiliGecisRaporu::Form_Goster()
     if (FColumns_Made)
         return;
     FColumns_Made = true;
-    if (Ayrintili_Gecis_Raporu_Class)
-        Ayrintili_Gecis_Raporu_Class->Rapor_Sutunlari();
-    if (Ayrintili_Gecis_Raporu_Gecmeyenler_Class)
-        Ayrintili_Gecis_Raporu_Gecmeyenler_Class->Rapor_Sutunlari();
-    if (Personel_Bazinda_Ayrintili_Gecis_Raporu_Class)
-        static_cast<TGrupluGecisRaporu&>(*Personel_Bazinda_Ayrintili_Gecis_Raporu_Class).Rapor_Sutunlari();
-    if (Kapi_Bazinda_Ayrintili_Gecis_Raporu_Class)
-        static_cast<TGrupluGecisRaporu&>(*Kapi_Bazinda_Ayrintili_Gecis_Raporu_Class).Rapor_Sutunlari();
-    if (Grup_Bazinda_Ayrintili_Gecis_Raporu_Class)
-        Grup_Bazinda_Ayrintili_Gecis_Raporu_Class->Rapor_Sutunlari();
-    if (Grup_Bazinda_Toplam_Gecis_Raporu_Class)
-        Grup_Bazinda_Toplam_Gecis_Raporu_Class->Rapor_Sutunlari();
-    if (Personel_Listesi_Class)
-        static_cast<TKisiListesiRaporu&>(*Personel_Listesi_Class).Rapor_Sutunlari();
-    if (Personel_Giris_Cikis_Raporu_Class)
-        Personel_Giris_Cikis_Raporu_Class->Rapor_Sutunlari();
-    if (Log_Islemleri_Class)
-        Log_Islemleri_Class->Rapor_Sutunlari();
-    if (Personel_Iceridekiler_Disaridakiler_Raporu_Class)
-        Personel_Iceridekiler_Disaridakiler_Raporu_Class->Rapor_Sutunlari();
+    TReportBase* const reports[] = {Ayrintili_Gecis_Raporu_Class.get(),
+                                    Ayrintili_Gecis_Raporu_Gecmeyenler_Class.get(),
+                                    Personel_Bazinda_Ayrintili_Gecis_Raporu_Class.get(),
+                                    Kapi_Bazinda_Ayrintili_Gecis_Raporu_Class.get(),
+                                    Grup_Bazinda_Ayrintili_Gecis_Raporu_Class.get(),
+                                    Grup_Bazinda_Toplam_Gecis_Raporu_Class.get(),
+                                    Personel_Listesi_Class.get(),
+                                    Personel_Giris_Cikis_Raporu_Class.get(),
+                                    Log_Islemleri_Class.get(),
+                                    Personel_Iceridekiler_Disaridakiler_Raporu_Class.get()};
+    for (TReportBase* r : reports)
+        if (r)
+            r->Rapor_Sutunlari();
     Panelleri_Yerlestir();
 }
 

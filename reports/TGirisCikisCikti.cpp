@@ -6,7 +6,7 @@
 #include "report_engine/TExcel.h"
 #include "report_engine/TPrinterReportControl.h"
 #include "reports/TGirisCikis.h"
-#include "reports/TPersonelIceridekilerDisaridakilerRaporu.h"
+#include "reports/TIcerideDisarida.h"
 #include "reports/TReportQuery.h"
 #include "reports/TReportScheme.h"
 
@@ -118,7 +118,7 @@ void Yuru(const TYol& Y, const TReportPersonInputOutput& Persons, TReportProgres
         organisationBreak(p);
         if (Y.IO) {
             if (const TReportPerson::TPersonLog* log =
-                    TPersonelIceridekilerDisaridakilerRaporu::Son_Gecis_Sec(p, Y.Tur.Status))
+                    TIcerideDisarida::Son_Gecis_Sec(p, Y.Tur.Status))
                 A.Satir(p, TDegerler::Satir(TGirisCikis::Tek_Satir(*log)));
             continue;
         }
@@ -190,7 +190,7 @@ void TGirisCikisCikti::Onizleme(const TReportFilter& F, const TReportPersonInput
 
     TReportScheme::Title_Line(Rpt, kTitleBand, F, page);
     if (Y.IO)
-        Rpt.Lines.SetValue(QStringLiteral("Başlık"), TPersonelIceridekilerDisaridakilerRaporu::Baslik(Tur.Status));
+        Rpt.Lines.SetValue(QStringLiteral("Başlık"), TIcerideDisarida::Baslik(Tur.Status));
     const auto line = [&](const QString& Band) { Rpt.Lines.Add(Band, kPageName); };
     if (Y.Basta_Baslik())
         line(kHeaderBand);
@@ -248,7 +248,7 @@ void TGirisCikisCikti::Excele_Aktar(const TReportFilter& F, const TReportPersonI
 {
     const TYol Y(F, Tur);
     TReportProgress progress(Bar, Persons.Count(), Label);
-    const QString title = Y.IO ? TPersonelIceridekilerDisaridakilerRaporu::Baslik(Tur.Status) : F.Report_Caption;
+    const QString title = Y.IO ? TIcerideDisarida::Baslik(Tur.Status) : F.Report_Caption;
     TMainClass::Tools::Excel_Sayfasi_Ac(title);
     TExcel& X = *MainClass->Excel();
 

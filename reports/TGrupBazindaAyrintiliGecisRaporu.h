@@ -2,62 +2,17 @@
 // The group detailed passage report: every passage of the period under the chosen
 // levels (organisation, special groups 1 to 4), a header opening and a count closing
 // each group, and a grand total.
-//
-// A listing reads its rows once into Rows; the grid, printing and export walk Rows.
 
-#include "platform/TDrawGrid.h"
-#include "reports/TGrupKirilimi.h"
-#include "reports/TReportFilter.h"
+#include "reports/TGrupBazindaRapor.h"
 
-#include <QString>
-#include <cstdint>
-#include <memory>
-
-class QProgressBar;
-class QWidget;
-class TPrinterReportControl;
-class TTarnGrid;
-
-class TGrupBazindaAyrintiliGecisRaporu
+class TGrupBazindaAyrintiliGecisRaporu : public TGrupBazindaRapor
 {
 public:
     TGrupBazindaAyrintiliGecisRaporu(TTarnGrid* Grid, int64_t Border_Color);
-    ~TGrupBazindaAyrintiliGecisRaporu();
-    TGrupBazindaAyrintiliGecisRaporu(const TGrupBazindaAyrintiliGecisRaporu&) = delete;
-    TGrupBazindaAyrintiliGecisRaporu& operator=(const TGrupBazindaAyrintiliGecisRaporu&) = delete;
-    // The reports window gives the grid its columns once, at its first showing.
-    friend class TFormAyrintiliGecisRaporu;
 
-    // Lists the report into the grid. On an error the grid is left with its two empty
-    // rows, Rows is empty, and the error passes on. Nothing happens while another report
-    // pass runs.
-    void Raporla();
-    // The listed rows as report lines of the control, then its modal preview. Nothing
-    // without rows or while another pass runs.
-    void Rapor_Onizleme(TPrinterReportControl& RptControl, QProgressBar* ProgressBar, QWidget* ProgressLabel);
-    // The listed rows on a new sheet of the shared spreadsheet, then shown. Nothing
-    // without rows or while another pass runs.
-    void Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* ProgressLabel);
-
-    std::unique_ptr<TReportFilter> Filter;
-    TTarnGrid* Grid;
-    int64_t Border_Color;
-    TDrawGrid::TDrawCellEvent Grid_Draw;
-    const QString Marker_1 = QStringLiteral("1"); // separator
-    const QString Marker_2 = QStringLiteral("2"); // organisation header
-    const QString Marker_3 = QStringLiteral("3"); // group header
-    const QString Marker_4 = QStringLiteral("4"); // organisation subtotal
-    const QString Marker_5 = QStringLiteral("5"); // group subtotal
-    const QString Marker_6 = QStringLiteral("6"); // grand total
-
-    const TGrupKirilimi::TRows& Rows() const { return FRows; }
     // The shown name: a vehicle's owner follows its name in brackets when they differ.
     static QString Kisi_Adi(const TGrupKirilimi::TRow& Row);
-    // The statement of the current filter (conditions checked).
-    QString Sorgu_Metni() const;
 
 private:
-    void Rapor_Sutunlari();
-
-    TGrupKirilimi::TRows FRows;
+    void Rapor_Sutunlari() override;
 };

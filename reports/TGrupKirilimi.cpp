@@ -6,11 +6,10 @@
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
 #include "core/tarnStr.h"
-#include "model/TDoors.h"
 #include "model/TMainClass.h"
-#include "panel/TPDeviceLib.h"
 #include "report_engine/TExcel.h"
 #include "report_engine/TPrinterReportControl.h"
+#include "reports/TGecisKolonlari.h"
 #include "reports/TOrganizasyonGruplari.h"
 #include "reports/TReportGrid.h"
 #include "reports/TReportQuery.h"
@@ -22,18 +21,6 @@ const QString PageName = QStringLiteral("Sayfa No");
 
 // Subtotal path masks of special groups 1 to 4: the group and every group above it.
 constexpr unsigned Path_Mask[4] = {1, 3, 7, 15};
-
-QString Direction_Text(int32_t Direction)
-{
-    QString t;
-    TDoors::Direction_Text(Direction, t);
-    return t;
-}
-
-QString Event_Text(int32_t Event)
-{
-    return TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event & 0xFF));
-}
 
 // A total's text: the caption and "   -   " when there is one, the label, the count.
 QString Total_Text(const QString& Caption, const QString& Label, int64_t Count, const QString& Tail)
@@ -419,7 +406,7 @@ void TGroupGridWriter::Write(const TGrupKirilimi::TEvent& Event)
                                      ((uint32_t(r.Direction) & 0x7FFF) << 15) | 0x10000000u | (uint32_t(r.Event) & 0x7FFF))));
         const QString name = FName(r);
         for (size_t k = 0; k < FShown.size(); ++k)
-            FGrid.Set_Cell(int(k) + 1, FRow, TGroupColumns::Value(FShown[k], r, name, false));
+            FGrid.Set_Cell(int(k) + 1, FRow, r.Value(FShown[k], name, false));
         ++FRow;
         break;
     }
@@ -432,17 +419,7 @@ void TGroupGridWriter::Write(const TGrupKirilimi::TEvent& Event)
 
 namespace {
 
-struct TGroupColumnDef
-{
-    const char16_t* Caption; // null: the special group's title
-    int PrintWidth;
-    const char16_t* Control;
-    TQenAlignment PrintAlignment;
-    double SheetWidth;
-    int64_t SheetAlignment;
-};
-
-const TGroupColumnDef Group_Columns[TGroupColumns::cCount] = {
+const TGecisKolonu Group_Columns[TGroupColumns::cCount] = {
     {u"Tarih", 80, u"Tarih", itaCenter, 13, xlCenter},
     {u"Saat", 60, u"Saat", itaCenter, 10, xlCenter},
     {u"Ad-Soyad", 175, u"Ad_Soyad", itaLeftCenter, 25, xlLeft},
@@ -457,12 +434,7 @@ const TGroupColumnDef Group_Columns[TGroupColumns::cCount] = {
     {u"Geçiş Durumu", 300, u"Geçiş_Durumu", itaLeftCenter, 50, xlLeft},
 };
 
-QString Group_Caption(int Id)
-{
-    if (const char16_t* c = Group_Columns[Id].Caption)
-        return QString::fromUtf16(c);
-    return MainClass ? MainClass->Departmanlar().Basliklar[size_t(Id - TGroupColumns::cOzel_Grup1)] : QString();
-}
+QString Group_Caption(int Id) { return Kolon_Basligi(Group_Columns[Id], Id - TGroupColumns::cOzel_Grup1); }
 
 } // namespace
 
@@ -495,29 +467,6 @@ TReportSheet::TColumns TGroupColumns::Sheet(const TReportFilter& F)
                        Group_Columns[id].Caption ? TReportSheet::Kind_Of(QString::fromUtf16(Group_Columns[id].Caption))
                                                  : TReportSheet::skText});
     return out;
-}
-
-QString TGroupColumns::Value(int Id, const TGrupKirilimi::TRow& R, const QString& Name, bool Print)
-{
-    const QString prefix = Print ? QStringLiteral("  ") : QString();
-    switch (Id) {
-    case cTarih: return TReportScheme::Day_Text(R.Indeks);
-    case cSaat: return TReportScheme::Time_Text(R.Log_Hour);
-    case cAd_Soyad: return prefix + Name;
-    case cPlaka: return tarnStr::Trim(R.Plaka_No);
-    case cKart_No: {
-        const QString t = TReportScheme::Card_Text(R.Card_Id);
-        return t.isEmpty() ? t : prefix + t;
-    }
-    case cOzel_Grup1:
-    case cOzel_Grup2:
-    case cOzel_Grup3:
-    case cOzel_Grup4: return prefix + tarnStr::Trim(R.Ozel_Grup_Text[size_t(Id - cOzel_Grup1)]);
-    case cKapi_Adi: return prefix + tarnStr::Trim(R.Door_Name);
-    case cGecis_Yonu: return prefix + Direction_Text(R.Direction);
-    case cGecis_Durumu: return prefix + Event_Text(R.Event);
-    default: return {};
-    }
 }
 
 // --- print writer
@@ -579,7 +528,7 @@ void TGroupPrintWriter::Write(const TGrupKirilimi::TEvent& Event)
             break;
         const QString name = FName(*Event.Row);
         for (size_t k = 0; k < FShown.size(); ++k)
-            FData->Set(int(k), TGroupColumns::Value(FShown[k], *Event.Row, name, true));
+            FData->Set(int(k), Event.Row->Value(FShown[k], name, true));
         break;
     }
     case E::Group_Row:
@@ -616,7 +565,7 @@ void TGroupSheetWriter::Write(const TGrupKirilimi::TEvent& Event)
     case E::Passage: {
         const QString name = FName(*Event.Row);
         for (size_t k = 0; k < FShown.size(); ++k)
-            FSheet.Cell(int(k), TGroupColumns::Value(FShown[k], *Event.Row, name, false));
+            FSheet.Cell(int(k), Event.Row->Value(FShown[k], name, false));
         FSheet.Stripe_Row(TReportScheme::Stripe(Event.Count));
         break;
     }

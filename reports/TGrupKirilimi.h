@@ -10,6 +10,7 @@
 #include "core/Types.h"
 #include "core/tarnStr.h"
 #include "platform/TDrawGrid.h"
+#include "reports/TGecisSatiri.h"
 #include "reports/TReportFilter.h"
 #include "reports/TReportScheme.h"
 
@@ -31,24 +32,11 @@ class TTarnGrid;
 class TGrupKirilimi
 {
 public:
-    // One listed passage with its person's levels.
-    struct TRow
+    // One listed passage with its door and its person's levels.
+    struct TRow : TGecisSatiri
     {
         int64_t Code_Doors = 0;
-        int32_t Direction = 0;
-        int64_t Card_Id = 0;
-        TDateTime Log_Hour = 0;
-        int32_t Event = 0;
-        QString Person_Name;
-        QString Door_Name;
-        QString Plaka_No;
-        QString Person_Name_Car;
-        int32_t Group_Type = 0;
-        int64_t Indeks = 0;
-        int64_t Code_Parent_Organizasyon = 0;
         std::array<int64_t, 4> Code_Ozel_Grup{}; // Code_Ozel_Grup1 .. 4
-        QString Organizasyon_Text;
-        std::array<QString, 4> Ozel_Grup_Text; // Ozel_Grup1_Text .. 4
     };
     using TRows = std::vector<TRow>;
 
@@ -180,13 +168,11 @@ private:
 class TGroupColumns
 {
 public:
-    enum TId { cTarih, cSaat, cAd_Soyad, cPlaka, cKart_No, cOzel_Grup1, cOzel_Grup2, cOzel_Grup3, cOzel_Grup4,
-               cKapi_Adi, cGecis_Yonu, cGecis_Durumu, cCount };
+    using TId = TGecisSatiri::TColumn;
+    using enum TGecisSatiri::TColumn;
     static std::vector<int> Shown(const TReportFilter& Filter);
     static TReportScheme::TPrintColumns Print(const TReportFilter& Filter);
     static TReportSheet::TColumns Sheet(const TReportFilter& Filter);
-    // A column's value: the print puts two blanks before the left-aligned texts.
-    static QString Value(int Id, const TGrupKirilimi::TRow& Row, const QString& Name, bool Print);
 };
 
 // Report lines of the print.

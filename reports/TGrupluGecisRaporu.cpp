@@ -6,9 +6,7 @@
 #include "core/TVeritabani.h"
 #include "core/tarnDB.h"
 #include "core/tarnStr.h"
-#include "model/TDoors.h"
 #include "model/TMainClass.h"
-#include "panel/TPDeviceLib.h"
 #include "report_engine/TExcel.h"
 #include "report_engine/TPrinterReportControl.h"
 #include "reports/TAyrintiliGecisRaporu.h"
@@ -18,11 +16,7 @@
 
 namespace {
 
-// The columns of grid, print and sheet, in their order.
-enum TColumnId {
-    cTarih, cSaat, cAd_Soyad, cPlaka, cKart_No, cOzel_Grup1, cOzel_Grup2, cOzel_Grup3, cOzel_Grup4, cKapi_Adi,
-    cGecis_Yonu, cGecis_Durumu, cColumnCount
-};
+using enum TGecisSatiri::TColumn;
 
 struct TColumnDef
 {
@@ -38,7 +32,7 @@ struct TColumnDef
 };
 
 // Per person: date, time, plate, door, direction, result.
-const TColumnDef PersonColumns[cColumnCount] = {
+const TColumnDef PersonColumns[cCount] = {
     {u"Tarih", nullptr, u"Tarih", 70, talCenter, 120, itaCenter, 13, xlCenter},
     {u"Saat", nullptr, u"Saat", 60, talCenter, 120, itaCenter, 10, xlCenter},
     {},
@@ -54,7 +48,7 @@ const TColumnDef PersonColumns[cColumnCount] = {
 };
 
 // Per door: the person's details take the door's place.
-const TColumnDef DoorColumns[cColumnCount] = {
+const TColumnDef DoorColumns[cCount] = {
     {u"Tarih", nullptr, u"Tarih", 70, talCenter, 80, itaCenter, 13, xlCenter},
     {u"Saat", nullptr, u"Saat", 60, talCenter, 60, itaCenter, 10, xlCenter},
     {u"Ad-Soyad", nullptr, u"Ad_Soyad", 80, talLeftCenter, 175, itaLeftCenter, 25, xlLeft},
@@ -90,33 +84,12 @@ QString Caption(TGrupluGecisRaporu::TKirilim K, int Id, bool Grid)
 // A column's value on a row; the print puts two blanks before the left-aligned texts.
 QString Value(TGrupluGecisRaporu::TKirilim K, int Id, const TGrupluGecisRaporu::TRow& R, bool Print)
 {
-    const QString pad = Print ? QStringLiteral("  ") : QString();
-    switch (Id) {
-    case cTarih: return TReportScheme::Day_Text(R.Indeks);
-    case cSaat: return TReportScheme::Time_Text(R.Log_Hour);
-    case cAd_Soyad:
-        return pad + (K == TGrupluGecisRaporu::kKisi ? TPersonelBazindaAyrintiliGecisRaporu::Kisi_Adi(R)
-                                                      : TKapiBazindaAyrintiliGecisRaporu::Kisi_Adi(R));
-    case cPlaka: return tarnStr::Trim(R.Plaka_No);
-    case cKart_No: {
-        const QString t = TReportScheme::Card_Text(R.Card_Id);
-        return t.isEmpty() ? t : pad + t;
-    }
-    case cOzel_Grup1:
-    case cOzel_Grup2:
-    case cOzel_Grup3:
-    case cOzel_Grup4: return pad + tarnStr::Trim(R.Ozel_Grup_Text[size_t(Id - cOzel_Grup1)]);
-    case cKapi_Adi: return pad + tarnStr::Trim(R.Door_Name);
-    case cGecis_Yonu: {
-        QString t;
-        TDoors::Direction_Text(R.Direction, t);
-        return pad + t;
-    }
-    case cGecis_Durumu:
-        return pad +
-               TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(R.Event & 0xFF));
-    default: return {};
-    }
+    if (Id != cAd_Soyad)
+        return R.Value(Id, QString(), Print);
+    return R.Value(Id,
+                   K == TGrupluGecisRaporu::kKisi ? TPersonelBazindaAyrintiliGecisRaporu::Kisi_Adi(R)
+                                                  : TKapiBazindaAyrintiliGecisRaporu::Kisi_Adi(R),
+                   Print);
 }
 
 const QString TitleBand = QStringLiteral("Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu");
@@ -390,20 +363,9 @@ int64_t TGrupluGecisRaporu::Yuru(const std::vector<TRow>& Rows, TKirilim K, cons
 
 TGrupluGecisRaporu::TGrupluGecisRaporu(TTarnGrid* AGrid, int64_t ABorder_Color, TKirilim K, const QString& Section,
                                        const QString& Caption, int Type)
-    : Filter(std::make_unique<TReportFilter>(Section, Caption, Type)), Grid(AGrid), Border_Color(ABorder_Color),
+    : TReportBase(AGrid, ABorder_Color, Section, Caption, Type),
       FKirilim(K)
 {
-    Filter->Ayarlari_Oku(false);
-    Grid_Draw = [this](QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) {
-        Rapor_Grid_Ciz(Sender, ACol, ARow, Rect, State);
-    };
-}
-
-TGrupluGecisRaporu::~TGrupluGecisRaporu()
-{
-    // The grid outlives the report: it must not call back into a freed object.
-    if (Grid)
-        Grid->OnGridDrawCaptionCell = nullptr;
 }
 
 TPersonelBazindaAyrintiliGecisRaporu::TPersonelBazindaAyrintiliGecisRaporu(TTarnGrid* Grid, int64_t Border_Color)
@@ -432,7 +394,7 @@ std::vector<int> TGrupluGecisRaporu::Shown_Columns() const
 {
     const TReportFilter& F = *Filter;
     const bool door = FKirilim == kKapi;
-    const bool shown[cColumnCount] = {true,
+    const bool shown[cCount] = {true,
                                       true,
                                       door,
                                       F.Goster_Plaka_No,
@@ -445,7 +407,7 @@ std::vector<int> TGrupluGecisRaporu::Shown_Columns() const
                                       F.Goster_Gecis_Yonu,
                                       F.Goster_Gecis_Durumu};
     std::vector<int> out;
-    for (int id = 0; id < cColumnCount; ++id)
+    for (int id = 0; id < cCount; ++id)
         if (shown[id])
             out.push_back(id);
     return out;

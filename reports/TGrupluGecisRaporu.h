@@ -8,7 +8,8 @@
 // close; each pass is a writer of those steps.
 
 #include "platform/TDrawGrid.h"
-#include "reports/TReportFilter.h"
+#include "reports/TGecisSatiri.h"
+#include "reports/TReportBase.h"
 
 #include <QString>
 #include <array>
@@ -23,29 +24,16 @@ class TPrinterReportControl;
 class TReportProgress;
 class TTarnGrid;
 
-class TGrupluGecisRaporu
+class TGrupluGecisRaporu : public TReportBase
 {
 public:
     // What the groups break on.
     enum TKirilim { kKisi, kKapi };
 
     // One listed passage; Anahtar is the code of the person or door it is grouped by.
-    struct TRow
+    struct TRow : TGecisSatiri
     {
         int64_t Anahtar = 0;
-        int32_t Direction = 0;
-        int64_t Card_Id = 0;
-        TDateTime Log_Hour = 0;
-        int32_t Event = 0;
-        QString Person_Name;
-        QString Door_Name;
-        QString Plaka_No;
-        QString Person_Name_Car;
-        int32_t Group_Type = 0;
-        int64_t Indeks = 0;
-        int64_t Code_Parent_Organizasyon = 0;
-        QString Organizasyon_Text;
-        std::array<QString, 4> Ozel_Grup_Text; // Ozel_Grup1_Text .. Ozel_Grup4_Text
     };
 
     // The header of a group: the person's (or door's) name and, for a person, the card
@@ -85,33 +73,15 @@ public:
     // trimmed (Kirp) or as kept.
     static QString Bolumler(const TBaslik& Baslik, bool Kirp);
 
-    virtual ~TGrupluGecisRaporu();
-    TGrupluGecisRaporu(const TGrupluGecisRaporu&) = delete;
-    TGrupluGecisRaporu& operator=(const TGrupluGecisRaporu&) = delete;
-    // The reports window gives the grid its columns once, at its first showing.
-    friend class TFormAyrintiliGecisRaporu;
-
-    // Lists the report into the grid. On an error the grid is left with its two empty
-    // rows, Rows is empty, and the error passes on. Nothing happens while another report
-    // pass runs.
-    void Raporla();
+    // Markers: 1 blank separator row, 2 organisation header, 3 person or door header,
+    // 4 organisation total, 5 person or door total, 6 grand total.
+    void Raporla() override;
     // The listed rows as report lines of the control, then its modal preview. Nothing
     // without rows or while another pass runs.
     void Rapor_Onizleme(TPrinterReportControl& RptControl, QProgressBar* ProgressBar, QWidget* ProgressLabel);
     // The listed rows on a new sheet of the shared spreadsheet, then shown. Nothing
     // without rows or while another pass runs.
     void Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* ProgressLabel);
-
-    std::unique_ptr<TReportFilter> Filter;
-    TTarnGrid* Grid;
-    int64_t Border_Color;
-    TDrawGrid::TDrawCellEvent Grid_Draw;
-    const QString Marker_1 = QStringLiteral("1"); // blank separator row
-    const QString Marker_2 = QStringLiteral("2"); // organisation header
-    const QString Marker_3 = QStringLiteral("3"); // person or door header
-    const QString Marker_4 = QStringLiteral("4"); // organisation total
-    const QString Marker_5 = QStringLiteral("5"); // person or door total
-    const QString Marker_6 = QStringLiteral("6"); // grand total
 
     const std::vector<TRow>& Rows() const { return FRows; }
     TKirilim Kirilim() const { return FKirilim; }
@@ -123,11 +93,11 @@ protected:
                        const QString& Caption, int Type);
 
 private:
-    void Rapor_Sutunlari();
+    void Rapor_Sutunlari() override;
     void Sorgu_Hazirla(TADOQuery& Query);
     void Sorgu_Olustur();
     void Grid_Doldur();
-    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
+    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) override;
     std::vector<int> Shown_Columns() const;
 
     TKirilim FKirilim;

@@ -24,20 +24,9 @@ const QString Persons_Where = QStringLiteral("WHERE (Group_Type IN (2, 3)) AND (
 TKisiListesiRaporu::TKisiListesiRaporu(TTarnGrid* AGrid, int64_t ABorder_Color, const QString& Section,
                                        const QString& Caption, int Type, std::vector<TKolon> Kolonlar,
                                        bool Sifir_Kart_Bos)
-    : Filter(std::make_unique<TReportFilter>(Section, Caption, Type)), Grid(AGrid), Border_Color(ABorder_Color),
+    : TReportBase(AGrid, ABorder_Color, Section, Caption, Type),
       FKolonlar(std::move(Kolonlar)), FSifir_Kart_Bos(Sifir_Kart_Bos)
 {
-    Filter->Ayarlari_Oku(false);
-    Grid_Draw = [this](QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) {
-        Rapor_Grid_Ciz(Sender, ACol, ARow, Rect, State);
-    };
-}
-
-TKisiListesiRaporu::~TKisiListesiRaporu()
-{
-    // The grid outlives the report: it must not call back into a freed object.
-    if (Grid)
-        Grid->OnGridDrawCaptionCell = nullptr;
 }
 
 std::vector<TKisiListesiRaporu::TKolon> TKisiListesiRaporu::Shown_Columns() const

@@ -8,7 +8,7 @@
 // and export walk Rows.
 
 #include "platform/TDrawGrid.h"
-#include "reports/TReportFilter.h"
+#include "reports/TReportBase.h"
 #include "reports/TReportScheme.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ class TADOQuery;
 class TPrinterReportControl;
 class TTarnGrid;
 
-class TKisiListesiRaporu
+class TKisiListesiRaporu : public TReportBase
 {
 public:
     // One listed person.
@@ -51,31 +51,14 @@ public:
     };
     static constexpr int Ad_Soyad = -1;
 
-    virtual ~TKisiListesiRaporu();
-    TKisiListesiRaporu(const TKisiListesiRaporu&) = delete;
-    TKisiListesiRaporu& operator=(const TKisiListesiRaporu&) = delete;
-    // The reports window gives the grid its columns once, at its first showing.
-    friend class TFormAyrintiliGecisRaporu;
-
-    // Lists the report into the grid. On an error the grid is left with its two empty
-    // rows, Rows is empty, and the error passes on. Nothing happens while another report
-    // pass runs.
-    void Raporla();
+    // Markers: 1 blank separator row, 2 organisation header, 3 total, 4 grand total.
+    void Raporla() override;
     // The listed rows as report lines of the control, then its modal preview. Nothing
     // without rows or while another pass runs.
     void Rapor_Onizleme(TPrinterReportControl& RptControl, QProgressBar* ProgressBar, QWidget* ProgressLabel);
     // The listed rows on a new sheet of the shared spreadsheet, then shown. Nothing
     // without rows or while another pass runs.
     void Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* ProgressLabel);
-
-    std::unique_ptr<TReportFilter> Filter;
-    TTarnGrid* Grid;
-    int64_t Border_Color;
-    TDrawGrid::TDrawCellEvent Grid_Draw;
-    const QString Marker_1 = QStringLiteral("1"); // blank separator row
-    const QString Marker_2 = QStringLiteral("2"); // organisation header
-    const QString Marker_3 = QStringLiteral("3"); // total
-    const QString Marker_4 = QStringLiteral("4"); // grand total
 
     const std::vector<TRow>& Rows() const { return FRows; }
     // The statement of the current filter (conditions checked) with its parameters.
@@ -86,10 +69,10 @@ protected:
                        int Type, std::vector<TKolon> Kolonlar, bool Sifir_Kart_Bos);
 
 private:
-    void Rapor_Sutunlari();
+    void Rapor_Sutunlari() override;
     void Sorgu_Olustur();
     void Grid_Doldur();
-    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
+    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) override;
     // The shown columns, in their order.
     std::vector<TKolon> Shown_Columns() const;
     // Column C's value on a row; the print puts two blanks before every text and card.

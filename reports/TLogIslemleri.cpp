@@ -15,20 +15,8 @@
 #include "reports/TReportScheme.h"
 
 TLogIslemleri::TLogIslemleri(TTarnGrid* AGrid, int64_t ABorder_Color)
-    : Filter(std::make_unique<TReportFilter>(QStringLiteral("Log_Islemleri_Raporu"), QStringLiteral("Log İşlemleri"),
-                                             8)),
-      Grid(AGrid), Border_Color(ABorder_Color)
+    : TReportBase(AGrid, ABorder_Color, QStringLiteral("Log_Islemleri_Raporu"), QStringLiteral("Log İşlemleri"), 8)
 {
-    Filter->Ayarlari_Oku(false);
-    Grid_Draw = [this](QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) {
-        Rapor_Grid_Ciz(Sender, ACol, ARow, Rect, State);
-    };
-}
-
-TLogIslemleri::~TLogIslemleri()
-{
-    if (Grid)
-        Grid->OnGridDrawCaptionCell = nullptr;
 }
 
 void TLogIslemleri::Rapor_Sutunlari()

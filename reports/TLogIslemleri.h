@@ -7,7 +7,7 @@
 #include "core/TList.h"
 #include "model/TLogs.h"
 #include "platform/TDrawGrid.h"
-#include "reports/TReportFilter.h"
+#include "reports/TReportBase.h"
 
 #include <QString>
 #include <cstdint>
@@ -25,40 +25,26 @@ class TReportLogList : public TList<TLogs::TLog>
 {
 };
 
-class TLogIslemleri
+class TLogIslemleri : public TReportBase
 {
 public:
     TLogIslemleri(TTarnGrid* Grid, int64_t Border_Color);
-    ~TLogIslemleri();
-    TLogIslemleri(const TLogIslemleri&) = delete;
-    TLogIslemleri& operator=(const TLogIslemleri&) = delete;
-    // The reports window gives the grid its columns once, at its first showing.
-    friend class TFormAyrintiliGecisRaporu;
-
     // Lists the period into the grid: the number of records is shown in a message box
     // before the grid fills (also when it is 0). On an error the grid is left with its
     // two empty rows and no records, and the error passes on.
-    void Raporla();
+    void Raporla() override;
     // Nothing to print or export.
     void Rapor_Onizleme(TPrinterReportControl*, QProgressBar*, QLabel*) {}
     void Rapor_Excele_Aktar(QProgressBar*, QLabel*) {}
 
-    std::unique_ptr<TReportFilter> Filter;
-    TTarnGrid* Grid;
-    int64_t Border_Color;
-    TDrawGrid::TDrawCellEvent Grid_Draw;
     TReportLogList Log_List;
-    const QString Marker_1 = QStringLiteral("1");
-    const QString Marker_2 = QStringLiteral("2");
-    const QString Marker_3 = QStringLiteral("3");
-    const QString Marker_4 = QStringLiteral("4");
 
     // The statement of the current filter (the operator's door list checked).
     void Sorgu_Olustur(TADOQuery& Query) const;
 
 private:
-    void Rapor_Sutunlari();
+    void Rapor_Sutunlari() override;
     void Loglari_Oku(TADOQueryRS& Query);
     void Grid_Doldur();
-    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
+    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) override;
 };

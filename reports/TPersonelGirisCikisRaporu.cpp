@@ -17,21 +17,9 @@ const QString kPersonWhere = QStringLiteral("WHERE (Group_Type IN (2, 3)) AND (D
 } // namespace
 
 TPersonelGirisCikisRaporu::TPersonelGirisCikisRaporu(TTarnGrid* AGrid, int64_t ABorder_Color)
-    : Filter(std::make_unique<TReportFilter>(QStringLiteral("Personel_Giris_Cikis_Raporu"),
-                                             QStringLiteral("Personel Giriş-Çıkış Raporu"), 7)),
-      Grid(AGrid), Border_Color(ABorder_Color)
+    : TReportBase(AGrid, ABorder_Color, QStringLiteral("Personel_Giris_Cikis_Raporu"),
+                  QStringLiteral("Personel Giriş-Çıkış Raporu"), 7)
 {
-    Filter->Ayarlari_Oku(false);
-    Grid_Draw = [this](QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) {
-        Rapor_Grid_Ciz(Sender, ACol, ARow, Rect, State);
-    };
-}
-
-TPersonelGirisCikisRaporu::~TPersonelGirisCikisRaporu()
-{
-    // The grid outlives the report: it must not call back into a freed object.
-    if (Grid)
-        Grid->OnGridDrawCaptionCell = nullptr;
 }
 
 void TPersonelGirisCikisRaporu::Rapor_Sutunlari()

@@ -10,7 +10,7 @@
 
 #include "platform/TDrawGrid.h"
 #include "reports/TGirisCikis.h"
-#include "reports/TReportFilter.h"
+#include "reports/TReportBase.h"
 #include "reports/TReportPersonInputOutput.h"
 
 #include <QString>
@@ -23,42 +23,28 @@ class TADOQuery;
 class TPrinterReportControl;
 class TTarnGrid;
 
-class TPersonelGirisCikisRaporu
+class TPersonelGirisCikisRaporu : public TReportBase
 {
 public:
     TPersonelGirisCikisRaporu(TTarnGrid* Grid, int64_t Border_Color);
-    ~TPersonelGirisCikisRaporu();
-    TPersonelGirisCikisRaporu(const TPersonelGirisCikisRaporu&) = delete;
-    TPersonelGirisCikisRaporu& operator=(const TPersonelGirisCikisRaporu&) = delete;
-    // The reports window gives the grid its columns once, at its first showing.
-    friend class TFormAyrintiliGecisRaporu;
 
-    // Lists the report into the grid. On an error the grid is left with its two empty
-    // rows and no persons, and the error passes on. Nothing happens while another report
-    // pass runs.
-    void Raporla();
+    // Markers: 1 blank separator row, 2 organisation header, 3 person total, 4 grand
+    // total (not written here).
+    void Raporla() override;
     // Print preview and spreadsheet export of the last listing; nothing when it attached
     // no passage or another report pass runs.
     void Rapor_Onizleme(TPrinterReportControl* Rpt, QProgressBar* Bar, QLabel* Label);
     void Rapor_Excele_Aktar(QProgressBar* Bar, QLabel* Label);
 
-    std::unique_ptr<TReportFilter> Filter;
-    TTarnGrid* Grid;
-    int64_t Border_Color;
-    TDrawGrid::TDrawCellEvent Grid_Draw;
     TReportPersonInputOutput Person_List;
-    const QString Marker_1 = QStringLiteral("1"); // blank separator row
-    const QString Marker_2 = QStringLiteral("2"); // organisation header
-    const QString Marker_3 = QStringLiteral("3"); // person total
-    const QString Marker_4 = QStringLiteral("4"); // grand total (not written here)
 
     // The statements of the current filter (conditions checked), for tests and benchmarks.
     void Personel_Sorgusu(TADOQuery& Query) const;
     void Log_Sorgusu(TADOQuery& Query) const;
 
 private:
-    void Rapor_Sutunlari();
+    void Rapor_Sutunlari() override;
     void Sorgu_Olustur(TADOQuery& Query) const;
     void Grid_Doldur();
-    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State);
+    void Rapor_Grid_Ciz(QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) override;
 };

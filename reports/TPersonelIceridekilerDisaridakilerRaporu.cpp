@@ -17,44 +17,9 @@ const QString kPersonWhere =
 
 TPersonelIceridekilerDisaridakilerRaporu::TPersonelIceridekilerDisaridakilerRaporu(TTarnGrid* AGrid,
                                                                                    int64_t ABorder_Color)
-    : Filter(std::make_unique<TReportFilter>(QStringLiteral("Personel_Iceridekiler_Disaridakiler_Raporu"),
-                                             QStringLiteral("İçeridekiler-Dışarıdakiler Raporu"), 9)),
-      Grid(AGrid), Border_Color(ABorder_Color)
+    : TReportBase(AGrid, ABorder_Color, QStringLiteral("Personel_Iceridekiler_Disaridakiler_Raporu"),
+                  QStringLiteral("İçeridekiler-Dışarıdakiler Raporu"), 9)
 {
-    Filter->Ayarlari_Oku(false);
-    Grid_Draw = [this](QObject* Sender, int ACol, int ARow, QRect Rect, TDrawGrid::TGridDrawState State) {
-        Rapor_Grid_Ciz(Sender, ACol, ARow, Rect, State);
-    };
-}
-
-TPersonelIceridekilerDisaridakilerRaporu::~TPersonelIceridekilerDisaridakilerRaporu()
-{
-    if (Grid)
-        Grid->OnGridDrawCaptionCell = nullptr;
-}
-
-QString TPersonelIceridekilerDisaridakilerRaporu::Baslik(int Status)
-{
-    return Status == 0 ? QStringLiteral("İÇERİDEKİLER RAPORU") : QStringLiteral("DIŞARIDAKİLER RAPORU");
-}
-
-const TReportPerson::TPersonLog* TPersonelIceridekilerDisaridakilerRaporu::Son_Gecis_Sec(const TReportPerson& Person,
-                                                                                         int Status)
-{
-    // The latest in time; of passages of the same second the one added last.
-    const TReportPerson::TPersonLog* last = nullptr;
-    for (int64_t i = 0; i < Person.Logs.Count(); ++i) {
-        const TReportPerson::TPersonLog* log = Person.Logs.Get_Item(i);
-        if (!last || log->Indeks >= last->Indeks)
-            last = log;
-    }
-    if (!last)
-        return nullptr;
-    if (Status == 0)
-        return last->Direction == 1 ? last : nullptr;
-    if (Status == 1)
-        return last->Direction == 2 ? last : nullptr;
-    return last;
 }
 
 void TPersonelIceridekilerDisaridakilerRaporu::Rapor_Sutunlari()

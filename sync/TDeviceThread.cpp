@@ -2,7 +2,7 @@
 
 #include "core/TMainThread.h"
 #include "core/TThreadSanitizer.h"
-#include "sync/TDeviceThreads.h"
+#include "sync/TDeviceThreadOwner.h"
 #include "sync/TDeviceWait.h"
 
 TDeviceThread::TDeviceThread(bool CreateSuspended, int64_t Key, TBeforeEvent OnBefore, TAfterEvent OnAfter,
@@ -22,7 +22,7 @@ TDeviceThread::~TDeviceThread()
 {
     // Freed on the main thread once the loop has ended (the end reaches it as an event).
     PORTAVO_TSAN_ACQUIRE(this);
-    if (TDeviceThreads* registry = FRegistry.load())
+    if (TDeviceThreadOwner* registry = FRegistry.load())
         registry->Forget(this);
     TDeviceWait::Raise();
 }

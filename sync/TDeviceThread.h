@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <functional>
 
-class TDeviceThreads;
+class TDeviceThreadOwner;
 
 class TDeviceThread : public QThread
 {
@@ -85,5 +85,5 @@ private:
     bool FSkip = false;
     std::atomic<bool> FStarted{false};
     // The registry that made it; cleared when the registry goes first.
-    std::atomic<TDeviceThreads*> FRegistry{nullptr};
+    std::atomic<TDeviceThreadOwner*> FRegistry{nullptr};
 };

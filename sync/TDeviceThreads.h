@@ -8,12 +8,13 @@
 // served meanwhile); waits on other threads sleep.
 
 #include "sync/TDeviceThread.h"
+#include "sync/TDeviceThreadOwner.h"
 
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-class TDeviceThreads
+class TDeviceThreads : public TDeviceThreadOwner
 {
 public:
     using TThreads = std::vector<TDeviceThread*>;
@@ -47,9 +48,7 @@ public:
     bool Shutdown(int64_t TimeOut);
 
 private:
-    friend class TDeviceThread;
-    // A worker being freed.
-    void Forget(TDeviceThread* Thread);
+    void Forget(TDeviceThread* Thread) override;
     bool Alive_Locked(TDeviceThread* Thread) const;
 
     std::mutex FLock;
