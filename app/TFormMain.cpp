@@ -361,14 +361,21 @@ TWexoListMenu* TFormMain::Menu_Of(TPageKind Kind) const
     }
 }
 
-bool TFormMain::Page_Allowed(TPageKind Kind) const
+bool TFormMain::Operator_May(const std::function<bool(const TProgramUser::TUserInfo&)>& Check) const
 {
     if (!MainClass)
         return false;
     const TProgramUser& op = MainClass->Operator();
-    if (op.Is_Admin())
-        return true;
-    const TProgramUser::TUserInfo& r = op.UserInfo();
+    return op.Is_Admin() || Check(op.UserInfo());
+}
+
+bool TFormMain::Page_Allowed(TPageKind Kind) const
+{
+    return Operator_May([Kind](const TProgramUser::TUserInfo& r) { return Page_Right(Kind, r); });
+}
+
+bool TFormMain::Page_Right(TPageKind Kind, const TProgramUser::TUserInfo& r)
+{
     const bool D = r.Tanimlamalar && (r.Cihaz_Tanimlari || r.Kapi_Degisiklik || r.Gecis_Grubu_Degisiklik);
     const bool M = r.Monitor && r.Monitor_Izleyebilir;
     switch (Kind) {
@@ -808,13 +815,7 @@ bool TFormMain::Busy()
 
 bool TFormMain::DB_Command_Allowed(bool TProgramUser::TUserInfo::*Right) const
 {
-    if (!MainClass)
-        return false;
-    const TProgramUser& op = MainClass->Operator();
-    if (op.Is_Admin())
-        return true;
-    const TProgramUser::TUserInfo& r = op.UserInfo();
-    return Right && r.DBSettings && r.*Right;
+    return Operator_May([Right](const TProgramUser::TUserInfo& r) { return Right && r.DBSettings && r.*Right; });
 }
 
 bool TFormMain::Refused(bool Allowed)

@@ -225,6 +225,10 @@ private:
     // Whether the logged-in operator may run a database command: an administrator always,
     // another operator with the database switch and the command's own (null: none may).
     bool DB_Command_Allowed(bool TProgramUser::TUserInfo::*Right) const;
+    // Nobody logged in may do nothing, the administrator everything, another operator what
+    // Check finds in his rights.
+    bool Operator_May(const std::function<bool(const TProgramUser::TUserInfo&)>& Check) const;
+    static bool Page_Right(TPageKind Kind, const TProgramUser::TUserInfo& r);
     // A command the operator may not run is refused with the warning; True when refused.
     bool Refused(bool Allowed);
 

@@ -34,6 +34,18 @@ using TUserInfo = TProgramUser::TUserInfo;
 #include <QToolButton>
 
 
+// Puts back the dialog runners a test replaced.
+struct TRunnersRestored
+{
+    std::function<int(TFormSQLConfig&)> Runner = TFormSQLConfig::ModalRunner();
+    ~TRunnersRestored()
+    {
+        TFormSQLConfig::ModalRunner() = Runner;
+        TFormBackupDelete::Is_DB_Monitoring() = nullptr;
+        TModalRunner::Hook() = nullptr;
+    }
+};
+
 class TFormMainTest : public TStationFixture
 {
 protected:
@@ -302,17 +314,7 @@ TEST_P(TFormMainTest, DatabaseCommandsCloseTheWindowOnlyForNewSettings)
     TFormMain& F = MakeForm(false);
     F.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
-    const auto oldRunner = TFormSQLConfig::ModalRunner();
-    struct TRestore
-    {
-        std::function<int(TFormSQLConfig&)> Runner;
-        ~TRestore()
-        {
-            TFormSQLConfig::ModalRunner() = Runner;
-            TFormBackupDelete::Is_DB_Monitoring() = nullptr;
-            TModalRunner::Hook() = nullptr;
-        }
-    } restore{oldRunner};
+    TRunnersRestored restore;
     QStringList dialogs;
     TModalRunner::Hook() = [&](QDialog& d) {
         dialogs << (dynamic_cast<TFormBackupDelete*>(&d) ? "delete" : "other");
@@ -381,16 +383,7 @@ TEST_P(TFormMainTest, EveryDatabaseCommandChecksItsRightWhenItRuns)
         {"time service", &TFormMain::MenuItem_Time_ServiceClick, nullptr},
         {"operator accounts", &TFormMain::MenuItem_Program_UsersClick, nullptr},
     };
-    const auto oldRunner = TFormSQLConfig::ModalRunner();
-    struct TRestore
-    {
-        std::function<int(TFormSQLConfig&)> Runner;
-        ~TRestore()
-        {
-            TFormSQLConfig::ModalRunner() = Runner;
-            TModalRunner::Hook() = nullptr;
-        }
-    } restore{oldRunner};
+    TRunnersRestored restore;
     int opened = 0;
     TModalRunner::Hook() = [&](QDialog&) {
         ++opened;
@@ -536,7 +529,8 @@ TEST_P(TFormMainCommandsTest, PasswordChange)
         sink.Messages.clear();
         return DriveModal<TFormPasswordChange>([&] { F.MenuItem_Sifre_Degistir->trigger(); },
                                                [&](TFormPasswordChange& d) {
-                                                   QTest::qWait(5); // the name arrives by the timer
+                                                   // the name arrives by the timer
+                                                   EXPECT_TRUE(QTest::qWaitFor([&] { return !d.Edit_Yeni_Kullanici_Adi->text().isEmpty(); }, 5000));
                                                    EXPECT_EQ(d.Edit_Yeni_Sifre->text(), "");
                                                    EXPECT_EQ(d.Edit_Mevcut_Sifre->text(), "");
                                                    if (Name && d.Edit_Yeni_Kullanici_Adi->isEnabled()) {

@@ -11,9 +11,8 @@
 #include "panel/PanelProtocol.h"
 #include "sync/TSynchronizeCommand.h"
 #include "sync/TSynchronizeCycle.h"
-#include "tests/model/ModelDbTest.h"
+#include "tests/sync/LoopbackPanelTest.h"
 #include "tests/sync/SyncTestSupport.h"
-#include "tools/panel-sim/PanelSim.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -62,29 +61,22 @@ struct TStation
     TDeviceThread* Worker = nullptr;
 };
 
-class TLogCollectionTest : public ModelDbTest
+class TLogCollectionTest : public LoopbackPanelTest
 {
 protected:
     void SetUp() override
     {
-        DbFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        LoopbackPanelTest::SetUp();
+        if (!Ready())
             return;
-        Sim = std::make_unique<PanelSim>(1002);
-        ASSERT_TRUE(Sim->ListenTcp());
         Station = std::make_unique<TStation>(DB());
-        Device.Device_Name = "Panel";
-        Device.IP_Addr = "127.0.0.1";
-        Device.Port = Sim->TcpPort();
-        Device.Device_Num = 1;
         ASSERT_TRUE(Station->Devices.Save_Device(Device));
     }
 
     void TearDown() override
     {
         Station.reset();
-        Sim.reset();
-        DbFixture::TearDown();
+        LoopbackPanelTest::TearDown();
     }
 
     // Records numbered From .. From + N - 1 in their registration number, each its own second.
@@ -148,9 +140,7 @@ protected:
         return p;
     }
 
-    std::unique_ptr<PanelSim> Sim;
     std::unique_ptr<TStation> Station;
-    TDevice Device;
     int Seeded = 0;
 };
 

@@ -9,9 +9,8 @@
 #include "panel/TPHaberlesme.h"
 #include "sync/TSynchronizeCommand.h"
 #include "sync/TSynchronizeCycle.h"
-#include "tests/model/ModelDbTest.h"
+#include "tests/sync/LoopbackPanelTest.h"
 #include "tests/sync/SyncTestSupport.h"
-#include "tools/panel-sim/PanelSim.h"
 
 #include <QSet>
 
@@ -90,26 +89,20 @@ TEST(TSynchronizeCycleBytes, MonitoringAndRelayCommandsInTheirBytes)
 //     R1 (region 1)   D1 reader 1, D2 reader 2 (this panel); D9 reader 1 of another panel
 //     R2 (region 2)   D3 reader 3
 //     R3 (region 3)   no door
-class TSynchronizeCycleTest : public ModelDbTest
+class TSynchronizeCycleTest : public LoopbackPanelTest
 {
 protected:
     void SetUp() override
     {
-        DbFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        LoopbackPanelTest::SetUp();
+        if (!Ready())
             return;
-        Sim = std::make_unique<PanelSim>(1002);
-        ASSERT_TRUE(Sim->ListenTcp());
         Devices = std::make_unique<TDevicesMan>(&DB());
         Doors = std::make_unique<TDoors>(&DB());
         Groups = std::make_unique<TAccessGroups>(&DB());
         Persons = std::make_unique<TPersoneller>(&DB());
         TSynchronizeCycle::Register({&DB(), Devices.get(), Doors.get(), Groups.get(), Persons.get()});
 
-        Device.Device_Name = "Panel";
-        Device.IP_Addr = "127.0.0.1";
-        Device.Port = Sim->TcpPort();
-        Device.Device_Num = 1;
         ASSERT_TRUE(Devices->Save_Device(Device));
         Other.Device_Name = "Other";
         ASSERT_TRUE(Devices->Save_Device(Other));
@@ -135,8 +128,7 @@ protected:
         Groups.reset();
         Doors.reset();
         Devices.reset();
-        Sim.reset();
-        DbFixture::TearDown();
+        LoopbackPanelTest::TearDown();
     }
 
     TDoor* Add(TDoor* Parent, uint8_t Type, const QString& Name, int64_t Device_Code = 0, int Reader = 1)
@@ -167,12 +159,10 @@ protected:
 
     TDeviceThreads Registry;
     TDeviceThread* Worker = nullptr;
-    std::unique_ptr<PanelSim> Sim;
     std::unique_ptr<TDevicesMan> Devices;
     std::unique_ptr<TDoors> Doors;
     std::unique_ptr<TAccessGroups> Groups;
     std::unique_ptr<TPersoneller> Persons;
-    TDevice Device;
     TDevice Other;
     TDoor *Plan = nullptr, *R1 = nullptr, *R2 = nullptr, *R3 = nullptr, *D1 = nullptr, *D2 = nullptr, *D3 = nullptr;
 };
