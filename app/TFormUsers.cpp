@@ -7,6 +7,7 @@
 #include "core/tarnEkran.h"
 #include "core/tarnStr.h"
 #include "model/TModalRunner.h"
+#include "model/TPasswordRule.h"
 #include "model/TProgramUser.h"
 #include "platform/TMessageSink.h"
 
@@ -39,11 +40,6 @@ QString Warning_Caption() { return QStringLiteral("Uyarı"); }
 void Error(QWidget* Owner, const QString& Text)
 {
     TMessageSink::Current().Message(Owner, Text, Warning_Caption(), MB_ICONERROR);
-}
-
-QString Short_Password_Text()
-{
-    return QStringLiteral("Şifre en az %1 karakter olmalı!").arg(TProgramUser::MinPasswordLength);
 }
 
 QString Exists_Text(const QString& Name)
@@ -419,10 +415,13 @@ bool TFormUsers::Save_If_Changed(int Row)
     try {
         TProgramUser* u = Selected_User(Row);
         // a new password too short is not taken; the rest of the account is
-        if (u && !u->User_Password.isEmpty() && u->User_Password.size() < TProgramUser::MinPasswordLength) {
+        const QString problem = u && !u->User_Password.isEmpty()
+                                    ? Password_Problem(u->User_Password, u->User_Password)
+                                    : QString();
+        if (!problem.isEmpty()) {
             u->User_Password.clear();
             Edit_User_Password->clear();
-            Error(this, Short_Password_Text());
+            Error(this, problem);
         }
         saved = u && u->Save();
     } catch (...) {
@@ -460,10 +459,8 @@ void TFormUsers::Btn_AddClick()
         // no account without a password: one that could never log in is not stored
         if (FOperator.User_Name_Exists(name)) {
             Error(this, Exists_Text(name));
-        } else if (password.size() < TProgramUser::MinPasswordLength) {
-            Error(this, Short_Password_Text());
-        } else if (password != again) {
-            Error(this, QStringLiteral("Şifreler aynı değil!"));
+        } else if (const QString problem = Password_Problem(password, again); !problem.isEmpty()) {
+            Error(this, problem);
         } else {
             auto u = std::make_unique<TProgramUser>(FOperator.Database());
             u->User_Name = name;

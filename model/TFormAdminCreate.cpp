@@ -1,4 +1,5 @@
 #include "model/TFormAdminCreate.h"
+#include "model/TPasswordRule.h"
 
 #include "core/tarnStr.h"
 #include "platform/TMessageSink.h"
@@ -79,11 +80,7 @@ QString TFormAdminCreate::Entry_Problem() const
     const QString password = tarnStr::Trim(Edit_Sifre->text());
     if (name.isEmpty() || password.isEmpty())
         return QStringLiteral("Kullanıcı adı ve şifre boş olamaz!");
-    if (password.size() < MinPasswordLength)
-        return QStringLiteral("Şifre en az %1 karakter olmalı!").arg(MinPasswordLength);
-    if (password != tarnStr::Trim(Edit_Sifre_Tekrar->text()))
-        return QStringLiteral("Şifreler aynı değil!");
-    return QString();
+    return Password_Problem(password, tarnStr::Trim(Edit_Sifre_Tekrar->text()));
 }
 
 void TFormAdminCreate::done(int Result)

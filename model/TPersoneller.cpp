@@ -1,4 +1,5 @@
 #include "model/TPersoneller.h"
+#include "model/TPersonellerEntrySkip.h"
 
 #include "controls/TTreeNodes.h"
 #include "core/TGraphic.h"
@@ -1033,20 +1034,25 @@ void TPersoneller::Person_To_Device_User(const TPersonel& Node, int64_t Card,
     for (const TAccessGroups::TAccessGroup* door : (*it)->Children) {
         if (!door || door->Reader_Num < 1 || door->Reader_Num > TUserLib::TUserReaders::Count())
             continue;
-        TUserLib::TUserReader& r = u->Readers.Reader(door->Reader_Num);
-        // An entry that cannot be read leaves its reader as it was and the rest of the
-        // list goes to the panel.
-        const TUserLib::TUserReader before = r;
-        try {
-            Door_Entry_To_Reader(Node, *door, r);
-        } catch (...) {
-            r = before;
-            if (Skipped) {
-                const QString name = tarnStr::Trim(Node.Ad + " " + Node.Soyad);
-                const QString shown = name.isEmpty() ? tarnStr::Trim(Node.Display_Name) : name;
-                if (!Skipped->contains(shown))
-                    Skipped->append(shown);
-            }
+        // the rest of the list goes to the panel whatever this entry holds
+        Entry_To_Reader_Or_Skip(Node, u->Readers.Reader(door->Reader_Num), Skipped,
+                                [&](TUserLib::TUserReader& r) { Door_Entry_To_Reader(Node, *door, r); });
+    }
+}
+
+void Entry_To_Reader_Or_Skip(const TPersoneller::TPersonel& Node, TPDeviceLib::TUserLib::TUserReader& Reader,
+                             QStringList* Skipped, const std::function<void(TPDeviceLib::TUserLib::TUserReader&)>& Fill)
+{
+    const TUserLib::TUserReader before = Reader;
+    try {
+        Fill(Reader);
+    } catch (...) {
+        Reader = before;
+        if (Skipped) {
+            const QString name = tarnStr::Trim(Node.Ad + " " + Node.Soyad);
+            const QString shown = name.isEmpty() ? tarnStr::Trim(Node.Display_Name) : name;
+            if (!Skipped->contains(shown))
+                Skipped->append(shown);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "model/TProgramUser.h"
+#include "model/TPasswordRule.h"
 
 #include "controls/TTarnGrid.h"
 #include "core/Ansi.h"
@@ -412,4 +413,13 @@ bool TProgramUser::Login()
         TMessageSink::Current().Message(nullptr, Invalid_Login_Text(), QStringLiteral("Uyarı"), MB_ICONWARNING);
     }
     return result;
+}
+
+QString Password_Problem(const QString& Password, const QString& Again)
+{
+    if (Password.size() < TProgramUser::MinPasswordLength)
+        return QStringLiteral("Şifre en az %1 karakter olmalı!").arg(TProgramUser::MinPasswordLength);
+    if (Password != Again)
+        return QStringLiteral("Şifreler aynı değil!");
+    return QString();
 }

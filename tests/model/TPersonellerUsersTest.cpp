@@ -1,8 +1,10 @@
 #include "core/tarnZaman.h"
 #include "model/TPersoneller.h"
+#include "model/TPersonellerEntrySkip.h"
 #include "tests/model/ModelDbTest.h"
 
 #include <QThread>
+#include <stdexcept>
 
 using TNode = TPersoneller::TPersonel;
 using TUserLib = TPDeviceLib::TUserLib;
@@ -340,6 +342,35 @@ TEST_P(TPersonellerUsersTest, VehicleCardsCarryCapacityAndTheOtherCards)
     EXPECT_EQ(u->PGM_Info.UserList, (TUserLib::TPGMUsers{11, 13, 0, 0, 0}));
     EXPECT_EQ(User(11)->PGM_Info.UserList, (TUserLib::TPGMUsers{12, 13, 0, 0, 0}));
     EXPECT_FALSE(u->Readers.Reader(2).Status.Disable);
+}
+
+// The rest of a panel's list is written whatever one entry holds: an entry that cannot be
+// read leaves its reader untouched and its person named once for the status text.
+TEST(TPersonellerEntrySkip, AnUnreadableEntryLeavesItsReaderAndNamesItsPersonOnce)
+{
+    TNode gul, unnamed;
+    gul.Ad = "Gül";
+    gul.Soyad = "Ak";
+    unnamed.Display_Name = " Kapı Görevlisi ";
+    const auto unreadable = [](TUserLib::TUserReader& r) {
+        r.Access_Group = 99; // half filled when it fails
+        r.Status.Admin = true;
+        throw std::runtime_error("unreadable");
+    };
+    TUserLib::TUserReader r;
+    r.Access_Group = 7;
+    const TUserLib::TUserReader before = r;
+    QStringList skipped;
+    for (const TNode* n : {&gul, &gul, &unnamed})
+        ASSERT_NO_THROW(Entry_To_Reader_Or_Skip(*n, r, &skipped, unreadable));
+    EXPECT_TRUE(r == before);
+    EXPECT_EQ(skipped, (QStringList{"Gül Ak", "Kapı Görevlisi"}));
+    ASSERT_NO_THROW(Entry_To_Reader_Or_Skip(gul, r, nullptr, unreadable));
+    EXPECT_TRUE(r == before);
+
+    Entry_To_Reader_Or_Skip(gul, r, &skipped, [](TUserLib::TUserReader& x) { x.Access_Group = 5; });
+    EXPECT_EQ(r.Access_Group, 5);
+    EXPECT_EQ(skipped.size(), 2);
 }
 
 PORTAVO_DB_TEST_SUITE(TPersonellerUsersTest);

@@ -5,6 +5,8 @@
 #include "tests/panel/PanelOnSim.h"
 #include "tests/panel/PanelTestUtil.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 using P = PanelProtocol;
 using A = TPDeviceLib::TAccessLib;
@@ -52,8 +54,11 @@ TEST(PanelRelayCommands, TriggerRelayPayloadFollowsTheVersion)
 TEST(PanelRelayCommands, TriggerRelayHeardRefusalFails)
 {
     Panel p(1002);
+    // The station waits only a moment for this reply: on a busy machine it takes tries
+    // until one answer comes back in time.
     bool heard = false;
-    for (int attempt = 0; attempt < 20 && !heard; ++attempt) {
+    const QDeadlineTimer deadline(120000);
+    for (int attempt = 0; !heard && !deadline.hasExpired(); ++attempt) {
         const bool ok = p.Lib.Trigger_Relay(Local, p.Port, 1, 17, true, 1000, 1000); // index 16: no such relay
         heard = p.Lib.ResponseCmd() == P::Reply_Bad_Payload;
         if (heard)
@@ -62,8 +67,7 @@ TEST(PanelRelayCommands, TriggerRelayHeardRefusalFails)
             EXPECT_TRUE(ok) << int(p.Lib.ResponseCmd()); // not heard in time: taken as done
         ASSERT_TRUE(p.Sim.WaitForReplies(2 * (attempt + 1)));
     }
-    if (!heard)
-        GTEST_SKIP() << "the panel never answered within the short wait";
+    EXPECT_TRUE(heard) << "the panel never answered within the short wait";
 }
 
 TEST(PanelRelayCommands, AllRelaysSwitchTogether)

@@ -58,6 +58,15 @@ std::vector<TWindow> Windows(const QByteArray& Day)
 
 } // namespace
 
+TEST(TSynchronizeCycleNote, SkippedPersonsAreNamedInTheStatusText)
+{
+    EXPECT_TRUE(TSynchronizeCycle::Skipped_Note({}).isEmpty());
+    const QString note = TSynchronizeCycle::Skipped_Note({"Gül Ak", "Kapı Görevlisi"});
+    EXPECT_EQ(note, " - Geçiş hakkı okunamayan kişiler atlandı: Gül Ak, Kapı Görevlisi");
+    EXPECT_EQ(TSynchronizeCycle::Skipped_Note_Of("Tamamlandı" + note), note.mid(3));
+    EXPECT_TRUE(TSynchronizeCycle::Skipped_Note_Of("Tamamlandı").isEmpty());
+}
+
 TEST(TSynchronizeCycleBytes, MonitoringAndRelayCommandsInTheirBytes)
 {
     TBytes monitoring{0x00, 0x01, 0x01};

@@ -7,12 +7,11 @@ namespace {
 using P = PanelProtocol;
 
 // Offsets in the kept record.
-enum : int {
-    kName = 0, kRelay = 30, kLedOk = 34, kGroup = 36, kParent = 38, kRate = 40, kRepeat = 42, kRelays = 44,
-    kInterlock = 46, kBlock = 48, kLed2 = 66, kWiegand = 68, kService = 76, kCounter = 77, kDoorOpen = 78, kExit = 79
-};
+constexpr int kName = 0, kRelay = 30, kLedOk = 34, kGroup = 36, kParent = 38, kRate = 40, kRepeat = 42,
+              kRelays = 44, kInterlock = 46, kBlock = 48, kLed2 = 66, kWiegand = 68, kService = 76, kCounter = 77,
+              kDoorOpen = 78, kExit = 79;
 // Inside the 18-byte block.
-enum : int { bForbidden = 0, bGdmEnable = 10, bGdmDuration = 11, bGdmInterlock = 13 };
+constexpr int bForbidden = 0, bGdmEnable = 10, bGdmDuration = 11, bGdmInterlock = 13;
 
 QByteArray Item(const QByteArray& bytes) { return QByteArray(1, char(bytes.size())) + bytes; }
 

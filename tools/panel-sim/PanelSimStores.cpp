@@ -437,14 +437,32 @@ void PanelSimStores::AddLog(const PanelSimLog& l)
     FLogs.push_back(l);
 }
 
-void PanelSimStores::SeedLogs(int n, int invalidEvery)
+void PanelSimStores::SeedLogs(int n, int invalidEvery, uint32_t firstSeconds, uint32_t stepSeconds)
 {
     std::lock_guard g(FLock);
     for (int i = 0; i < n; ++i) {
         const bool invalid = invalidEvery > 0 && (i + 1) % invalidEvery == 0;
         FLogs.push_back({invalid ? 0 : 0x100 + uint64_t(i % 500), uint8_t(i % 51), uint8_t(i % 4),
-                         700000000u + uint32_t(i), uint64_t(i)});
+                         firstSeconds + uint32_t(i) * stepSeconds, uint64_t(i)});
     }
+}
+
+PanelSimLog PanelSimStores::AddPassage(uint64_t card, uint8_t reader, uint8_t event, uint32_t seconds)
+{
+    std::lock_guard g(FLock);
+    uint64_t next = 0;
+    for (const PanelSimLog& l : FLogs)
+        next = std::max(next, l.Registration + 1);
+    FLogs.push_back({card, event, reader, seconds, next});
+    return FLogs.back();
+}
+
+uint32_t PanelSimStores::PanelSeconds(const QDateTime& wallClock)
+{
+    // the panel keeps local wall-clock time, so both ends are read as if in UTC
+    const QDateTime epoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime t(wallClock.date(), wallClock.time(), Qt::UTC);
+    return uint32_t(std::max<qint64>(0, epoch.secsTo(t)));
 }
 
 std::vector<PanelSimLog> PanelSimStores::Logs() const

@@ -2,6 +2,7 @@
 // The stand-in panel's tables: users, the log with its read pointer, relay programs and
 // group access zones, with the panel's own codecs for their records.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -71,9 +72,14 @@ public:
     int UserCount() const;
 
     void AddLog(const PanelSimLog& l);
-    // n entries; with invalidEvery above 0, every invalidEvery-th of them (the last of each
-    // run) carries card 0, which the station's validity test refuses.
-    void SeedLogs(int n, int invalidEvery = 0);
+    // n entries, timed from firstSeconds on, stepSeconds apart; with invalidEvery above 0,
+    // every invalidEvery-th of them (the last of each run) carries card 0, which the
+    // station's validity test refuses.
+    void SeedLogs(int n, int invalidEvery = 0, uint32_t firstSeconds = 700000000u, uint32_t stepSeconds = 1);
+    // Appends a passage numbered after the highest registration number kept; returns it.
+    PanelSimLog AddPassage(uint64_t card, uint8_t reader, uint8_t event, uint32_t seconds);
+    // A wall-clock time as the panel's clock counts it: seconds since 1 Jan 2000 00:00.
+    static uint32_t PanelSeconds(const QDateTime& wallClock);
     std::vector<PanelSimLog> Logs() const; // every entry kept, read or not
     int LogPointer() const;                // entries before it were read with deletion
     int WaitingLogs() const;

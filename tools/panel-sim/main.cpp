@@ -1,12 +1,17 @@
 // panel-sim: a stand-in door-controller panel for trying the station without hardware.
 #include "tools/panel-sim/PanelSim.h"
+#include "tools/panel-sim/PanelSimConsole.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -17,7 +22,11 @@ int main(int argc, char** argv)
         "Stand-in door-controller panel. Listens on TCP and/or serves a pseudo-terminal\n"
         "as a serial port, and answers every command the station sends (link, settings,\n"
         "relay, reader, sensor, access, capacity zone, user and log commands).\n"
-        "Every request is printed on standard output, one line each.");
+        "Every request is printed on standard output, one line each.\n"
+        "Lines on standard input are commands, answered on standard output:\n"
+        "  pass <card> [reader] [event]  a passage now (reader from 1, default 1;\n"
+        "                                event default 0: access granted)\n"
+        "  users                         how many users the panel holds");
     p.addHelpOption();
     QCommandLineOption tcp({"t", "tcp"}, "Listen on TCP port <port> (0 picks a free one).", "port");
     QCommandLineOption bind("bind", "Address to listen on, or any (default 127.0.0.1).", "address", "127.0.0.1");
@@ -37,7 +46,8 @@ int main(int argc, char** argv)
     QCommandLineOption factsLen("facts-length", "Cut the command-70 data block to <n> bytes.", "n");
     QCommandLineOption users("users", "Start with <n> users in the user table.", "n");
     QCommandLineOption logs("logs", "Start with <n> log records waiting, numbered 0 to n-1 in their\n"
-                                    "registration number.", "n");
+                                    "registration number, timed up to a minute apart in the last\n"
+                                    "hours of today.", "n");
     QCommandLineOption refuseOnce("refuse-once", "Refuse the first request of command <c>.", "c");
     QCommandLineOption late("late", "Answer the first request of command <c> only after <ms>.", "c:ms");
     QCommandLineOption cut("cut", "Send only the first half of the answer to the first request of\n"
@@ -64,7 +74,13 @@ int main(int argc, char** argv)
     if (p.isSet(password))
         sim.SetPassword(p.value(password));
     sim.Stores().SeedUsers(p.value(users).toInt(), sim.Facts());
-    sim.Stores().SeedLogs(p.value(logs).toInt());
+    if (const int n = p.value(logs).toInt(); n > 0) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const uint32_t end = PanelSimStores::PanelSeconds(now);
+        const uint32_t midnight = PanelSimStores::PanelSeconds(QDateTime(now.date(), QTime(0, 0)));
+        const uint32_t step = std::min<uint32_t>(60, (end - midnight) / uint32_t(n));
+        sim.Stores().SeedLogs(n, 0, end - step * uint32_t(n), step);
+    }
 
     PanelSimFaults f;
     f.Silent = p.isSet(silent);
@@ -117,6 +133,27 @@ int main(int argc, char** argv)
         }
         out << "serial " << sim.SerialPath() << Qt::endl;
     }
+
+    // Console commands, one a line. Run in the background of a terminal, a read gives an
+    // error instead of stopping the program; the console then just ends.
+    std::signal(SIGTTIN, SIG_IGN);
+    QByteArray typed;
+    QSocketNotifier console(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&console, &QSocketNotifier::activated, [&] {
+        char buf[512];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            console.setEnabled(false);
+            return;
+        }
+        typed.append(buf, n);
+        for (qsizetype end; (end = typed.indexOf('\n')) >= 0;) {
+            const QByteArray answer = PanelSimConsole(sim, typed.left(end));
+            typed.remove(0, end + 1);
+            if (!answer.isEmpty())
+                out << answer << Qt::endl;
+        }
+    });
 
     static volatile std::sig_atomic_t stop = 0;
     std::signal(SIGINT, [](int) { stop = 1; });

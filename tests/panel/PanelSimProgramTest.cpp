@@ -1,0 +1,69 @@
+// The stand-in panel program as a demo runs it: its console and its logs, read by the
+// panel library over TCP.
+#include "panel/TPDeviceLib.h"
+#include "core/tarnZaman.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+using L = TPDeviceLib::TLogLib;
+const QString Local = QStringLiteral("127.0.0.1");
+
+// The next output line that is not a request trace; empty when none came in time.
+QByteArray NextAnswer(QProcess& p)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        while (p.canReadLine()) {
+            const QByteArray line = p.readLine().trimmed();
+            if (!line.startsWith("request "))
+                return line;
+        }
+        p.waitForReadyRead(200);
+    }
+    return {};
+}
+}
+
+TEST(PanelSimProgram, SeedsTodayAndTakesPassagesWhileRunning)
+{
+    QProcess sim;
+    sim.start(QStringLiteral(PANEL_SIM_PROGRAM), {"--tcp", "0", "--users", "3", "--logs", "4"});
+    ASSERT_TRUE(sim.waitForStarted());
+    const QList<QByteArray> listening = NextAnswer(sim).split(' ');
+    ASSERT_EQ(listening.size(), 3);
+    ASSERT_EQ(listening[0], "tcp");
+    const uint16_t port = uint16_t(listening[2].toUInt());
+
+    sim.write("users\n");
+    EXPECT_EQ(NextAnswer(sim), "users 3");
+
+    TPDeviceLib lib;
+    L::TLogs logs;
+    ASSERT_TRUE(lib.Read_Logs(Local, port, 1, true, &logs, true, -1));
+    ASSERT_EQ(logs.Count(), 4);
+    for (int i = 0; i < logs.Count(); ++i) {
+        const double age = tarnZaman::Now() - logs[i]->Time; // in days
+        EXPECT_GE(age, 0.0) << i;
+        EXPECT_LT(age, 1.0) << i;
+    }
+
+    sim.write("pass 4660 2\n");
+    EXPECT_TRUE(NextAnswer(sim).startsWith("log 4 card=4660 reader=2 event=0"));
+    sim.write("pass 4660 99\n");
+    EXPECT_TRUE(NextAnswer(sim).startsWith("error:"));
+    ASSERT_TRUE(lib.Read_Logs(Local, port, 1, true, &logs, true, -1));
+    ASSERT_EQ(logs.Count(), 1);
+    const L::TLog& l = *logs[0];
+    EXPECT_EQ(l.Card_Info, 4660u);
+    EXPECT_EQ(l.Reader, 2);
+    EXPECT_EQ(l.Log_Event, L::pleAccessSuccessful);
+    EXPECT_EQ(l.Registration_Number, 4);
+    EXPECT_LT(std::abs(tarnZaman::Now() - l.Time), 120.0 / 86400);
+
+    sim.closeWriteChannel();
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(30000));
+}
