@@ -149,14 +149,24 @@ TDoors::TDoor* addDoor(TDoors& Doors, TDoors::TDoor* Parent, uint8_t Type, const
     return n;
 }
 
-void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
+// The engine's database without passages, doors or devices; null when it cannot be used.
+TBenchDatabase* emptied(benchmark::State& state, TDBDialect::TEngine engine)
 {
     TBenchDatabase& b = database(engine);
     if (!b.Usable(state))
-        return;
+        return nullptr;
     b.Exec("DELETE FROM Logs");
     b.Exec("DELETE FROM Doors");
     b.Exec("DELETE FROM Devices");
+    return &b;
+}
+
+void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TBenchDatabase* emptiedDb = emptied(state, engine);
+    if (!emptiedDb)
+        return;
+    TBenchDatabase& b = *emptiedDb;
     TModel model(*b.Db);
     TDoors::TDoor* region =
         addDoor(model.Doors, addDoor(model.Doors, nullptr, TDoors::gtPlan, "Plan"), TDoors::gtDoorGroup, "Bölge");
@@ -310,12 +320,10 @@ bool addPanel(TModel& Model, TDeviceList& Devices, uint16_t Port)
 
 void idlePanel(benchmark::State& state, TDBDialect::TEngine engine)
 {
-    TBenchDatabase& b = database(engine);
-    if (!b.Usable(state))
+    TBenchDatabase* emptiedDb = emptied(state, engine);
+    if (!emptiedDb)
         return;
-    b.Exec("DELETE FROM Logs");
-    b.Exec("DELETE FROM Doors");
-    b.Exec("DELETE FROM Devices");
+    TBenchDatabase& b = *emptiedDb;
     // The panel in a process of its own, so that its work is not the station's.
     QProcess sim;
     sim.start(PORTAVO_PANEL_SIM, {"--tcp", "0"});

@@ -39,6 +39,13 @@ void fill(TPDeviceLib::TLogLib::TLogs& Batch)
     }
 }
 
+// The panel the batch comes from.
+void panel(TDevice& Device)
+{
+    Device.Code = 7;
+    Device.Device_Name = "Panel";
+}
+
 void writer(benchmark::State& state, TDBDialect::TEngine engine)
 {
     TBenchDatabase& b = database(engine);
@@ -47,8 +54,7 @@ void writer(benchmark::State& state, TDBDialect::TEngine engine)
     TPDeviceLib::TLogLib::TLogs batch;
     fill(batch);
     TDevice device;
-    device.Code = 7;
-    device.Device_Name = "Panel";
+    panel(device);
     for (auto _ : state) {
         state.PauseTiming();
         b.Exec("DELETE FROM Logs");
@@ -117,8 +123,7 @@ void ratio(benchmark::State& state, TDBDialect::TEngine engine)
     TPDeviceLib::TLogLib::TLogs batch;
     fill(batch);
     TDevice device;
-    device.Code = 7;
-    device.Device_Name = "Panel";
+    panel(device);
     ResetPeakMemory();
     clock_type::duration station{}, plain{};
     for (auto _ : state) {
