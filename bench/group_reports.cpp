@@ -95,7 +95,7 @@ void plainFill(benchmark::State& state)
         for (const TGrupKirilimi::TRow& r : rows) {
             const QString name = Name(r);
             for (size_t k = 0; k < shown.size(); ++k)
-                grid->Set_Cell(int(k) + 1, row, TGroupColumns::Value(shown[k], r, name, false));
+                grid->Set_Cell(int(k) + 1, row, r.Value(shown[k], name, false));
             ++row;
         }
         grid->EndUpdate(false);
