@@ -2,6 +2,7 @@
 // headers merged across the row) through the spreadsheet wrapper, against libxlsxwriter
 // driven directly with the same values and formats. Both write a real file. The
 // counter peak_MiB is the process's resident high-water mark during the run.
+#include "bench/BenchMain.h"
 #include "report_engine/TExcel.h"
 
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -36,21 +35,6 @@ int CellText(char* Buf, size_t Size, int Row, int Col)
     }
 }
 
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 QString Col(int C) { return QString(QChar(u'A' + C)); }
 
 void BM_ExportThroughWrapper(benchmark::State& state)
@@ -60,7 +44,7 @@ void BM_ExportThroughWrapper(benchmark::State& state)
     TExcelApplication::Opener() = [](const QString&) { return true; };
     char buf[64];
     for (auto _ : state) {
-        ResetPeak();
+        ResetPeakMemory();
         TExcel x(false, "Rapor");
         TFont font;
         font.Name = "Tahoma";
@@ -90,7 +74,7 @@ void BM_ExportThroughWrapper(benchmark::State& state)
         }
         x.SetBorders(QStringLiteral("A5:H%1").arg(kFirstRow + kRows), xlContinuous, 0xC0C0C0);
         x.Excel().SetVisible(true);
-        state.counters["peak_MiB"] = PeakMiB();
+        state.counters["peak_MiB"] = PeakMemoryMiB();
         for (const QString& f : x.Excel().Written())
             QFile::remove(f);
     }
@@ -104,7 +88,7 @@ void BM_ExportThroughLibxlsxwriter(benchmark::State& state)
     const QByteArray file = (home.path() + "/plain.xlsx").toUtf8();
     char buf[64];
     for (auto _ : state) {
-        ResetPeak();
+        ResetPeakMemory();
         lxw_workbook* book = workbook_new(file.constData());
         lxw_worksheet* ws = workbook_add_worksheet(book, "Rapor");
         worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
@@ -168,7 +152,7 @@ void BM_ExportThroughLibxlsxwriter(benchmark::State& state)
         }
         if (workbook_close(book) != LXW_NO_ERROR)
             state.SkipWithError("the plain write failed");
-        state.counters["peak_MiB"] = PeakMiB();
+        state.counters["peak_MiB"] = PeakMemoryMiB();
         QFile::remove(QString::fromUtf8(file));
     }
     state.SetItemsProcessed(state.iterations() * kRows * kCols);

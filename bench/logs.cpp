@@ -39,27 +39,30 @@ void fill(TPDeviceLib::TLogLib::TLogs& Batch)
     }
 }
 
-// The panel the batch comes from.
-void panel(TDevice& Device)
+// A day's records and the panel they come from.
+struct TBatch
 {
-    Device.Code = 7;
-    Device.Device_Name = "Panel";
-}
+    TBatch()
+    {
+        fill(Logs);
+        Device.Code = 7;
+        Device.Device_Name = "Panel";
+    }
+    TPDeviceLib::TLogLib::TLogs Logs;
+    TDevice Device;
+};
 
 void writer(benchmark::State& state, TDBDialect::TEngine engine)
 {
     TBenchDatabase& b = database(engine);
     if (!b.Usable(state))
         return;
-    TPDeviceLib::TLogLib::TLogs batch;
-    fill(batch);
-    TDevice device;
-    panel(device);
+    TBatch batch;
     for (auto _ : state) {
         state.PauseTiming();
         b.Exec("DELETE FROM Logs");
         state.ResumeTiming();
-        if (TLogs::Save(*b.Db, batch, device, nullptr) != kRecords)
+        if (TLogs::Save(*b.Db, batch.Logs, batch.Device, nullptr) != kRecords)
             state.SkipWithError("the batch was not stored whole");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
@@ -120,16 +123,13 @@ void ratio(benchmark::State& state, TDBDialect::TEngine engine)
     TBenchDatabase& b = database(engine);
     if (!b.Usable(state))
         return;
-    TPDeviceLib::TLogLib::TLogs batch;
-    fill(batch);
-    TDevice device;
-    panel(device);
+    TBatch batch;
     ResetPeakMemory();
     clock_type::duration station{}, plain{};
     for (auto _ : state) {
         b.Exec("DELETE FROM Logs");
         const auto t0 = clock_type::now();
-        if (TLogs::Save(*b.Db, batch, device, nullptr) != kRecords)
+        if (TLogs::Save(*b.Db, batch.Logs, batch.Device, nullptr) != kRecords)
             state.SkipWithError("the batch was not stored whole");
         const auto t1 = clock_type::now();
         b.Exec("DELETE FROM Logs");
