@@ -27,7 +27,7 @@ namespace {
 constexpr int kReaderNameLength = 30;
 constexpr int kSearchNameLength = 16;
 
-QPushButton* Button(QWidget* Parent, const char* Name, const QString& Caption)
+QPushButton* SelectButton(QWidget* Parent, const char* Name, const QString& Caption)
 {
     auto* b = new QPushButton(Caption, Parent);
     b->setObjectName(QString::fromUtf8(Name));
@@ -85,9 +85,9 @@ TFormDeviceSelect::TFormDeviceSelect(TMainClass& Main, QWidget* Parent)
     Grid_Readers->AddControls();
     Grid_Readers->SetRowSelectColors(rscListView);
 
-    Btn_No = Button(this, "Btn_No", QStringLiteral("Okuyucu İptal"));
-    Btn_Ok = Button(this, "Btn_Ok", QStringLiteral("Seç"));
-    Btn_Cancel = Button(this, "Btn_Cancel", QStringLiteral("İptal"));
+    Btn_No = SelectButton(this, "Btn_No", QStringLiteral("Okuyucu İptal"));
+    Btn_Ok = SelectButton(this, "Btn_Ok", QStringLiteral("Seç"));
+    Btn_Cancel = SelectButton(this, "Btn_Cancel", QStringLiteral("İptal"));
     // Enter confirms through the check of "Seç", never past it
     Btn_Ok->setDefault(true);
 

@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int colName = 1, colIP = 2, colPort = 3, colModel = 4, colReaders = 5, colRelays = 6, colVersion = 7,
+constexpr int colDeviceName = 1, colIP = 2, colPort = 3, colModel = 4, colReaders = 5, colDeviceRelays = 6, colVersion = 7,
               colRollback = 8, colStatus = 9;
 
 // Status pictures of column 9, in the shared 16 x 16 list.
@@ -260,14 +260,14 @@ void TFormDevices::Build()
     g->GridColumns()[colStatus].Properties.VisualProperties.MarginX =
         TFormResourcesImage::Shared().ImageList_Search_16x16.Width + 4;
     g->AddControls();
-    for (int c : {colName, colIP})
+    for (int c : {colDeviceName, colIP})
         if (auto* edit = qobject_cast<QLineEdit*>(g->GridColumns()[c].Properties.CellProperties.Control()))
             edit->setMaxLength(cols[c - 1].Size);
     // Two lines of caption: the long titles break at the separator instead of being cut.
     g->GridCaptions().RowCaptions().SetSeperator(u'|');
     g->GridCaptions().RowCaptions().SetHeight(2 * QFontMetrics(g->GridCaptions().RowCaptions().Font().ToQFont()).height() + 8);
     g->SetRowSelectColors(rscDefault);
-    g->Set_Editable(false, colName);
+    g->Set_Editable(false, colDeviceName);
     g->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // popup menu of the grid
@@ -459,12 +459,12 @@ int TFormDevices::Row_Of_Device(const TDevice* Device) const
 void TFormDevices::Fill_Row(int Row, const TDevice& d)
 {
     TTarnGrid* g = Grid_DeviceList;
-    g->SetCells(colName, Row, d.Device_Name);
+    g->SetCells(colDeviceName, Row, d.Device_Name);
     g->SetCells(colIP, Row, d.IP_Addr);
     g->SetCells(colPort, Row, QString::number(d.Port));
     g->SetCells(colModel, Row, TDevice::Model_Name(d.Device_Model));
     g->SetCells(colReaders, Row, TDevice::Reader_Count_Text(d.FReader_Count));
-    g->SetCells(colRelays, Row, QString::number(d.FRelay_Count));
+    g->SetCells(colDeviceRelays, Row, QString::number(d.FRelay_Count));
     g->SetCells(colVersion, Row, d.Device_Version);
     g->SetCells(colRollback, Row, QString::number(d.Log_Rollback_Count));
 }
@@ -491,7 +491,7 @@ void TFormDevices::Grid_To_Device(int Row)
         Row = Grid_DeviceList->Row();
     TTarnGrid* g = Grid_DeviceList;
     d->Changed = true;
-    d->Device_Name = g->Cells(colName, Row);
+    d->Device_Name = g->Cells(colDeviceName, Row);
     const QString ip = g->Cells(colIP, Row);
     const int32_t port = int32_t(g->Cells(colPort, Row).toLongLong());
     if (tarnStr::Bosluk_At(ip) != tarnStr::Bosluk_At(d->IP_Addr) || port != d->Port)
@@ -512,7 +512,7 @@ void TFormDevices::Grid_To_Device(int Row)
     if (Panel_Device.Set_Rebuild_Readers)
         Panel_Device.Set_Rebuild_Readers(rebuild);
     g->SetCells(colReaders, Row, TDevice::Reader_Count_Text(d->FReader_Count));
-    g->SetCells(colRelays, Row, QString::number(d->FRelay_Count));
+    g->SetCells(colDeviceRelays, Row, QString::number(d->FRelay_Count));
     if (Panel_Device.Controls_To_Device)
         Panel_Device.Controls_To_Device(d);
     Btn_Save_Device->setEnabled(d->Changed);
@@ -1090,7 +1090,7 @@ void TFormDevices::Show_Panel_Model(const TDevice* Device)
     g->SetCells(colStatus, row, Device->Description);
     g->SetCells(colModel, row, TDevice::Model_Name(Device->Device_Model));
     g->SetCells(colReaders, row, TDevice::Reader_Count_Text(Device->FReader_Count));
-    g->SetCells(colRelays, row, QString::number(Device->FRelay_Count));
+    g->SetCells(colDeviceRelays, row, QString::number(Device->FRelay_Count));
     g->SetCells(colVersion, row, Device->Device_Version);
     if (bracket)
         g->EndUpdate(false);

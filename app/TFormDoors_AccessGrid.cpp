@@ -52,7 +52,7 @@ enum : int {
     colLife_Count,
     colDays,
     colPeriods,
-    colRelays
+    colAccessRelays
 };
 
 const QString Unnamed = QStringLiteral("(İsimsiz)");
@@ -93,7 +93,7 @@ int32_t Number_Of(const QString& Text)
 }
 QString Number_Text(int32_t Value) { return Value == 0 ? QString() : QString::number(Value); }
 
-bool Group_Has_Door(const TAccessGroup* Group, int64_t Door_Code)
+bool Grid_Group_Has_Door(const TAccessGroup* Group, int64_t Door_Code)
 {
     bool found = false;
     TModelTree::Walk(Group->Children, [&](TAccessGroup* n) {
@@ -130,7 +130,7 @@ void TFormDoors::Build_Access_Grid()
         {cdtDateHrMn, 0, 125}, {cdtDateHrMn, 0, 125}, {cdtNumber, 4, 85},    {cdtNone, 0, 140},
         {cdtNone, 0, 140},     {cdtNone, 0, 120},
     };
-    for (int c = colDoor; c <= colRelays; ++c) {
+    for (int c = colDoor; c <= colAccessRelays; ++c) {
         auto& cell = g->GridColumns()[c].Properties.CellProperties;
         cell.SetDataType(cols[c - 1].Type);
         cell.SetInputSize(cols[c - 1].Size);
@@ -501,7 +501,7 @@ void TFormDoors::Grid_Access_Group_ListChanged(QWidget* Control, int Col, int Ro
             TAccessGroup* group = TAccessGroups::Group_Of(e);
             if (!d || !group)
                 return;
-            if (d->Code != e->Code_Doors && Group_Has_Door(group, d->Code)) {
+            if (d->Code != e->Code_Doors && Grid_Group_Has_Door(group, d->Code)) {
                 Value = info.Display_Name;
                 tarnMesaj::Mesaj({u'"' + d->Display_Name + QStringLiteral("\" isimli kapı bu grupta daha önce tanımlanmış!")},
                                  u' ', mtWarning);
@@ -587,7 +587,7 @@ void TFormDoors::Edit_Access_Picker(int Col, int Row)
             return;
         f->Saatleri_Al(info.Day_Periods);
         text = info.Day_Periods.ToString();
-    } else if (Col == colRelays) {
+    } else if (Col == colAccessRelays) {
         TFormDoorSelectRelays* f = TFormDoorSelectRelays::Form();
         if (!f)
             return;

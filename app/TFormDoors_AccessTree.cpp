@@ -56,7 +56,7 @@ bool Persons_Right(TMainClass& Main)
 const QString Persons_Title = QStringLiteral("\"Personeller\" başlığı silinemez ve taşınamaz!");
 
 // Whether an entry below Group is bound to the door (an entry without a door names none).
-bool Group_Has_Door(const TAccessGroup* Group, int64_t Door_Code)
+bool Tree_Group_Has_Door(const TAccessGroup* Group, int64_t Door_Code)
 {
     if (!Group || Door_Code <= 0)
         return false;
@@ -667,7 +667,7 @@ bool TFormDoors::Check_Door_Paste(const TDoors::TDoor* Door, const QString& Name
                 return refuse(QStringLiteral("Kapılar geçiş gruplarının içinde bulunmak zorundadır.\r\"") +
                               (t ? t->Text : QString()) +
                               QStringLiteral("\" isimli hedef klasör bu işlem için uygun değil!"));
-            if (Group_Has_Door(group, Door->Code))
+            if (Tree_Group_Has_Door(group, Door->Code))
                 return refuse(u'"' + Door->Display_Name + u'"' + in_group);
             break;
         default:
@@ -678,7 +678,7 @@ bool TFormDoors::Check_Door_Paste(const TDoors::TDoor* Door, const QString& Name
     }
     if (group)
         Target = data;
-    if (Check_Duplicate && Group_Has_Door(group, Door_Code))
+    if (Check_Duplicate && Tree_Group_Has_Door(group, Door_Code))
         return refuse(u'"' + Name + u'"' + in_group);
     return true;
 }
@@ -709,7 +709,7 @@ bool TFormDoors::Paste_Door_Node(const TDoors::TDoor* Door)
             Add_Tree_Node(tree, Under->Tree_Node, g);
             const TAccessGroup* group = TAG::Group_Of(g);
             for (const TDoor* c : S->Children)
-                if (c && !Group_Has_Door(group, c->Code))
+                if (c && !Tree_Group_Has_Door(group, c->Code))
                     copy(c, g);
             return g;
         };
@@ -957,7 +957,7 @@ bool TFormDoors::Check_Duplicate_Doors(TTreeNode* Source, TTreeNode* Target)
         return false;
     QStringList used;
     for (const TAccessGroup* e : Entries_Of(s))
-        if (Group_Has_Door(target_group, e->Code_Doors))
+        if (Tree_Group_Has_Door(target_group, e->Code_Doors))
             used << e->Info.Display_Name;
     if (used.isEmpty())
         return false;

@@ -31,7 +31,7 @@ namespace {
 using TDoor = TDoors::TDoor;
 using TAPM = TAccessPeriodsManagement;
 
-enum TDoorColumn { colName = 1, colDirection, colReader, colDevice, colLinked, colDescription };
+enum TDoorColumn { colDoorName = 1, colDirection, colReader, colDevice, colLinked, colDescription };
 
 constexpr TColor Device_Text_Color = 0xC0C0C0;
 
@@ -86,7 +86,7 @@ void TFormDoors::Build_Door_List()
         int Col;
         TColumnCellDataType Type;
         int Size;
-    } cells[] = {{colName, cdtText, 30},      {colDirection, cdtComboBox, 0}, {colReader, cdtText, 0},
+    } cells[] = {{colDoorName, cdtText, 30},      {colDirection, cdtComboBox, 0}, {colReader, cdtText, 0},
                  {colDevice, cdtText, 0},     {colLinked, cdtComboBox, 0},    {colDescription, cdtText, 255}};
     for (const auto& c : cells) {
         auto& cell = g->GridColumns()[c.Col].Properties.CellProperties;
@@ -107,7 +107,7 @@ void TFormDoors::Build_Door_List()
     g->AddControls();
     if (auto* box = qobject_cast<QComboBox*>(g->GridColumns()[colLinked].Properties.CellProperties.Control()))
         box->setMaxVisibleItems(30);
-    g->Set_Editable(false, colName);
+    g->Set_Editable(false, colDoorName);
     g->installEventFilter(new TKeys_First(g, [this](uint16_t& Key, TShiftState Shift) { Grid_Door_ListKeyDown(Key, Shift); }));
     g->OnDblClick = [this](QObject*) { Grid_Door_ListDblClick(); };
     g->OnGridShowControl = [this](QObject*, QWidget* Control, int Col, int Row, bool& Show) {
@@ -238,7 +238,7 @@ void TFormDoors::Refresh_Door_Row(const TDoors::TDoor* Door)
     QString direction, reader;
     TDoors::Direction_Text(Door->Direction, direction);
     TDoors::Reader_Text(Door, reader);
-    Grid_Door_List->SetCells(colName, row, Door->Display_Name);
+    Grid_Door_List->SetCells(colDoorName, row, Door->Display_Name);
     Grid_Door_List->SetCells(colDirection, row, direction);
     Grid_Door_List->SetCells(colReader, row, Door->Reader_Name);
     Grid_Door_List->SetCells(colDevice, row, reader);
@@ -269,7 +269,7 @@ void TFormDoors::Grid_Door_ListKeyDown(uint16_t& Key, TShiftState Shift)
             return;
         Key = 0;
         if (Tree_Door_List->Items().GetFirstNode() && Door_Right()) {
-            g->Set_Editable(true, colName);
+            g->Set_Editable(true, colDoorName);
             g->ShowColumnControl();
         } else {
             g->Set_Editable(false, g->Col());
@@ -333,7 +333,7 @@ void TFormDoors::Grid_Door_ListChanged(QWidget* Control, int Col, int Row, QStri
         return;
     TTreeNode* node = d->Tree_Node;
     switch (Col) {
-    case colName: {
+    case colDoorName: {
         QString name = tarnStr::Trim(Value);
         if (name.isEmpty())
             name = d->Reader_Name;

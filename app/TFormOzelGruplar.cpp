@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int colName = 1;
+constexpr int colGroupName = 1;
 }
 
 TFormOzelGruplar::TFormOzelGruplar(TDepartmanlar& Departmanlar, int Grup_No, QWidget* Parent)
@@ -50,9 +50,9 @@ TFormOzelGruplar::TFormOzelGruplar(TDepartmanlar& Departmanlar, int Grup_No, QWi
     g->GridCaptions().ColCaptions().SetWidth(12);
     g->Loaded();
     g->AddCol(true, QStringLiteral("Grup Listesi"), 0xFFFFFF, 240, talLeftCenter, false, nullptr);
-    g->GridColumns()[colName].Properties.CellProperties.SetDataType(cdtText);
+    g->GridColumns()[colGroupName].Properties.CellProperties.SetDataType(cdtText);
     g->AddControls();
-    g->Set_Editable(true, colName);
+    g->Set_Editable(true, colGroupName);
     g->SetRowSelectColors(rscDefault);
     g->setMinimumSize(12 + 240 + 2 * g->frameWidth() + 4, 220);
     g->OnGridShowControl = [this](QObject*, QWidget*, int, int Row, bool& Show) { Show = Entry_Of(Row) != nullptr; };
@@ -118,7 +118,7 @@ void TFormOzelGruplar::Btn_AddClick()
     // stored yet; a stored one keeps its row.
     int row = g->RowCount() - 1;
     TDepartmanlar::TOzelGrup* entry = Entry_Of(row);
-    if (!tarnStr::Trim(g->Cells(colName, row)).isEmpty() || (entry && entry->Code >= 1)) {
+    if (!tarnStr::Trim(g->Cells(colGroupName, row)).isEmpty() || (entry && entry->Code >= 1)) {
         row = g->AddRow(nullptr, false);
         entry = nullptr;
     }
@@ -127,7 +127,7 @@ void TFormOzelGruplar::Btn_AddClick()
         entry->Grup_Turu = uint8_t(FGrup_No);
         g->SetRowObject(row, entry);
     }
-    g->SetColRow(colName, row);
+    g->SetColRow(colGroupName, row);
     g->setFocus(Qt::OtherFocusReason);
 }
 

@@ -42,7 +42,7 @@ QString Without_Blanks(const QString& Text)
     return s;
 }
 
-TNumberEdit* Number_Edit(QWidget* Parent, const char* Name, int64_t Min, int64_t Max, int Length, int64_t Start,
+TNumberEdit* Device_Number_Edit(QWidget* Parent, const char* Name, int64_t Min, int64_t Max, int Length, int64_t Start,
                          bool ShowZero)
 {
     auto* e = new TNumberEdit(Parent);
@@ -66,7 +66,7 @@ TWexoHexEdit* Hex_Edit(QWidget* Parent, const char* Name, int Length, const QStr
     return e;
 }
 
-QCheckBox* Check_Box(QWidget* Parent, const char* Name, const QString& Caption)
+QCheckBox* Device_Check_Box(QWidget* Parent, const char* Name, const QString& Caption)
 {
     auto* c = new QCheckBox(Caption, Parent);
     c->setObjectName(QLatin1String(Name));
@@ -149,7 +149,7 @@ void TFormPanelDevice::Create_Settings_Page()
     // device number, baud rate and switches
     auto* left = new QGridLayout;
     left->setVerticalSpacing(6);
-    Edit_Device_Num = Number_Edit(page, "Edit_Device_Num", 1, 65535, 5, 1, false);
+    Edit_Device_Num = Device_Number_Edit(page, "Edit_Device_Num", 1, 65535, 5, 1, false);
     Combo_Baudrate = new TMyComboBox(page);
     Combo_Baudrate->setObjectName(QStringLiteral("Combo_Baudrate"));
     Combo_Baudrate->addItems({QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
@@ -171,12 +171,12 @@ void TFormPanelDevice::Create_Settings_Page()
     left->addWidget(new QLabel(QStringLiteral("Haberleşme Şifresi"), page), 2, 0);
     left->addWidget(Edit_Link_Key, 2, 1);
     Check_Daylight_Saving_Time =
-        Check_Box(page, "Check_Daylight_Saving_Time", QStringLiteral(" Yaz saati uygulaması etkin"));
-    Check_Crypto_Web_Request = Check_Box(page, "Check_Crypto_Web_Request", QStringLiteral(" Kriptolu İletişim"));
-    Check_Web_Request = Check_Box(page, "Check_Web_Request", QStringLiteral(" Web Modu Etkin"));
+        Device_Check_Box(page, "Check_Daylight_Saving_Time", QStringLiteral(" Yaz saati uygulaması etkin"));
+    Check_Crypto_Web_Request = Device_Check_Box(page, "Check_Crypto_Web_Request", QStringLiteral(" Kriptolu İletişim"));
+    Check_Web_Request = Device_Check_Box(page, "Check_Web_Request", QStringLiteral(" Web Modu Etkin"));
     Check_Access_Control =
-        Check_Box(page, "Check_Access_Control", QStringLiteral(" Geçiş gruplarını devre dışı bırak"));
-    Check_Card_Data_Read_Enable = Check_Box(page, "Check_Card_Data_Read_Enable",
+        Device_Check_Box(page, "Check_Access_Control", QStringLiteral(" Geçiş gruplarını devre dışı bırak"));
+    Check_Card_Data_Read_Enable = Device_Check_Box(page, "Check_Card_Data_Read_Enable",
                                             QStringLiteral(" Online modda çalışırken kart verisini gönder"));
     int r = 3;
     for (QCheckBox* c : {Check_Daylight_Saving_Time, Check_Web_Request, Check_Crypto_Web_Request,
@@ -189,7 +189,7 @@ void TFormPanelDevice::Create_Settings_Page()
     auto* middle = new QVBoxLayout;
     auto* title = new QHBoxLayout;
     Label_Olaylar = new QLabel(QStringLiteral("Kaydedilecek Loglar:"), page);
-    Check_Tum_Olaylar = Check_Box(page, "Check_Tum_Olaylar", QStringLiteral("Tüm Loglar"));
+    Check_Tum_Olaylar = Device_Check_Box(page, "Check_Tum_Olaylar", QStringLiteral("Tüm Loglar"));
     Check_Tum_Olaylar->setToolTip(QStringLiteral("   Tüm Loglar   "));
     title->addWidget(Label_Olaylar);
     title->addStretch();
@@ -219,10 +219,10 @@ void TFormPanelDevice::Create_Settings_Page()
     auto* card = new QGridLayout(GroupBox_Mifare);
     Edit_DESFire_App_Id = Hex_Edit(GroupBox_Mifare, "Edit_DESFire_App_Id", 6, QStringLiteral("201703"));
     Edit_DESFire_App_Id->setToolTip(QStringLiteral("(1..FFFFFF  arasında bir değer)"));
-    Edit_DESFire_File_No = Number_Edit(GroupBox_Mifare, "Edit_DESFire_File_No", 0, 255, 3, 5, true);
+    Edit_DESFire_File_No = Device_Number_Edit(GroupBox_Mifare, "Edit_DESFire_File_No", 0, 255, 3, 5, true);
     Edit_DESFire_File_No->setToolTip(QStringLiteral("(0..255   arasında bir değer)"));
     Edit_Mifare_Classic_Sector_Num =
-        Number_Edit(GroupBox_Mifare, "Edit_Mifare_Classic_Sector_Num", 0, 39, 2, 3, true);
+        Device_Number_Edit(GroupBox_Mifare, "Edit_Mifare_Classic_Sector_Num", 0, 39, 2, 3, true);
     Edit_Mifare_Classic_Sector_Num->setToolTip(
         QStringLiteral("(0..39   arasında bir değer. 1K, 4K klasik kartlar için)"));
     card->addWidget(new QLabel(QStringLiteral("DESFire Uygulama No"), GroupBox_Mifare), 0, 0);
@@ -271,7 +271,7 @@ void TFormPanelDevice::Create_Panel35()
     cards->addWidget(Edit_Deleting_Card, 1, 1);
     grid->addWidget(GroupBox_Master_Cards, 0, 0, 1, 3);
 
-    Edit_Device_Id = Number_Edit(Panel35, "Edit_Device_Id", 0, INT64_MAX, 20, 0, true);
+    Edit_Device_Id = Device_Number_Edit(Panel35, "Edit_Device_Id", 0, INT64_MAX, 20, 0, true);
     Edit_Device_Id->setReadOnly(true);
     Btn_Device_Id_Uret = new QToolButton(Panel35);
     Btn_Device_Id_Uret->setObjectName(QStringLiteral("Btn_Device_Id_Uret"));
@@ -279,7 +279,7 @@ void TFormPanelDevice::Create_Panel35()
     grid->addWidget(new QLabel(QStringLiteral("Cihaz Id"), Panel35), 1, 0);
     grid->addWidget(Edit_Device_Id, 1, 1);
     grid->addWidget(Btn_Device_Id_Uret, 1, 2);
-    Check_TimeSync = Check_Box(Panel35, "Check_TimeSync", QStringLiteral(" Saat Eşitleme Modu Etkin"));
+    Check_TimeSync = Device_Check_Box(Panel35, "Check_TimeSync", QStringLiteral(" Saat Eşitleme Modu Etkin"));
     grid->addWidget(Check_TimeSync, 2, 0, 1, 3);
     Edit_Default_Key = Hex_Edit(Panel35, "Edit_Default_Key", 12, QString());
     Edit_Default_Key->setToolTip(QStringLiteral("(0..9, A..F arasında)"));

@@ -38,7 +38,7 @@ using TReader = TPDeviceLib::TReader;
 namespace {
 
 constexpr int colReaderName = 1;
-constexpr int colContact = 1, colLog = 2, colTask = 3;
+constexpr int colReaderContact = 1, colLog = 2, colReaderTask = 3;
 
 // A pick list of the sensor grid filled by the settings model.
 class TComboItems : public TPanelDeviceInfo::TTextItems
@@ -57,7 +57,7 @@ TReader::TReaderSensor& Sensor_Of_Row(TReader& Reader, int Row)
     return Row == 1 ? Reader.Sensors.Sensor1 : Row == 2 ? Reader.Sensors.Sensor2 : Reader.Sensors.SensorE;
 }
 
-TNumberEdit* Number_Edit(QWidget* Parent, const char* Name, int64_t Min, int64_t Max, int Length)
+TNumberEdit* Reader_Number_Edit(QWidget* Parent, const char* Name, int64_t Min, int64_t Max, int Length)
 {
     auto* e = new TNumberEdit(Parent);
     e->setObjectName(QLatin1String(Name));
@@ -69,7 +69,7 @@ TNumberEdit* Number_Edit(QWidget* Parent, const char* Name, int64_t Min, int64_t
     return e;
 }
 
-QCheckBox* Check_Box(QWidget* Parent, const char* Name, const QString& Caption)
+QCheckBox* Reader_Check_Box(QWidget* Parent, const char* Name, const QString& Caption)
 {
     auto* c = new QCheckBox(Caption, Parent);
     c->setObjectName(QLatin1String(Name));
@@ -187,7 +187,7 @@ void TFormPanelDevice::Create_Readers_Page()
     auto number = [&](TNumberEdit*& Edit, const char* Name, const QString& Label, int64_t Max, int Length,
                       const QString& Unit, std::function<int64_t(const TReader&)> Get,
                       std::function<void(TReader&, int64_t)> Set) {
-        Edit = Number_Edit(general, Name, 1, Max, Length);
+        Edit = Reader_Number_Edit(general, Name, 1, Max, Length);
         numbers->addWidget(new QLabel(Label, general), row, 0);
         numbers->addWidget(Edit, row, 1);
         numbers->addWidget(new QLabel(Unit, general), row, 2);
@@ -235,7 +235,7 @@ void TFormPanelDevice::Create_Readers_Page()
     row = 0;
     auto check = [&](QWidget* Parent, QCheckBox*& Box, const char* Name, const QString& Caption,
                      std::function<bool&(TReader&)> Field) {
-        Box = Check_Box(Parent, Name, Caption);
+        Box = Reader_Check_Box(Parent, Name, Caption);
         b.Checks.push_back({Box, std::move(Field)});
         return Box;
     };
@@ -250,7 +250,7 @@ void TFormPanelDevice::Create_Readers_Page()
     labelled(Check_Reader_Credit, "Check_Reader_Credit", QStringLiteral("Dahili Kontör Kullanımı"),
              QStringLiteral(" Etkin"), [](TReader& R) -> bool& { return R.Use_Credit; });
     // stored as a number: shown and written by hand
-    Check_Reader_Common_Working = Check_Box(general, "Check_Reader_Common_Working", QStringLiteral(" Etkin"));
+    Check_Reader_Common_Working = Reader_Check_Box(general, "Check_Reader_Common_Working", QStringLiteral(" Etkin"));
     switches->addWidget(new QLabel(QStringLiteral("Ortak Çalışma"), general), row, 0);
     switches->addWidget(Check_Reader_Common_Working, row++, 1);
     labelled(Check_Reader_Common_Inclusion, "Check_Reader_Common_Inclusion", QStringLiteral("Anten Kapsama Alanı"),
@@ -310,7 +310,7 @@ void TFormPanelDevice::Create_Readers_Page()
         formatGrid->addWidget(*box, i % 6, (i / 6) * 2 + 1);
         b.Formats.push_back(*box);
     }
-    Check_WF_All = Check_Box(formats, "Check_WF_All", QStringLiteral("Tümü"));
+    Check_WF_All = Reader_Check_Box(formats, "Check_WF_All", QStringLiteral("Tümü"));
     formatGrid->addWidget(Check_WF_All, 5, 3);
     wiegandRow->addWidget(formats, 0, Qt::AlignTop);
 
@@ -354,7 +354,7 @@ void TFormPanelDevice::Create_Readers_Page()
     relayGrid->setVerticalSpacing(4);
     for (int k = 1; k <= 16; ++k) {
         QCheckBox*& box = Check_Reader_Relay[size_t(k - 1)];
-        box = Check_Box(relays, "", QStringLiteral(" Röle-") + QString::number(k));
+        box = Reader_Check_Box(relays, "", QStringLiteral(" Röle-") + QString::number(k));
         box->setObjectName(QStringLiteral("Check_Reader_Relay") + QString::number(k));
         relayGrid->addWidget(box, (k - 1) / 4, (k - 1) % 4);
     }
@@ -378,7 +378,7 @@ void TFormPanelDevice::Create_Readers_Page()
     s->GridCaptions().RowCaptions().Captions()[0] = QStringLiteral("Sensör Adı");
     s->GridCaptions().ColCaptions().Captions() = {QString(), QStringLiteral("Sensör 1"), QStringLiteral("Sensör 2"),
                                                   QStringLiteral("Kapı Exit")};
-    for (int c : {colContact, colLog, colTask})
+    for (int c : {colReaderContact, colLog, colReaderTask})
         s->GridColumns()[c].Properties.CellProperties.SetDataType(cdtComboBox);
     s->AddControls();
     s->SetGridEditing(false);
@@ -422,7 +422,7 @@ void TFormPanelDevice::Create_Readers_Page()
           [](TReader& R) -> bool& { return R.GDM.Enable; });
     gdmTop->addWidget(Check_Reader_GDM_Enabled, 0, 0, 1, 3);
     // The duration is one byte where it is stored and sent: 1 to 255.
-    Edit_Reader_GDM_Duration = Number_Edit(gdm, "Edit_Reader_GDM_Duration", 1, 255, 3);
+    Edit_Reader_GDM_Duration = Reader_Number_Edit(gdm, "Edit_Reader_GDM_Duration", 1, 255, 3);
     b.Numbers.push_back({Edit_Reader_GDM_Duration, [](const TReader& R) -> int64_t { return R.GDM.Duration; },
                          [](TReader& R, int64_t V) { R.GDM.Duration = uint8_t(std::clamp<int64_t>(V, 0, 255)); }});
     gdmTop->addWidget(new QLabel(QStringLiteral("Geçiş Süresi"), gdm), 1, 0);
@@ -444,7 +444,7 @@ void TFormPanelDevice::Create_Readers_Page()
     interlockGrid->setVerticalSpacing(4);
     for (int k = 1; k <= 16; ++k) {
         QCheckBox*& box = Check_Interlock_Reader_Relay[size_t(k - 1)];
-        box = Check_Box(interlock, "", QStringLiteral(" Okuyucu-") + QString::number(k));
+        box = Reader_Check_Box(interlock, "", QStringLiteral(" Okuyucu-") + QString::number(k));
         box->setObjectName(QStringLiteral("Check_Interlock_Reader_Relay") + QString::number(k));
         interlockGrid->addWidget(box, (k - 1) / 4, (k - 1) % 4);
     }
@@ -453,12 +453,12 @@ void TFormPanelDevice::Create_Readers_Page()
     auto* signalGrid = new QGridLayout(signals_);
     signalGrid->setVerticalSpacing(4);
     Check_Led2_Door_Forcibly_Opened =
-        Check_Box(signals_, "Check_Led2_Door_Forcibly_Opened", QStringLiteral(" Kapı Zorla Açıldı (Forced Open)"));
+        Reader_Check_Box(signals_, "Check_Led2_Door_Forcibly_Opened", QStringLiteral(" Kapı Zorla Açıldı (Forced Open)"));
     Check_Led2_Door_Open_Remained =
-        Check_Box(signals_, "Check_Led2_Door_Open_Remained", QStringLiteral(" Kapı Açık Kaldı (Help Open)"));
+        Reader_Check_Box(signals_, "Check_Led2_Door_Open_Remained", QStringLiteral(" Kapı Açık Kaldı (Help Open)"));
     Check_Led2_UnauthorizedAccess =
-        Check_Box(signals_, "Check_Led2_UnauthorizedAccess", QStringLiteral(" Yetkisiz Erişim Sinyali"));
-    Edit_Reader_Door_Open_Remained_Duration = Number_Edit(signals_, "Edit_Reader_Door_Open_Remained_Duration", 15, 255, 3);
+        Reader_Check_Box(signals_, "Check_Led2_UnauthorizedAccess", QStringLiteral(" Yetkisiz Erişim Sinyali"));
+    Edit_Reader_Door_Open_Remained_Duration = Reader_Number_Edit(signals_, "Edit_Reader_Door_Open_Remained_Duration", 15, 255, 3);
     Edit_Reader_Door_Open_Remained_Duration->SetValue(30);
     b.Numbers.push_back({Edit_Reader_Door_Open_Remained_Duration,
                          [](const TReader& R) -> int64_t { return R.Door_Open_Remained_Duration; },
@@ -588,9 +588,9 @@ void TFormPanelDevice::Reader_To_Controls(TPDeviceLib::TReader* Reader)
     TTarnGrid* s = Grid_Reader_Sensors;
     for (int row = 1; row <= 3; ++row) {
         const TReader::TReaderSensor& sensor = Sensor_Of_Row(r, row);
-        s->SetCells(colContact, row, TPanelDeviceInfo::Relay_Contact_ToString(sensor.ActiveSignal != 0));
+        s->SetCells(colReaderContact, row, TPanelDeviceInfo::Relay_Contact_ToString(sensor.ActiveSignal != 0));
         s->SetCells(colLog, row, TPanelDeviceInfo::Enabled_ToString(!sensor.NoLog));
-        s->SetCells(colTask, row, TPanelDeviceInfo::Reader_Sensor_Task_ToString(sensor));
+        s->SetCells(colReaderTask, row, TPanelDeviceInfo::Reader_Sensor_Task_ToString(sensor));
     }
 }
 
@@ -628,9 +628,9 @@ void TFormPanelDevice::Readers_Controls_To_Device(TDevice* Device)
         const TTarnGrid* s = Grid_Reader_Sensors;
         for (int sr = 1; sr <= 3; ++sr) {
             TReader::TReaderSensor& sensor = Sensor_Of_Row(r, sr);
-            sensor.ActiveSignal = TPanelDeviceInfo::Relay_Contact_FromString(s->Cells(colContact, sr)) ? 1 : 0;
+            sensor.ActiveSignal = TPanelDeviceInfo::Relay_Contact_FromString(s->Cells(colReaderContact, sr)) ? 1 : 0;
             sensor.NoLog = TGlobals::SameTextNormalized(s->Cells(colLog, sr), QStringLiteral("Devre Dışı"));
-            sensor.TaskState = TPanelDeviceInfo::Reader_Sensor_Task_FromString(s->Cells(colTask, sr));
+            sensor.TaskState = TPanelDeviceInfo::Reader_Sensor_Task_FromString(s->Cells(colReaderTask, sr));
         }
     }
     // only the listed readers take their names
@@ -718,13 +718,13 @@ void TFormPanelDevice::Grid_Reader_SensorsGridShowControl(QWidget* Control, int 
     auto* box = qobject_cast<QComboBox*>(Control);
     if (!box)
         return;
-    if (Col == colContact) {
+    if (Col == colReaderContact) {
         box->clear();
         box->addItems({TPanelDeviceInfo::Relay_Contact_ToString(false), TPanelDeviceInfo::Relay_Contact_ToString(true)});
     } else if (Col == colLog) {
         box->clear();
         box->addItems({TPanelDeviceInfo::Enabled_ToString(false), TPanelDeviceInfo::Enabled_ToString(true)});
-    } else if (Col == colTask && Row >= 1 && Row <= 3) {
+    } else if (Col == colReaderTask && Row >= 1 && Row <= 3) {
         if (TReader* reader = Current_Reader(0)) {
             TComboItems items(*box);
             TPanelDeviceInfo::Reader_Sensor_Task_Items(Sensor_Of_Row(*reader, Row), items);

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int colContact = 1, colTask = 2, colRelays = 3, colDuration = 4, colCommon = 5;
+constexpr int colSensorContact = 1, colSensorTask = 2, colSensorRelays = 3, colDuration = 4, colCommon = 5;
 constexpr int relayBegin = 1, relayEnd = 2, relayNum = 3;
 constexpr int Relay_Windows = 100;
 
@@ -179,10 +179,10 @@ void TFormPanelDevice::Local_Sensors_To_Grid(TDevice* Device)
         return;
     auto& s = Device->Device_Info.Panel_Info.Local_Sensors;
     for (int row = 1; row <= 6; ++row) {
-        g->Set_Cell(colContact, row, TPanelDeviceInfo::Relay_Contact_ToString(*Signal_Of(s, row) != 0));
-        g->Set_Cell(colTask, row, Task_Text(s, row));
+        g->Set_Cell(colSensorContact, row, TPanelDeviceInfo::Relay_Contact_ToString(*Signal_Of(s, row) != 0));
+        g->Set_Cell(colSensorTask, row, Task_Text(s, row));
         const auto* group = Trigger_Group(s, row);
-        g->Set_Cell(colRelays, row, group ? Relay_Names(*Device, group->Relays.Encode()) : QString());
+        g->Set_Cell(colSensorRelays, row, group ? Relay_Names(*Device, group->Relays.Encode()) : QString());
         g->Set_Cell(colDuration, row, group ? QString::number(group->Relay_Duration) + QStringLiteral(" ms") : QString());
         g->Set_Cell(colCommon, row, group ? TPanelDeviceInfo::Enabled_ToString(group->Enabled) : QString());
     }
@@ -197,8 +197,8 @@ void TFormPanelDevice::Local_Sensors_From_Grid(TDevice* Device)
     auto& s = info.Local_Sensors;
     info.Alarm_Relay_Duration = uint32_t(TPanelDeviceInfo::Digits_To_Int(g->Cells(colDuration, 3)));
     for (int row = 1; row <= 6; ++row) {
-        *Signal_Of(s, row) = TPanelDeviceInfo::Relay_Contact_FromString(g->Cells(colContact, row)) ? 1 : 0;
-        Set_Task(s, row, g->Cells(colTask, row));
+        *Signal_Of(s, row) = TPanelDeviceInfo::Relay_Contact_FromString(g->Cells(colSensorContact, row)) ? 1 : 0;
+        Set_Task(s, row, g->Cells(colSensorTask, row));
         if (auto* group = Trigger_Group(s, row)) {
             group->Relay_Duration = uint32_t(TPanelDeviceInfo::Digits_To_Int(g->Cells(colDuration, row)));
             group->Enabled = TPanelDeviceInfo::Enabled_FromString(g->Cells(colCommon, row));
@@ -223,10 +223,10 @@ void TFormPanelDevice::Grid_Local_SensorsGridShowControl(QWidget* Control, int C
     };
     const bool group = Trigger_Group(d->Device_Info.Panel_Info.Local_Sensors, Row) != nullptr;
     switch (Col) {
-    case colContact:
+    case colSensorContact:
         fill({TPanelDeviceInfo::Relay_Contact_ToString(false), TPanelDeviceInfo::Relay_Contact_ToString(true)});
         break;
-    case colTask: fill(Task_Texts(Row)); break;
+    case colSensorTask: fill(Task_Texts(Row)); break;
     case colDuration:
         // the editor holds the bare number; a typed first digit starts it empty
         if (!group)
@@ -248,7 +248,7 @@ void TFormPanelDevice::Grid_Local_SensorsGridShowControl(QWidget* Control, int C
 void TFormPanelDevice::Start_Sensor_Editing()
 {
     TTarnGrid* g = Grid_Local_Sensors;
-    if (g->Col() == colRelays) {
+    if (g->Col() == colSensorRelays) {
         Pick_Sensor_Relays(g->Row());
         return;
     }
@@ -302,7 +302,7 @@ void TFormPanelDevice::Pick_Sensor_Relays(int Row)
         return;
     TMainClass::Tools::Mask_Of_Checked_Items(mask, picker->ListView_Relay_List->Items());
     group->Relays.Decode(mask);
-    Grid_Local_Sensors->Set_Cell(colRelays, Row, Relay_Names(*d, mask));
+    Grid_Local_Sensors->Set_Cell(colSensorRelays, Row, Relay_Names(*d, mask));
     Grid_Local_Sensors->Set_Changed(true);
     Settings_Changed(d);
 }

@@ -38,7 +38,7 @@ namespace {
 
 using TCommand = TDeviceCommandProccess::TDeviceCommandInfo;
 
-QPushButton* Button(QWidget* Parent, const char* Name, const QString& Caption)
+QPushButton* ServiceButton(QWidget* Parent, const char* Name, const QString& Caption)
 {
     auto* b = new QPushButton(Caption, Parent);
     b->setObjectName(QLatin1String(Name));
@@ -97,9 +97,9 @@ void TFormPanelDevice::Create_Device_Time_Page()
     DateTime_Time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     if (auto* edit = DateTime_Time->findChild<QLineEdit*>())
         edit->installEventFilter(new TSectionOnClick(DateTime_Time));
-    Btn_Read_Date_Time = Button(group, "Btn_Read_Date_Time", QStringLiteral("Oku"));
-    Btn_Write_Date_Time = Button(group, "Btn_Write_Date_Time", QStringLiteral("Yaz"));
-    Btn_SyncToPC = Button(group, "Btn_SyncToPC", QStringLiteral("Eşitle"));
+    Btn_Read_Date_Time = ServiceButton(group, "Btn_Read_Date_Time", QStringLiteral("Oku"));
+    Btn_Write_Date_Time = ServiceButton(group, "Btn_Write_Date_Time", QStringLiteral("Yaz"));
+    Btn_SyncToPC = ServiceButton(group, "Btn_SyncToPC", QStringLiteral("Eşitle"));
     grid->addWidget(new QLabel(QStringLiteral("Tarih"), group), 0, 0);
     grid->addWidget(DateTime_Date, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Saat"), group), 1, 0);
@@ -129,12 +129,12 @@ void TFormPanelDevice::Create_Service_Pages()
     {
         auto* page = new QVBoxLayout(TabSheet_Users);
         auto* bar = new QHBoxLayout;
-        Btn_Read_User_Count = Button(TabSheet_Users, "Btn_Read_User_Count", QStringLiteral("Read User Count"));
+        Btn_Read_User_Count = ServiceButton(TabSheet_Users, "Btn_Read_User_Count", QStringLiteral("Read User Count"));
         Edit_User_Count = new QLineEdit(TabSheet_Users);
         Edit_User_Count->setObjectName(QStringLiteral("Edit_User_Count"));
         Edit_User_Count->setFixedWidth(90);
-        Btn_Read_Users = Button(TabSheet_Users, "Btn_Read_Users", QStringLiteral("Read Users"));
-        Btn_Erase_All_Users = Button(TabSheet_Users, "Btn_Erase_All_Users", QStringLiteral("Erase All Users"));
+        Btn_Read_Users = ServiceButton(TabSheet_Users, "Btn_Read_Users", QStringLiteral("Read Users"));
+        Btn_Erase_All_Users = ServiceButton(TabSheet_Users, "Btn_Erase_All_Users", QStringLiteral("Erase All Users"));
         bar->addWidget(Btn_Read_User_Count);
         bar->addWidget(new QLabel(QStringLiteral("User Count"), TabSheet_Users));
         bar->addWidget(Edit_User_Count);
@@ -162,17 +162,17 @@ void TFormPanelDevice::Create_Service_Pages()
     {
         auto* page = new QVBoxLayout(TabSheet_Logs);
         auto* bar = new QHBoxLayout;
-        Btn_Read_Log_Count = Button(TabSheet_Logs, "Btn_Read_Log_Count", QStringLiteral("Read Log Count"));
+        Btn_Read_Log_Count = ServiceButton(TabSheet_Logs, "Btn_Read_Log_Count", QStringLiteral("Read Log Count"));
         Edit_Log_Count = new QLineEdit(TabSheet_Logs);
         Edit_Log_Count->setObjectName(QStringLiteral("Edit_Log_Count"));
         Edit_Log_Count->setFixedWidth(90);
-        Btn_Read_Logs = Button(TabSheet_Logs, "Btn_Read_Logs", QStringLiteral("Read Logs"));
-        Btn_Read_Logs_Limited = Button(TabSheet_Logs, "Btn_Read_Logs_Limited", QStringLiteral("Read Logs Limited"));
-        Btn_Erase_All_Logs = Button(TabSheet_Logs, "Btn_Erase_All_Logs", QStringLiteral("Erase All Logs"));
+        Btn_Read_Logs = ServiceButton(TabSheet_Logs, "Btn_Read_Logs", QStringLiteral("Read Logs"));
+        Btn_Read_Logs_Limited = ServiceButton(TabSheet_Logs, "Btn_Read_Logs_Limited", QStringLiteral("Read Logs Limited"));
+        Btn_Erase_All_Logs = ServiceButton(TabSheet_Logs, "Btn_Erase_All_Logs", QStringLiteral("Erase All Logs"));
         Edit_Log_Rollback_Count = new TNumberEdit(TabSheet_Logs);
         Edit_Log_Rollback_Count->setObjectName(QStringLiteral("Edit_Log_Rollback_Count"));
         Edit_Log_Rollback_Count->setFixedWidth(90);
-        Btn_Log_Rollback = Button(TabSheet_Logs, "Btn_Log_Rollback", QStringLiteral("Log Rollback"));
+        Btn_Log_Rollback = ServiceButton(TabSheet_Logs, "Btn_Log_Rollback", QStringLiteral("Log Rollback"));
         bar->addWidget(Btn_Read_Log_Count);
         bar->addWidget(new QLabel(QStringLiteral("Log Count:"), TabSheet_Logs));
         bar->addWidget(Edit_Log_Count);
@@ -235,8 +235,8 @@ void TFormPanelDevice::Create_Service_Pages()
         Preview_List->setReadOnly(true);
         page->addWidget(Preview_List, 1);
         auto* bar = new QHBoxLayout;
-        Btn_Add_Access_Group = Button(TabSheet_Access_Groups, "Btn_Add_Access_Group", QStringLiteral("Listeye Ekle"));
-        Btn_Send_Access_Group = Button(TabSheet_Access_Groups, "Btn_Send_Access_Group", QStringLiteral("Cihaza Yaz"));
+        Btn_Add_Access_Group = ServiceButton(TabSheet_Access_Groups, "Btn_Add_Access_Group", QStringLiteral("Listeye Ekle"));
+        Btn_Send_Access_Group = ServiceButton(TabSheet_Access_Groups, "Btn_Send_Access_Group", QStringLiteral("Cihaza Yaz"));
         bar->addStretch();
         bar->addWidget(Btn_Add_Access_Group);
         bar->addWidget(Btn_Send_Access_Group);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int colNumber = 1, colName = 2;
+constexpr int colNumber = 1, colRelayName = 2;
 
 class TGridNames : public TRelayNames::TNameGrid
 {
@@ -43,9 +43,9 @@ TFormPanelEditRelayNames::TFormPanelEditRelayNames(QWidget* Parent) : TTarnDialo
     g->AddCol(true, QStringLiteral("Röle No"), 0xFFFFFF, 70, talCenter, true, nullptr);
     g->AddCol(false, QStringLiteral("Röle Adı"), 0xFFFFFF, 220, talLeftCenter, false, nullptr);
     g->GridColumns()[colNumber].Properties.CellProperties.SetDataType(cdtNone);
-    g->GridColumns()[colName].Properties.CellProperties.SetDataType(cdtText);
+    g->GridColumns()[colRelayName].Properties.CellProperties.SetDataType(cdtText);
     g->AddControls();
-    g->Set_Editable(true, colName);
+    g->Set_Editable(true, colRelayName);
     FNames_Grid = std::make_unique<TGridNames>(*g);
 
     Btn_Ok = new QPushButton(QStringLiteral("Tamam"), this);

@@ -1,3 +1,16 @@
+# Unity builds: each target compiles its sources in batches, so the headers every file
+# includes are parsed once per batch. File-local helpers therefore carry names of their
+# own file (or a namespace named after it): two files of one folder may share a batch.
+option(PORTAVO_UNITY "Compile each library and test program in unity batches" ON)
+function(portavo_unity target)
+  if(PORTAVO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes an included .cpp for a header and warns of every class that uses a type
+    # of the file's anonymous namespace (GoogleTest's fixtures): in a batch that is safe.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # portavo_add_library(<name> [DEPENDS ...]): every .cpp/.h below the calling folder
 # becomes the static library portavo_<name>. Includes are rooted at the project:
 # #include "core/tarnBytes.h". Libraries on Qt Widgets (directly or through another
@@ -13,6 +26,7 @@ function(portavo_add_library name)
   target_include_directories(portavo_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(portavo_${name} PUBLIC ${ARG_DEPENDS})
   set_property(GLOBAL APPEND PROPERTY PORTAVO_LIBS portavo_${name})
+  portavo_unity(portavo_${name})
   list(FILTER ARG_DEPENDS INCLUDE REGEX "^(Qt6::Widgets|portavo_.*)$")
   if(ARG_DEPENDS AND name STREQUAL "platform")
     target_precompile_headers(portavo_platform PRIVATE ${PORTAVO_PCH_HEADERS})
@@ -33,6 +47,7 @@ function(portavo_add_tests name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} portavo_testsupport)
+  portavo_unity(test_${name})
   # A test file's time goes mostly into GoogleTest's, QtTest's and Qt's headers. Clang
   # loads a precompiled header cheaply: each program gets its own (QtTest's macros
   # differ per program). GCC's were measured no faster for the tests, so it has none.

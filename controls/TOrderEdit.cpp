@@ -14,53 +14,53 @@
 namespace {
 
 // One field of a date or time mask (1-based start). A field without limits (Max < 0) is a year.
-struct TField {
+struct TOrderField {
     int Start;
     int Width;
     int Min;
     int Max;
 };
 
-constexpr TField Day(int s) { return {s, 2, 1, 31}; }
-constexpr TField Month(int s) { return {s, 2, 1, 12}; }
-constexpr TField Year(int s) { return {s, 4, 0, -1}; }
-constexpr TField Hour(int s) { return {s, 2, 0, 23}; }
-constexpr TField Minute(int s) { return {s, 2, 0, 59}; }
+constexpr TOrderField Day(int s) { return {s, 2, 1, 31}; }
+constexpr TOrderField Month(int s) { return {s, 2, 1, 12}; }
+constexpr TOrderField Year(int s) { return {s, 4, 0, -1}; }
+constexpr TOrderField Hour(int s) { return {s, 2, 0, 23}; }
+constexpr TOrderField Minute(int s) { return {s, 2, 0, 59}; }
 
-std::vector<TField> Shifted(std::vector<TField> F, int By)
+std::vector<TOrderField> Shifted(std::vector<TOrderField> F, int By)
 {
-    for (TField& f : F)
+    for (TOrderField& f : F)
         f.Start += By;
     return F;
 }
 
-std::vector<TField> Joined(const std::vector<TField>& A, int SecondStart)
+std::vector<TOrderField> Joined(const std::vector<TOrderField>& A, int SecondStart)
 {
-    std::vector<TField> r = A;
-    for (const TField& f : Shifted(A, SecondStart - 1))
+    std::vector<TOrderField> r = A;
+    for (const TOrderField& f : Shifted(A, SecondStart - 1))
         r.push_back(f);
     return r;
 }
 
-const std::vector<TField>& Fields(TEditFormat F)
+const std::vector<TOrderField>& Fields(TEditFormat F)
 {
-    static const std::vector<TField> none;
-    static const std::vector<TField> ddmmyy{Day(1), Month(4), Year(7)};
-    static const std::vector<TField> mmddyy{Month(1), Day(4), Year(7)};
-    static const std::vector<TField> yymmdd{Year(1), Month(6), Day(9)};
-    static const std::vector<TField> hms{Hour(1), Minute(4), Minute(7)};
-    static const std::vector<TField> hmsSl{Hour(1), Minute(4), Minute(7), {10, 2, 0, 99}};
-    static const std::vector<TField> hm{Hour(1), Minute(4)};
-    static const std::vector<TField> dtHms{Day(1), Month(4), Year(7), Hour(13), Minute(16), Minute(19)};
-    static const std::vector<TField> dtHm{Day(1), Month(4), Year(7), Hour(13), Minute(16)};
-    static const std::vector<TField> mdHms{Month(1), Day(4), Year(7), Hour(13), Minute(16), Minute(19)};
-    static const std::vector<TField> mdHm{Month(1), Day(4), Year(7), Hour(13), Minute(16)};
-    static const std::vector<TField> ymHms{Year(1), Month(6), Day(9), Hour(13), Minute(16), Minute(19)};
-    static const std::vector<TField> ymHm{Year(1), Month(6), Day(9), Hour(13), Minute(16)};
-    static const std::vector<TField> hms2 = Joined(hms, 12);
-    static const std::vector<TField> hm2 = Joined(hm, 9);
-    static const std::vector<TField> dtHms2 = Joined(dtHms, 24);
-    static const std::vector<TField> dtHm2 = Joined(dtHm, 21);
+    static const std::vector<TOrderField> none;
+    static const std::vector<TOrderField> ddmmyy{Day(1), Month(4), Year(7)};
+    static const std::vector<TOrderField> mmddyy{Month(1), Day(4), Year(7)};
+    static const std::vector<TOrderField> yymmdd{Year(1), Month(6), Day(9)};
+    static const std::vector<TOrderField> hms{Hour(1), Minute(4), Minute(7)};
+    static const std::vector<TOrderField> hmsSl{Hour(1), Minute(4), Minute(7), {10, 2, 0, 99}};
+    static const std::vector<TOrderField> hm{Hour(1), Minute(4)};
+    static const std::vector<TOrderField> dtHms{Day(1), Month(4), Year(7), Hour(13), Minute(16), Minute(19)};
+    static const std::vector<TOrderField> dtHm{Day(1), Month(4), Year(7), Hour(13), Minute(16)};
+    static const std::vector<TOrderField> mdHms{Month(1), Day(4), Year(7), Hour(13), Minute(16), Minute(19)};
+    static const std::vector<TOrderField> mdHm{Month(1), Day(4), Year(7), Hour(13), Minute(16)};
+    static const std::vector<TOrderField> ymHms{Year(1), Month(6), Day(9), Hour(13), Minute(16), Minute(19)};
+    static const std::vector<TOrderField> ymHm{Year(1), Month(6), Day(9), Hour(13), Minute(16)};
+    static const std::vector<TOrderField> hms2 = Joined(hms, 12);
+    static const std::vector<TOrderField> hm2 = Joined(hm, 9);
+    static const std::vector<TOrderField> dtHms2 = Joined(dtHms, 24);
+    static const std::vector<TOrderField> dtHm2 = Joined(dtHm, 21);
     switch (F) {
     case efDateddmmyy: return ddmmyy;
     case efDatemmddyy: return mmddyy;
@@ -84,13 +84,13 @@ const std::vector<TField>& Fields(TEditFormat F)
 
 QChar At(const QString& S, int Index) { return Index >= 0 && Index < S.size() ? S[Index] : QChar(); }
 
-bool IsDateField(const TField& F) { return F.Max == 12 || F.Max == 31 || F.Max < 0; }
+bool IsDateField(const TOrderField& F) { return F.Max == 12 || F.Max == 31 || F.Max < 0; }
 
-bool IsDigit(QChar C) { return C >= u'0' && C <= u'9'; }
+bool IsOrderDigit(QChar C) { return C >= u'0' && C <= u'9'; }
 
 bool IsSeparator(TEditFormat F, int Pos)
 {
-    for (const TField& f : Fields(F))
+    for (const TOrderField& f : Fields(F))
         if (Pos >= f.Start && Pos < f.Start + f.Width)
             return false;
     return true;
@@ -100,11 +100,11 @@ bool IsSeparator(TEditFormat F, int Pos)
 int FieldValue(const QString& S, int Start)
 {
     const QChar a = At(S, Start - 1), b = At(S, Start);
-    if (!IsDigit(b))
+    if (!IsOrderDigit(b))
         return 0;
     if (a == u' ')
         return b.unicode() - u'0';
-    if (!IsDigit(a))
+    if (!IsOrderDigit(a))
         return 0;
     return (a.unicode() - u'0') * 10 + (b.unicode() - u'0');
 }
@@ -121,7 +121,7 @@ QString ZeroPadField(const QString& Field, int Width)
 bool HasDigit(const QString& S)
 {
     for (QChar c : S)
-        if (IsDigit(c))
+        if (IsOrderDigit(c))
             return true;
     return false;
 }
@@ -174,7 +174,7 @@ QString NormalizeTimeTo(QString S, int Target, bool Sl, bool Part)
 bool InRange(int V, int Min, int Max) { return V >= Min && V <= Max; }
 
 // The last hour of a mask (the end of a period); -1 when it has none.
-int LastHour(const std::vector<TField>& Fields)
+int LastHour(const std::vector<TOrderField>& Fields)
 {
     for (int k = int(Fields.size()) - 1; k >= 0; --k)
         if (Fields[size_t(k)].Max == 23)
@@ -184,9 +184,9 @@ int LastHour(const std::vector<TField>& Fields)
 
 // Field K of S within its range. With Day_End the last hour may also read 24 (24:00,
 // the end of the day), and the fields after it must then be 0.
-bool FieldOk(const QString& S, const std::vector<TField>& Fields, int K, bool Day_End)
+bool FieldOk(const QString& S, const std::vector<TOrderField>& Fields, int K, bool Day_End)
 {
-    const TField& f = Fields[size_t(K)];
+    const TOrderField& f = Fields[size_t(K)];
     const int v = FieldValue(S, f.Start);
     const int last = Day_End ? LastHour(Fields) : -1;
     if (last >= 0 && K > last && FieldValue(S, Fields[size_t(last)].Start) == 24)
@@ -306,10 +306,10 @@ QString TOrderEdit::NormalizeTimePart(const QString& S) { return NormalizeTimeTo
 
 QString TOrderEdit::CompleteOnExit(const QString& Text, TEditFormat F, bool Day_End)
 {
-    const std::vector<TField>& fields = Fields(F);
+    const std::vector<TOrderField>& fields = Fields(F);
     const QString mask = EmptyMask(F);
     auto padAll = [&](QString S, bool Dates, bool Times) {
-        for (const TField& f : fields) {
+        for (const TOrderField& f : fields) {
             if (IsDateField(f) ? Dates : Times)
                 S.replace(f.Start - 1, f.Width, ZeroPadField(S.mid(f.Start - 1, f.Width), f.Width));
         }
@@ -317,7 +317,7 @@ QString TOrderEdit::CompleteOnExit(const QString& Text, TEditFormat F, bool Day_
     };
     auto rangesOk = [&](const QString& S, bool Dates, bool Times) {
         for (int k = 0; k < int(fields.size()); ++k) {
-            const TField& f = fields[size_t(k)];
+            const TOrderField& f = fields[size_t(k)];
             if ((IsDateField(f) ? Dates : Times) && f.Max >= 0 && !FieldOk(S, fields, k, Day_End))
                 return false;
         }
@@ -325,7 +325,7 @@ QString TOrderEdit::CompleteOnExit(const QString& Text, TEditFormat F, bool Day_
     };
     auto separatorsOk = [&](const QString& S) { return LayoutOk(S, mask); };
     auto timeDigitsOk = [&](const QString& S) {
-        for (const TField& f : fields)
+        for (const TOrderField& f : fields)
             if (!IsDateField(f) && !HasDigit(S.mid(f.Start - 1, f.Width)))
                 return false;
         return true;
@@ -467,11 +467,11 @@ bool TOrderEdit::DigitOutOfLimits(QChar Digit) const
         if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
             negative = s[i++] == u'-';
         bool digits = false, number = true;
-        for (; i < s.size() && IsDigit(s[i]); ++i, digits = true)
+        for (; i < s.size() && IsOrderDigit(s[i]); ++i, digits = true)
             if (whole < (__int128(1) << 80))
                 whole = whole * 10 + (s[i].unicode() - u'0');
         if (i < s.size() && s[i] == NumberFraction())
-            for (++i; i < s.size() && IsDigit(s[i]); ++i) {
+            for (++i; i < s.size() && IsOrderDigit(s[i]); ++i) {
                 digits = true;
                 fraction = fraction || s[i] != u'0';
             }
@@ -497,7 +497,7 @@ void TOrderEdit::DoKeyPress(QChar& Key)
         QMetaObject::invokeMethod(this, [this] { focusNextChild(); }, Qt::QueuedConnection);
         return;
     }
-    if (IsDigit(Key) && DigitOutOfLimits(Key)) {
+    if (IsOrderDigit(Key) && DigitOutOfLimits(Key)) {
         Key = QChar();
         TMessageSink::Current().Beep(0);
         return;
@@ -520,7 +520,7 @@ void TOrderEdit::KeyPressNumber(QChar& Key)
         CaretToEnd();
         return;
     }
-    const bool digit = IsDigit(key);
+    const bool digit = IsOrderDigit(key);
     const bool sign = key == u'+' || key == u'-';
     const bool fraction = key == NumberFraction();
     if (!(digit || (sign && f != efCurrency) || (fraction && f != efNumber)))
@@ -564,7 +564,7 @@ void TOrderEdit::KeyPressDateTime(QChar& Key)
         setText(mask);
         ClearPos();
     }
-    if (!IsDigit(Key) && Key != AdvanceCode) {
+    if (!IsOrderDigit(Key) && Key != AdvanceCode) {
         Key = QChar();
         return;
     }
@@ -587,9 +587,9 @@ void TOrderEdit::KeyPressDateTime(QChar& Key)
 
 void TOrderEdit::CompleteField()
 {
-    const std::vector<TField>& fields = Fields(FEditType.InputFormat);
+    const std::vector<TOrderField>& fields = Fields(FEditType.InputFormat);
     for (size_t k = 0; k < fields.size(); ++k) {
-        const TField& f = fields[k];
+        const TOrderField& f = fields[k];
         if (f.Start + f.Width != FPoz)
             continue;
         if (f.Max >= 0 && !FieldOk(FTime, fields, int(k), FEditType.Day_End)) {

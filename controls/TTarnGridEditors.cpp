@@ -22,7 +22,7 @@ bool IsMasked(TColumnCellDataType T) { return (T >= cdtRealNumber && T <= cdtCur
 bool IsDateBox(TColumnCellDataType T) { return T == cdtEditDate || T == cdtDateTimePicker; }
 bool IsCombo(TColumnCellDataType T) { return T == cdtComboBox || T == cdtComboBoxEx; }
 bool IsHexDigit(QChar C) { return (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'F') || (C >= u'a' && C <= u'f'); }
-bool IsDigit(QChar C) { return C >= u'0' && C <= u'9'; }
+bool IsEditorDigit(QChar C) { return C >= u'0' && C <= u'9'; }
 
 TEditFormat InputFormatOf(TColumnCellDataType T)
 {
@@ -475,7 +475,7 @@ void TTarnGrid::StartEditing(const QString& Start, QChar Key)
     const TColumnCellDataType t = DataTypeOf(Col());
     QString start = Start;
     const bool emptiesCell =
-        ((t == cdtText || IsCombo(t)) && Key.unicode() > 31) || ((IsMasked(t) || IsDateBox(t)) && IsDigit(Key));
+        ((t == cdtText || IsCombo(t)) && Key.unicode() > 31) || ((IsMasked(t) || IsDateBox(t)) && IsEditorDigit(Key));
     if (emptiesCell || (t == cdtHex && IsHexDigit(Key)))
         start.clear();
     ShowColumnControl(Col(), Row(), start);

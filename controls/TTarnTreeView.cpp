@@ -13,7 +13,7 @@
 #include <QScrollBar>
 
 namespace {
-const char* const DragFormat = "application/x-portavo-tree-node";
+const char* const TreeDragFormat = "application/x-portavo-tree-node";
 
 // The tree a drag in this program started from.
 QPointer<TTarnTreeView> DragSource;
@@ -521,7 +521,7 @@ void TTarnTreeView::mouseMoveEvent(QMouseEvent* e)
     FPressed = false;
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;
-    mime->setData(DragFormat, QByteArray());
+    mime->setData(TreeDragFormat, QByteArray());
     drag->setMimeData(mime);
     DragSource = this;
     drag->exec(Qt::CopyAction | Qt::MoveAction);
@@ -530,7 +530,7 @@ void TTarnTreeView::mouseMoveEvent(QMouseEvent* e)
 
 void TTarnTreeView::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (e->mimeData()->hasFormat(DragFormat) && DragSource)
+    if (e->mimeData()->hasFormat(TreeDragFormat) && DragSource)
         e->acceptProposedAction();
 }
 

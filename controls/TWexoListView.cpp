@@ -15,7 +15,7 @@
 #include <QStyleOptionButton>
 
 namespace {
-const char* const DragFormat = "application/x-portavo-list-rows";
+const char* const ListDragFormat = "application/x-portavo-list-rows";
 
 void ApplyCharCase(QLineEdit* Edit, TEditCharCase Case)
 {
@@ -607,7 +607,7 @@ void TWexoListView::mouseMoveEvent(QMouseEvent* e)
     FPressed = false;
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;
-    mime->setData(DragFormat, QByteArray());
+    mime->setData(ListDragFormat, QByteArray());
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
 }

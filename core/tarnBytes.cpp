@@ -34,12 +34,12 @@ Range cutRange(size_t size, int64_t poz, int64_t miktar)
 // counted from 1 Jan 1970), proleptic Gregorian.
 constexpr int64_t kUnixDay0 = 25569;
 
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYearOfBytes(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int daysInMonth(int y, int m)
 {
     static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : d[m - 1];
+    return m == 2 && isLeapYearOfBytes(y) ? 29 : d[m - 1];
 }
 
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d)
@@ -109,7 +109,7 @@ QString hex2(uint8_t b)
     return s;
 }
 
-int hexValue(QChar c)
+int hexDigitValue(QChar c)
 {
     char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
@@ -413,8 +413,8 @@ TBytes tarnBytes::HexToBytes(const QString& Hex_Veri)
     QString s = Hex_Veri.size() % 2 ? QStringLiteral("0") + Hex_Veri : Hex_Veri;
     TBytes out(size_t(s.size() / 2));
     for (size_t i = 0; i < out.size(); ++i) {
-        int hi = hexValue(s[qsizetype(2 * i)]);
-        int lo = hexValue(s[qsizetype(2 * i + 1)]);
+        int hi = hexDigitValue(s[qsizetype(2 * i)]);
+        int lo = hexDigitValue(s[qsizetype(2 * i + 1)]);
         out[i] = hi < 0 || lo < 0 ? 0 : uint8_t(hi * 16 + lo);
     }
     return out;
@@ -434,7 +434,7 @@ int32_t tarnBytes::HexToInt(const TBytes& Bytes)
     if (i == text.size())
         throw bad();
     for (; i < text.size(); ++i) {
-        int d = hexValue(text[i]);
+        int d = hexDigitValue(text[i]);
         if (d < 0 || v > 0x0FFFFFFFu)
             throw bad();
         v = (v << 4) | uint32_t(d);

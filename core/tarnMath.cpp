@@ -24,7 +24,7 @@ char16_t systemDecimalSeparator()
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Hex digits into a 64-bit value; false for any other character.
-bool hexValue(QStringView s, uint64_t& value)
+bool parseHexMagnitude(QStringView s, uint64_t& value)
 {
     value = 0;
     for (QChar c : s) {
@@ -225,7 +225,7 @@ int64_t tarnMath::Str_Int(const QString& Sayi, int64_t Default)
         // hex as the platform's integer conversion reads it: up to 64 bits, wrapping into the sign
         if (++i >= s.size() || s.size() - i > 16)
             return Default;
-        if (!hexValue(QStringView(s).mid(i), magnitude))
+        if (!parseHexMagnitude(QStringView(s).mid(i), magnitude))
             return Default;
         return negative ? int64_t(0 - magnitude) : int64_t(magnitude);
     }
@@ -327,7 +327,7 @@ int64_t tarnMath::HexToInt(const QString& Hex_Sayi)
     if (s.isEmpty() || s.size() > 16)
         return 0;
     uint64_t v = 0;
-    return hexValue(s, v) ? int64_t(v) : 0;
+    return parseHexMagnitude(s, v) ? int64_t(v) : 0;
 }
 
 QString tarnMath::ToHex(uint64_t Number, bool ClearFirstZeros)

@@ -59,13 +59,13 @@ constexpr int64_t daysFromYear0(int64_t Year, unsigned Month, unsigned Day)
     return era * kDaysPer400Years + int64_t(doe) + kMarchOfYear0;
 }
 
-constexpr bool isLeap(int64_t Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
+constexpr bool isLeapYear(int64_t Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
 
 constexpr unsigned monthDays(int64_t Year, unsigned Month)
 {
     constexpr uint8_t days[2][13] = {{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
                                      {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
-    return Month > 12 ? 0 : days[isLeap(Year)][Month];
+    return Month > 12 ? 0 : days[isLeapYear(Year)][Month];
 }
 
 struct CivilDate
@@ -349,7 +349,7 @@ int64_t tarnZaman::TimeToSecond(TDateTime ATime) { return timeOfDayMSec(ATime) /
 
 int64_t tarnZaman::TimeToMilliSecond(TDateTime ATime) { return timeOfDayMSec(ATime); }
 
-bool tarnZaman::IsInLeapYear(unsigned Year) { return isLeap(Year); }
+bool tarnZaman::IsInLeapYear(unsigned Year) { return isLeapYear(Year); }
 
 unsigned tarnZaman::DaysInAMonth(unsigned Year, unsigned Month) { return monthDays(Year, Month); }
 

@@ -17,16 +17,16 @@
 namespace {
 
 using TAG = TAccessGroups;
-using TNode = TAccessGroups::TAccessGroup;
-using TNodeList = TAccessGroups::TAccessGroupList;
+using TGroupNode = TAccessGroups::TAccessGroup;
+using TGroupNodeList = TAccessGroups::TAccessGroupList;
 
 constexpr int32_t StreamFormat = 100;
 constexpr int32_t EntryFormat = 101;
 constexpr int64_t Max_Access_Group_Code = 2147483646;
 
-bool hasChildren(uint8_t Type) { return Type <= TAG::gtAccessGroup || Type == TAG::gtPersons; }
+bool groupHasChildren(uint8_t Type) { return Type <= TAG::gtAccessGroup || Type == TAG::gtPersons; }
 
-TModelSQL::TColumnValues groupColumns(const TNode& N, int64_t Parent_Group, int32_t Access_Group_Code)
+TModelSQL::TColumnValues groupColumns(const TGroupNode& N, int64_t Parent_Group, int32_t Access_Group_Code)
 {
     const TAG::TAccessGroupInfo& I = N.Info;
     TModelSQL::TColumnValues v;
@@ -330,7 +330,7 @@ void TAccessGroups::Load_Tree(const QString& Order_By, TAccessGroupList* List, i
     else if (!isOrderList(order))
         throw EDatabaseError(QStringLiteral("Invalid sort order"));
     TTreeStore::Load<TAccessGroup>(*FDatabase, "Access_Groups", "WHERE Deleted = 0", order, Groups, *list, Parent_Code,
-                                   [this](TADOQuery& Q, TAccessGroup& N) { Read_Row(Q, N); }, hasChildren);
+                                   [this](TADOQuery& Q, TAccessGroup& N) { Read_Row(Q, N); }, groupHasChildren);
 }
 
 void TAccessGroups::Load_Device_Groups(TAccessGroupList* List, int64_t Device_Code)
@@ -445,7 +445,7 @@ void TAccessGroups::Get_Node_List(const TAccessGroupList* Source, TAccessGroupLi
     if (!Source || !Dest)
         return;
     TModelTree::Copy_Below<TAccessGroup>(
-        *Source, *Dest, Code, [&](const TAccessGroup& n) { return TModelTree::Type_In(Types, n.Group_Type); }, hasChildren);
+        *Source, *Dest, Code, [&](const TAccessGroup& n) { return TModelTree::Type_In(Types, n.Group_Type); }, groupHasChildren);
 }
 
 TAccessGroups::TAccessGroupFindList TAccessGroups::Groups_Of_Door(int64_t Door_Code) const

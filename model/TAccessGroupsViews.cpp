@@ -16,7 +16,7 @@ using TAccessGroup = TAG::TAccessGroup;
 using TAccessGroupList = TAG::TAccessGroupList;
 using TAccessGroupInfo = TAG::TAccessGroupInfo;
 
-bool hasChildren(uint8_t Type) { return Type <= TAG::gtAccessGroup || Type == TAG::gtPersons; }
+bool groupViewHasChildren(uint8_t Type) { return Type <= TAG::gtAccessGroup || Type == TAG::gtPersons; }
 
 TAccessGroup* groupOf(const TTreeNode* Node) { return Node ? static_cast<TAccessGroup*>(Node->Data) : nullptr; }
 
@@ -104,7 +104,7 @@ void TAccessGroups::Fill_Tree(TTarnTreeView* Tree, TAccessGroupList* List)
     TModelViews::Append_Tree(
         Tree, List ? *List : Groups, [](const TAccessGroup& n) { return n.Info.Display_Name; },
         [](TTreeNode* t, const TAccessGroup& n) { Set_Node_Image(t, n.Group_Type, n.Info.Door_Using_Type); },
-        hasChildren);
+        groupViewHasChildren);
 }
 
 void TAccessGroups::Fill_Grid(TTreeNode* Tree_Node, TTarnGrid* Grid, uint8_t Group_Type)

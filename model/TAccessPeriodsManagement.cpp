@@ -13,7 +13,7 @@ using TAccessLib = TPDeviceLib::TAccessLib;
 
 namespace {
 
-constexpr int32_t FormatNumber = 100;
+constexpr int32_t PeriodsFormatNumber = 100;
 constexpr int WindowBytes = 12;
 
 void exchange(TAPM::THourPeriod& A, TAPM::THourPeriod& B)
@@ -362,7 +362,7 @@ bool TAPM::TWeekPeriods::Read_Grid(QObject* Grid, int32_t Zone_No_)
 TBytes TAPM::TWeekPeriods::To_Bytes() const
 {
     TFIFOBytes f;
-    f.AddInt32(FormatNumber);
+    f.AddInt32(PeriodsFormatNumber);
     f.AddInt32(Zone_No);
     for (int d = 0; d <= 7; ++d)
         f.AddBytes(TDayPeriodList::To_Bytes(*Get_Day(d)));
@@ -376,7 +376,7 @@ void TAPM::TWeekPeriods::From_Bytes(const TBytes& Bytes)
         return;
     TFIFOBytes f;
     f.WriteBuffer(Bytes);
-    if (f.GetInt32() < FormatNumber)
+    if (f.GetInt32() < PeriodsFormatNumber)
         return;
     Zone_No = f.GetInt32();
     for (int d = 0; d <= 7; ++d)

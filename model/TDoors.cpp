@@ -18,7 +18,7 @@ using TDoor = TDoors::TDoor;
 using TDoorList = TDoors::TDoorList;
 
 // Children are kept below plans, folders and regions.
-bool hasChildren(uint8_t Type) { return Type <= TDoors::gtDoorGroup; }
+bool doorHasChildren(uint8_t Type) { return Type <= TDoors::gtDoorGroup; }
 
 template <class F>
 bool walk(const TDoorList& List, F&& Visit)
@@ -147,7 +147,7 @@ void TDoors::Load_Doors(TDoorList* List, const QString& Door_Codes, int64_t Pare
     }
     TTreeStore::Load<TDoor>(*FDatabase, "Doors", where,
                             "Item_No, Direction, Code_Devices, Reader_Num, Index_Display_Name, Code", Doors, *list,
-                            Parent_Code, [this](TADOQuery& Q, TDoor& N) { Read_Row(Q, N); }, hasChildren);
+                            Parent_Code, [this](TADOQuery& Q, TDoor& N) { Read_Row(Q, N); }, doorHasChildren);
 }
 
 bool TDoors::Save_Door(TDoor* Node)
@@ -242,7 +242,7 @@ void TDoors::Get_Node_List(const TDoorList* Source, TDoorList* Dest, const TGrou
         [&](const TDoor& n) {
             return TModelTree::Type_In(Types, n.Group_Type) && (Device_Code <= 0 || n.Code_Devices == Device_Code);
         },
-        hasChildren);
+        doorHasChildren);
 }
 
 TDoors::TDoor* TDoors::Find_Door(const TGroupTypes& Types, int64_t Code, const TDoorList* List) const
@@ -309,7 +309,7 @@ void TDoors::Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t 
     };
     std::function<void(const TDoorList&)> regions = [&](const TDoorList& L) {
         for (TDoor* n : L) {
-            if (!n || !hasChildren(n->Group_Type))
+            if (!n || !doorHasChildren(n->Group_Type))
                 continue;
             if (n->Group_Type == gtDoorGroup) {
                 TDoor* copy = nullptr;

@@ -14,7 +14,7 @@ namespace {
 using TDoor = TDoors::TDoor;
 using TDoorList = TDoors::TDoorList;
 
-bool hasChildren(uint8_t Type) { return Type <= TDoors::gtDoorGroup; }
+bool doorViewHasChildren(uint8_t Type) { return Type <= TDoors::gtDoorGroup; }
 
 TDoor* doorOf(const TTreeNode* Node) { return Node ? static_cast<TDoor*>(Node->Data) : nullptr; }
 
@@ -84,7 +84,7 @@ void TDoors::Fill_Tree(TTarnTreeView* Tree, TDoorList* List, int Door_Image, int
             if (Door_Image >= 0 && n.Group_Type == gtDoor)
                 TModelViews::Set_Image(t, Door_Image);
         },
-        hasChildren);
+        doorViewHasChildren);
 }
 
 void TDoors::Fill_Grid(TTreeNode* Tree_Node, TTarnGrid* Grid, uint8_t Group_Type)

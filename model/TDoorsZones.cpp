@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t FormatNumber = 100;
+constexpr int32_t ZonesFormatNumber = 100;
 
 void setItem(TDoors::TDoor::TDoorGroupAccessZoneItem& Item, const QString& Text, int Size, TColor Color)
 {
@@ -61,7 +61,7 @@ TBytes TDoors::TDoor::Door_Info_To_Bytes() const
 {
     const TDoorGroupAccessZone& zone = Access_Zone;
     TFIFOBytes f;
-    f.AddInt32(FormatNumber);
+    f.AddInt32(ZonesFormatNumber);
     f.AddInt32(zone.Monitor_No);
     f.AddString(zone.Monitor_IP);
     for (const TDoorGroupAccessZoneItem* item : itemsOf(zone)) {
@@ -82,7 +82,7 @@ void TDoors::TDoor::Door_Info_From_Bytes(const TBytes& Bytes)
         return;
     TFIFOBytes f;
     f.WriteBuffer(Bytes);
-    if (f.GetInt32() < FormatNumber)
+    if (f.GetInt32() < ZonesFormatNumber)
         return;
     Access_Zone.Monitor_No = f.GetInt32();
     Access_Zone.Monitor_IP = f.GetString();

@@ -19,13 +19,13 @@
 namespace {
 
 using TP = TPersoneller;
-using TNode = TPersoneller::TPersonel;
-using TNodeList = TPersoneller::TPersonelListesi;
+using TPersonNode = TPersoneller::TPersonel;
+using TPersonNodeList = TPersoneller::TPersonelListesi;
 using TUserLib = TPDeviceLib::TUserLib;
 
 constexpr int Delete_Batch = 1000;
 
-bool hasChildren(uint8_t Type) { return Type == TP::gtOrganizasyon || Type == TP::gtFolder; }
+bool personHasChildren(uint8_t Type) { return Type == TP::gtOrganizasyon || Type == TP::gtFolder; }
 bool ownsDoors(uint8_t Type) { return Type == TP::gtPerson || Type == TP::gtVehicleGroup; }
 
 const QString Cars_Select = QStringLiteral(
@@ -33,7 +33,7 @@ const QString Cars_Select = QStringLiteral(
     "Renk, Yakit_Turu, Aciklama FROM Cars WHERE Code_Persons = :Code_Persons ORDER BY Code");
 
 // Every column of Persons after Code, in table order.
-TModelSQL::TColumnValues personColumns(const TNode& N, const QString& Index_Text)
+TModelSQL::TColumnValues personColumns(const TPersonNode& N, const QString& Index_Text)
 {
     TModelSQL::TColumnValues v;
     v.Add("Code_Person_Images", qlonglong(N.Code_Person_Images));
@@ -109,7 +109,7 @@ TBytes jpegBytes(const TGraphic* Picture, TJPEGImage& Jpeg)
     return bytes;
 }
 
-void countNode(const TNode& N, TNodeList& L, int Delta)
+void countNode(const TPersonNode& N, TPersonNodeList& L, int Delta)
 {
     if (N.Group_Type == TP::gtPerson)
         L.Person_Count += Delta;
@@ -157,7 +157,7 @@ int64_t TP::TAracListesi::Find_Card(int64_t Card) const
     return -1;
 }
 
-void TNode::Assign(const TPersonel& S)
+void TPersonNode::Assign(const TPersonel& S)
 {
     if (&S == this)
         return;
@@ -313,7 +313,7 @@ void TPersoneller::Load_Tree(TPersonelListesi* List, int64_t Parent_Code)
             TPersonel* n = Level->Items(i);
             if (n->Group_Type == gtVehicleGroup)
                 Read_Cars(n, *cars);
-            else if (hasChildren(n->Group_Type))
+            else if (personHasChildren(n->Group_Type))
                 load(n, &n->Children, n->Code);
         }
     };
@@ -379,15 +379,15 @@ bool TPersoneller::Save_Person(TPersonel* Node, bool Set_Organization)
 
 namespace {
 
-QString indexText(const TNode& N)
+QString indexText(const TPersonNode& N)
 {
     const QString text = N.Group_Type == TP::gtPerson ? N.Ad + N.Soyad : N.Display_Name;
     return TMainClass::Tools::Index_Text(text, 60, false, ' ');
 }
 
-void setOrganization(TNode* N)
+void setOrganization(TPersonNode* N)
 {
-    const TNode* org = TP::Organization_Of(N);
+    const TPersonNode* org = TP::Organization_Of(N);
     N->Code_Parent_Organizasyon = org ? org->Code : 0;
     N->Organizasyon_Text = org ? tarnStr::Trim(org->Display_Name) : QString();
 }
@@ -576,17 +576,17 @@ TPersoneller::TPersonel* TPersoneller::Move_Node(TPersonel* Source, TPersonel* T
 namespace {
 
 template <class F>
-void walkBelow(const TNodeList& L, int64_t Own_Code, bool Found, int64_t Parent_Code, const TP::TGroupTypes& Types,
+void walkBelow(const TPersonNodeList& L, int64_t Own_Code, bool Found, int64_t Parent_Code, const TP::TGroupTypes& Types,
                F&& Take)
 {
-    for (TNode* n : L) {
+    for (TPersonNode* n : L) {
         if (!n)
             continue;
         if (!Found && (Parent_Code < 1 || n->Code_Parent == Parent_Code))
             Found = true;
         if (Found && TModelTree::Type_In(Types, n->Group_Type) && (Own_Code < 1 || n->Code_Parent == Own_Code))
             Take(n);
-        if (hasChildren(n->Group_Type))
+        if (personHasChildren(n->Group_Type))
             walkBelow(n->Children, n->Code, Found, Parent_Code, Types, Take);
     }
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t FormatNumber = 100;
+constexpr int32_t UserFormatNumber = 100;
 
 // Field pointers of each stored block in stored order; group 8 is written apart.
 struct TBlock
@@ -61,10 +61,10 @@ QString Invalid_Login_Text() { return QStringLiteral("Geçersiz kullanıcı adı
 TBytes TProgramUser::TUserInfo::To_Bytes() const
 {
     TFIFOBytes All;
-    All.AddInt32(FormatNumber);
+    All.AddInt32(UserFormatNumber);
     for (size_t g = 0; g < Blocks().size(); ++g) {
         TFIFOBytes B;
-        B.AddInt32(FormatNumber);
+        B.AddInt32(UserFormatNumber);
         if (g == 1) {
             for (int i : Group2Order)
                 B.AddBool(Group2[i]);
@@ -75,7 +75,7 @@ TBytes TProgramUser::TUserInfo::To_Bytes() const
         All.AddBytes(B.ToBytes());
     }
     TFIFOBytes B;
-    B.AddInt32(FormatNumber);
+    B.AddInt32(UserFormatNumber);
     B.AddBool(Doors.All_Doors);
     B.AddString(Doors.Door_Codes);
     All.AddBytes(B.ToBytes());
@@ -88,14 +88,14 @@ void TProgramUser::TUserInfo::From_Bytes(const TBytes& Value)
         return;
     TFIFOBytes All;
     All.WriteBuffer(Value);
-    if (All.GetInt32() < FormatNumber)
+    if (All.GetInt32() < UserFormatNumber)
         return;
     auto openBlock = [&All](TFIFOBytes& B) {
         const TBytes bytes = All.GetBytes();
         if (bytes.empty())
             return false;
         B.WriteBuffer(bytes);
-        return B.GetInt32() >= FormatNumber;
+        return B.GetInt32() >= UserFormatNumber;
     };
     for (size_t g = 0; g < Blocks().size(); ++g) {
         TFIFOBytes B;

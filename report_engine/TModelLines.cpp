@@ -82,7 +82,7 @@ struct TPaperDimensions {
     TPrinterPaperSize Size;
     double LongMM, ShortMM;
 };
-constexpr TPaperDimensions PaperTable[] = {
+constexpr TPaperDimensions ModelPaperTable[] = {
     {ppDefault, 297, 210}, {ppA3, 420, 297}, {ppA4, 297, 210},
     {ppA5, 210, 148},      {ppB4, 354, 250}, {ppB5, 257, 182},
 };
@@ -96,7 +96,7 @@ TPageConf::TPageConf(TModelLines* Models) : FPRControl(Models)
 
 void TPageConf::Apply_Paper()
 {
-    for (const auto& p : PaperTable)
+    for (const auto& p : ModelPaperTable)
         if (p.Size == FPaperSize) {
             const TPrinterInch longSide = p.LongMM / 25.4, shortSide = p.ShortMM / 25.4;
             FLength = FOrient == orVertical ? longSide : shortSide;

@@ -38,7 +38,7 @@ bool& Pdf_Chosen()
     return pdf;
 }
 
-struct TPaper {
+struct TControlPaper {
     TPrinterPaperSize Size;
     int Number;
     double W, H;  // portrait size
@@ -46,7 +46,7 @@ struct TPaper {
 };
 
 // The papers a report can ask for, by the numbers the original's printers knew them by.
-const TPaper PaperTable[] = {
+const TControlPaper ControlPaperTable[] = {
     {ppA3, 8, 297, 420, QPageSize::Millimeter},
     {ppA4, 9, 210, 297, QPageSize::Millimeter},
     {ppA4Small, 9, 210, 297, QPageSize::Millimeter},
@@ -120,7 +120,7 @@ int TRptPrinter::Paper_Number(TPrinterPaperSize Paper)
 {
     if (Paper == ppCustom)
         return 256;
-    for (const auto& p : PaperTable)
+    for (const auto& p : ControlPaperTable)
         if (p.Size == Paper)
             return p.Number;
     return -1;
@@ -135,7 +135,7 @@ std::optional<QPageSize> TRptPrinter::Paper_Page_Size(TPrinterPaperSize Paper, T
         const int64_t l = Inch_To_TenthMM(Orient == orHorizontal ? Width : Length);
         return QPageSize(QSizeF(w / 10.0, l / 10.0), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     }
-    for (const auto& p : PaperTable)
+    for (const auto& p : ControlPaperTable)
         if (p.Size == Paper)
             return QPageSize(QSizeF(p.W, p.H), p.Unit, QString(), QPageSize::ExactMatch);
     return std::nullopt;

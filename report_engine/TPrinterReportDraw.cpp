@@ -401,3 +401,5 @@ void TPrinterReportControl::Draw_TextBox(const TPrinterControl& C)
     }
     Focus_Frame(C, L, T, R, B);
 }
+
+#undef EDGES

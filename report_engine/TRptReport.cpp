@@ -14,7 +14,7 @@ struct TPaperRow {
     TPaperType Type;
     TRptInch Width, Height;
 };
-constexpr TPaperRow PaperTable[] = {
+constexpr TPaperRow ReportPaperTable[] = {
     {ptA3, 11.692913, 16.535433},         {ptA4, 8.267717, 11.692913},        {ptA4Small, 8.267717, 11.692913},
     {ptA5, 5.826772, 8.267717},           {ptB4, 9.842520, 13.937008},        {ptB5, 7.165354, 10.118110},
     {ptCSheet, 3.968254, 3.968254},       {ptDShett, 3.968254, 3.968254},     {ptEnv_9, 3.904762, 8.944444},
@@ -94,7 +94,7 @@ void TMargin::Changed()
 
 bool TPaper::Paper_Size(TPaperType Type, TRptInch& Width, TRptInch& Height)
 {
-    for (const auto& row : PaperTable)
+    for (const auto& row : ReportPaperTable)
         if (row.Type == Type) {
             Width = row.Width;
             Height = row.Height;

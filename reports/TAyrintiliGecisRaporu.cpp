@@ -118,9 +118,9 @@ enum TColumnId {
     cOzel_Grup3, cOzel_Grup4, cKapi_Bolgesi, cKapi_Adi, cGecis_Yonu, cGecis_Durumu, cColumnCount
 };
 
-using TColumnDef = TGecisKolonu;
+using TDetailColumnDef = TGecisKolonu;
 
-const TColumnDef Columns[cColumnCount] = {
+const TDetailColumnDef Columns[cColumnCount] = {
     {u"Tarih", 80, u"Tarih", itaCenter, 13, xlCenter},
     {u"Saat", 60, u"Saat", itaCenter, 10, xlCenter},
     {u"Ad-Soyad", 150, u"Ad_Soyad", itaLeftCenter, 25, xlLeft},
@@ -139,7 +139,7 @@ const TColumnDef Columns[cColumnCount] = {
     {u"Geçiş Durumu", 250, u"Geçiş_Durumu", itaLeftCenter, 50, xlLeft},
 };
 
-QString Caption(int Id) { return Kolon_Basligi(Columns[Id], Id - cOzel_Grup1); }
+QString DetailCaption(int Id) { return Kolon_Basligi(Columns[Id], Id - cOzel_Grup1); }
 
 static_assert(int(cOzel_Grup4) - int(cKart_No) == int(TReportScheme::pcOzel_Grup4), "the optional columns keep their order");
 
@@ -454,7 +454,7 @@ void TAyrintiliGecisRaporu::Yazdirma_Satirlari(TPrinterReportControl& Rpt, TRepo
     const std::vector<int> shown = Shown_Columns();
     TReportScheme::TPrintColumns columns;
     for (int id : shown)
-        columns.push_back({Caption(id), QString::fromUtf16(Columns[id].Control), Columns[id].PrintWidth,
+        columns.push_back({DetailCaption(id), QString::fromUtf16(Columns[id].Control), Columns[id].PrintWidth,
                            Columns[id].PrintAlignment, true});
     TValues values(*this, true);
     TOrganizasyonGruplari::Yazdir(Rpt, *Filter, columns, FRows, Progress,
@@ -473,7 +473,7 @@ void TAyrintiliGecisRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidge
         throw EExcelError(QStringLiteral("Invalid variant operation"));
     TReportSheet::TColumns columns;
     for (int id : Shown_Columns())
-        columns.push_back({Caption(id), Columns[id].SheetWidth, Columns[id].SheetAlignment, true,
+        columns.push_back({DetailCaption(id), Columns[id].SheetWidth, Columns[id].SheetAlignment, true,
                            Columns[id].Caption ? TReportSheet::Kind_Of(QString::fromUtf16(Columns[id].Caption))
                                                : TReportSheet::skText});
     TReportSheet sheet(*excel, *Filter, Border_Color, columns);

@@ -7,7 +7,7 @@
 
 namespace {
 
-void Column(TTarnGrid* Grid, const QString& Caption, int Width, TTextAlignment Alignment)
+void AddPassColumn(TTarnGrid* Grid, const QString& Caption, int Width, TTextAlignment Alignment)
 {
     Grid->AddCol(false, Caption, 0xFFFFFF, Width, Alignment, false, nullptr);
 }
@@ -24,23 +24,23 @@ QString Kolon_Basligi(const TGecisKolonu& C, int Group)
 void Gecis_Kolonlari_Bas(TTarnGrid* Grid, const TReportFilter& F)
 {
     Grid->AddCol(true, QStringLiteral("Tarih"), 0xFFFFFF, 70, talCenter, true, nullptr);
-    Column(Grid, QStringLiteral("Saat"), 60, talCenter);
-    Column(Grid, QStringLiteral("Ad-Soyad"), 80, talLeftCenter);
+    AddPassColumn(Grid, QStringLiteral("Saat"), 60, talCenter);
+    AddPassColumn(Grid, QStringLiteral("Ad-Soyad"), 80, talLeftCenter);
     if (F.Goster_Plaka_No)
-        Column(Grid, QStringLiteral("Araç Plaka No"), 80, talLeftCenter);
+        AddPassColumn(Grid, QStringLiteral("Araç Plaka No"), 80, talLeftCenter);
 }
 
 void Gecis_Kolonlari_Son(TTarnGrid* Grid, TReportFilter& F)
 {
-    Column(Grid, QStringLiteral("Kapı Adı"), 80, talLeftCenter);
+    AddPassColumn(Grid, QStringLiteral("Kapı Adı"), 80, talLeftCenter);
     F.Direction_Column = -1;
     F.Status_Column = -1;
     if (F.Goster_Gecis_Yonu) {
-        Column(Grid, QStringLiteral("Geçiş Yönü"), 80, talLeftCenter);
+        AddPassColumn(Grid, QStringLiteral("Geçiş Yönü"), 80, talLeftCenter);
         F.Direction_Column = Grid->ColCount() - 1;
     }
     if (F.Goster_Gecis_Durumu) {
-        Column(Grid, QStringLiteral("Geçiş Durumu"), 200, talLeftCenter);
+        AddPassColumn(Grid, QStringLiteral("Geçiş Durumu"), 200, talLeftCenter);
         F.Status_Column = Grid->ColCount() - 1;
     }
 }

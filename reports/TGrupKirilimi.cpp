@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString PageName = QStringLiteral("Sayfa No");
+const QString BreakPageName = QStringLiteral("Sayfa No");
 
 // Subtotal path masks of special groups 1 to 4: the group and every group above it.
 constexpr unsigned Path_Mask[4] = {1, 3, 7, 15};
@@ -475,7 +475,7 @@ namespace {
 
 const TOrganizasyonGruplari::TBands Bands = TOrganizasyonGruplari::Bands();
 // The header of a group: its path across the page.
-const QString GroupBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Ad_Soyad");
+const QString BreakGroupBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Ad_Soyad");
 
 } // namespace
 
@@ -483,14 +483,14 @@ TGroupPrintWriter::TGroupPrintWriter(TPrinterReportControl& Rpt, const TReportFi
     : FRpt(Rpt), FFilter(F), FName(std::move(Name)), FShown(TGroupColumns::Shown(F))
 {
     const TReportFilter::TReportFilterDrawInfo& header = F.DrawInfo[dsColumnHeader];
-    TReportScheme::Load_Bands(Rpt, {Bands.Title, Bands.Organisation, GroupBand, Bands.Header, Bands.Data, Bands.Total,
+    TReportScheme::Load_Bands(Rpt, {Bands.Title, Bands.Organisation, BreakGroupBand, Bands.Header, Bands.Data, Bands.Total,
                                     Bands.Blank});
     const TReportScheme::TPrintColumns columns = TGroupColumns::Print(F);
     const int x = TReportScheme::Header_Labels(Rpt, Bands.Header, 0, 34, columns, header);
     const TPrinterInch page = TReportScheme::Choose_Page(Rpt, x);
     TReportScheme::Size_Organisation(Rpt, Bands.Organisation, QStringLiteral("Organizasyon"), page,
                                      F.DrawInfo[dsGroupHeader]);
-    TReportScheme::Size_Organisation(Rpt, GroupBand, QStringLiteral("Ad_Soyad"), page, F.DrawInfo[dsSubGroupHeader]);
+    TReportScheme::Size_Organisation(Rpt, BreakGroupBand, QStringLiteral("Ad_Soyad"), page, F.DrawInfo[dsSubGroupHeader]);
     FData = std::make_unique<TReportScheme::TDataBand>(Rpt, Bands.Data, columns, TReportScheme::Row_Grey,
                                                        header.Font.Name);
     TReportScheme::Total_Label(Rpt, Bands.Total, F.DrawInfo[dsSubTotal], TReportScheme::Row_Grey, header.Font.Name);
@@ -510,15 +510,15 @@ void TGroupPrintWriter::Write(const TGrupKirilimi::TEvent& Event)
     using E = TGrupKirilimi::TEvent;
     switch (Event.Kind) {
     case E::Organisation:
-        FRpt.Lines.Add(Bands.Organisation, PageName);
+        FRpt.Lines.Add(Bands.Organisation, BreakPageName);
         FRpt.Lines.SetValue(QStringLiteral("Organizasyon"), "  Organizasyon:    " + Event.Text);
         break;
     case E::Group:
-        FRpt.Lines.Add(GroupBand, PageName);
+        FRpt.Lines.Add(BreakGroupBand, BreakPageName);
         FRpt.Lines.SetValue(QStringLiteral("Ad_Soyad"), "  Grup Adı:    " + Event.Text);
         break;
-    case E::Column_Header: FRpt.Lines.Add(Bands.Header, PageName); break;
-    case E::Separator: FRpt.Lines.Add(Bands.Blank, PageName); break;
+    case E::Column_Header: FRpt.Lines.Add(Bands.Header, BreakPageName); break;
+    case E::Separator: FRpt.Lines.Add(Bands.Blank, BreakPageName); break;
     case E::Group_Total: Total(Event.Text, QStringLiteral("Toplam: "), Event.Count, dsGroupTotal); break;
     case E::Organisation_Total: Total(Event.Text, QStringLiteral("Toplam: "), Event.Count, dsSubTotal); break;
     case E::Grand_Total: Total({}, QStringLiteral("Genel Toplam: "), Event.Count, dsGrandTotal); break;

@@ -18,7 +18,7 @@ namespace {
 
 using enum TGecisSatiri::TColumn;
 
-struct TColumnDef
+struct TGroupedColumnDef
 {
     const char16_t* Caption;     // print and sheet; null: the special group's title
     const char16_t* GridCaption; // null: as Caption
@@ -32,7 +32,7 @@ struct TColumnDef
 };
 
 // Per person: date, time, plate, door, direction, result.
-const TColumnDef PersonColumns[cCount] = {
+const TGroupedColumnDef PersonColumns[cCount] = {
     {u"Tarih", nullptr, u"Tarih", 70, talCenter, 120, itaCenter, 13, xlCenter},
     {u"Saat", nullptr, u"Saat", 60, talCenter, 120, itaCenter, 10, xlCenter},
     {},
@@ -48,7 +48,7 @@ const TColumnDef PersonColumns[cCount] = {
 };
 
 // Per door: the person's details take the door's place.
-const TColumnDef DoorColumns[cCount] = {
+const TGroupedColumnDef DoorColumns[cCount] = {
     {u"Tarih", nullptr, u"Tarih", 70, talCenter, 80, itaCenter, 13, xlCenter},
     {u"Saat", nullptr, u"Saat", 60, talCenter, 60, itaCenter, 10, xlCenter},
     {u"Ad-Soyad", nullptr, u"Ad_Soyad", 80, talLeftCenter, 175, itaLeftCenter, 25, xlLeft},
@@ -63,7 +63,7 @@ const TColumnDef DoorColumns[cCount] = {
     {u"Geçiş Durumu", nullptr, u"Geçiş_Durumu", 200, talLeftCenter, 300, itaLeftCenter, 50, xlLeft},
 };
 
-const TColumnDef& Column(TGrupluGecisRaporu::TKirilim K, int Id)
+const TGroupedColumnDef& GroupedColumn(TGrupluGecisRaporu::TKirilim K, int Id)
 {
     return K == TGrupluGecisRaporu::kKisi ? PersonColumns[Id] : DoorColumns[Id];
 }
@@ -73,9 +73,9 @@ QString Group_Title(int N)
     return MainClass ? MainClass->Departmanlar().Basliklar[size_t(N)] : QString();
 }
 
-QString Caption(TGrupluGecisRaporu::TKirilim K, int Id, bool Grid)
+QString GroupedCaption(TGrupluGecisRaporu::TKirilim K, int Id, bool Grid)
 {
-    const TColumnDef& c = Column(K, Id);
+    const TGroupedColumnDef& c = GroupedColumn(K, Id);
     if (Grid && c.GridCaption)
         return QString::fromUtf16(c.GridCaption);
     return c.Caption ? QString::fromUtf16(c.Caption) : Group_Title(Id - cOzel_Grup1);
@@ -94,12 +94,12 @@ QString Value(TGrupluGecisRaporu::TKirilim K, int Id, const TGrupluGecisRaporu::
 
 const QString TitleBand = QStringLiteral("Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu");
 const QString OrganisationBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon");
-const QString GroupBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Ad_Soyad");
+const QString GroupedGroupBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Ad_Soyad");
 const QString HeaderBand = QStringLiteral("Başlık_Ayrıntılı_Personel_Geçiş_Raporu");
 const QString DataBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu");
 const QString TotalBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam");
 const QString BlankBand = QStringLiteral("Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş");
-const QString PageName = QStringLiteral("Sayfa No");
+const QString GroupedPageName = QStringLiteral("Sayfa No");
 
 // "Name   -   " before a total, when there is a name.
 QString Named(const QString& Name)
@@ -178,7 +178,7 @@ public:
     }
     void Baslik(const TGrupluGecisRaporu::TBaslik& B) override
     {
-        Line(GroupBand);
+        Line(GroupedGroupBand);
         FRpt.Lines.SetValue(QStringLiteral("Ad_Soyad"), "  " + Header_Word(FKirilim) + "    " + B.Ad +
                                                             TGrupluGecisRaporu::Bolumler(B, false));
         Line(HeaderBand);
@@ -207,7 +207,7 @@ public:
     }
 
 private:
-    void Line(const QString& Band) { FRpt.Lines.Add(Band, PageName); }
+    void Line(const QString& Band) { FRpt.Lines.Add(Band, GroupedPageName); }
     void Total(const QString& Text, TReportDrawStyle Style)
     {
         TReportScheme::Total_Line(FRpt, TotalBand, Text, &FFilter.DrawInfo[size_t(Style)]);
@@ -419,9 +419,9 @@ void TGrupluGecisRaporu::Rapor_Sutunlari()
     Filter->Status_Column = -1;
     bool first = true;
     for (int id : Shown_Columns()) {
-        const TColumnDef& c = Column(FKirilim, id);
+        const TGroupedColumnDef& c = GroupedColumn(FKirilim, id);
         // the first column clears the old ones and is the jump column
-        Grid->AddCol(first, Caption(FKirilim, id, true), 0xFFFFFF, c.GridWidth, c.GridAlignment, first, nullptr);
+        Grid->AddCol(first, GroupedCaption(FKirilim, id, true), 0xFFFFFF, c.GridWidth, c.GridAlignment, first, nullptr);
         first = false;
         if (id == cGecis_Yonu)
             Filter->Direction_Column = Grid->ColCount() - 1;
@@ -526,20 +526,20 @@ void TGrupluGecisRaporu::Rapor_Onizleme(TPrinterReportControl& Rpt, QProgressBar
         TReportProgress progress(ProgressBar, int64_t(FRows.size()), ProgressLabel);
         const TReportFilter& F = *Filter;
         const TReportFilter::TReportFilterDrawInfo& header = F.DrawInfo[dsColumnHeader];
-        TReportScheme::Load_Bands(Rpt, {TitleBand, OrganisationBand, GroupBand, HeaderBand, DataBand, TotalBand,
+        TReportScheme::Load_Bands(Rpt, {TitleBand, OrganisationBand, GroupedGroupBand, HeaderBand, DataBand, TotalBand,
                                         BlankBand});
         const std::vector<int> shown = Shown_Columns();
         TReportScheme::TPrintColumns columns;
         for (int id : shown) {
-            const TColumnDef& c = Column(FKirilim, id);
+            const TGroupedColumnDef& c = GroupedColumn(FKirilim, id);
             columns.push_back(
-                {Caption(FKirilim, id, false), QString::fromUtf16(c.Control), c.PrintWidth, c.PrintAlignment, true});
+                {GroupedCaption(FKirilim, id, false), QString::fromUtf16(c.Control), c.PrintWidth, c.PrintAlignment, true});
         }
         const int x = TReportScheme::Header_Labels(Rpt, HeaderBand, 0, 34, columns, header);
         const TPrinterInch page = TReportScheme::Choose_Page(Rpt, x);
         TReportScheme::Size_Organisation(Rpt, OrganisationBand, QStringLiteral("Organizasyon"), page,
                                          F.DrawInfo[dsGroupHeader]);
-        TReportScheme::Size_Organisation(Rpt, GroupBand, QStringLiteral("Ad_Soyad"), page,
+        TReportScheme::Size_Organisation(Rpt, GroupedGroupBand, QStringLiteral("Ad_Soyad"), page,
                                          F.DrawInfo[dsSubGroupHeader]);
         TReportScheme::TDataBand data(Rpt, DataBand, columns, TReportScheme::Row_Grey, header.Font.Name);
         TReportScheme::Total_Label(Rpt, TotalBand, F.DrawInfo[dsSubTotal], TReportScheme::Row_Grey,
@@ -564,8 +564,8 @@ void TGrupluGecisRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* 
     const std::vector<int> shown = Shown_Columns();
     TReportSheet::TColumns columns;
     for (int id : shown) {
-        const TColumnDef& c = Column(FKirilim, id);
-        columns.push_back({Caption(FKirilim, id, false), c.SheetWidth, c.SheetAlignment, true,
+        const TGroupedColumnDef& c = GroupedColumn(FKirilim, id);
+        columns.push_back({GroupedCaption(FKirilim, id, false), c.SheetWidth, c.SheetAlignment, true,
                            c.Caption ? TReportSheet::Kind_Of(QString::fromUtf16(c.Caption)) : TReportSheet::skText});
     }
     TReportSheet sheet(*excel, *Filter, Border_Color, columns);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kPersonWhere = QStringLiteral("WHERE (Group_Type IN (2, 3)) AND (Deleted = 0)");
+const QString kInOutPersonWhere = QStringLiteral("WHERE (Group_Type IN (2, 3)) AND (Deleted = 0)");
 
 } // namespace
 
@@ -30,7 +30,7 @@ void TPersonelGirisCikisRaporu::Rapor_Sutunlari()
 
 void TPersonelGirisCikisRaporu::Personel_Sorgusu(TADOQuery& Q) const
 {
-    TGirisCikis::Personel_Sorgusu(Q, *Filter, kPersonWhere, false);
+    TGirisCikis::Personel_Sorgusu(Q, *Filter, kInOutPersonWhere, false);
 }
 
 void TPersonelGirisCikisRaporu::Sorgu_Olustur(TADOQuery& Q) const
@@ -44,7 +44,7 @@ void TPersonelGirisCikisRaporu::Sorgu_Olustur(TADOQuery& Q) const
                              TReportQuery::kZaman | TReportQuery::kPlaka_No | TReportQuery::kKapilar |
                                  TReportQuery::kGecis);
     // Only the passages of the persons listed are read.
-    TGirisCikis::Personel_Kosulu(Q, *Filter, kPersonWhere, false);
+    TGirisCikis::Personel_Kosulu(Q, *Filter, kInOutPersonWhere, false);
     // Time order within each door group, whatever card or plate was used: an entry and
     // its exit stand next to each other.
     Q.SQL.Add("ORDER BY Code_Persons, " + TDBDialect::OrderTerm("Code_Doors_Group", false) + ", Indeks, Id");

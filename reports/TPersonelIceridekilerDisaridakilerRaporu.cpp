@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kPersonWhere =
+const QString kInsideOutsidePersonWhere =
     QStringLiteral("WHERE (Group_Type IN (2, 3)) AND (Deleted = 0) AND (Code_Access_Groups > 0)");
 
 } // namespace
@@ -29,7 +29,7 @@ void TPersonelIceridekilerDisaridakilerRaporu::Rapor_Sutunlari()
 
 void TPersonelIceridekilerDisaridakilerRaporu::Personel_Sorgusu(TADOQuery& Q) const
 {
-    TGirisCikis::Personel_Sorgusu(Q, *Filter, kPersonWhere, true);
+    TGirisCikis::Personel_Sorgusu(Q, *Filter, kInsideOutsidePersonWhere, true);
 }
 
 void TPersonelIceridekilerDisaridakilerRaporu::Log_Sorgusu(TADOQuery& Q) const
@@ -44,7 +44,7 @@ void TPersonelIceridekilerDisaridakilerRaporu::Log_Sorgusu(TADOQuery& Q) const
     Q.SQL.Add("FROM Logs");
     Q.SQL.Add("WHERE (Direction IN (1,2))");
     TReportQuery::Kosul_Ekle(Q, *Filter, TReportQuery::kPlaka_No | TReportQuery::kKapilar | TReportQuery::kGecis);
-    TGirisCikis::Personel_Kosulu(Q, *Filter, kPersonWhere, true);
+    TGirisCikis::Personel_Kosulu(Q, *Filter, kInsideOutsidePersonWhere, true);
     Q.SQL.Add(") AS Son");
     Q.SQL.Add("WHERE (Sira = 1)");
     Q.SQL.Add("ORDER BY Code_Persons");

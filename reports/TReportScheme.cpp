@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString PageName = QStringLiteral("Sayfa No");
+const QString SchemePageName = QStringLiteral("Sayfa No");
 const QString TotalControl = QStringLiteral("Toplam");
 
 TPrinterControl& Model_Control(TPrinterReportControl& Rpt, TModelIndex Band, TControlIndex Index)
@@ -267,7 +267,7 @@ void TReportScheme::Total_Label(TPrinterReportControl& Rpt, const QString& Band,
 void TReportScheme::Title_Line(TPrinterReportControl& Rpt, const QString& Band, const TReportFilter& Filter,
                                TPrinterInch PageWidth)
 {
-    Rpt.Lines.Add(Band, PageName);
+    Rpt.Lines.Add(Band, SchemePageName);
     Rpt.Lines.SetValue(QStringLiteral("Başlık"), tarnStr::Buyuk_Harfe_Cevir(Filter.Report_Caption));
     Rpt.Lines.SetValue(QStringLiteral("Tarih"), "Rapor Tarihi: " + Date_Text(Filter.Begin_Time) + "  ~  " +
                                                     Date_Text(Filter.End_Time));
@@ -286,7 +286,7 @@ void TReportScheme::Title_Line(TPrinterReportControl& Rpt, const QString& Band, 
 void TReportScheme::Total_Line(TPrinterReportControl& Rpt, const QString& Band, const QString& Text,
                                const TReportFilter::TReportFilterDrawInfo* Style)
 {
-    const TLineIndex line = Rpt.Lines.Add(Band, PageName);
+    const TLineIndex line = Rpt.Lines.Add(Band, SchemePageName);
     Rpt.Lines.SetValue(TotalControl, Text);
     if (!Style || line < 0)
         return;
@@ -326,7 +326,7 @@ const std::vector<TPropertiesRef>& TReportScheme::TDataBand::Colour_Set(TColor C
 bool TReportScheme::TDataBand::Add(TColor Colour)
 {
     const std::vector<TPropertiesRef>& set = Colour_Set(Colour);
-    FLine = FRpt.Lines.Add(FRpt.Models.Get_ModelLine(FModel), PageName);
+    FLine = FRpt.Lines.Add(FRpt.Models.Get_ModelLine(FModel), SchemePageName);
     if (FLine < 0)
         return false;
     TReportLine& line = *FRpt.Lines.Get_ReportLine(FLine);

@@ -16,7 +16,7 @@ namespace {
 
 using TQueue = TDeviceCommandProccess;
 using TCommand = TDeviceCommandProccess::TDeviceCommandInfo;
-using TLogs = TPDeviceLib::TLogLib::TLogs;
+using TPanelLogs = TPDeviceLib::TLogLib::TLogs;
 using TUsers = TPDeviceLib::TUserLib::TUsers;
 using TAccessPeriods = TAccessPeriodsManagement::TAccessPeriods;
 
@@ -430,14 +430,14 @@ void TDeviceCommandExecutors::Register(TVeritabani* Database, TDevicesMan* Devic
     // Checked: logs.
     TQueue::Set_Executor(9, [](TQueue& Q, TCommand& C, TDevice* D) {
         return Checked(Q, D, TQueue::csLogs_Not_Read, [&](L& Lib, P S, uint32_t Pt, uint32_t N) {
-            return Lib.Read_Logs(S, Pt, N, Data_Flag(C, 0), C.Object<TLogs>(), Data_Flag(C, 1), -1);
+            return Lib.Read_Logs(S, Pt, N, Data_Flag(C, 0), C.Object<TPanelLogs>(), Data_Flag(C, 1), -1);
         });
     });
     TQueue::Set_Executor(10, [](TQueue& Q, TCommand& C, TDevice* D) {
         // the library takes a 32-bit count: a larger one reads everything it can
         const uint32_t count = uint32_t(std::clamp<int64_t>(Data_Int64(C), 0, std::numeric_limits<uint32_t>::max()));
         return Checked(Q, D, TQueue::csLogs_Not_Read, [&](L& Lib, P S, uint32_t Pt, uint32_t N) {
-            return Lib.Read_Logs_Limited(S, Pt, N, count, C.Object<TLogs>(), Data_Flag(C, 8), -1);
+            return Lib.Read_Logs_Limited(S, Pt, N, count, C.Object<TPanelLogs>(), Data_Flag(C, 8), -1);
         });
     });
     TQueue::Set_Executor(11, [](TQueue& Q, TCommand& C, TDevice* D) {

@@ -11,14 +11,14 @@
 
 namespace {
 
-struct TField
+struct TWebField
 {
     const char* Long;
     const char* Short;
 };
 
 // In this order: Reader_Count is known before Sensors, Data_Count before Data.
-constexpr std::array<TField, 21> kFields = {{
+constexpr std::array<TWebField, 21> kFields = {{
     {"Session_Id", "SA"},         {"Message_Type", "MT"},   {"Completed_Type", "CT"},
     {"Process_Id", "PI"},         {"Device_Id", "DI"},      {"Reader_Num", "RN"},
     {"Reader_Count", "RC"},       {"Card_Id", "CI"},        {"Password", "PW"},
@@ -236,7 +236,7 @@ void TWebAccess::Collect_Extras(const TParams& Params)
         if (name.isEmpty() || TTarnHTTPFormData::SameName(name, "b"))
             continue;
         bool known = false;
-        for (const TField& f : kFields)
+        for (const TWebField& f : kFields)
             known = known || TTarnHTTPFormData::SameName(name, f.Long);
         for (const auto& e : extras)
             known = known || TTarnHTTPFormData::SameName(e.first, name);

@@ -25,7 +25,7 @@
 
 namespace {
 
-void Key(Qt::Key K)
+void Press_Select_Key(Qt::Key K)
 {
     QTest::keyClick(QApplication::focusWidget(), K);
     TTestWindow::Pump();
@@ -127,7 +127,7 @@ protected:
     void Start_Rename(const QString& Text)
     {
         ASSERT_TRUE(TTestWindow::Focus(Picker->Grid_Readers));
-        Key(Qt::Key_F2);
+        Press_Select_Key(Qt::Key_F2);
         auto* edit = qobject_cast<QLineEdit*>(Picker->Grid_Readers->GridColumns()[1].Properties.CellProperties.Control());
         ASSERT_TRUE(edit && edit->isVisible());
         edit->selectAll();
@@ -222,7 +222,7 @@ TEST_P(TFormDeviceSelectTest, AnswersOfTheButtonsAndKeys)
     } const cases[] = {
         {"Okuyucu İptal", [](TFormDeviceSelect& F) { Click(F.Btn_No); }, TFormDeviceSelect::No},
         {"İptal", [](TFormDeviceSelect& F) { Click(F.Btn_Cancel); }, QDialog::Rejected},
-        {"Esc", [](TFormDeviceSelect&) { Key(Qt::Key_Escape); }, QDialog::Rejected},
+        {"Esc", [](TFormDeviceSelect&) { Press_Select_Key(Qt::Key_Escape); }, QDialog::Rejected},
         {"close button", [](TFormDeviceSelect& F) { F.close(); }, QDialog::Rejected},
         {"Seç", [](TFormDeviceSelect& F) { Click(F.Btn_Ok); }, QDialog::Accepted},
     };
@@ -272,7 +272,7 @@ TEST_P(TFormDeviceSelectTest, RefusedChoiceWarnsAndKeepsTheDoorsOwnReader)
         EXPECT_TRUE(Listed(F.Grid_Readers).empty());
         // Enter on the panel grid never answers past the check of "Seç"
         ASSERT_EQ(QApplication::focusWidget(), F.Grid_DeviceList);
-        Key(Qt::Key_Return);
+        Press_Select_Key(Qt::Key_Return);
         EXPECT_TRUE(F.isVisible());
         EXPECT_TRUE(Sink.Messages.empty());
         Click(F.Btn_Ok);
@@ -312,7 +312,7 @@ TEST_P(TFormDeviceSelectTest, RenamedReaderIsStoredAtOnceWhateverTheAnswer)
             EXPECT_FALSE(F.Reader_Names_Changed);
             ASSERT_EQ(Current_Reader(F.Grid_Readers), 2);
             Start_Rename(typed);
-            Key(Qt::Key_Return);
+            Press_Select_Key(Qt::Key_Return);
             EXPECT_FALSE(F.Grid_Readers->CellEditing());
             // the cell keeps what was typed until the list is filled again
             EXPECT_EQ(F.Grid_Readers->Cells(1, 1), typed.left(30)) << c.Typed;
@@ -341,12 +341,12 @@ TEST_P(TFormDeviceSelectTest, ClosingWhileANameIsEditedOnlyEndsTheEditing)
         EXPECT_EQ(Stored_Name(B, 2), "Yan Kapı");
         // Esc ends the editing without the typed text; the second Esc closes
         Start_Rename("Vazgeçilen");
-        Key(Qt::Key_Escape);
+        Press_Select_Key(Qt::Key_Escape);
         EXPECT_TRUE(F.isVisible());
         EXPECT_FALSE(F.Grid_Readers->CellEditing());
         EXPECT_EQ(F.Grid_Readers->Cells(1, 1), "Yan Kapı");
         TTestWindow::Focus(F.Grid_Readers);
-        Key(Qt::Key_Escape);
+        Press_Select_Key(Qt::Key_Escape);
     });
     EXPECT_EQ(answer, QDialog::Rejected);
     EXPECT_EQ(Stored_Name(B, 2), "Yan Kapı");
@@ -391,7 +391,7 @@ TEST_P(TFormDeviceSelectTest, SearchFindsPanelsAndFreeReadersAndPicksThem)
             Search(QStringLiteral("C-2"));
             ASSERT_TRUE(F.IPopup_Search->isVisible()) << k;
             ASSERT_TRUE(TTestWindow::Focus(F.ListBox_Search)) << k;
-            Key(k);
+            Press_Select_Key(k);
             EXPECT_EQ(QApplication::focusWidget(), F.Grid_DeviceList) << k;
             EXPECT_TRUE(F.isVisible()) << k;
         }

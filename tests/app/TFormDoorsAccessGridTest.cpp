@@ -38,10 +38,10 @@ using TPersonel = TPersoneller::TPersonel;
 
 // Each picker owned by the test, and the accessor the page uses pointing at it.
 template <class TForm>
-struct TPicker {
+struct TGridPicker {
     std::unique_ptr<TForm> Form = std::make_unique<TForm>();
-    TPicker() { TForm::Form() = Form.get(); }
-    ~TPicker() { TForm::Form() = nullptr; }
+    TGridPicker() { TForm::Form() = Form.get(); }
+    ~TGridPicker() { TForm::Form() = nullptr; }
 };
 
 QString Bytes_Of(const TAccessGroups::TAccessGroupInfo& I)
@@ -383,9 +383,9 @@ TEST_P(TFormDoorsAccessGridTest, NumbersDatesAndDoorUseGoIntoTheEntryAndTheRowCh
 // Columns 8 to 10 open their pickers; only OK changes the entry and the cell.
 TEST_P(TFormDoorsAccessGridTest, PickersChangeTheEntryOnlyOnOk)
 {
-    TPicker<TFormDoorAccessDays> days;
-    TPicker<TFormDoorInputTimeZones> periods;
-    TPicker<TFormDoorSelectRelays> relays;
+    TGridPicker<TFormDoorAccessDays> days;
+    TGridPicker<TFormDoorInputTimeZones> periods;
+    TGridPicker<TFormDoorSelectRelays> relays;
     Open();
     Show(G);
     TAccessGroup* e = Group(EA);
@@ -581,7 +581,7 @@ TEST_P(TFormDoorsAccessGridTest, AFailingSaveWarnsAndKeepsTheButton)
 // Without the access-group right nothing of the grid opens.
 TEST_P(TFormDoorsAccessGridTest, WithoutTheAccessRightNothingOpens)
 {
-    TPicker<TFormDoorAccessDays> days;
+    TGridPicker<TFormDoorAccessDays> days;
     TUserInfo r;
     r.Set_All(false);
     r.Tanimlamalar = true;

@@ -39,16 +39,16 @@ namespace {
 using TPersonel = TPersoneller::TPersonel;
 
 // A card number above 2^32, held by a person and by a vehicle.
-constexpr int64_t Big_Card = 5000000001LL;
+constexpr int64_t Persons_Big_Card = 5000000001LL;
 
 } // namespace
 
 // A real main window with the persons page; the tree seeded as
 //   Org
 //     F (folder)
-//       P1 Ali Veli   card Big_Card, no access group
+//       P1 Ali Veli   card Persons_Big_Card, no access group
 //       P2 Ayşe Kaya  card 12, access group 7, special group 1 "Vardiya A"
-//     VG Servis (vehicle group, no access group): a vehicle "34 ABC 12" with card Big_Card
+//     VG Servis (vehicle group, no access group): a vehicle "34 ABC 12" with card Persons_Big_Card
 //     P3 Can Demir   no card, access group 9
 //   Org2
 //     P4 Deniz Ak    no card, no access group
@@ -71,7 +71,7 @@ protected:
         };
         TPersonel* org = add(nullptr, TPersoneller::gtOrganizasyon, "Org");
         TPersonel* f = add(org, TPersoneller::gtFolder, "F");
-        P1 = add(f, TPersoneller::gtPerson, "Ali Veli", [](TPersonel& P) { P.Kart_No1 = Big_Card; })->Code;
+        P1 = add(f, TPersoneller::gtPerson, "Ali Veli", [](TPersonel& P) { P.Kart_No1 = Persons_Big_Card; })->Code;
         P2 = add(f, TPersoneller::gtPerson, "Ayşe Kaya", [](TPersonel& P) {
                  P.Kart_No1 = 12;
                  P.Code_Access_Groups = 7;
@@ -82,7 +82,7 @@ protected:
         TPersoneller::TAracBilgisi car;
         car.Code_Persons = vg->Code;
         car.Plaka_No = "34 ABC 12";
-        car.Kart_No = Big_Card;
+        car.Kart_No = Persons_Big_Card;
         ASSERT_TRUE(persons.Insert_Car(&car));
         P3 = add(org, TPersoneller::gtPerson, "Can Demir", [](TPersonel& P) { P.Code_Access_Groups = 9; })->Code;
         TPersonel* org2 = add(nullptr, TPersoneller::gtOrganizasyon, "Org2");
@@ -652,7 +652,7 @@ TEST_P(TFormPersonsTest, SearchListsEveryMatchingFieldOnce)
     Open();
     Node(Org)->Collapse(true); // collapsed nodes are searched too
     ASSERT_TRUE(TTestWindow::Focus(Page->Edit_SearchBox));
-    Type(Page->Edit_SearchBox, QString::number(Big_Card));
+    Type(Page->Edit_SearchBox, QString::number(Persons_Big_Card));
     ASSERT_TRUE(Eventually([&] { return Page->ListBox_Search->count() > 0; }));
     EXPECT_EQ(Results(), (QStringList{"5000000001 <Kart No> (Ali Veli)", "5000000001 <Araç Kart No> (Servis)"}));
     EXPECT_EQ(Page->Label_Finded_Count->text(), " 2 sonuç bulundu");

@@ -27,7 +27,7 @@ using TNode = TPersoneller::TPersonel;
 using TFields = std::vector<std::pair<QString, QString>>;
 
 // Above what 32 bits hold.
-constexpr int64_t Big_Card = (int64_t(1) << 32) + 7;
+constexpr int64_t Import_Big_Card = (int64_t(1) << 32) + 7;
 
 } // namespace
 
@@ -55,8 +55,8 @@ protected:
         Ayse = Add(Eski, TPersoneller::gtPerson, "Ayşe Kaya", [&](TNode& n) {
             n.Ad = "Ayşe";
             n.Soyad = "Kaya";
-            n.Kart_No1 = Big_Card;
-            n.Kart_No2 = Big_Card + 1;
+            n.Kart_No1 = Import_Big_Card;
+            n.Kart_No2 = Import_Big_Card + 1;
             n.Sifre = 4321;
             n.Code_Access_Groups = 17;
             n.Access_Door_List.Add()->Code = 900;
@@ -289,7 +289,7 @@ TEST_P(TPersonelEITest, VehicleLines)
         {"a card above 32 bits", {{"Araç Grubu", "Filo"}, {"Araç Plakası", "P3"}, {"Araç Kart No", "4294967310"}},
          {"P3", "4294967310", "Filo", "G", "0", "", "", "0", ""}},
         {"no card", {{"Araç Grubu", "Filo"}, {"Araç Plakası", "P4"}, {"Araç Kart No", "-4"}}, {}},
-        {"a person's card", {{"Araç Grubu", "Filo"}, {"Araç Kart No", QString::number(Big_Card + 1)}}, {}},
+        {"a person's card", {{"Araç Grubu", "Filo"}, {"Araç Kart No", QString::number(Import_Big_Card + 1)}}, {}},
         {"another vehicle's card", {{"Araç Grubu", "Filo"}, {"Araç Kart No", "9001"}}, {}},
     };
     std::vector<QStringList> expected;
@@ -326,7 +326,7 @@ TEST_P(TPersonelEITest, VehicleLines)
 TEST_P(TPersonelEITest, ALineWithAStoredPersonsCardUpdatesOnlyWhatTheFileFills)
 {
     const QString ayse = "Code = " + QString::number(Ayse->Code);
-    Line({{"Telefon1", "999"}, {"Kart No", QString::number(Big_Card)}, {"Ad", "ayşe"}, {"Soyad", "demir"},
+    Line({{"Telefon1", "999"}, {"Kart No", QString::number(Import_Big_Card)}, {"Ad", "ayşe"}, {"Soyad", "demir"},
           {"Telefon1", ""}, {"Bölüm", " "}, {"EPosta", "yeni@ornek.com"}});
     auto p = Person(ayse);
     EXPECT_EQ(p->Display_Name, "Ayşe Demir");
@@ -341,19 +341,19 @@ TEST_P(TPersonelEITest, ALineWithAStoredPersonsCardUpdatesOnlyWhatTheFileFills)
     EXPECT_EQ(p->Access_Door_List[0]->Code, 900);
     EXPECT_EQ(p->Sifre, 4321);
     EXPECT_EQ(p->Code_Person_Images, 55);
-    EXPECT_EQ(p->Kart_No2, Big_Card + 1);
+    EXPECT_EQ(p->Kart_No2, Import_Big_Card + 1);
     EXPECT_EQ(p->Sicil_No, Ayse->Sicil_No);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Person_Images WHERE Code_Persons = " + QString::number(Ayse->Code)), 1);
     EXPECT_EQ(Text("SELECT Person_Name FROM Logs"), "Ayşe Demir");
     EXPECT_EQ(Text("SELECT Ozel_Grup1_Text FROM Logs"), "Muhasebe");
 
     // found by the second card alone; a line without names keeps the stored ones
-    Line({{"Kart No2", QString::number(Big_Card + 1)}, {"Telefon2", "0216"}});
+    Line({{"Kart No2", QString::number(Import_Big_Card + 1)}, {"Telefon2", "0216"}});
     p = Person(ayse);
     EXPECT_EQ(p->Display_Name, "Ayşe Demir");
     EXPECT_EQ(p->Telefon2, "0216");
     EXPECT_EQ(EI->Aktarilamayan(), 0);
-    EXPECT_EQ(Persons("Kart_No1 = " + QString::number(Big_Card) + " OR Kart_No2 = " + QString::number(Big_Card + 1))
+    EXPECT_EQ(Persons("Kart_No1 = " + QString::number(Import_Big_Card) + " OR Kart_No2 = " + QString::number(Import_Big_Card + 1))
                   .size(),
               1u);
 
@@ -376,7 +376,7 @@ TEST_P(TPersonelEITest, ALineWithAStoredPersonsCardUpdatesOnlyWhatTheFileFills)
 
 TEST_P(TPersonelEITest, FilesImportedThroughTheDialog)
 {
-    const QString big = QString::number(Big_Card);
+    const QString big = QString::number(Import_Big_Card);
     struct TCase
     {
         const char* What;

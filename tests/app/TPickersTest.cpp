@@ -21,7 +21,7 @@ namespace {
 using TAPM = TAccessPeriodsManagement;
 using TAccessDays = TPDeviceLib::TUserLib::TAccessDays;
 
-void Key(Qt::Key K)
+void Press_Picker_Key(Qt::Key K)
 {
     QTest::keyClick(QApplication::focusWidget(), K);
     TTestWindow::Pump();
@@ -54,9 +54,9 @@ void Put(TTarnGrid* Grid, int Col, int Row, const char* Digits)
     if (*Digits) {
         Type(QString::fromLatin1(Digits));
         ASSERT_TRUE(Grid->CellEditing());
-        Key(Qt::Key_Return);
+        Press_Picker_Key(Qt::Key_Return);
     } else {
-        Key(Qt::Key_Delete);
+        Press_Picker_Key(Qt::Key_Delete);
     }
 }
 
@@ -84,10 +84,10 @@ QStringList Rows_Of(TTarnGrid* Grid)
 
 // Each picker owned by its test, and the accessor the callers use pointing at it.
 template <class TForm>
-struct TPicker {
+struct TDialogPicker {
     std::unique_ptr<TForm> Form = std::make_unique<TForm>();
-    TPicker() { TForm::Form() = Form.get(); }
-    ~TPicker() { TForm::Form() = nullptr; }
+    TDialogPicker() { TForm::Form() = Form.get(); }
+    ~TDialogPicker() { TForm::Form() = nullptr; }
 };
 
 // What a caller does: load, show through the runner, take the value back only after OK.
@@ -161,7 +161,7 @@ void PrintTo(const THourCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class HourPeriods : public ::testing::TestWithParam<THourCase> {
 protected:
-    TPicker<TFormDoorInputTimeZones> Picker;
+    TDialogPicker<TFormDoorInputTimeZones> Picker;
     TAPM::TDayPeriodList Day;
 
     void SetUp() override
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Picker, HourPeriods, ::testing::ValuesIn(Hour_Cases),
 
 TEST(HourPeriodPicker, LoadShowsTheFirstFivePeriodsAndEmptyRowsForUnsetOnes)
 {
-    TPicker<TFormDoorInputTimeZones> picker;
+    TDialogPicker<TFormDoorInputTimeZones> picker;
     TAPM::TDayPeriodList day;
     day.Periods[0] = {0, 1440, 0};
     day.Periods[1] = {480, 480, 7};      // begin = end: unset
@@ -219,7 +219,7 @@ TEST(HourPeriodPicker, LoadShowsTheFirstFivePeriodsAndEmptyRowsForUnsetOnes)
 // Esc cancels even from an open cell editor; Enter answers OK only away from the grid.
 TEST(HourPeriodPicker, EnterAndEscapeRules)
 {
-    TPicker<TFormDoorInputTimeZones> picker;
+    TDialogPicker<TFormDoorInputTimeZones> picker;
     TAPM::TDayPeriodList day;
     day.Periods[0] = {600, 660, 9};
     const QString before = Day_Text(day);
@@ -230,7 +230,7 @@ TEST(HourPeriodPicker, EnterAndEscapeRules)
                   Go_To(F.Grid_Saatler, 2, 1);
                   Type("1200");
                   ASSERT_TRUE(F.Grid_Saatler->CellEditing());
-                  Key(Qt::Key_Escape);
+                  Press_Picker_Key(Qt::Key_Escape);
               }),
               QDialog::Rejected);
     EXPECT_EQ(Day_Text(day).toStdString(), before.toStdString());
@@ -241,15 +241,15 @@ TEST(HourPeriodPicker, EnterAndEscapeRules)
                   TTarnGrid* g = F.Grid_Saatler;
                   Go_To(g, 2, 1);
                   Type("1300");
-                  Key(Qt::Key_Return);  // commits, the cursor goes to the count
+                  Press_Picker_Key(Qt::Key_Return);  // commits, the cursor goes to the count
                   EXPECT_TRUE(F.isVisible());
                   EXPECT_EQ(g->Col(), 3);
-                  Key(Qt::Key_Return);  // opens the count's editor
+                  Press_Picker_Key(Qt::Key_Return);  // opens the count's editor
                   EXPECT_TRUE(g->CellEditing());
-                  Key(Qt::Key_Return);
+                  Press_Picker_Key(Qt::Key_Return);
                   EXPECT_TRUE(F.isVisible());
                   ASSERT_TRUE(TTestWindow::Focus(F.Btn_Cancel));
-                  Key(Qt::Key_Return);
+                  Press_Picker_Key(Qt::Key_Return);
               }),
               QDialog::Accepted);
     EXPECT_EQ(Day_Text(day).toStdString(), "10:00~13:00(9) - - - - - - - - -");
@@ -259,9 +259,9 @@ TEST(HourPeriodPicker, EnterAndEscapeRules)
     EXPECT_EQ(run([](TFormDoorInputTimeZones& F) {
                   Go_To(F.Grid_Saatler, 1, 2);
                   Type("0700");
-                  Key(Qt::Key_Return);
+                  Press_Picker_Key(Qt::Key_Return);
                   Type("0800");
-                  Key(Qt::Key_Return);
+                  Press_Picker_Key(Qt::Key_Return);
                   QTest::mouseClick(F.Btn_Cancel, Qt::LeftButton);
               }),
               QDialog::Rejected);
@@ -271,7 +271,7 @@ TEST(HourPeriodPicker, EnterAndEscapeRules)
 // A loaded end of 24:00 stays when Enter passes through its cell; typing replaces it.
 TEST(HourPeriodPicker, ALoadedMidnightEndStaysUntilSomethingIsTyped)
 {
-    TPicker<TFormDoorInputTimeZones> picker;
+    TDialogPicker<TFormDoorInputTimeZones> picker;
     for (const char* typed : {"", "2200"}) {
         TAPM::TDayPeriodList day;
         day.Periods[0] = {1200, 1440, 2};
@@ -281,10 +281,10 @@ TEST(HourPeriodPicker, ALoadedMidnightEndStaysUntilSomethingIsTyped)
                                if (*typed) {
                                    Type(QString::fromLatin1(typed));
                                } else {
-                                   Key(Qt::Key_Return);  // opens the editor on 24:00
+                                   Press_Picker_Key(Qt::Key_Return);  // opens the editor on 24:00
                                    ASSERT_TRUE(F.Grid_Saatler->CellEditing());
                                }
-                               Key(Qt::Key_Return);
+                               Press_Picker_Key(Qt::Key_Return);
                                QTest::mouseClick(F.Btn_Ok, Qt::LeftButton);
                            }),
                   QDialog::Accepted);
@@ -297,7 +297,7 @@ TEST(HourPeriodPicker, ALoadedMidnightEndStaysUntilSomethingIsTyped)
 
 TEST(DayPicker, TakesTheWeekDaysAndLeavesTheHolidayFlag)
 {
-    TPicker<TFormDoorAccessDays> picker;
+    TDialogPicker<TFormDoorAccessDays> picker;
     for (const bool holidays : {true, false}) {
         TAccessDays days;
         days.Tuesday = days.Sunday = false;
@@ -307,7 +307,7 @@ TEST(DayPicker, TakesTheWeekDaysAndLeavesTheHolidayFlag)
             EXPECT_FALSE(D.ListView_Gunler->Items()[1]->Checked());
             Click_Box(D.ListView_Gunler, 1);  // Salı on
             Click_Box(D.ListView_Gunler, 5);  // Cumartesi off
-            Key(Qt::Key_Return);              // OK from the list
+            Press_Picker_Key(Qt::Key_Return);              // OK from the list
         });
         ASSERT_EQ(result, QDialog::Accepted) << holidays;
         TAccessDays expected;
@@ -319,7 +319,7 @@ TEST(DayPicker, TakesTheWeekDaysAndLeavesTheHolidayFlag)
 
 TEST(DayPicker, AllDaysBoxEnterFromAnywhereAndCancel)
 {
-    TPicker<TFormDoorAccessDays> picker;
+    TDialogPicker<TFormDoorAccessDays> picker;
     TFormDoorAccessDays* F = picker.Form.get();
     TAccessDays days;
     days.Monday = days.Friday = false;
@@ -333,7 +333,7 @@ TEST(DayPicker, AllDaysBoxEnterFromAnywhereAndCancel)
                   for (int i = 0; i < 7; ++i)
                       EXPECT_TRUE(D.ListView_Gunler->Items()[i]->Checked()) << i;
                   ASSERT_TRUE(TTestWindow::Focus(D.Check_Tum_Gunler));
-                  Key(Qt::Key_Return);
+                  Press_Picker_Key(Qt::Key_Return);
               }),
               QDialog::Accepted);
     TAccessDays all;
@@ -350,7 +350,7 @@ TEST(DayPicker, AllDaysBoxEnterFromAnywhereAndCancel)
                           EXPECT_EQ(D.ListView_Gunler->Items()[i]->Checked(), D.Check_Tum_Gunler->isChecked());
                       Click_Box(D.ListView_Gunler, 3);
                       if (close == Qt::Key_Escape)
-                          Key(Qt::Key_Escape);
+                          Press_Picker_Key(Qt::Key_Escape);
                       else
                           QTest::mouseClick(D.Btn_Cancel, Qt::LeftButton);
                   }),
@@ -361,7 +361,7 @@ TEST(DayPicker, AllDaysBoxEnterFromAnywhereAndCancel)
 
 TEST(DayPicker, LeavingTheListClearsItsSelectionButNotTheMarks)
 {
-    TPicker<TFormDoorAccessDays> picker;
+    TDialogPicker<TFormDoorAccessDays> picker;
     TFormDoorAccessDays* F = picker.Form.get();
     TAccessDays days;
     F->Gunleri_Yukle(days);
@@ -406,7 +406,7 @@ class RelayPicker : public ::testing::TestWithParam<TRelayCase> {};
 TEST_P(RelayPicker, AllBoxFollowsTheItemsWhenShown)
 {
     const TRelayCase& c = GetParam();
-    TPicker<TFormDoorSelectRelays> picker;
+    TDialogPicker<TFormDoorSelectRelays> picker;
     TFormDoorSelectRelays* F = picker.Form.get();
     // " Tümü" left ticked or unticked by an earlier use is set anew from the items
     F->Check_Tumu->setChecked(!c.All_Shown);
@@ -438,7 +438,7 @@ TEST_P(RelayPicker, AllBoxFollowsTheItemsWhenShown)
             if (c.Ok)
                 QTest::mouseClick(D.Btn_Ok, Qt::LeftButton);
             else
-                Key(Qt::Key_Escape);
+                Press_Picker_Key(Qt::Key_Escape);
         });
     EXPECT_EQ(result, c.Ok ? QDialog::Accepted : QDialog::Rejected);
     EXPECT_EQ(mask, c.Result);
@@ -449,10 +449,10 @@ INSTANTIATE_TEST_SUITE_P(Picker, RelayPicker, ::testing::ValuesIn(Relay_Cases),
 
 TEST(RelayPicker, EnterOnTheFocusedCancelButtonCancels)
 {
-    TPicker<TFormDoorSelectRelays> picker;
+    TDialogPicker<TFormDoorSelectRelays> picker;
     picker.Form->ListView_Relay_List->Add()->SetChecked(true);
     EXPECT_EQ(DriveModal<TFormDoorSelectRelays>([&] { TModalRunner::Execute(*picker.Form); },
-                                                [](TFormDoorSelectRelays&) { Key(Qt::Key_Return); }),
+                                                [](TFormDoorSelectRelays&) { Press_Picker_Key(Qt::Key_Return); }),
               QDialog::Rejected);
 }
 
@@ -477,8 +477,8 @@ TEST(Pickers, EachShowsCentredOverTheMainWindow)
 
 TEST(Pickers, PicturesShowEveryTextWhole)
 {
-    TPicker<TFormDoorInputTimeZones> hours;
-    TPicker<TFormDoorSelectRelays> relays;
+    TDialogPicker<TFormDoorInputTimeZones> hours;
+    TDialogPicker<TFormDoorSelectRelays> relays;
     TAPM::TDayPeriodList day;
     day.Periods[0] = {510, 720, 5};
     day.Periods[1] = {780, 1440, 0};

@@ -44,20 +44,20 @@ int RunExport(TExportImport& Ei, const std::function<void(TFormDosyaveAlanSecimi
     return DriveModal<TFormDosyaveAlanSecimi>([&] { Ei.Export_Execute(); }, Drive);
 }
 
-const QStringList kFields = {"Tarih", "Saat", "Kapı", "Kişi", "Kart No"};
+const QStringList kSelectionFields = {"Tarih", "Saat", "Kapı", "Kişi", "Kart No"};
 
 } // namespace
 
 TEST(TFormDosyaveAlanSecimi, MovesFieldsWithButtonsAndDoubleClicks)
 {
     TExportImport ei;
-    ei.Fields = kFields;
+    ei.Fields = kSelectionFields;
     const int result = RunExport(ei, [](TFormDosyaveAlanSecimi& f) {
         EXPECT_EQ(f.windowTitle(), "Aktarılacak Alanların Seçimi");
         EXPECT_EQ(f.GroupBox_Alanlar->title(), "Aktarılacak Alanları Seçiniz");
         EXPECT_EQ(f.Btn_Aktar->toolTip(), "Seçili Olanları Aktar");
         EXPECT_EQ(f.Btn_Tumunu_Geri_Al->toolTip(), "Tümünü Geri Al");
-        EXPECT_EQ(Texts(f.ListBox_Alanlar), kFields);
+        EXPECT_EQ(Texts(f.ListBox_Alanlar), kSelectionFields);
         EXPECT_EQ(f.ListBox_Secilmis_Alanlar->count(), 0);
         EXPECT_FALSE(f.Gosterge->isVisible());
 
@@ -105,7 +105,7 @@ TEST(TFormDosyaveAlanSecimi, WarnsWithoutAFileOrFieldsAndStaysOpen)
 {
     TRecordingSink sink;
     TExportImport ei;
-    ei.Fields = kFields;
+    ei.Fields = kSelectionFields;
     bool asked = false;
     ei.OnExport = [&](QObject*, QProgressBar*, bool&) { asked = true; };
     const int result = RunExport(ei, [&](TFormDosyaveAlanSecimi& f) {
@@ -137,7 +137,7 @@ TEST(TFormDosyaveAlanSecimi, PicksTheFileAndWritesWhatTheHandlerFills)
     TRecordingSink sink;
     QTemporaryDir dir;
     TExportImport ei;
-    ei.Fields = kFields;
+    ei.Fields = kSelectionFields;
     ei.Separator = ",";
     QProgressBar* given = nullptr;
     bool listEnabled = true;
@@ -191,7 +191,7 @@ TEST(TFormDosyaveAlanSecimi, WritesNothingUnlessTheHandlerSaysSo)
     const QString path = dir.filePath("bos.csv");
     for (bool handler : {false, true}) {
         TExportImport ei;
-        ei.Fields = kFields;
+        ei.Fields = kSelectionFields;
         int calls = 0;
         if (handler)
             ei.OnExport = [&](QObject*, QProgressBar*, bool&) { ++calls; };
@@ -202,7 +202,7 @@ TEST(TFormDosyaveAlanSecimi, WritesNothingUnlessTheHandlerSaysSo)
         });
         EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_EQ(calls, handler ? 1 : 0);
-        EXPECT_EQ(ei.SelectedFields, kFields);
+        EXPECT_EQ(ei.SelectedFields, kSelectionFields);
         EXPECT_EQ(ei.Count(), 5);
         EXPECT_FALSE(QFile::exists(path));
     }
@@ -218,7 +218,7 @@ TEST(TFormDosyaveAlanSecimi, AnUnwritableFileIsReportedAndTheDialogStays)
     const QString bad = dir.filePath("dosya/liste.csv");
     const QString good = dir.filePath("liste.csv");
     TExportImport ei;
-    ei.Fields = kFields;
+    ei.Fields = kSelectionFields;
     int calls = 0;
     ei.OnExport = [&](QObject*, QProgressBar*, bool& Kaydet) {
         ++calls;

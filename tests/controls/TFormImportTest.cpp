@@ -23,7 +23,7 @@
 
 namespace {
 
-const QStringList kFields = {"Ad", "Soyad", "-", "Şifre", "Kart No", "Telefon1", "A&B"};
+const QStringList kImportFields = {"Ad", "Soyad", "-", "Şifre", "Kart No", "Telefon1", "A&B"};
 
 class TFormImportTest : public ::testing::Test {
 protected:
@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override
     {
-        Ei.SelectedFields = kFields;
+        Ei.SelectedFields = kImportFields;
         Ei.OnImport = [this](QObject* Sender, TImportRowData& Row, bool&) {
             EXPECT_EQ(Sender, &Ei);
             QStringList r;

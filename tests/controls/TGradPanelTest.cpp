@@ -26,7 +26,7 @@ bool HasPixel(const QImage& img, QRgb c)
     return false;
 }
 
-constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb GradWhite = 0xFFFFFFFF;
 
 // A white panel with a black caption and nothing else.
 TGradPanel* WhitePanel(QWidget* parent, const QString& caption)
@@ -98,7 +98,7 @@ TEST_F(GradPanelWindow, CaptionIsPlacedByAlignmentAndMovesWhenPressed)
     const int top = (p->height() - th) / 2;
 
     p->SetAlignment(taLeftJustify);
-    QRect ink = InkBox(TTestWindow::Grab(p), White);
+    QRect ink = InkBox(TTestWindow::Grab(p), GradWhite);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GE(ink.left(), 2 + std::min(0, fm.leftBearing(u'T')));
     EXPECT_LE(ink.left(), 2 + fm.averageCharWidth());
@@ -107,17 +107,17 @@ TEST_F(GradPanelWindow, CaptionIsPlacedByAlignmentAndMovesWhenPressed)
     EXPECT_LE(ink.bottom(), top + th);  // the underline of T stays within the line
 
     p->SetAlignment(taRightJustify);
-    ink = InkBox(TTestWindow::Grab(p), White);
+    ink = InkBox(TTestWindow::Grab(p), GradWhite);
     EXPECT_LE(ink.right(), p->width() - 2);
     EXPECT_GE(ink.right(), p->width() - 2 - fm.averageCharWidth());
 
     p->SetAlignment(taCenter);
-    const QRect up = InkBox(TTestWindow::Grab(p), White);
+    const QRect up = InkBox(TTestWindow::Grab(p), GradWhite);
     EXPECT_NEAR(up.center().x(), p->width() / 2, fm.averageCharWidth());
 
     QTest::mousePress(p, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(p->IsUp());
-    const QRect down = InkBox(TTestWindow::Grab(p), White);
+    const QRect down = InkBox(TTestWindow::Grab(p), GradWhite);
     EXPECT_EQ(down, up.translated(1, 1));
     QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(p->IsUp());
@@ -128,9 +128,9 @@ TEST_F(GradPanelWindow, DoubledAmpersandShowsOneAmpersandWithoutUnderline)
     TGradPanel* a = WhitePanel(&Window, "A&&B");
     TGradPanel* b = WhitePanel(&Window, "A&B");  // B underlined
     TGradPanel* c = WhitePanel(&Window, "AB");
-    const QRect amp = InkBox(TTestWindow::Grab(a), White);
-    const QRect underlined = InkBox(TTestWindow::Grab(b), White);
-    const QRect plain = InkBox(TTestWindow::Grab(c), White);
+    const QRect amp = InkBox(TTestWindow::Grab(a), GradWhite);
+    const QRect underlined = InkBox(TTestWindow::Grab(b), GradWhite);
+    const QRect plain = InkBox(TTestWindow::Grab(c), GradWhite);
     const QFontMetrics fm(a->Font().ToQFont());
     EXPECT_NEAR(amp.width(), fm.boundingRect("A&B").width(), 2);
     EXPECT_GT(amp.width(), plain.width());
@@ -324,7 +324,7 @@ TEST_F(GradPanelWindow, FocusRectangleOnlyWithShowFocusAndTheFocus)
         const QImage img = TTestWindow::Grab(p);
         int n = 0;
         for (int x = 2; x < p->width() - 2; ++x)
-            n += img.pixel(x, 2) != White;
+            n += img.pixel(x, 2) != GradWhite;
         return n;
     };
     ASSERT_TRUE(TTestWindow::Focus(p));

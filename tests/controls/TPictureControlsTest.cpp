@@ -29,7 +29,7 @@ TGIFImage Gif(bool secondFrame = true)
     return g;
 }
 
-constexpr QRgb White = 0xFFFFFFFF, Black = 0xFF000000, Red = 0xFFFF0000, Behind = 0xFFFF00FF;
+constexpr QRgb PictureWhite = 0xFFFFFFFF, Black = 0xFF000000, Red = 0xFFFF0000, Behind = 0xFFFF00FF;
 }  // namespace
 
 TEST(TWexoGifImage, AnimatedGifAdvancesFrames)
@@ -41,7 +41,7 @@ TEST(TWexoGifImage, AnimatedGifAdvancesFrames)
     image->SetPicture(&gif);
     ASSERT_TRUE(window.ShowActive());
     ASSERT_EQ(image->FrameCount(), 2);
-    EXPECT_EQ(TTestWindow::Grab(image).pixel(0, 0), White);
+    EXPECT_EQ(TTestWindow::Grab(image).pixel(0, 0), PictureWhite);
     EXPECT_FALSE(image->Animating());
 
     image->Gif().SetAnimate(true);

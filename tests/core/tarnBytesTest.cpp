@@ -8,7 +8,7 @@
 
 namespace {
 
-TDateTime dt(int y, int m, int d, int h = 0, int n = 0, int s = 0)
+TDateTime bytesDt(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 {
     // 1 Jan 2025 is day 45658 of the TDateTime count.
     QDate base(2025, 1, 1);
@@ -69,27 +69,27 @@ TEST(tarnBytes, Booleans)
 TEST(tarnBytes, PanelDateLayouts)
 {
     // Sunday 5 Jan 2025 14:03:09
-    TDateTime t = dt(2025, 1, 5, 14, 3, 9);
+    TDateTime t = bytesDt(2025, 1, 5, 14, 3, 9);
     EXPECT_EQ(tarnBytes::Tarihsel_Veri(t, true, true), B({0x05, 0x01, 0x19, 0x01, 0x0E, 0x03, 0x09}));
     EXPECT_EQ(tarnBytes::Tarihsel_Veri(t, true, false), B({0x05, 0x01, 0x19, 0x00}));
     EXPECT_EQ(tarnBytes::Tarihsel_Veri(t, false, true), B({0x0E, 0x03, 0x09}));
     EXPECT_EQ(tarnBytes::Tarihsel_Veri(t, false, false), B({}));
     // Saturday 29 Feb 2048 23:59:59: day of week 7 (full form), 6 (date only)
-    TDateTime s = dt(2048, 2, 29, 23, 59, 59);
+    TDateTime s = bytesDt(2048, 2, 29, 23, 59, 59);
     EXPECT_EQ(tarnBytes::Tarihsel_Veri(s, true, true), B({29, 2, 48, 7, 23, 59, 59}));
     EXPECT_EQ(tarnBytes::Tarihsel_Veri(s, true, false), B({29, 2, 48, 6}));
 }
 
 TEST(tarnBytes, PanelDateReads)
 {
-    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(B({0x05, 0x01, 0x19}), 0, true, false), dt(2025, 1, 5));
-    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(B({0xAA, 5, 1, 25, 14, 3, 9}), 1, true, true), dt(2025, 1, 5, 14, 3, 9));
-    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(B({14, 3, 9}), 0, false, true), dt(1899, 12, 30, 14, 3, 9));
+    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(B({0x05, 0x01, 0x19}), 0, true, false), bytesDt(2025, 1, 5));
+    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(B({0xAA, 5, 1, 25, 14, 3, 9}), 1, true, true), bytesDt(2025, 1, 5, 14, 3, 9));
+    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(B({14, 3, 9}), 0, false, true), bytesDt(1899, 12, 30, 14, 3, 9));
     EXPECT_EQ(tarnBytes::Veri_Tarihsel(B({5, 1, 25}), 3, true, false), 0);
     EXPECT_EQ(tarnBytes::Veri_Tarihsel(B({5, 1, 25}), -1, true, false), 0);
     EXPECT_EQ(tarnBytes::Veri_Tarihsel(B({5, 1, 25}), 0, false, false), 0);
     // Year byte 255 reads back as 2255.
-    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(B({1, 1, 255}), 0, true, false), dt(2255, 1, 1));
+    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(B({1, 1, 255}), 0, true, false), bytesDt(2255, 1, 1));
 }
 
 TEST(tarnBytes, ImpossiblePanelDatesThrow)
@@ -103,13 +103,13 @@ TEST(tarnBytes, ImpossiblePanelDatesThrow)
 TEST(tarnBytes, DateFieldsRoundToTheMillisecond)
 {
     // A hair below a whole second is that second, not the one before.
-    TDateTime t = dt(2030, 12, 31, 23, 59, 58) - 1e-10;
+    TDateTime t = bytesDt(2030, 12, 31, 23, 59, 58) - 1e-10;
     EXPECT_EQ(tarnBytes::Tarihsel_Veri(t, true, true), B({31, 12, 30, 3, 23, 59, 58}));
     // Half a millisecond before midnight rounds into the next day.
-    TDateTime m = dt(2031, 1, 1) - 0.0004 / 86400.0;
+    TDateTime m = bytesDt(2031, 1, 1) - 0.0004 / 86400.0;
     EXPECT_EQ(tarnBytes::Tarihsel_Veri(m, true, true), B({1, 1, 31, 4, 0, 0, 0}));
     TBytes read = B({31, 12, 30, 23, 59, 58});
-    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(read, 0, true, true), dt(2030, 12, 31, 23, 59, 58));
+    EXPECT_DOUBLE_EQ(tarnBytes::Veri_Tarihsel(read, 0, true, true), bytesDt(2030, 12, 31, 23, 59, 58));
 }
 
 TEST(tarnBytes, RangeRules)

@@ -24,7 +24,7 @@ TAPM::THourPeriod W(int Begin, int End, int Count = 0)
 
 constexpr int H(int Hour, int Min = 0) { return Hour * 60 + Min; }
 
-QString hex(const TBytes& b) { return tarnBytes::ToString(b, true, " ", false); }
+QString periodsHex(const TBytes& b) { return tarnBytes::ToString(b, true, " ", false); }
 
 void addDate(TAPM::TWeekPeriods& P, uint8_t Month, uint8_t Day)
 {
@@ -38,7 +38,7 @@ void addDate(TAPM::TWeekPeriods& P, uint8_t Month, uint8_t Day)
 TEST(TAccessPeriodsTest, WindowRecordAndTexts)
 {
     const TAPM::THourPeriod p = W(H(8, 30), H(17), 5);
-    EXPECT_EQ(hex(p.To_Bytes()), "00 00 01 FE 00 00 03 FC 00 00 00 05");
+    EXPECT_EQ(periodsHex(p.To_Bytes()), "00 00 01 FE 00 00 03 FC 00 00 00 05");
     TAPM::THourPeriod back;
     back.From_Bytes(p.To_Bytes());
     EXPECT_EQ(back.Begin, H(8, 30));
@@ -176,7 +176,7 @@ TEST(TAccessPeriodsTest, WeekStreamLayoutAndRoundTrip)
     w.Zone_No = 0x01020304;
     const TBytes empty = w.To_Bytes();
     ASSERT_EQ(empty.size(), 1004u);
-    EXPECT_EQ(hex(TBytes(empty.begin(), empty.begin() + 12)), "00 00 00 64 01 02 03 04 00 00 00 78");
+    EXPECT_EQ(periodsHex(TBytes(empty.begin(), empty.begin() + 12)), "00 00 00 64 01 02 03 04 00 00 00 78");
 
     w.Days[6][9] = W(H(1), H(2), 7);
     w.Holiday.Periods[0] = W(H(10), H(11));
@@ -185,7 +185,7 @@ TEST(TAccessPeriodsTest, WeekStreamLayoutAndRoundTrip)
     addDate(w, 12, 31);
     const TBytes b = w.To_Bytes();
     EXPECT_EQ(b.size(), 1010u);
-    EXPECT_EQ(hex(TBytes(b.end() - 6, b.end())), "01 01 04 17 0C 1F");
+    EXPECT_EQ(periodsHex(TBytes(b.end() - 6, b.end())), "01 01 04 17 0C 1F");
 
     TAPM::TWeekPeriods r;
     r.From_Bytes(b);

@@ -13,7 +13,7 @@ using TDoor = TDoors::TDoor;
 
 namespace {
 
-QString hex(const TBytes& b) { return tarnBytes::ToString(b, true, " ", false); }
+QString doorsHex(const TBytes& b) { return tarnBytes::ToString(b, true, " ", false); }
 
 } // namespace
 
@@ -474,7 +474,7 @@ TEST(TDoorsStreamTest, DoorInfoDefaultsAndRoundTrip)
     const TBytes b = d.Door_Info_To_Bytes();
     // "Boş" and "HOŞ GELDİNİZ" take one byte a letter in the ANSI code page
     ASSERT_EQ(b.size(), 147u);
-    EXPECT_EQ(hex(TBytes(b.begin(), b.begin() + 12)), "00 00 00 64 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(doorsHex(TBytes(b.begin(), b.begin() + 12)), "00 00 00 64 00 00 00 00 00 00 00 00");
 
     TDoor e;
     auto& z = e.Access_Zone;
@@ -523,8 +523,8 @@ TEST(TDoorsStreamTest, OpeningTimesAreWindowMajor)
     t.Holiday.Periods[0].Begin = 1;
     const TBytes b = t.To_Bytes();
     ASSERT_EQ(b.size(), 560u);
-    EXPECT_EQ(hex(TBytes(b.begin(), b.begin() + 16)), "00 00 01 E0 00 00 03 FC 00 00 02 1C 00 00 05 A0");
-    EXPECT_EQ(hex(TBytes(b.begin() + 56, b.begin() + 64)), "00 00 04 B0 00 00 04 EC"); // Monday window 1
+    EXPECT_EQ(doorsHex(TBytes(b.begin(), b.begin() + 16)), "00 00 01 E0 00 00 03 FC 00 00 02 1C 00 00 05 A0");
+    EXPECT_EQ(doorsHex(TBytes(b.begin() + 56, b.begin() + 64)), "00 00 04 B0 00 00 04 EC"); // Monday window 1
 
     TDoors::TDoorOpeningTimes r;
     r.Days[3][3].Access_Count = 7;

@@ -11,8 +11,8 @@ namespace {
 using P = PanelProtocol;
 using A = TPDeviceLib::TAccessLib;
 
-QByteArray H(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
-QByteArray Q(const TBytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); }
+QByteArray ControlHex(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
+QByteArray ControlBytes(const TBytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); }
 
 // The frames of one access block as the panel took them, the tag of the first included.
 QList<QByteArray> Frames(const Panel& p, uint8_t command)
@@ -43,7 +43,7 @@ TEST(PanelRelayCommands, TriggerRelayPayloadFollowsTheVersion)
         Panel p(c.Version);
         ASSERT_TRUE(p.Lib.Trigger_Relay(Local, p.Port, 1, c.Relay, c.Trigger, 2500, 500));
         ASSERT_TRUE(p.Sim.WaitForReplies(2));
-        EXPECT_EQ(p.Last(P::Cmd_Trigger_Relay).toHex(), H(c.Sent).toHex());
+        EXPECT_EQ(p.Last(P::Cmd_Trigger_Relay).toHex(), ControlHex(c.Sent).toHex());
         EXPECT_EQ(p.Sim.Settings().Relays_On, c.On);
         EXPECT_EQ(p.Sim.Settings().Triggers, std::vector<PanelSimTrigger>{c.Taken});
     }
@@ -97,13 +97,13 @@ TEST(PanelRelayCommands, DayProgramsGoAsHundredWindowsAndReadBackValidOnes)
     ASSERT_TRUE(p.Lib.Write_Relays(Local, p.Port, 1, 7, &plan));
     const QByteArray sent = p.Last(P::Cmd_Write_Relay_Program);
     ASSERT_EQ(sent.size(), 401);
-    EXPECT_EQ(sent.left(8).toHex(), H("481E912D 18008100").toHex());
+    EXPECT_EQ(sent.left(8).toHex(), ControlHex("481E912D 18008100").toHex());
     EXPECT_EQ(uint8_t(sent[400]), 7);
 
     TPDeviceLib::TRelayLib::TRelays back;
     back.Add();
     ASSERT_TRUE(p.Lib.Read_Relays(Local, p.Port, 1, 7, &back));
-    EXPECT_EQ(p.Last(P::Cmd_Read_Relay_Program), H("07"));
+    EXPECT_EQ(p.Last(P::Cmd_Read_Relay_Program), ControlHex("07"));
     ASSERT_EQ(back.Count(), 1);
     EXPECT_EQ(back[0]->Hour1, 8);
     EXPECT_EQ(back[0]->Min2, 45);
@@ -156,9 +156,9 @@ TEST(PanelAccessCommands, BlocksGoInBatchesWithTheTagOnTheFirstFrameOnly)
         const int codeSize = int(codes.Count() ? codes[0]->Encode(f).size() : 0);
         int item = 0;
         for (int i = 0; i < cf.size(); ++i) {
-            QByteArray expected = i == 0 && c.Tag ? H("20191002") : QByteArray();
+            QByteArray expected = i == 0 && c.Tag ? ControlHex("20191002") : QByteArray();
             for (int k = 0; k < c.CodeFrames[i]; ++k)
-                expected += Q(codes[item++]->Encode(f));
+                expected += ControlBytes(codes[item++]->Encode(f));
             EXPECT_EQ(cf[i], expected) << "frame " << i;
             EXPECT_EQ(cf[i].size(), (i == 0 && c.Tag ? 4 : 0) + c.CodeFrames[i] * codeSize);
         }
@@ -168,7 +168,7 @@ TEST(PanelAccessCommands, BlocksGoInBatchesWithTheTagOnTheFirstFrameOnly)
         for (int i = 0; i < gf.size(); ++i) {
             QByteArray expected;
             for (int k = 0; k < c.GroupFrames[i]; ++k)
-                expected += Q(groups[item++]->Encode(f));
+                expected += ControlBytes(groups[item++]->Encode(f));
             EXPECT_EQ(gf[i], expected) << "frame " << i;
         }
         // the panel keeps what it took since the erase
@@ -199,11 +199,11 @@ TEST(PanelAccessCommands, EveryBlockInOrderAndTheFirstFailureStops)
     p.Sim.ClearRequests();
     ASSERT_TRUE(p.Lib.Write_Access_Groups(Local, p.Port, 1, &codes, &holidays, &doors, &zones, &groups));
     EXPECT_EQ(p.Commands(), (QList<int>{70, 70, 115, 105, 107, 109, 111, 113}));
-    EXPECT_EQ(p.Last(105), H("20191002") + Q(codes[0]->Encode(f)));
-    EXPECT_EQ(p.Last(107), Q(holidays[0]->Encode()));
-    EXPECT_EQ(p.Last(109), Q(doors[0]->Encode(f)));
-    EXPECT_EQ(p.Last(111), Q(zones[0]->Encode()));
-    EXPECT_EQ(p.Last(113), Q(groups[0]->Encode(f)));
+    EXPECT_EQ(p.Last(105), ControlHex("20191002") + ControlBytes(codes[0]->Encode(f)));
+    EXPECT_EQ(p.Last(107), ControlBytes(holidays[0]->Encode()));
+    EXPECT_EQ(p.Last(109), ControlBytes(doors[0]->Encode(f)));
+    EXPECT_EQ(p.Last(111), ControlBytes(zones[0]->Encode()));
+    EXPECT_EQ(p.Last(113), ControlBytes(groups[0]->Encode(f)));
 
     // a panel that refuses a block gets none of the later ones
     PanelSimFaults refuse;
@@ -230,8 +230,8 @@ TEST(PanelCapacityZoneCommands, ZonesRoundTripFromVersion900Only)
     ASSERT_TRUE(p.Lib.Write_Group_Access_Zones(Local, p.Port, 1, &zones));
     const QByteArray sent = p.Last(P::Cmd_Write_Group_Access_Zones);
     ASSERT_EQ(sent.size(), 193);
-    EXPECT_EQ(sent.left(13).toHex(), H("01 00000002 00000032 00000007").toHex());
-    EXPECT_EQ(sent.mid(181, 4).toHex(), H("00000009").toHex());
+    EXPECT_EQ(sent.left(13).toHex(), ControlHex("01 00000002 00000032 00000007").toHex());
+    EXPECT_EQ(sent.mid(181, 4).toHex(), ControlHex("00000009").toHex());
 
     TPDeviceLib::TGroupAccessZones back;
     ASSERT_TRUE(p.Lib.Read_Group_Access_Zones(Local, p.Port, 1, &back));

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString Local = QStringLiteral("127.0.0.1");
+const QString DeviceLibHost = QStringLiteral("127.0.0.1");
 
 void expectFacts(const TPDeviceLib::TReadDeviceCapacity& r, const PanelSimFacts& f)
 {
@@ -72,7 +72,7 @@ TEST(DeviceLib, ReadsTheFactsOfEveryProfileOverTcpAndSerialWithAndWithoutCipher)
                 TDeviceDrivers drivers;
                 TPDeviceLib& lib = *drivers.DeviceLib;
                 lib.SetPassword("Qx7-key");
-                const QString source = serial ? "COM8" : Local;
+                const QString source = serial ? "COM8" : DeviceLibHost;
                 const uint32_t port = serial ? 115200 : sim.TcpPort();
                 TPDeviceLib::TReadDeviceCapacity r;
                 ASSERT_TRUE(lib.Read_Device_Capacity(source, port, 3, r));
@@ -105,7 +105,7 @@ TEST(DeviceLib, PartialFactsFollowTheLengthRules)
     lib.Haberlesme()->Options.Crypto_Enabled = true;
     TPDeviceLib::TReadDeviceCapacity r;
     r.Memory_Size = 99;
-    ASSERT_TRUE(lib.Read_Device_Capacity(Local, sim.TcpPort(), 1, r));
+    ASSERT_TRUE(lib.Read_Device_Capacity(DeviceLibHost, sim.TcpPort(), 1, r));
     EXPECT_EQ(r.Reader_Count, sim.Facts().Reader_Count);
     // the properties word is cut to its first two bytes
     EXPECT_EQ(r.System_Properties.Bits, (sim.Facts().System_Properties >> 16) & 0x1F);
@@ -117,17 +117,17 @@ TEST(DeviceLib, PartialFactsFollowTheLengthRules)
     // 73 bytes reach the options word: its first byte alone holds no bit 19
     f.FactsLength = 73;
     sim.SetFaults(f);
-    ASSERT_TRUE(lib.Read_Device_Capacity(Local, sim.TcpPort(), 1, r));
+    ASSERT_TRUE(lib.Read_Device_Capacity(DeviceLibHost, sim.TcpPort(), 1, r));
     EXPECT_FALSE(lib.Haberlesme()->Options.Crypto_Enabled);
 
     f.FactsLength = 0;
     sim.SetFaults(f);
-    ASSERT_TRUE(lib.Read_Device_Capacity(Local, sim.TcpPort(), 1, r));
+    ASSERT_TRUE(lib.Read_Device_Capacity(DeviceLibHost, sim.TcpPort(), 1, r));
     EXPECT_EQ(r.Device_Id, 0u);
 
     f.FactsLength = -1;
     sim.SetFaults(f);
-    EXPECT_TRUE(lib.Read_Device_Capacity(Local, sim.TcpPort(), 1, nullptr));
+    EXPECT_TRUE(lib.Read_Device_Capacity(DeviceLibHost, sim.TcpPort(), 1, nullptr));
     EXPECT_TRUE(lib.Haberlesme()->Options.Crypto_Enabled);
 }
 
@@ -155,13 +155,13 @@ TEST(DeviceLib, BusyLibrarySendsNothing)
     TPDeviceLib lib;
     lib.Haberlesme()->Mesgul = true;
     EXPECT_TRUE(lib.IsBusy());
-    EXPECT_FALSE(lib.Device_Control(Local, sim.TcpPort(), 1, 0, false));
+    EXPECT_FALSE(lib.Device_Control(DeviceLibHost, sim.TcpPort(), 1, 0, false));
     TPDeviceLib::TReadDeviceCapacity r;
-    EXPECT_FALSE(lib.Read_Device_Capacity(Local, sim.TcpPort(), 1, r));
+    EXPECT_FALSE(lib.Read_Device_Capacity(DeviceLibHost, sim.TcpPort(), 1, r));
     EXPECT_EQ(sim.RequestCount(), 0);
 
     // asked to try anyway, it stops the panel's work and checks on a new link
-    EXPECT_TRUE(lib.Device_Control(Local, sim.TcpPort(), 1, 0, true));
+    EXPECT_TRUE(lib.Device_Control(DeviceLibHost, sim.TcpPort(), 1, 0, true));
     const auto reqs = sim.Requests();
     ASSERT_EQ(reqs.size(), 3);
     EXPECT_EQ(reqs[0].Command, 0);
@@ -180,13 +180,13 @@ TEST(DeviceLib, PingBeforeTheCheck)
         pinged.push_back(t);
         return answer;
     };
-    EXPECT_TRUE(lib.Device_Control(Local, sim.TcpPort(), 1, 0, false));
+    EXPECT_TRUE(lib.Device_Control(DeviceLibHost, sim.TcpPort(), 1, 0, false));
     EXPECT_TRUE(pinged.empty());
-    EXPECT_TRUE(lib.Device_Control(Local, sim.TcpPort(), 1, 70000, false));
+    EXPECT_TRUE(lib.Device_Control(DeviceLibHost, sim.TcpPort(), 1, 70000, false));
     EXPECT_EQ(pinged, std::vector<int>{4464}); // the time-out travels in 16 bits
     answer = false;
     sim.ClearRequests();
-    EXPECT_FALSE(lib.Device_Control(Local, sim.TcpPort(), 1, 100, false));
+    EXPECT_FALSE(lib.Device_Control(DeviceLibHost, sim.TcpPort(), 1, 100, false));
     EXPECT_EQ(sim.RequestCount(), 0);
 }
 
@@ -200,7 +200,7 @@ TEST(DeviceLib, FailedCheckIsRetriedOnANewLink)
     lib.SetPassword("AB");
     EXPECT_EQ(lib.Password(), "AB");
     auto before = lib.Haberlesme();
-    EXPECT_FALSE(lib.Device_Control(Local, port, 1, 0, true));
+    EXPECT_FALSE(lib.Device_Control(DeviceLibHost, port, 1, 0, true));
     EXPECT_NE(lib.Haberlesme(), before);
     // the new link starts with the cipher off until the panel says otherwise, but keeps
     // the device's key: a replaced link must not fall back to key 0
@@ -216,9 +216,9 @@ TEST(DeviceLib, StopProcessSendsTheStopCommandOnlyWithAnAddress)
     TPDeviceLib lib;
     struct Case { QString source; uint32_t port, device; bool sends; } cases[] = {
         {"  ", sim.TcpPort(), 1, false},
-        {Local, 0, 1, false},
-        {Local, sim.TcpPort(), 0, false},
-        {Local, sim.TcpPort(), 2, true},
+        {DeviceLibHost, 0, 1, false},
+        {DeviceLibHost, sim.TcpPort(), 0, false},
+        {DeviceLibHost, sim.TcpPort(), 2, true},
     };
     for (const auto& c : cases) {
         sim.ClearRequests();
@@ -243,7 +243,7 @@ TEST(DeviceLib, LinkReplacedInsideAWaitStaysAliveUntilTheWaitReturns)
     TPDeviceLib lib;
     auto first = lib.Haberlesme().get();
     WhenWaiting(*lib.Haberlesme(), [&] { lib.StopProcess(true); });
-    EXPECT_FALSE(lib.Send_Bytes(Local, sim.TcpPort(), 1, 41, {}, 10000, true));
+    EXPECT_FALSE(lib.Send_Bytes(DeviceLibHost, sim.TcpPort(), 1, 41, {}, 10000, true));
     EXPECT_NE(lib.Haberlesme().get(), first);
 }
 
@@ -257,11 +257,11 @@ TEST(DeviceLib, WorkerExchangeAndStopFromTheInterfaceThread)
     uint8_t status = 0;
     QThread* worker = QThread::create([&] {
         TPDeviceLib::TReadDeviceCapacity r;
-        factsOk = lib.Read_Device_Capacity(Local, sim.TcpPort(), 1, r) && r.Device_Version == 1002;
+        factsOk = lib.Read_Device_Capacity(DeviceLibHost, sim.TcpPort(), 1, r) && r.Device_Version == 1002;
         PanelSimFaults silent;
         silent.Silent = true;
         sim.SetFaults(silent);
-        sendOk = lib.Send_Bytes(Local, sim.TcpPort(), 1, 41, {}, 20000, true);
+        sendOk = lib.Send_Bytes(DeviceLibHost, sim.TcpPort(), 1, 41, {}, 20000, true);
         status = lib.ResponseCmd();
     });
     worker->start();

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString Local = QStringLiteral("127.0.0.1");
+const QString LinkHost = QStringLiteral("127.0.0.1");
 
 struct TcpLink : ::testing::Test
 {
@@ -21,7 +21,7 @@ struct TcpLink : ::testing::Test
     void SetUp() override { ASSERT_TRUE(sim.ListenTcp()); }
     bool Send(uint8_t cmd, uint32_t timeout, const TBytes& payload = {})
     {
-        return link.Gonder(Local, sim.TcpPort(), 1, cmd, payload, timeout, true);
+        return link.Gonder(LinkHost, sim.TcpPort(), 1, cmd, payload, timeout, true);
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(TcpLink, AnswersAndKeepsTheConnection)
     // another port of the same host reconnects
     PanelSim other;
     ASSERT_TRUE(other.ListenTcp());
-    ASSERT_TRUE(link.Gonder(Local, other.TcpPort(), 1, 41, {}, 5000, true));
+    ASSERT_TRUE(link.Gonder(LinkHost, other.TcpPort(), 1, 41, {}, 5000, true));
     EXPECT_EQ(other.ConnectionsAccepted(), 1);
 
     const auto reqs = sim.Requests();
@@ -92,7 +92,7 @@ TEST_F(TcpLink, FaultKnobs)
         sim.SetFaults(c.faults);
         sim.ClearRequests();
         TPHaberlesme fresh;
-        EXPECT_EQ(fresh.Gonder(Local, sim.TcpPort(), 1, 41, {}, c.timeout, true), c.result) << c.name;
+        EXPECT_EQ(fresh.Gonder(LinkHost, sim.TcpPort(), 1, 41, {}, c.timeout, true), c.result) << c.name;
         EXPECT_EQ(fresh.FYanit_Komutu, c.status) << c.name;
         EXPECT_EQ(sim.RequestCount(), 1) << c.name << ": no retry after a reply or a time-out";
     }
@@ -106,7 +106,7 @@ TEST_F(TcpLink, RefusedConnectionIsStatus5)
     const uint16_t port = closed.TcpPort();
     closed.Close();
     link.FYanit_Verisi = {1};
-    EXPECT_FALSE(link.Gonder(Local, port, 1, 41, {}, 1000, true));
+    EXPECT_FALSE(link.Gonder(LinkHost, port, 1, 41, {}, 1000, true));
     EXPECT_EQ(link.FYanit_Komutu, 5);
     EXPECT_TRUE(link.FYanit_Verisi.empty());
 }
@@ -175,7 +175,7 @@ TEST_F(TcpLink, AfterAFailedReplyEveryNextExchangeGetsItsOwn)
         sim.SetFaults(f);
         sim.ClearRequests();
         TPHaberlesme fresh;
-        EXPECT_EQ(fresh.Gonder(Local, sim.TcpPort(), 1, 70, {}, c.timeout, true), c.result);
+        EXPECT_EQ(fresh.Gonder(LinkHost, sim.TcpPort(), 1, 70, {}, c.timeout, true), c.result);
         EXPECT_EQ(fresh.FYanit_Komutu, c.status);
         const int connections = sim.ConnectionsAccepted();
         // back to back until well after the late reply went out (76 bytes of data)
@@ -183,7 +183,7 @@ TEST_F(TcpLink, AfterAFailedReplyEveryNextExchangeGetsItsOwn)
         t.start();
         int exchanges = 0;
         while (t.elapsed() < 700) {
-            ASSERT_TRUE(fresh.Gonder(Local, sim.TcpPort(), 1, 41, {}, 2000, true)) << exchanges;
+            ASSERT_TRUE(fresh.Gonder(LinkHost, sim.TcpPort(), 1, 41, {}, 2000, true)) << exchanges;
             ASSERT_EQ(fresh.FYanit_Komutu, 0) << exchanges;
             ASSERT_TRUE(fresh.FYanit_Verisi.empty()) << exchanges << ": took the answer to command 70";
             ++exchanges;
@@ -209,7 +209,7 @@ TEST_F(TcpLink, StopExchange)
     const TBytes text(PanelProtocol::Stop_Text, PanelProtocol::Stop_Text + PanelProtocol::Stop_Text_Length);
     // a stop request during the stop exchange changes nothing
     QTimer::singleShot(0, [&] { link.Dur = true; });
-    ASSERT_TRUE(link.Gonder_For_Stop_Process(Local, sim.TcpPort(), 1, 0, text, 5000, true));
+    ASSERT_TRUE(link.Gonder_For_Stop_Process(LinkHost, sim.TcpPort(), 1, 0, text, 5000, true));
     EXPECT_EQ(link.FYanit_Komutu, 0);
     EXPECT_EQ(link.FYanit_Verisi, text);
     EXPECT_TRUE(link.Dur);
@@ -225,7 +225,7 @@ TEST_F(TcpLink, StopExchange)
     PanelSimFaults stray;
     stray.StrayBefore = "junk";
     sim.SetFaults(stray);
-    ASSERT_TRUE(link.Gonder_For_Stop_Process(Local, sim.TcpPort(), 1, 0, text, 5000, true));
+    ASSERT_TRUE(link.Gonder_For_Stop_Process(LinkHost, sim.TcpPort(), 1, 0, text, 5000, true));
     EXPECT_EQ(link.FYanit_Komutu, 0);
 }
 

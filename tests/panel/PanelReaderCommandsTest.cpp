@@ -8,8 +8,8 @@ namespace {
 using P = PanelProtocol;
 using Lib = TPDeviceLib;
 
-QByteArray H(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
-QByteArray Q(const TBytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); }
+QByteArray ReaderHex(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
+QByteArray ReaderBytes(const TBytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); }
 
 // Every setting of reader n made different from a new reader's.
 void Change(Lib::TReader& r, int n)
@@ -74,19 +74,19 @@ TEST(PanelReaderCommands, ReadersRoundTripThroughEveryLayout)
         const QByteArray sent = p.Last(P::Cmd_Write_Readers);
         const bool tag = c.Version >= 962;
         const int count = c.Version < 900 ? 8 : 6;
-        EXPECT_EQ(sent.left(tag ? 5 : 1).toHex(), (tag ? H("20191002") : QByteArray()).toHex() + QByteArray(1, char(count)).toHex());
+        EXPECT_EQ(sent.left(tag ? 5 : 1).toHex(), (tag ? ReaderHex("20191002") : QByteArray()).toHex() + QByteArray(1, char(count)).toHex());
         EXPECT_EQ(sent.size(), (tag ? 4 : 0) + 1 + count * c.Block);
-        EXPECT_EQ(sent.mid(tag ? 4 : 0), Q(readers.Encode(f)));
+        EXPECT_EQ(sent.mid(tag ? 4 : 0), ReaderBytes(readers.Encode(f)));
 
         Lib::TReaders back;
         ASSERT_TRUE(p.Lib.Read_Readers(Local, p.Port, 1, &back));
-        EXPECT_EQ(p.Last(P::Cmd_Read_Readers), H("20191002"));
+        EXPECT_EQ(p.Last(P::Cmd_Read_Readers), ReaderHex("20191002"));
         for (int n = 1; n <= count; ++n) {
             SCOPED_TRACE(n);
             if (c.Version < 865) // that reply carries no flags byte
                 back.Reader(n)->Access_Forbidden = readers.Reader(n)->Access_Forbidden;
             // what this layout carries comes back as written
-            EXPECT_EQ(Q(back.Reader(n)->Encode(f)), Q(readers.Reader(n)->Encode(f)));
+            EXPECT_EQ(ReaderBytes(back.Reader(n)->Encode(f)), ReaderBytes(readers.Reader(n)->Encode(f)));
             EXPECT_EQ(back.Reader(n)->Reader_Num, n);
         }
         // readers the panel does not have keep what they held
@@ -131,7 +131,7 @@ TEST(PanelSensorCommands, LocalSensorSettingsCarryTheVersionsTagAndBlock)
         Lib::TLocalSensorSettings fresh;
         ASSERT_TRUE(p.Lib.Write_Local_Sensor_Settings(Local, p.Port, 1, fresh));
         EXPECT_EQ(p.Last(P::Cmd_Write_Local_Sensor_Settings).toHex(),
-                  (H(c.Tag) + H(c.NewBlock) + H("010101010000 000000000000")).toHex());
+                  (ReaderHex(c.Tag) + ReaderHex(c.NewBlock) + ReaderHex("010101010000 000000000000")).toHex());
 
         Lib::TLocalSensorSettings s;
         s.FireSensor_Task = Lib::fswmTriggerWithSignal;
@@ -145,10 +145,10 @@ TEST(PanelSensorCommands, LocalSensorSettingsCarryTheVersionsTagAndBlock)
 
         Lib::TLocalSensorSettings back;
         ASSERT_TRUE(p.Lib.Read_Local_Sensor_Settings(Local, p.Port, 1, back));
-        EXPECT_EQ(p.Last(P::Cmd_Read_Local_Sensor_Settings), H(c.Tag));
-        EXPECT_EQ(Q(back.Encode()), Q(s.Encode()));
-        EXPECT_EQ(Q(back.Encode_Relay_Block(Lib::TReadDeviceCapacity{.Device_Version = c.Version})),
-                  Q(s.Encode_Relay_Block(Lib::TReadDeviceCapacity{.Device_Version = c.Version})));
+        EXPECT_EQ(p.Last(P::Cmd_Read_Local_Sensor_Settings), ReaderHex(c.Tag));
+        EXPECT_EQ(ReaderBytes(back.Encode()), ReaderBytes(s.Encode()));
+        EXPECT_EQ(ReaderBytes(back.Encode_Relay_Block(Lib::TReadDeviceCapacity{.Device_Version = c.Version})),
+                  ReaderBytes(s.Encode_Relay_Block(Lib::TReadDeviceCapacity{.Device_Version = c.Version})));
         EXPECT_EQ(back.Triggered_Relays.Fire.Relay_Duration, c.Version >= 1000 ? 1234u : 300000u);
     }
 }
@@ -169,7 +169,7 @@ TEST(PanelSensorCommands, LiveStatesFollowTheVersionsReply)
         Lib::TSensorSignals s;
         s.Readers[4].Sensor1 = true; // stale: cleared by the read
         ASSERT_TRUE(p.Lib.Read_Sensors(Local, p.Port, 1, &s));
-        EXPECT_EQ(p.Last(P::Cmd_Read_Sensors), version >= 1002 ? H("20191000") : QByteArray());
+        EXPECT_EQ(p.Last(P::Cmd_Read_Sensors), version >= 1002 ? ReaderHex("20191000") : QByteArray());
         EXPECT_EQ(s.Encode_Local_Sensors(), 0x11);
         EXPECT_EQ(s.Encode_Reader_Sensors(1), 4);
         EXPECT_EQ(s.Encode_Reader_Sensors(8), 1);

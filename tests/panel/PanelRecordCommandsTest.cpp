@@ -13,7 +13,7 @@ namespace {
 using U = TPDeviceLib::TUserLib;
 using L = TPDeviceLib::TLogLib;
 // A user with every field set from n, so that two users differ everywhere.
-void Fill(U::TUser& u, int n)
+void FillRecordUser(U::TUser& u, int n)
 {
     u.User_Name = QStringLiteral("kişi %1 çağlar").arg(n);
     u.Access_Info.Decode(uint8_t(n % 2 ? 0x01 : 0x84));
@@ -45,7 +45,7 @@ void Fill(U::TUser& u, int n)
     }
 }
 
-TBytes WriteForm(U::TUser& u, const TPDeviceLib::TReadDeviceCapacity& f)
+TBytes RecordWriteForm(U::TUser& u, const TPDeviceLib::TReadDeviceCapacity& f)
 {
     TBytes b;
     U::Kullanici_Bilgisi_Hazirla(u, f, b);
@@ -187,7 +187,7 @@ TEST(PanelUserCommands, UploadInBatchesReadsBackEqualOnEveryProfile)
         const int n = int(B * 2 + B / 2);
         U::TUsers users;
         for (int i = 0; i < n; ++i)
-            Fill(*users.Add(uint64_t(0x5000 + i * 7)), i);
+            FillRecordUser(*users.Add(uint64_t(0x5000 + i * 7)), i);
 
         ASSERT_TRUE(p.Lib.Write_Users(Local, p.Port, 1, &users, true));
         const auto frames = p.Requests(PanelProtocol::Cmd_Write_Users);
@@ -205,7 +205,7 @@ TEST(PanelUserCommands, UploadInBatchesReadsBackEqualOnEveryProfile)
         ASSERT_TRUE(p.Lib.Read_Users(Local, p.Port, 1, &back));
         ASSERT_EQ(back.Count(), n);
         for (int i = 0; i < n; ++i)
-            ASSERT_EQ(WriteForm(*back[i], facts), WriteForm(*users[i], facts)) << i;
+            ASSERT_EQ(RecordWriteForm(*back[i], facts), RecordWriteForm(*users[i], facts)) << i;
     }
 }
 
@@ -215,7 +215,7 @@ TEST(PanelUserCommands, ProtectedCountersSurviveAnUpdate)
     TPDeviceLib::TReadDeviceCapacity facts;
     ASSERT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, facts));
     U::TUsers users;
-    Fill(*users.Add(uint64_t(0x77)), 1);
+    FillRecordUser(*users.Add(uint64_t(0x77)), 1);
     ASSERT_TRUE(p.Lib.Write_Users(Local, p.Port, 1, &users, true));
 
     // the panel counts passes on its own
@@ -229,7 +229,7 @@ TEST(PanelUserCommands, ProtectedCountersSurviveAnUpdate)
     c.Readers.Reader(1).Lifetime.FAccessCount = 55;
     {
         PanelSimUser su;
-        const TBytes w = WriteForm(c, facts);
+        const TBytes w = RecordWriteForm(c, facts);
         ASSERT_TRUE(PanelSimStores::DecodeUser(QByteArray(reinterpret_cast<const char*>(w.data()), qsizetype(w.size())),
                                                0, p.Sim.Facts(), su));
         p.Stores().PutUser(su);
@@ -294,7 +294,7 @@ TEST(PanelUserCommands, DroppedUploadKeepsEarlierFramesAndReportsFailure)
     const int B = int(U::BatchSize(facts));
     U::TUsers users;
     for (int i = 0; i < 4 * B; ++i)
-        Fill(*users.Add(uint64_t(100 + i)), i);
+        FillRecordUser(*users.Add(uint64_t(100 + i)), i);
     PanelSimFaults f;
     f.DropOnCommand = PanelProtocol::Cmd_Write_Users;
     f.DropOnNth = 3;

@@ -13,7 +13,7 @@ namespace {
 using P = PanelProtocol;
 using Lib = TPDeviceLib;
 
-QByteArray H(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
+QByteArray SettingsHex(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
 
 struct NumberCase
 {
@@ -83,7 +83,7 @@ TEST(PanelSettingsCommands, NumbersTravelInTheirWireFormAndReadBack)
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(c.Write(p.Lib, p.Port));
-        EXPECT_EQ(p.Last(c.Command).toHex(), H(c.Sent).toHex());
+        EXPECT_EQ(p.Last(c.Command).toHex(), SettingsHex(c.Sent).toHex());
         uint64_t v = 0xDEAD;
         ASSERT_TRUE(c.Read(p.Lib, p.Port, v));
         EXPECT_EQ(v, c.ReadBack);
@@ -116,7 +116,7 @@ TEST(PanelSettingsCommands, ReadsTakeTheirBytesAsTheyCome)
         SCOPED_TRACE(c.Name);
         PanelSimSettings s = p.Sim.Settings();
         s.Override_Command = c.Command;
-        s.Override_Data = H(c.Reply);
+        s.Override_Data = SettingsHex(c.Reply);
         p.Sim.SetSettings(s);
         uint64_t v = 0xDEAD;
         ASSERT_TRUE(c.Read(p.Lib, p.Port, v));
@@ -137,7 +137,7 @@ TEST(PanelSettingsCommands, IdentityTextsEndAtTheFirstZeroAndAreTrimmed)
              {"312E3000FF", QStringLiteral("1.0")}, {"2009 56 D0 20", QStringLiteral("VĞ")}, {"00", QString()}}) {
         PanelSimSettings s = p.Sim.Settings();
         s.Override_Command = P::Cmd_Read_Device_Version;
-        s.Override_Data = H(reply);
+        s.Override_Data = SettingsHex(reply);
         p.Sim.SetSettings(s);
         ASSERT_TRUE(p.Lib.Read_Device_Version(Local, p.Port, 1, version));
         EXPECT_EQ(version, text) << reply;
@@ -148,15 +148,15 @@ TEST(PanelSettingsCommands, ClockGoesInItsWriteFormAndReadsMerged)
 {
     Panel p(1002);
     ASSERT_TRUE(p.Lib.Write_Date(Local, p.Port, 1, Dt(2025, 1, 5, 13, 14, 15)));
-    EXPECT_EQ(p.Last(P::Cmd_Write_Date), H("05011900")); // Sunday is 0
+    EXPECT_EQ(p.Last(P::Cmd_Write_Date), SettingsHex("05011900")); // Sunday is 0
     ASSERT_TRUE(p.Lib.Write_Time(Local, p.Port, 1, Dt(2025, 1, 5, 13, 14, 15)));
-    EXPECT_EQ(p.Last(P::Cmd_Write_Time), H("0D0E0F"));
+    EXPECT_EQ(p.Last(P::Cmd_Write_Time), SettingsHex("0D0E0F"));
 
     p.Sim.ClearRequests();
     ASSERT_TRUE(p.Lib.Write_Date_Time(Local, p.Port, 1, Dt(2026, 12, 14, 9, 8, 7)));
     EXPECT_EQ(p.Commands(), (QList<int>{70, 70, 48, 70, 50}));
-    EXPECT_EQ(p.Last(P::Cmd_Write_Date), H("0E0C1A01"));
-    EXPECT_EQ(p.Last(P::Cmd_Write_Time), H("090807"));
+    EXPECT_EQ(p.Last(P::Cmd_Write_Date), SettingsHex("0E0C1A01"));
+    EXPECT_EQ(p.Last(P::Cmd_Write_Time), SettingsHex("090807"));
 
     p.Sim.ClearRequests();
     TDateTime at = 0, date = 0, time = 0;
@@ -171,7 +171,7 @@ TEST(PanelSettingsCommands, ClockGoesInItsWriteFormAndReadsMerged)
     // a clock the panel lost gives no date rather than an exception
     PanelSimSettings s = p.Sim.Settings();
     s.Override_Command = P::Cmd_Read_Date;
-    s.Override_Data = H("000019");
+    s.Override_Data = SettingsHex("000019");
     p.Sim.SetSettings(s);
     EXPECT_FALSE(p.Lib.Read_Date(Local, p.Port, 1, date));
     EXPECT_EQ(date, 0);
@@ -188,14 +188,14 @@ TEST(PanelSettingsCommands, OptionsWordAndCardLayoutNeedTheirWholeReply)
     o.Restart_Time = tarnZaman::MinToTime(1439);
     o.Card_Data_Read_Enable = true;
     ASSERT_TRUE(p.Lib.Write_Device_Options(Local, p.Port, 1, o));
-    EXPECT_EQ(p.Last(P::Cmd_Write_Device_Options), H("0011 67C4"));
+    EXPECT_EQ(p.Last(P::Cmd_Write_Device_Options), SettingsHex("0011 67C4"));
     Lib::TDeviceOptions back;
     back.Clear();
     ASSERT_TRUE(p.Lib.Read_Device_Options(Local, p.Port, 1, back));
     EXPECT_EQ(back.Encode(), o.Encode());
 
     ASSERT_TRUE(p.Lib.Write_Mifare_Card_Settings(Local, p.Port, 1, 0xAB123456, 7, 9));
-    EXPECT_EQ(p.Last(P::Cmd_Write_Mifare_Card_Settings), H("1234560709000000"));
+    EXPECT_EQ(p.Last(P::Cmd_Write_Mifare_Card_Settings), SettingsHex("1234560709000000"));
     uint32_t app = 0;
     uint8_t file = 0, sector = 0;
     ASSERT_TRUE(p.Lib.Read_Mifare_Card_Settings(Local, p.Port, 1, app, file, sector));
@@ -206,12 +206,12 @@ TEST(PanelSettingsCommands, OptionsWordAndCardLayoutNeedTheirWholeReply)
     Lib::TDeviceOptions kept = back;
     PanelSimSettings s = p.Sim.Settings();
     s.Override_Command = P::Cmd_Read_Device_Options;
-    s.Override_Data = H("FFFFFF");
+    s.Override_Data = SettingsHex("FFFFFF");
     p.Sim.SetSettings(s);
     EXPECT_FALSE(p.Lib.Read_Device_Options(Local, p.Port, 1, back));
     EXPECT_EQ(back.Encode(), kept.Encode());
     s.Override_Command = P::Cmd_Read_Mifare_Card_Settings;
-    s.Override_Data = H("FFFFFFFFFFFFFF");
+    s.Override_Data = SettingsHex("FFFFFFFFFFFFFF");
     p.Sim.SetSettings(s);
     EXPECT_FALSE(p.Lib.Read_Mifare_Card_Settings(Local, p.Port, 1, app, file, sector));
     EXPECT_EQ(app, 0x123456u);
@@ -225,7 +225,7 @@ TEST(PanelSettingsCommands, EventRecordingMaskTravelsAsEightBytes)
     o.Set_Option(TPDeviceLib::TLogLib::pleAccessSuccessful, false);
     o.Set_Option(TPDeviceLib::TLogLib::plePassedWithPassword, false);
     ASSERT_TRUE(p.Lib.Write_Log_Event_Options(Local, p.Port, 1, &o));
-    EXPECT_EQ(p.Last(P::Cmd_Write_Log_Event_Options), H("FFFBFFFFFFFFFFFE"));
+    EXPECT_EQ(p.Last(P::Cmd_Write_Log_Event_Options), SettingsHex("FFFBFFFFFFFFFFFE"));
     TPDeviceLib::TLogLib::TLogEventOptions back;
     ASSERT_TRUE(p.Lib.Read_Log_Event_Options(Local, p.Port, 1, &back));
     EXPECT_EQ(back.Encode(), o.Encode());
@@ -238,9 +238,9 @@ TEST(PanelSettingsCommands, DefaultKeyIsPaddedToSixBytes)
         {"0102030405060708", "0102030405060708"}};
     Panel p(1002);
     for (const auto& [key, sent] : cases) {
-        const QByteArray k = H(key);
+        const QByteArray k = SettingsHex(key);
         ASSERT_TRUE(p.Lib.Write_Default_Key(Local, p.Port, 1, TBytes(k.begin(), k.end()))) << key;
-        EXPECT_EQ(p.Last(P::Cmd_Write_Default_Key).toHex(), H(sent).toHex()) << key;
+        EXPECT_EQ(p.Last(P::Cmd_Write_Default_Key).toHex(), SettingsHex(sent).toHex()) << key;
     }
 }
 

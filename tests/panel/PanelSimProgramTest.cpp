@@ -9,7 +9,7 @@
 
 namespace {
 using L = TPDeviceLib::TLogLib;
-const QString Local = QStringLiteral("127.0.0.1");
+const QString SimHost = QStringLiteral("127.0.0.1");
 
 // The next output line that is not a request trace; empty when none came in time.
 QByteArray NextAnswer(QProcess& p)
@@ -42,7 +42,7 @@ TEST(PanelSimProgram, SeedsTodayAndTakesPassagesWhileRunning)
 
     TPDeviceLib lib;
     L::TLogs logs;
-    ASSERT_TRUE(lib.Read_Logs(Local, port, 1, true, &logs, true, -1));
+    ASSERT_TRUE(lib.Read_Logs(SimHost, port, 1, true, &logs, true, -1));
     ASSERT_EQ(logs.Count(), 4);
     for (int i = 0; i < logs.Count(); ++i) {
         const double age = tarnZaman::Now() - logs[i]->Time; // in days
@@ -54,7 +54,7 @@ TEST(PanelSimProgram, SeedsTodayAndTakesPassagesWhileRunning)
     EXPECT_TRUE(NextAnswer(sim).startsWith("log 4 card=4660 reader=2 event=0"));
     sim.write("pass 4660 99\n");
     EXPECT_TRUE(NextAnswer(sim).startsWith("error:"));
-    ASSERT_TRUE(lib.Read_Logs(Local, port, 1, true, &logs, true, -1));
+    ASSERT_TRUE(lib.Read_Logs(SimHost, port, 1, true, &logs, true, -1));
     ASSERT_EQ(logs.Count(), 1);
     const L::TLog& l = *logs[0];
     EXPECT_EQ(l.Card_Info, 4660u);

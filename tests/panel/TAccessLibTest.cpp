@@ -7,14 +7,14 @@ using TAccessLib = TPDeviceLib::TAccessLib;
 
 namespace
 {
-struct Window
+struct THourWindow
 {
     int H1, M1, H2, M2;
 };
 
-Window times(const TAccessLib::THourZone& z) { return {z.Hour1, z.Min1, z.Hour2, z.Min2}; }
+THourWindow times(const TAccessLib::THourZone& z) { return {z.Hour1, z.Min1, z.Hour2, z.Min2}; }
 
-bool operator==(const Window& a, const Window& b)
+bool operator==(const THourWindow& a, const THourWindow& b)
 {
     return a.H1 == b.H1 && a.M1 == b.M1 && a.H2 == b.H2 && a.M2 == b.M2;
 }
@@ -25,7 +25,7 @@ TEST(THourZone, FromMinutes)
     struct Case
     {
         int Begin, End, Limit;
-        Window Want;
+        THourWindow Want;
         int WantLimit;
     } cases[] = {
         {480, 1020, 300, {8, 0, 17, 0}, 255},
@@ -49,7 +49,7 @@ TEST(THourZone, AssignCorrectsTheWindow)
 {
     struct Case
     {
-        Window In, Want;
+        THourWindow In, Want;
     } cases[] = {
         {{18, 0, 7, 0}, {7, 0, 18, 0}},          // end before begin: swapped
         {{9, 0, 0, 0}, {9, 0, 24, 0}},           // midnight end is the day's end

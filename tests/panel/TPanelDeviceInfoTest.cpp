@@ -28,7 +28,7 @@ protected:
 };
 
 // A settings object with every field away from its new value.
-void Fill(TPanelDeviceInfo& d)
+void FillDeviceInfo(TPanelDeviceInfo& d)
 {
     d.Spare_Byte = 9;
     d.Default_Key = "00112233AABB";
@@ -208,7 +208,7 @@ TEST_F(PanelDeviceInfo, NewObjectStoredForm)
 TEST_F(PanelDeviceInfo, StoredFormRoundTrips)
 {
     TPanelDeviceInfo a;
-    Fill(a);
+    FillDeviceInfo(a);
     const TBytes form = a.ToBytes();
     TPanelDeviceInfo b;
     b.FromBytes(form);
@@ -228,7 +228,7 @@ TEST_F(PanelDeviceInfo, StoredFormRoundTrips)
 TEST_F(PanelDeviceInfo, LinkKeyIsStoredEncodedWithTheDevice)
 {
     TPanelDeviceInfo a;
-    Fill(a);
+    FillDeviceInfo(a);
     EXPECT_EQ(a.Link_Key, "") << "no built-in key";
     a.Link_Key = "Gizli-42";
     const TBytes form = a.ToBytes();
@@ -252,7 +252,7 @@ TEST_F(PanelDeviceInfo, OlderFormatsReadWithDefaults)
     for (int f : {100, 101, 102, 103, 104, 105})
     {
         TPanelDeviceInfo src;
-        Fill(src);
+        FillDeviceInfo(src);
         TPanelDeviceInfo d;
         d.FromBytes(OldForm(f, src));
         const TReader& r = *d.Readers.Reader(5);
@@ -289,7 +289,7 @@ TEST_F(PanelDeviceInfo, OlderFormatsReadWithDefaults)
 TEST_F(PanelDeviceInfo, UnreadableFormsChangeNothing)
 {
     TPanelDeviceInfo full;
-    Fill(full);
+    FillDeviceInfo(full);
     const TBytes form = full.ToBytes();
     // the event mask is missing, and the link key after it
     const ptrdiff_t keyBlock = 4 + ptrdiff_t(tarnCrypto::Encode_Buffer(Ansi::Encode(full.Link_Key), true).size());

@@ -79,7 +79,7 @@ TEST(TRelayInfo, IsCorrectSwapsReversedWindow)
 }
 
 namespace {
-TRelayLib::TRelayInfo* Window(TRelayLib::TRelays& d, int h1, int m1, int h2, int m2, int relay)
+TRelayLib::TRelayInfo* RelayWindow(TRelayLib::TRelays& d, int h1, int m1, int h2, int m2, int relay)
 {
     auto* w = d.Add();
     w->Hour1 = h1, w->Min1 = m1, w->Hour2 = h2, w->Min2 = m2, w->Relay = relay;
@@ -90,10 +90,10 @@ TRelayLib::TRelayInfo* Window(TRelayLib::TRelays& d, int h1, int m1, int h2, int
 TEST(TRelayLibRelays, SortMovesValidWindowsForwardInTimeOrder)
 {
     TRelayLib::TRelays d;
-    Window(d, 10, 0, 11, 0, 2);
+    RelayWindow(d, 10, 0, 11, 0, 2);
     d.Add();
-    Window(d, 9, 0, 12, 0, 1);
-    Window(d, 9, 0, 12, 0, 0);
+    RelayWindow(d, 9, 0, 12, 0, 1);
+    RelayWindow(d, 9, 0, 12, 0, 0);
     d.Sort();
     ASSERT_EQ(d.Count(), 4);
     EXPECT_EQ(d[0]->BeginTime_ToString() + d[0]->EndTime_ToString(), "09:0012:00");
@@ -108,8 +108,8 @@ TEST(TRelayLibRelays, SortMovesValidWindowsForwardInTimeOrder)
 TEST(TRelayLibRelays, DayOnTheWireDropsUnusedWindows)
 {
     TRelayLib::TRelays d;
-    Window(d, 8, 30, 17, 45, 5);
-    Window(d, 6, 0, 7, 0, 16); // only four bits travel: relay 16 reads back as 0
+    RelayWindow(d, 8, 30, 17, 45, 5);
+    RelayWindow(d, 6, 0, 7, 0, 16); // only four bits travel: relay 16 reads back as 0
     const TBytes b = d.Encode_Day(3);
     ASSERT_EQ(b.size(), 401u);
     EXPECT_EQ(b[400], 3);
@@ -128,9 +128,9 @@ TEST(TRelaysWeekList, StoredFormRoundTrip)
     TRelayLib::TRelaysWeekList week;
     ASSERT_EQ(week.Count(), 7);
     TRelayLib::TRelays& mon = *week[0];
-    Window(mon, 17, 0, 8, 0, 3); // swapped when stored
-    Window(mon, 9, 0, 10, 0, 1);
-    Window(mon, 12, 0, 13, 0, 17);
+    RelayWindow(mon, 17, 0, 8, 0, 3); // swapped when stored
+    RelayWindow(mon, 9, 0, 10, 0, 1);
+    RelayWindow(mon, 12, 0, 13, 0, 17);
     const TBytes b = week.Encode();
     // day 1: day byte, count 3, block length 60 and 60 bytes; days 2-7: 9 bytes each
     ASSERT_EQ(b.size(), 1 + 4 + 4 + 60 + 6 * 9u);
@@ -150,8 +150,8 @@ TEST(TRelaysWeekList, StoredFormRoundTrip)
 TEST(TRelaysWeekList, DayByteOutOfStepLeavesRestEmpty)
 {
     TRelayLib::TRelaysWeekList week;
-    Window(*week[0], 9, 0, 10, 0, 1);
-    Window(*week[2], 9, 0, 10, 0, 2);
+    RelayWindow(*week[0], 9, 0, 10, 0, 1);
+    RelayWindow(*week[2], 9, 0, 10, 0, 2);
     TBytes b = week.Encode();
     b[9 + 20] = 5; // day 2's byte
     TRelayLib::TRelaysWeekList back;

@@ -8,7 +8,7 @@
 using U = TPDeviceLib::TUserLib;
 
 namespace {
-TBytes WriteForm(U::TUser& u, const TPDeviceLib::TReadDeviceCapacity& f)
+TBytes UserWriteForm(U::TUser& u, const TPDeviceLib::TReadDeviceCapacity& f)
 {
     TBytes b;
     U::Kullanici_Bilgisi_Hazirla(u, f, b);
@@ -28,9 +28,9 @@ TEST(TUserRecord, Version790Layout)
     u.SetCardInfo(0x0102030405060708);
     u.Access_Group = 3;
     u.Password = 1234; // not carried below 900
-    EXPECT_EQ(WriteForm(u, Facts(790)), Hex("0102030405060708 01 0000 0000 0003 AAAA"));
+    EXPECT_EQ(UserWriteForm(u, Facts(790)), Hex("0102030405060708 01 0000 0000 0003 AAAA"));
     u.Access_Info.Forbidden = true;
-    EXPECT_EQ(WriteForm(u, Facts(790))[8], 0);
+    EXPECT_EQ(UserWriteForm(u, Facts(790))[8], 0);
 }
 
 TEST(TUserRecord, WriteFormSizePerVersion)
@@ -46,7 +46,7 @@ TEST(TUserRecord, WriteFormSizePerVersion)
     for (const Case& c : cases) {
         U::TUser u;
         u.SetCardInfo(1);
-        EXPECT_EQ(WriteForm(u, Facts(c.v, 4, c.props)).size(), c.size) << c.v << "/" << c.props;
+        EXPECT_EQ(UserWriteForm(u, Facts(c.v, 4, c.props)).size(), c.size) << c.v << "/" << c.props;
     }
 }
 
@@ -58,7 +58,7 @@ TEST(TUserRecord, CreditWord)
         U::TUser u;
         u.SetCardInfo(1);
         u.Credit = c.credit;
-        const TBytes b = WriteForm(u, Facts(c.v));
+        const TBytes b = UserWriteForm(u, Facts(c.v));
         const size_t at = 8 + 1 + (c.v < 900 ? 2 : c.v < 990 ? 4 : 8);
         EXPECT_EQ(TBytes(b.begin() + long(at), b.begin() + long(at) + 2), Hex(c.word)) << c.v << " " << c.credit;
     }
@@ -80,7 +80,7 @@ TEST(TUserRecord, NameIsCapitalisedCutAndNulFilled)
     U::TUser u;
     u.SetCardInfo(1);
     u.User_Name = QString::fromUtf8("  ışık yılmaz-öztürk abcdefg ");
-    const TBytes b = WriteForm(u, f);
+    const TBytes b = UserWriteForm(u, f);
     const TBytes name(b.begin() + 9, b.begin() + 30);
     TBytes expect = Ansi::Encode(QString::fromUtf8("Işık Yılmaz-Öztürk A"));
     expect.push_back(0);
@@ -120,7 +120,7 @@ TEST(TUserRecord, NameTrimsOnlyCharactersUpToBlankAtBothEnds)
         U::TUser u;
         u.SetCardInfo(1);
         u.User_Name = row.Typed;
-        const TBytes b = WriteForm(u, f);
+        const TBytes b = UserWriteForm(u, f);
         TBytes expect = Ansi::Encode(row.Sent);
         expect.resize(21, 0);
         const TBytes name(b.begin() + 9, b.begin() + 30);
@@ -146,10 +146,10 @@ TEST(TUserRecord, NameOutsideTheCodePageKeepsTheRecordLength)
     u.SetCardInfo(1);
     u.Password = 0x0102030405060708;
     u.User_Name = QString::fromUtf8("Ali \U0001F600 Veli Uzunadlı Kişi");
-    const TBytes b = WriteForm(u, f);
+    const TBytes b = UserWriteForm(u, f);
     U::TUser plain;
     plain.SetCardInfo(1);
-    EXPECT_EQ(b.size(), WriteForm(plain, f).size());
+    EXPECT_EQ(b.size(), UserWriteForm(plain, f).size());
     EXPECT_EQ(TBytes(b.begin() + 30, b.begin() + 38), Hex("0102030405060708"));
     U::TUser back;
     size_t pos = 8;
@@ -163,11 +163,11 @@ TEST(TUserRecord, AntiPassbackWordOrderDiffersByDirection)
     u.SetCardInfo(1);
     for (int n = 1; n <= 8; ++n)
         u.Readers.Reader(n).Status.Anti_Passback_Status = U::papsInside;
-    TBytes b = WriteForm(u, Facts(790));
+    TBytes b = UserWriteForm(u, Facts(790));
     EXPECT_EQ(TBytes(b.begin() + 15, b.end()), Hex("5555"));
     for (int n = 2; n <= 8; ++n)
         u.Readers.Reader(n).Status.Anti_Passback_Status = U::papsOutside;
-    b = WriteForm(u, Facts(790));
+    b = UserWriteForm(u, Facts(790));
     EXPECT_EQ(TBytes(b.begin() + 15, b.end()), Hex("4000"));
 
     U::TUser r;
@@ -267,7 +267,7 @@ TEST(TUserRecord, WriteFieldOrderFrom900)
     u.Access_Group = -1;
     u.Registration_Number = 0x99AABBCCDDEE;
     u.Relays.Decode(0x0102);
-    const TBytes b = WriteForm(u, Facts(900, 0));
+    const TBytes b = UserWriteForm(u, Facts(900, 0));
     EXPECT_EQ(TBytes(b.begin(), b.begin() + 24),
               Hex("0000000000000011 04 55667788 0003 FFFF AABBCCDDEE 0201"));
     U::TUser r;

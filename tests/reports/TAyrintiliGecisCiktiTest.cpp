@@ -128,12 +128,12 @@ protected:
     QString Message;
 };
 
-const QString TitleBand = "Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString OrgBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon";
-const QString HeaderBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString DataBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString TotalBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam";
-const QString BlankBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş";
+const QString DetailTitleBand = "Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu";
+const QString DetailOrgBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon";
+const QString DetailHeaderBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu";
+const QString DetailDataBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu";
+const QString DetailTotalBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam";
+const QString DetailBlankBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş";
 
 QStringList Bands(const std::vector<TLineDump>& Lines)
 {
@@ -189,13 +189,13 @@ QString Value(const QJsonObject& Sheet, const QString& Cell)
     return Sheet["cells"].toObject()[Cell].toObject()["value"].toString();
 }
 
-QString Fill(const QJsonObject& Sheet, const QString& Cell)
+QString CellFill(const QJsonObject& Sheet, const QString& Cell)
 {
     return Sheet["cells"].toObject()[Cell].toObject()["fill"].toString();
 }
 
 // A program colour as the file's RGB text.
-QString Rgb(TColor Colour)
+QString CellRgb(TColor Colour)
 {
     return ColorToQColor(Colour).name().mid(1).toUpper();
 }
@@ -217,9 +217,9 @@ TEST_P(AyrintiliGecisCiktiTest, GroupedPrintLines)
     std::vector<TLineDump> lines;
     ASSERT_TRUE(Preview(lines));
     // no organisation first (no header, no total), then "Merkez" and "Şube"
-    EXPECT_EQ(Bands(lines), QStringList({TitleBand, DataBand, DataBand, OrgBand, HeaderBand, DataBand, DataBand,
-                                         DataBand, TotalBand, BlankBand, OrgBand, HeaderBand, DataBand, DataBand,
-                                         TotalBand, BlankBand, TotalBand}));
+    EXPECT_EQ(Bands(lines), QStringList({DetailTitleBand, DetailDataBand, DetailDataBand, DetailOrgBand, DetailHeaderBand, DetailDataBand, DetailDataBand,
+                                         DetailDataBand, DetailTotalBand, DetailBlankBand, DetailOrgBand, DetailHeaderBand, DetailDataBand, DetailDataBand,
+                                         DetailTotalBand, DetailBlankBand, DetailTotalBand}));
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0].Values["Başlık"], "AYRINTILI PERSONEL GEÇİŞ RAPORU");
     EXPECT_EQ(lines[0].Values["Tarih"], "Rapor Tarihi: 05.03.2024  ~  05.03.2024");
@@ -259,10 +259,10 @@ TEST_P(AyrintiliGecisCiktiTest, UngroupedPrintLinesAndTheGrandTotalsFont)
     Report->Raporla();
     std::vector<TLineDump> lines;
     ASSERT_TRUE(Preview(lines));
-    QStringList expected{TitleBand, HeaderBand};
+    QStringList expected{DetailTitleBand, DetailHeaderBand};
     for (int i = 0; i < 7; ++i)
-        expected << DataBand;
-    expected << TotalBand << BlankBand;
+        expected << DetailDataBand;
+    expected << DetailTotalBand << DetailBlankBand;
     EXPECT_EQ(Bands(lines), expected);
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[0].Values["Başlık"], "GİRİŞ LİSTESİ");
@@ -337,11 +337,11 @@ TEST_P(AyrintiliGecisCiktiTest, PageFollowsTheShownColumns)
         // the last header label ends where the columns end
         const auto labels = HeaderLabels();
         ASSERT_FALSE(labels.empty());
-        const TReportModelLine* header = Rpt->Models.Get_ModelLineName(HeaderBand);
+        const TReportModelLine* header = Rpt->Models.Get_ModelLineName(DetailHeaderBand);
         EXPECT_EQ(int(std::lround(header->Controls.back().Properties->Size.Right * 96)), c.X + 1) << c.Name;
         EXPECT_NEAR(header->Size.Width, c.X / 96.0, 1e-9) << c.Name;
         // the total label spans the band and a pixel
-        const TReportModelLine* total = Rpt->Models.Get_ModelLineName(TotalBand);
+        const TReportModelLine* total = Rpt->Models.Get_ModelLineName(DetailTotalBand);
         EXPECT_NEAR(total->Controls.back().Properties->Size.Right, (c.X + 1) / 96.0, 1e-9) << c.Name;
     }
     EXPECT_NEAR(942 / 96.0 + 0.78, 10.5925, 1e-9);
@@ -424,7 +424,7 @@ TEST_P(AyrintiliGecisCiktiTest, UngroupedExportReadsBack)
                                                              {"E", 15}, {"F", 20}, {"G", 12}, {"H", 50}};
     for (const auto& [letter, width] : expectedWidths)
         EXPECT_NEAR(widths[letter].toDouble(), width, 1) << letter; // the writer adds the cell padding
-    EXPECT_EQ(Fill(o, "A4"), Rgb(Report->Filter->DrawInfo[dsColumnHeader].BeginColor));
+    EXPECT_EQ(CellFill(o, "A4"), CellRgb(Report->Filter->DrawInfo[dsColumnHeader].BeginColor));
 
     // newest first: L6, L2, L4, L3, L7, L1, L5, in stripes from white
     EXPECT_EQ(RowValues(o, 5, u'H'), QStringList({"05.03.2024", "18:00:00", "Deniz Kaya", "", "4444", "Otopark",
@@ -439,7 +439,7 @@ TEST_P(AyrintiliGecisCiktiTest, UngroupedExportReadsBack)
         EXPECT_EQ(kind(cell), k) << cell;
     for (int r = 5; r <= 11; ++r)
         for (const char* c : {"A", "D", "H"})
-            EXPECT_EQ(Fill(o, c + QString::number(r)), r % 2 ? "FFFFFF" : "F6F6F6") << c << r;
+            EXPECT_EQ(CellFill(o, c + QString::number(r)), r % 2 ? "FFFFFF" : "F6F6F6") << c << r;
     // the block's look: borders, the header font at 8, each column's alignment
     const QJsonObject cells = o["cells"].toObject();
     const std::pair<const char*, const char*> aligned[] = {{"A7", "center"}, {"B7", "center"}, {"C7", "left"},
@@ -481,23 +481,23 @@ TEST_P(AyrintiliGecisCiktiTest, GroupedExportReadsBack)
     // column A (C for a person) and the fill of each row below the title
     const std::vector<std::tuple<QString, QString, QString>> rows = {
         {"C5", "Deniz Kaya", "F6F6F6"},
-        {"A6", "Organizasyon:    Merkez", Rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
+        {"A6", "Organizasyon:    Merkez", CellRgb(F.DrawInfo[dsGroupHeader].BeginColor)},
         {"C8", "Ali Yılmaz", "FFFFFF"},
         {"C9", "34 ABC 12 (Ali Yılmaz)", "F6F6F6"},
         {"C10", "Ali Yılmaz", "FFFFFF"},
-        {"A11", "Merkez   -   Toplam:  3 ", Rgb(F.DrawInfo[dsSubTotal].BeginColor)},
+        {"A11", "Merkez   -   Toplam:  3 ", CellRgb(F.DrawInfo[dsSubTotal].BeginColor)},
         {"A12", "", ""},
-        {"A13", "Organizasyon:    Şube", Rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
-        {"A14", "Tarih", Rgb(F.DrawInfo[dsColumnHeader].BeginColor)},
+        {"A13", "Organizasyon:    Şube", CellRgb(F.DrawInfo[dsGroupHeader].BeginColor)},
+        {"A14", "Tarih", CellRgb(F.DrawInfo[dsColumnHeader].BeginColor)},
         {"C15", "Ayşe O'Brien", "FFFFFF"},
         {"C16", "Ayşe O'Brien", "F6F6F6"},
-        {"A17", "Şube   -   Toplam:  2 ", Rgb(F.DrawInfo[dsSubTotal].BeginColor)},
+        {"A17", "Şube   -   Toplam:  2 ", CellRgb(F.DrawInfo[dsSubTotal].BeginColor)},
         {"A18", "", ""},
-        {"A19", "Genel Toplam:  7 ", Rgb(F.DrawInfo[dsGrandTotal].BeginColor)},
+        {"A19", "Genel Toplam:  7 ", CellRgb(F.DrawInfo[dsGrandTotal].BeginColor)},
     };
     for (const auto& [cell, value, fill] : rows) {
         EXPECT_EQ(Value(o, cell), value) << cell.toStdString();
-        EXPECT_EQ(Fill(o, cell), fill) << cell.toStdString();
+        EXPECT_EQ(CellFill(o, cell), fill) << cell.toStdString();
     }
     EXPECT_EQ(o["heights"].toObject()["6"].toDouble(), 20);
     EXPECT_EQ(RowValues(o, 12, u'F'), QStringList(6, QString()));
@@ -573,7 +573,7 @@ TEST_P(AyrintiliGecisCiktiTest, ErrorsLeaveAfterTheProgress)
     TGlobals::ReportCompiler() = [](const QString& File) {
         TFormRaporTasarim form;
         for (QWidget* c : form.Components())
-            if (auto* band = dynamic_cast<TRptBand*>(c); band && band->NameRpt() == TotalBand)
+            if (auto* band = dynamic_cast<TRptBand*>(c); band && band->NameRpt() == DetailTotalBand)
                 band->SetNameRpt("Başka_Bant");
         TPrinterReportCompiler().Compile(File, form);
     };

@@ -266,7 +266,7 @@ static QString Grid_Text(TTarnGrid* Grid)
 }
 
 // The filter fields that a round trip through the controls carries, as texts.
-static QStringList Fields(const TReportFilter& F)
+static QStringList FilterFields(const TReportFilter& F)
 {
     auto b = [](bool v) { return QString(v ? "1" : "0"); };
     return {"Begin " + tarnZaman::Normal_Tarih_Saat_Kalibi(F.Begin_Time, false, " "),
@@ -410,7 +410,7 @@ TEST_P(ReportsPageTest, FilterThroughTheControlsAndBack)
             expected.Gecis_Yonu = -1;
         if (F->Report_Type == 1 || F->Report_Type == 6)
             expected.Goster_Plaka_No = false;
-        EXPECT_EQ(Fields(back), Fields(expected));
+        EXPECT_EQ(FilterFields(back), FilterFields(expected));
         EXPECT_EQ(back.Door_Access_Groups, QString());
     }
 

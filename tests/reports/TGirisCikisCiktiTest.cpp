@@ -53,7 +53,7 @@ print(json.dumps({"title": wb.sheetnames[0], "rows": rows,
                   "widths": {k: v.width for k, v in ws.column_dimensions.items()}}))
 )PY";
 
-int64_t At(int Hour, int Min, int Day = 0)
+int64_t InOutAt(int Hour, int Min, int Day = 0)
 {
     return ReportSeed::Indeks(Hour, Min, 0, Day);
 }
@@ -170,15 +170,15 @@ protected:
         OutputFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Pass(Person(3, "Veli", 0, ""), 2, At(7, 0), "Dış", 31);
+        Pass(Person(3, "Veli", 0, ""), 2, InOutAt(7, 0), "Dış", 31);
         TReportPerson* ali = Person(1, "Ali", 100, "Merkez");
-        Pass(ali, 1, At(8, 0), "Bina", 11);
-        Pass(ali, 2, At(17, 30), "Bina", 11);
-        Pass(ali, 1, At(18, 0), "Bina", ReportSeed::EmptyCard);
+        Pass(ali, 1, InOutAt(8, 0), "Bina", 11);
+        Pass(ali, 2, InOutAt(17, 30), "Bina", 11);
+        Pass(ali, 1, InOutAt(18, 0), "Bina", ReportSeed::EmptyCard);
         ali->Total_Seconds = 9 * 3600 + 30 * 60;
         TReportPerson* can = Person(2, "Can", 200, "Şube");
-        Pass(can, 1, At(9, 0), "Bina", 21);
-        Pass(can, 2, At(12, 0), "Dış", 21);
+        Pass(can, 1, InOutAt(9, 0), "Bina", 21);
+        Pass(can, 2, InOutAt(12, 0), "Dış", 21);
         can->Total_Seconds = 3 * 3600;
         Report->Person_List.Has_Logs = true;
     }

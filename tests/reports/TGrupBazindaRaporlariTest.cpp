@@ -22,19 +22,19 @@
 
 namespace {
 
-QString EventText(int Event)
+QString GroupEventText(int Event)
 {
     return TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event));
 }
 
 // Sheet row N (from 1): the text of column C (from 1), the fill of column A, the
 // horizontal alignment of column C.
-QString At(const QJsonObject& Sheet, int N, int C)
+QString SheetAt(const QJsonObject& Sheet, int N, int C)
 {
     return Sheet["rows"].toArray().at(N - 1).toObject()["values"].toArray().at(C - 1).toString();
 }
 
-QString Fill(const QJsonObject& Sheet, int N)
+QString SheetFill(const QJsonObject& Sheet, int N)
 {
     return Sheet["rows"].toArray().at(N - 1).toObject()["fill"].toString();
 }
@@ -44,7 +44,7 @@ QString Align(const QJsonObject& Sheet, int N, int C)
     return Sheet["rows"].toArray().at(N - 1).toObject()["h"].toArray().at(C - 1).toString();
 }
 
-QString Rgb(TColor Colour)
+QString SheetRgb(TColor Colour)
 {
     return ColorToQColor(Colour).name().mid(1).toUpper();
 }
@@ -186,10 +186,10 @@ TEST_P(GrupBazindaAyrintiliTest, ListsOrganisationsAndGroups)
     Choose(true, {true, false, false, false});
     Report->Raporla();
     EXPECT_EQ(Columns(), Columns4);
-    const QStringList L2{"05.03.2024", "17:30:00", "Ali Yılmaz", "", "1111", "Ana Giriş", "Çıkış", EventText(38)};
-    const QStringList L1{"05.03.2024", "08:00:00", "Ali Yılmaz", "", "1111", "Ana Giriş", "Giriş", EventText(0)};
-    const QStringList L4{"05.03.2024", "09:20:00", "Ayşe O'Brien", "", "2222", "Arşiv", "Giriş", EventText(5)};
-    const QStringList L3{"05.03.2024", "09:15:00", "Ayşe O'Brien", "", "5000000000", "Otopark", "Giriş", EventText(0)};
+    const QStringList L2{"05.03.2024", "17:30:00", "Ali Yılmaz", "", "1111", "Ana Giriş", "Çıkış", GroupEventText(38)};
+    const QStringList L1{"05.03.2024", "08:00:00", "Ali Yılmaz", "", "1111", "Ana Giriş", "Giriş", GroupEventText(0)};
+    const QStringList L4{"05.03.2024", "09:20:00", "Ayşe O'Brien", "", "2222", "Arşiv", "Giriş", GroupEventText(5)};
+    const QStringList L3{"05.03.2024", "09:15:00", "Ayşe O'Brien", "", "5000000000", "Otopark", "Giriş", GroupEventText(0)};
     // persons without an organisation or a group 1 are not listed: 1003, 1004, the vehicle 1005
     const std::vector<QStringList> expected = {
         {"#", "2", "Merkez"}, {"#", "3", " Muhasebe"}, L2, L1, {"#", "5", "2", " Muhasebe"}, {"#", "4", "2", "Merkez"},
@@ -255,7 +255,7 @@ TEST_P(GrupBazindaAyrintiliTest, PrintLines)
     EXPECT_EQ(lines[19].Brush.at("Toplam"), F.DrawInfo[dsGrandTotal].BeginColor);
     EXPECT_EQ(lines[3].Values.at("Kart_No"), "  1111");
     EXPECT_EQ(lines[11].Values.at("Plaka"), "34 ABC 12");
-    EXPECT_EQ(lines[11].Values.at("Geçiş_Durumu"), "  " + EventText(10));
+    EXPECT_EQ(lines[11].Values.at("Geçiş_Durumu"), "  " + GroupEventText(10));
 
     // the organisation alone: a column header after each organisation; the organisation
     // subtotal in its own style
@@ -295,27 +295,27 @@ TEST_P(GrupBazindaAyrintiliTest, ExportReadsBack)
     const TReportFilter& F = *Report->Filter;
     // Tarih, Saat, Ad-Soyad, Kart No, Kapı Adı, Geçiş Durumu: columns 1 to 6
     const std::vector<std::tuple<int, int, QString, QString>> rows = {
-        {1, 1, "GRUP BAZINDA AYRINTILI GEÇİŞ RAPORU", Rgb(F.DrawInfo[dsColumnHeader].BeginColor)},
-        {4, 1, "Organizasyon:    Merkez", Rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
-        {5, 1, "Grup Adı:    Muhasebe", Rgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
-        {6, 1, "Tarih", Rgb(F.DrawInfo[dsColumnHeader].BeginColor)},
+        {1, 1, "GRUP BAZINDA AYRINTILI GEÇİŞ RAPORU", SheetRgb(F.DrawInfo[dsColumnHeader].BeginColor)},
+        {4, 1, "Organizasyon:    Merkez", SheetRgb(F.DrawInfo[dsGroupHeader].BeginColor)},
+        {5, 1, "Grup Adı:    Muhasebe", SheetRgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
+        {6, 1, "Tarih", SheetRgb(F.DrawInfo[dsColumnHeader].BeginColor)},
         {7, 3, "Ali Yılmaz", "FFFFFF"},
         {8, 2, "08:00:00", "F6F6F6"},
-        {9, 1, "Muhasebe   -   Toplam: 2 ", Rgb(F.DrawInfo[dsGroupTotal].BeginColor)},
-        {10, 1, "Merkez   -   Toplam: 2 ", Rgb(F.DrawInfo[dsSubTotal].BeginColor)},
+        {9, 1, "Muhasebe   -   Toplam: 2 ", SheetRgb(F.DrawInfo[dsGroupTotal].BeginColor)},
+        {10, 1, "Merkez   -   Toplam: 2 ", SheetRgb(F.DrawInfo[dsSubTotal].BeginColor)},
         {11, 1, "", ""},
-        {12, 1, "Organizasyon:    Şube", Rgb(F.DrawInfo[dsGroupHeader].BeginColor)},
-        {13, 1, "Grup Adı:    Satış", Rgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
+        {12, 1, "Organizasyon:    Şube", SheetRgb(F.DrawInfo[dsGroupHeader].BeginColor)},
+        {13, 1, "Grup Adı:    Satış", SheetRgb(F.DrawInfo[dsSubGroupHeader].BeginColor)},
         {15, 4, "2222", "FFFFFF"},
         {16, 4, "5000000000", "F6F6F6"},
-        {17, 1, "Satış   -   Toplam: 2 ", Rgb(F.DrawInfo[dsGroupTotal].BeginColor)},
-        {18, 1, "Şube   -   Toplam: 2 ", Rgb(F.DrawInfo[dsSubTotal].BeginColor)},
+        {17, 1, "Satış   -   Toplam: 2 ", SheetRgb(F.DrawInfo[dsGroupTotal].BeginColor)},
+        {18, 1, "Şube   -   Toplam: 2 ", SheetRgb(F.DrawInfo[dsSubTotal].BeginColor)},
         {19, 1, "", ""},
-        {20, 1, "Genel Toplam: 4 ", Rgb(F.DrawInfo[dsGrandTotal].BeginColor)},
+        {20, 1, "Genel Toplam: 4 ", SheetRgb(F.DrawInfo[dsGrandTotal].BeginColor)},
     };
     for (const auto& [r, c, value, fill] : rows) {
-        EXPECT_EQ(At(o, r, c), value) << r;
-        EXPECT_EQ(Fill(o, r), fill) << r;
+        EXPECT_EQ(SheetAt(o, r, c), value) << r;
+        EXPECT_EQ(SheetFill(o, r), fill) << r;
     }
     EXPECT_EQ(o["rows"].toArray().size(), 20);
     // the blocks of data rows take the columns' alignments: date centred, name left
@@ -394,13 +394,13 @@ TEST_P(GrupBazindaAyrintiliTest, WritersOnGivenRows)
         {16, "Grup Adı:" + QString(5, ' ') + "> Y", ""}, {17, "Tarih", "center"}, {18, "05.03.2024", "left"},
         {19, "> Y   -   Toplam: 1 ", ""}, {20, "Toplam: 1 ", ""}, {22, "Genel Toplam: 4 ", ""}};
     for (const auto& [r, value, nameAlign] : sheetRows) {
-        EXPECT_EQ(At(o, r, 1), value) << r;
+        EXPECT_EQ(SheetAt(o, r, 1), value) << r;
         if (!nameAlign.isEmpty())
             EXPECT_EQ(Align(o, r, 3), nameAlign) << r;
     }
     const std::pair<int, QString> sheetStripes[] = {{6, "FFFFFF"}, {7, "F6F6F6"}, {12, "FFFFFF"}, {18, "F6F6F6"}};
     for (const auto& [r, fill] : sheetStripes)
-        EXPECT_EQ(Fill(o, r), fill) << r;
+        EXPECT_EQ(SheetFill(o, r), fill) << r;
     EXPECT_EQ(o["rows"].toArray().size(), 22);
 }
 
@@ -444,7 +444,7 @@ TEST_P(GrupBazindaToplamTest, PrintAndSheetListEveryPassage)
             {15, 1, "Depo   -   Toplam: 1 "}, {16, 1, "Grup Adı:    Yönetim"}, {19, 1, "Yönetim   -   Toplam: 1 "},
             {21, 1, "Genel Toplam: 6 "}};
         for (const auto& [r, c, value] : cells)
-            EXPECT_EQ(At(o, r, c), value) << r;
+            EXPECT_EQ(SheetAt(o, r, c), value) << r;
         EXPECT_EQ(o["rows"].toArray().size(), 21);
     });
 

@@ -9,13 +9,13 @@
 
 namespace {
 
-using TRow = TGrupKirilimi::TRow;
-using TEvent = TGrupKirilimi::TEvent;
+using TBreakRow = TGrupKirilimi::TRow;
+using TBreakEvent = TGrupKirilimi::TEvent;
 
 // A passage of a person in organisation Org with the codes and texts of special groups 1 to 4.
-TRow Row(int64_t Org, const QString& OrgText, std::array<int64_t, 4> Codes, std::array<QString, 4> Texts = {})
+TBreakRow Row(int64_t Org, const QString& OrgText, std::array<int64_t, 4> Codes, std::array<QString, 4> Texts = {})
 {
-    TRow r;
+    TBreakRow r;
     r.Code_Parent_Organizasyon = Org;
     r.Organizasyon_Text = OrgText;
     r.Code_Ozel_Grup = Codes;
@@ -34,19 +34,19 @@ TGrupKirilimi::TSeviyeler Levels(bool Org, std::array<bool, 4> Groups)
 // An event in short: "O[org]" organisation, "G[path]" group header, "H" column headers,
 // "-" separator, "Tk[path]=n" subtotal of group k, "OT[org]=n", "GT=n" grand total,
 // "R[text]=n" a group row, "Pn" a passage after n others, "B=n" a block of n rows.
-QString Short(const TEvent& E)
+QString Short(const TBreakEvent& E)
 {
     switch (E.Kind) {
-    case TEvent::Organisation: return "O[" + E.Text + "]";
-    case TEvent::Group: return "G[" + E.Text + "]";
-    case TEvent::Column_Header: return "H";
-    case TEvent::Separator: return "-";
-    case TEvent::Group_Total: return QString("T%1[%2]=%3").arg(E.Level + 1).arg(E.Text).arg(E.Count);
-    case TEvent::Organisation_Total: return QString("OT[%1]=%2").arg(E.Text).arg(E.Count);
-    case TEvent::Grand_Total: return QString("GT=%1").arg(E.Count);
-    case TEvent::Group_Row: return QString("R[%1]=%2").arg(E.Text).arg(E.Count);
-    case TEvent::Passage: return QString("P%1").arg(E.Count);
-    case TEvent::Block_End: return QString("B=%1").arg(E.Count);
+    case TBreakEvent::Organisation: return "O[" + E.Text + "]";
+    case TBreakEvent::Group: return "G[" + E.Text + "]";
+    case TBreakEvent::Column_Header: return "H";
+    case TBreakEvent::Separator: return "-";
+    case TBreakEvent::Group_Total: return QString("T%1[%2]=%3").arg(E.Level + 1).arg(E.Text).arg(E.Count);
+    case TBreakEvent::Organisation_Total: return QString("OT[%1]=%2").arg(E.Text).arg(E.Count);
+    case TBreakEvent::Grand_Total: return QString("GT=%1").arg(E.Count);
+    case TBreakEvent::Group_Row: return QString("R[%1]=%2").arg(E.Text).arg(E.Count);
+    case TBreakEvent::Passage: return QString("P%1").arg(E.Count);
+    case TBreakEvent::Block_End: return QString("B=%1").arg(E.Count);
     }
     return "?";
 }
@@ -54,7 +54,7 @@ QString Short(const TEvent& E)
 QStringList Walk(const TGrupKirilimi::TRows& Rows, const TGrupKirilimi::TSeviyeler& L, TGrupKirilimi::TMode Mode)
 {
     QStringList out;
-    TGrupKirilimi(L, Mode, [&](const TEvent& E) { out << Short(E); }).Walk(Rows);
+    TGrupKirilimi(L, Mode, [&](const TBreakEvent& E) { out << Short(E); }).Walk(Rows);
     return out;
 }
 
@@ -167,7 +167,7 @@ TEST(GrupKirilimiTest, TotalsAddUpToTheGrandTotal)
         const auto levels = Levels(choice & 16, {bool(choice & 1), bool(choice & 2), bool(choice & 4), bool(choice & 8)});
         // the statement's order: organisation, then each chosen group's text and code
         TGrupKirilimi::TRows sorted = rows;
-        std::stable_sort(sorted.begin(), sorted.end(), [&](const TRow& a, const TRow& b) {
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const TBreakRow& a, const TBreakRow& b) {
             if (levels.Organizasyon && a.Code_Parent_Organizasyon != b.Code_Parent_Organizasyon)
                 return a.Code_Parent_Organizasyon < b.Code_Parent_Organizasyon;
             for (size_t k = 0; k < 4; ++k)
@@ -180,15 +180,15 @@ TEST(GrupKirilimiTest, TotalsAddUpToTheGrandTotal)
         int64_t rowSum = 0, grand = -1, orgSum = 0;
         std::map<int, int64_t> totalsPerLevel;
         int groupRows = 0;
-        TGrupKirilimi(levels, TGrupKirilimi::mTotals_Grid, [&](const TEvent& E) {
-            if (E.Kind == TEvent::Group_Row) {
+        TGrupKirilimi(levels, TGrupKirilimi::mTotals_Grid, [&](const TBreakEvent& E) {
+            if (E.Kind == TBreakEvent::Group_Row) {
                 rowSum += E.Count;
                 ++groupRows;
-            } else if (E.Kind == TEvent::Grand_Total) {
+            } else if (E.Kind == TBreakEvent::Grand_Total) {
                 grand = E.Count;
-            } else if (E.Kind == TEvent::Organisation_Total) {
+            } else if (E.Kind == TBreakEvent::Organisation_Total) {
                 orgSum += E.Count;
-            } else if (E.Kind == TEvent::Group_Total) {
+            } else if (E.Kind == TBreakEvent::Group_Total) {
                 totalsPerLevel[E.Level] += E.Count;
             }
         }).Walk(sorted);

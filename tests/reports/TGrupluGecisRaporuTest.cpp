@@ -10,7 +10,7 @@
 
 namespace {
 
-using TRow = TGrupluGecisRaporu::TRow;
+using TGroupedRow = TGrupluGecisRaporu::TRow;
 
 // The steps of a walk as short texts.
 class TRecorder : public TGrupluGecisRaporu::TYazici
@@ -19,7 +19,7 @@ public:
     QStringList Steps;
     void Organizasyon(const QString& Text) override { Steps << "org " + Text; }
     void Baslik(const TGrupluGecisRaporu::TBaslik& B) override { Steps << "head " + B.Ad; }
-    void Satir(const TRow& R, int64_t Sayi) override
+    void Satir(const TGroupedRow& R, int64_t Sayi) override
     {
         Steps << QStringLiteral("row %1 #%2").arg(R.Indeks).arg(Sayi);
     }
@@ -36,9 +36,9 @@ public:
 };
 
 // A passage of person (or door) Key named Name, in organisation Org.
-TRow Passage(int64_t Key, const QString& Name, int64_t Indeks, int64_t Org = 0, const QString& OrgText = {})
+TGroupedRow Passage(int64_t Key, const QString& Name, int64_t Indeks, int64_t Org = 0, const QString& OrgText = {})
 {
-    TRow r;
+    TGroupedRow r;
     r.Anahtar = Key;
     r.Person_Name = Name;
     r.Door_Name = Name;
@@ -54,7 +54,7 @@ struct TWalkCase
     const char* Name;
     TGrupluGecisRaporu::TKirilim Kirilim;
     bool Grouping;
-    std::vector<TRow> Rows;
+    std::vector<TGroupedRow> Rows;
     QStringList Steps;
 };
 
@@ -114,7 +114,7 @@ TEST(GrupluGecisHeaderTest, Segments)
     filter.Goster_Ozel_Grup1 = false;
     filter.Goster_Ozel_Grup2 = true;
     filter.Goster_Ozel_Grup3 = true;
-    TRow r = Passage(7, "  Ali  ", 100);
+    TGroupedRow r = Passage(7, "  Ali  ", 100);
     r.Ozel_Grup_Text = {"A", "", " C ", "D"};
     // no card behind the largest number; a switched-on group with an empty text still shows
     TGrupluGecisRaporu::TBaslik b = TGrupluGecisRaporu::Baslik_Yap(r, TGrupluGecisRaporu::kKisi, filter);
@@ -139,12 +139,12 @@ TEST(GrupluGecisHeaderTest, Segments)
 // --- over the seeded passages
 
 const QString PersonBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Ad_Soyad";
-const QString HeaderBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString DataBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString TotalBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam";
-const QString BlankBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş";
-const QString OrgBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon";
-const QString TitleBand = "Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu";
+const QString GroupedHeaderBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu";
+const QString GroupedDataBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu";
+const QString GroupedTotalBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam";
+const QString GroupedBlankBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş";
+const QString GroupedOrgBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon";
+const QString GroupedTitleBand = "Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu";
 
 template <class TReport>
 class GroupedFixture : public ReportOutputFixture<TReport>
@@ -296,8 +296,8 @@ TEST_P(PersonReportTest, GroupedPrintAndExport)
         << EngineName().toStdString();
 
     const std::vector<TPrintedLine> lines = Preview();
-    EXPECT_EQ(Bands_Of(lines), (QStringList{TitleBand, OrgBand, PersonBand, HeaderBand, DataBand, DataBand, TotalBand,
-                                            TotalBand, BlankBand, TotalBand}));
+    EXPECT_EQ(Bands_Of(lines), (QStringList{GroupedTitleBand, GroupedOrgBand, PersonBand, GroupedHeaderBand, GroupedDataBand, GroupedDataBand, GroupedTotalBand,
+                                            GroupedTotalBand, GroupedBlankBand, GroupedTotalBand}));
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[1].Value("Organizasyon"), "  Organizasyon:     Şube ");
     EXPECT_EQ(lines[2].Value("Ad_Soyad"), "  Personel Adı:    Ayşe O'Brien");
@@ -355,8 +355,8 @@ TEST_P(DoorReportTest, PrintAndExport)
         << EngineName().toStdString();
 
     const std::vector<TPrintedLine> lines = Preview();
-    EXPECT_EQ(Bands_Of(lines), (QStringList{TitleBand, PersonBand, HeaderBand, DataBand, DataBand, DataBand,
-                                            TotalBand, BlankBand, TotalBand}));
+    EXPECT_EQ(Bands_Of(lines), (QStringList{GroupedTitleBand, PersonBand, GroupedHeaderBand, GroupedDataBand, GroupedDataBand, GroupedDataBand,
+                                            GroupedTotalBand, GroupedBlankBand, GroupedTotalBand}));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[1].Value("Ad_Soyad"), "  Kapı Adı:    Otopark");
     EXPECT_EQ(lines[5].Value("Ad_Soyad"), "  34 ABC 12 (Ali Yılmaz)");
@@ -403,7 +403,7 @@ TEST_P(PersonReportTest, UngroupedPrintedTotalHasNoName)
     Report->Raporla();
     QStringList totals;
     for (const TPrintedLine& l : Preview())
-        if (l.Band == TotalBand)
+        if (l.Band == GroupedTotalBand)
             totals << l.Value("Toplam");
     EXPECT_EQ(totals, (QStringList{"Toplam: 1  ", "Genel Toplam: 1  "}));
     // the grid names the person

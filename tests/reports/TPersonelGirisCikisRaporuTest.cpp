@@ -39,7 +39,7 @@ std::vector<QStringList> Pair(const std::vector<TPassage>& Passages, bool Single
     return rows;
 }
 
-int64_t At(int Hour, int Min, int Sec, int Day = 0)
+int64_t PersonAt(int Hour, int Min, int Sec, int Day = 0)
 {
     return ReportSeed::Indeks(Hour, Min, Sec, Day);
 }
@@ -57,31 +57,31 @@ TEST(GirisCikisPairingTest, Sequences)
         QString Total;
     };
     const std::vector<TCase> cases = {
-        {"entry and exit", {{1, At(8, 0, 0)}, {2, At(17, 30, 0)}},
+        {"entry and exit", {{1, PersonAt(8, 0, 0)}, {2, PersonAt(17, 30, 0)}},
          {{d + "08:00:00", d + "17:30:00", "09:30:00", "Bina", "1111"}}, "09:30:00"},
         {"two entries: the first stays single",
-         {{1, At(8, 0, 0)}, {1, At(9, 0, 0)}, {2, At(17, 0, 0)}},
+         {{1, PersonAt(8, 0, 0)}, {1, PersonAt(9, 0, 0)}, {2, PersonAt(17, 0, 0)}},
          {{d + "08:00:00", "-", "-", "Bina", "1111"}, {d + "09:00:00", d + "17:00:00", "08:00:00", "Bina", "1111"}},
          "08:00:00"},
-        {"an exit not later than its entry", {{1, At(8, 0, 0)}, {2, At(8, 0, 0)}},
+        {"an exit not later than its entry", {{1, PersonAt(8, 0, 0)}, {2, PersonAt(8, 0, 0)}},
          {{d + "08:00:00", "-", "-", "Bina", "1111"}}, "00:00:00"},
-        {"an exit before an entry", {{2, At(7, 0, 0)}, {1, At(8, 0, 0)}, {2, At(9, 0, 0)}},
+        {"an exit before an entry", {{2, PersonAt(7, 0, 0)}, {1, PersonAt(8, 0, 0)}, {2, PersonAt(9, 0, 0)}},
          {{"-", d + "07:00:00", "-", "Bina", "1111"}, {d + "08:00:00", d + "09:00:00", "01:00:00", "Bina", "1111"}},
          "01:00:00"},
-        {"across door groups", {{1, At(8, 0, 0), "Bina"}, {2, At(17, 0, 0), "Dış"}},
+        {"across door groups", {{1, PersonAt(8, 0, 0), "Bina"}, {2, PersonAt(17, 0, 0), "Dış"}},
          {{d + "08:00:00", d + "17:00:00", "09:00:00", "Giriş: Bina,   Çıkış: Dış", "1111"}}, "09:00:00"},
         {"cards swapped between entry and exit: the entry's card",
-         {{1, At(8, 0, 0), "Bina", 4444}, {2, At(12, 0, 0), "Bina", 1000}},
+         {{1, PersonAt(8, 0, 0), "Bina", 4444}, {2, PersonAt(12, 0, 0), "Bina", 1000}},
          {{d + "08:00:00", d + "12:00:00", "04:00:00", "Bina", "4444"}}, "04:00:00"},
-        {"31 hours", {{1, At(8, 0, 0)}, {2, At(15, 0, 0, 1)}},
+        {"31 hours", {{1, PersonAt(8, 0, 0)}, {2, PersonAt(15, 0, 0, 1)}},
          {{d + "08:00:00", "06.03.2024  15:00:00", "31:00:00", "Bina", "1111"}}, "31:00:00"},
-        {"8 h 5 min 9 s", {{1, At(8, 0, 0)}, {2, At(16, 5, 9)}},
+        {"8 h 5 min 9 s", {{1, PersonAt(8, 0, 0)}, {2, PersonAt(16, 5, 9)}},
          {{d + "08:00:00", d + "16:05:09", "08:05:09", "Bina", "1111"}}, "08:05:09"},
-        {"two stays add up", {{1, At(8, 0, 0)}, {2, At(12, 0, 0)}, {1, At(13, 0, 0)}, {2, At(17, 15, 0)}},
+        {"two stays add up", {{1, PersonAt(8, 0, 0)}, {2, PersonAt(12, 0, 0)}, {1, PersonAt(13, 0, 0)}, {2, PersonAt(17, 15, 0)}},
          {{d + "08:00:00", d + "12:00:00", "04:00:00", "Bina", "1111"},
           {d + "13:00:00", d + "17:15:00", "04:15:00", "Bina", "1111"}},
          "08:15:00"},
-        {"only exits", {{2, At(8, 0, 0)}, {2, At(9, 0, 0)}},
+        {"only exits", {{2, PersonAt(8, 0, 0)}, {2, PersonAt(9, 0, 0)}},
          {{"-", d + "08:00:00", "-", "Bina", "1111"}, {"-", d + "09:00:00", "-", "Bina", "1111"}}, "00:00:00"},
     };
     for (const TCase& c : cases) {
@@ -103,18 +103,18 @@ TEST(GirisCikisPairingTest, EarliestAndLatestInTime)
     TGirisCikis::Ilk_Son(p, first, last);
     EXPECT_EQ(first, -1);
     EXPECT_EQ(last, -1);
-    for (int64_t t : {At(14, 0, 0), At(18, 0, 0), At(7, 30, 0), At(9, 0, 0)})
+    for (int64_t t : {PersonAt(14, 0, 0), PersonAt(18, 0, 0), PersonAt(7, 30, 0), PersonAt(9, 0, 0)})
         p.Logs.Add_Log(t);
     TGirisCikis::Ilk_Son(p, first, last);
-    EXPECT_EQ(first, At(7, 30, 0));
-    EXPECT_EQ(last, At(18, 0, 0));
+    EXPECT_EQ(first, PersonAt(7, 30, 0));
+    EXPECT_EQ(last, PersonAt(18, 0, 0));
 }
 
 TEST(GirisCikisPairingTest, Texts)
 {
-    EXPECT_EQ(TGirisCikis::Zaman_Metni(At(9, 5, 7)), "05.03.2024  09:05:07");
-    EXPECT_EQ(TGirisCikis::Tarih_Metni(At(9, 5, 7)), "05.03.2024");
-    EXPECT_EQ(TGirisCikis::Saat_Metni(At(9, 5, 7)), "09:05:07");
+    EXPECT_EQ(TGirisCikis::Zaman_Metni(PersonAt(9, 5, 7)), "05.03.2024  09:05:07");
+    EXPECT_EQ(TGirisCikis::Tarih_Metni(PersonAt(9, 5, 7)), "05.03.2024");
+    EXPECT_EQ(TGirisCikis::Saat_Metni(PersonAt(9, 5, 7)), "09:05:07");
     EXPECT_EQ(TGirisCikis::Zaman_Metni(-1), "-");
     EXPECT_EQ(TGirisCikis::Sure_Metni(0), "00:00:00");
     EXPECT_EQ(TGirisCikis::Sure_Metni(27 * 3600 + 15 * 60), "27:15:00");
@@ -122,7 +122,7 @@ TEST(GirisCikisPairingTest, Texts)
     EXPECT_EQ(TReportScheme::Card_Text(5000000000LL), "5000000000");
     // the cached texts agree with the plain ones, across days and seconds
     TGirisCikis::TZamanlar times;
-    for (int64_t t : {At(0, 0, 0), At(23, 59, 59), At(23, 59, 59, 1), At(0, 0, 1, 400), int64_t(0), int64_t(-1)}) {
+    for (int64_t t : {PersonAt(0, 0, 0), PersonAt(23, 59, 59), PersonAt(23, 59, 59, 1), PersonAt(0, 0, 1, 400), int64_t(0), int64_t(-1)}) {
         EXPECT_EQ(times.Zaman(t), TGirisCikis::Zaman_Metni(t)) << t;
         EXPECT_EQ(times.Tarih(t), TGirisCikis::Tarih_Metni(t)) << t;
         EXPECT_EQ(times.Saat(t), TGirisCikis::Saat_Metni(t)) << t;
@@ -210,9 +210,9 @@ TEST_P(PersonelGirisCikisRaporuTest, PairsInTimeOrderWithinADoorGroup)
 {
     // Deniz enters with card 4444 and leaves with 1000 (a smaller card); a passage of
     // another door group (code 1) lies between them in time.
-    AddLog(1004, 1, At(8, 0, 0), 4444, 7);
-    AddLog(1004, 2, At(12, 0, 0), 1000, 7);
-    AddLog(1004, 1, At(10, 0, 0), 4444, 1);
+    AddLog(1004, 1, PersonAt(8, 0, 0), 4444, 7);
+    AddLog(1004, 2, PersonAt(12, 0, 0), 1000, 7);
+    AddLog(1004, 1, PersonAt(10, 0, 0), 4444, 1);
     TReportFilter& F = *Report->Filter;
     F.Grupla_Organizasyon = false;
     F.Code_Organization = 0;

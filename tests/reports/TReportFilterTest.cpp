@@ -34,7 +34,7 @@ protected:
     QTemporaryDir Home;
 };
 
-struct TField
+struct TFilterField
 {
     const char* Name;
     std::function<int64_t(const TReportFilter&)> Get;
@@ -42,9 +42,9 @@ struct TField
     int64_t Missing; // the section exists, the key does not
 };
 
-const std::vector<TField>& Fields()
+const std::vector<TFilterField>& AllFields()
 {
-    static const std::vector<TField> fields = {
+    static const std::vector<TFilterField> fields = {
         {"Report_Type", [](const TReportFilter& F) { return F.Report_Type; }, 7, 0},
         {"Macro_Report", [](const TReportFilter& F) { return F.Macro_Report; }, 0, 0},
         {"Kart_No", [](const TReportFilter& F) { return F.Kart_No; }, 0, 0},
@@ -115,7 +115,7 @@ void ExpectSameStored(const TReportFilter& A, const TReportFilter& B)
     EXPECT_EQ(A.Plaka_No, B.Plaka_No);
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(A.Code_Ozel_Grup(n), B.Code_Ozel_Grup(n)) << n;
-    for (const TField& f : Fields())
+    for (const TFilterField& f : AllFields())
         EXPECT_EQ(f.Get(A), f.Get(B)) << f.Name;
     EXPECT_EQ(A.Goster_Ozel_Grup3, B.Goster_Ozel_Grup3);
     EXPECT_EQ(A.Grupla_Ozel_Grup2, B.Grupla_Ozel_Grup2);
@@ -141,7 +141,7 @@ TEST_F(ReportFilterTest, CreateValuesAgainstMissingKeyValues)
     TIniFileEx(TGlobals::SettingsFileName()).WriteHex("Rapor_A", "Doors", "5");
     section.Ayarlari_Oku(true);
 
-    for (const TField& f : Fields()) {
+    for (const TFilterField& f : AllFields()) {
         EXPECT_EQ(f.Get(created), f.Created) << f.Name;
         EXPECT_EQ(f.Get(untouched), f.Created) << f.Name;
         EXPECT_EQ(f.Get(section), f.Missing) << f.Name;

@@ -38,16 +38,16 @@ using TDoor = TDoors::TDoor;
 
 // An operator who watches but fetches nothing: starting the monitor starts no polling.
 // Every right, and the three doors of the station.
-TUserInfo All_Rights()
+TUserInfo Monitor_All_Rights()
 {
     TUserInfo r;
     r.Doors.Door_Codes = "5,7,8";
     return r;
 }
 
-TUserInfo Watch_Only()
+TUserInfo Monitor_Watch_Only()
 {
-    TUserInfo r = All_Rights();
+    TUserInfo r = Monitor_All_Rights();
     r.Monitor_Kayit_Cekebilir = false;
     return r;
 }
@@ -121,7 +121,7 @@ protected:
         tarnDB::DestroyDataSet(q);
     }
 
-    void Start_Station(const TUserInfo& Rights = Watch_Only())
+    void Start_Station(const TUserInfo& Rights = Monitor_Watch_Only())
     {
         Login(Rights);
         // the station's door tree, which the workers take their door copies from
@@ -365,7 +365,7 @@ TEST_P(TDoorMonitorTest, ASilentPanelKeepsItsDoorsClosed)
 
 TEST_P(TDoorMonitorTest, RightsGateTheDoorMenuAndTheCapacityDialog)
 {
-    TUserInfo rights = Watch_Only();
+    TUserInfo rights = Monitor_Watch_Only();
     rights.Monitor_Kapi_Acabilir = false;
     rights.Kapi_Degisiklik = false;
     Start_Station(rights);
@@ -453,7 +453,7 @@ TEST_P(TDoorMonitorTest, CapacityDialogStoresTheFiguresAndTextsOrWarns)
 TEST_P(TDoorMonitorTest, SensorsAndTriggersGoThroughThePollingRun)
 {
     Start_Device_Workers(true);
-    Start_Station(All_Rights());
+    Start_Station(Monitor_All_Rights());
     Panel->Load_Devices();
     Start_Monitoring();
     ASSERT_TRUE(Panel->Is_Device_Run());

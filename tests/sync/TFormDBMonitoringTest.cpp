@@ -58,16 +58,16 @@ using TLogLib = TPDeviceLib::TLogLib;
 // An operator who watches the passages but fetches nothing from panels: starting the
 // live monitor then starts no polling run (the station has no panels here).
 // Every right, and the two doors of the station.
-TUserInfo All_Rights()
+TUserInfo Form_All_Rights()
 {
     TUserInfo r;
     r.Doors.Door_Codes = "5,7";
     return r;
 }
 
-TUserInfo Watch_Only()
+TUserInfo Form_Watch_Only()
 {
-    TUserInfo r = All_Rights();
+    TUserInfo r = Form_All_Rights();
     r.Monitor_Kayit_Cekebilir = false;
     return r;
 }
@@ -162,7 +162,7 @@ protected:
     }
 
     // The station up, with the operator's rights; the main window shown.
-    void Start_Station(const TUserInfo& Rights = Watch_Only(), bool Admin = false)
+    void Start_Station(const TUserInfo& Rights = Form_Watch_Only(), bool Admin = false)
     {
         Container = TMainClass::Create(&Test->Info);
         ASSERT_TRUE(Container);
@@ -308,7 +308,7 @@ TEST_P(TMonitorPageTest, PassagesOfOnePollShowNewestOnTopWithTheCard)
 
 TEST_P(TMonitorPageTest, AnOperatorWithoutDoorsSeesNoPassageAndIsToldSo)
 {
-    TUserInfo rights = Watch_Only();
+    TUserInfo rights = Form_Watch_Only();
     rights.Doors.Door_Codes.clear();
     Start_Station(rights, false);
     EXPECT_TRUE(Page->Label_No_Doors->isVisible());
@@ -338,7 +338,7 @@ TEST_P(TMonitorPageTest, AnOperatorWithoutDoorsSeesNoPassageAndIsToldSo)
 
 TEST_P(TMonitorPageTest, DoorRightsAndTheDoorFilterDropRows)
 {
-    TUserInfo rights = Watch_Only();
+    TUserInfo rights = Form_Watch_Only();
     rights.Doors.All_Doors = false;
     rights.Doors.Door_Codes = "5";
     Start_Station(rights, false);
@@ -427,14 +427,14 @@ TEST_P(TMonitorPageTest, EventFilterAndDateRangeListAgain)
 
 TEST_P(TMonitorPageTest, StartAndStopNeedTheRightsAndRefuseReentry)
 {
-    TUserInfo watchless = Watch_Only();
+    TUserInfo watchless = Form_Watch_Only();
     watchless.Monitor_Izleyebilir = false;
     Start_Station(watchless, false);
     Page->Set_Monitoring(true);
     EXPECT_FALSE(Page->Is_DB_Monitoring());
     EXPECT_FALSE(Page->Monitor().Is_Active());
 
-    MainClass->Operator().UserInfo() = Watch_Only();
+    MainClass->Operator().UserInfo() = Form_Watch_Only();
     TRecordingSink sink;
     // a second start while the first one lets the events run only beeps
     Page->Sync_Links.Set_Enabled = [&](bool Enabled) {
@@ -526,7 +526,7 @@ TEST_P(TMonitorPageTest, SearchFindsFieldsAndExportWritesEachRow)
 
 TEST_P(TMonitorPageTest, WebModeListensAndShowsATerminalsPassage)
 {
-    Start_Station(All_Rights());
+    Start_Station(Form_All_Rights());
     // terminal 127.0.0.2 serves the two doors
     TDevice* terminal = MainClass->Devices().Devices.Add(new TDevice);
     terminal->Device_Name = "Terminal";
@@ -719,7 +719,7 @@ TEST_P(TMonitorPageTest, DoubleClickNeedsTheRightAReaderEventAndACard)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Exec("DELETE FROM Logs");
-        TUserInfo rights = Watch_Only();
+        TUserInfo rights = Form_Watch_Only();
         rights.Personeller_Degisiklik = c.Right;
         Start_Station(rights);
         Start_Monitoring();

@@ -29,7 +29,7 @@ const char* const Child_Db = "PORTAVO_COLLECT_DB";         // "sqlite" or the Po
 const char* const Child_Device = "PORTAVO_COLLECT_DEVICE"; // the device's code
 const char* const Child_Until_Idle = "PORTAVO_COLLECT_UNTIL_IDLE";
 
-TSynchronizeCommand Monitoring()
+TSynchronizeCommand Collect_Monitoring()
 {
     TSynchronizeCommand c;
     c.Read_Logs = true;
@@ -51,7 +51,7 @@ struct TStation
         EXPECT_TRUE(Registry.Shutdown(kBound));
         TDeviceCommandProccess::Set_Executor(1, {});
     }
-    uint8_t Run(TDevice& Device) { return Worker->Commands().Synchronize_Device(&Device, Monitoring(), true)->State; }
+    uint8_t Run(TDevice& Device) { return Worker->Commands().Synchronize_Device(&Device, Collect_Monitoring(), true)->State; }
 
     TDevicesMan Devices;
     TDoors Doors;

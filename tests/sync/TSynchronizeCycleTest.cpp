@@ -20,7 +20,7 @@ using P = PanelProtocol;
 using Q = TDeviceCommandProccess;
 using TDoor = TDoors::TDoor;
 
-TSynchronizeCommand Monitoring()
+TSynchronizeCommand Cycle_Monitoring()
 {
     TSynchronizeCommand c;
     c.Read_Logs = true;
@@ -73,7 +73,7 @@ TEST(TSynchronizeCycleBytes, MonitoringAndRelayCommandsInTheirBytes)
     monitoring.insert(monitoring.end(), 8, 0x00);
     monitoring.push_back(0x01);
     monitoring.insert(monitoring.end(), 96, 0x00);
-    EXPECT_EQ(Monitoring().Encode(), monitoring);
+    EXPECT_EQ(Cycle_Monitoring().Encode(), monitoring);
 
     TSynchronizeCommand relay;
     relay.Param = TDevice::dcSynchronize_Trigger_Relay;
@@ -197,7 +197,7 @@ TEST_P(TSynchronizeCycleTest, EachFailingStepEndsInItsState)
         Refuse(c.Command);
         Device.Log_Rollback_Count = 2; // a pending roll-back for the monitoring cases
         Sim->Stores().SeedLogs(1);
-        EXPECT_EQ(Run(c.Monitoring ? Monitoring() : Writing(false)), c.State);
+        EXPECT_EQ(Run(c.Monitoring ? Cycle_Monitoring() : Writing(false)), c.State);
         EXPECT_EQ(Device.Status, Q::State_Index(c.State));
         EXPECT_EQ(Device.Description, QString::fromUtf8(c.Text));
     }
@@ -206,7 +206,7 @@ TEST_P(TSynchronizeCycleTest, EachFailingStepEndsInItsState)
     Sim->SetFaults({});
     Sim->ClearRequests();
     DB().CloseAllConnections();
-    EXPECT_EQ(Run(Monitoring()), 14);
+    EXPECT_EQ(Run(Cycle_Monitoring()), 14);
     EXPECT_EQ(Device.Description, "Bilinmeyen hata!");
     EXPECT_EQ(Sim->RequestCount(), 0);
     ASSERT_TRUE(DB().Reopen());
@@ -216,7 +216,7 @@ TEST_P(TSynchronizeCycleTest, EachFailingStepEndsInItsState)
     silent.Silent = true;
     Sim->SetFaults(silent);
     Sim->ClearRequests();
-    EXPECT_EQ(Run(Monitoring()), 3);
+    EXPECT_EQ(Run(Cycle_Monitoring()), 3);
     EXPECT_EQ(Device.Description, "Bağlantı kurulamadı!");
     EXPECT_FALSE(Sent(P::Cmd_Read_Sensors));
     EXPECT_FALSE(Sent(P::Cmd_Read_Log_Count));
@@ -239,13 +239,13 @@ TEST_P(TSynchronizeCycleTest, MonitoringStoresSensorsCountersAndRollsBackWhatWas
     Sim->Stores().SeedLogs(6);
     // three read earlier were not stored: the panel hands them back first
     Sim->Stores().SeedLogs(3);
-    ASSERT_EQ(Run(Monitoring()), 1);
+    ASSERT_EQ(Run(Cycle_Monitoring()), 1);
     ASSERT_EQ(Sim->Stores().WaitingLogs(), 0);
     Device.Log_Rollback_Count = 3;
     Sim->Stores().SeedLogs(2);
 
     const int64_t before = Device.Log_Count;
-    ASSERT_EQ(Run(Monitoring()), 1);
+    ASSERT_EQ(Run(Cycle_Monitoring()), 1);
     EXPECT_EQ(Device.Description, "Bağlantı kuruldu");
     EXPECT_EQ(Device.Log_Rollback_Count, 0);
     EXPECT_EQ(Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(Device.Code)), 0);
@@ -264,7 +264,7 @@ TEST_P(TSynchronizeCycleTest, MonitoringStoresSensorsCountersAndRollsBackWhatWas
     // unchanged states are not written again
     Exec(QString("UPDATE Doors SET Door_Sensors = 99 WHERE Code = %1").arg(D1->Code));
     Exec(QString("UPDATE Devices SET Device_Sensors = 99 WHERE Code = %1").arg(Device.Code));
-    ASSERT_EQ(Run(Monitoring()), 1);
+    ASSERT_EQ(Run(Cycle_Monitoring()), 1);
     EXPECT_EQ(Scalar(QString("SELECT Door_Sensors FROM Doors WHERE Code = %1").arg(D1->Code)), 99);
     EXPECT_EQ(Scalar(QString("SELECT Device_Sensors FROM Devices WHERE Code = %1").arg(Device.Code)), 99);
     // a panel without logs leaves the counters alone
@@ -288,19 +288,19 @@ TEST_P(TSynchronizeCycleTest, EveryValidLogIsStoredOnceOverCyclesAndAWriterError
     ASSERT_TRUE(Test->Raw(refuse, &error)) << error.toStdString();
 
     // records 1..10 (two invalid) are taken; the panel gets 10 back
-    EXPECT_EQ(Run(Monitoring()), 1);
+    EXPECT_EQ(Run(Cycle_Monitoring()), 1);
     EXPECT_EQ(Device.Stored_Log_Count, 10);
     EXPECT_EQ(Sim->Stores().WaitingLogs(), 10);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 8);
     // the refused record is now first: nothing of the batch can be stored
-    EXPECT_EQ(Run(Monitoring()), 8);
+    EXPECT_EQ(Run(Cycle_Monitoring()), 8);
     EXPECT_EQ(Device.Description, "Cihazdaki kayıtlar yüklenemedi!");
     EXPECT_EQ(Device.Stored_Log_Count, 0);
     EXPECT_EQ(Sim->Stores().WaitingLogs(), 10);
 
     ASSERT_TRUE(Test->Raw({IsPostgres() ? "DROP TRIGGER refuse_card ON Logs" : "DROP TRIGGER refuse_card"}, &error))
         << error.toStdString();
-    EXPECT_EQ(Run(Monitoring()), 1);
+    EXPECT_EQ(Run(Cycle_Monitoring()), 1);
     EXPECT_EQ(Sim->Stores().WaitingLogs(), 0);
     QSet<qlonglong> cards;
     {
@@ -324,7 +324,7 @@ TEST_P(TSynchronizeCycleTest, EveryValidLogIsStoredOnceOverCyclesAndAWriterError
             : QStringList{"CREATE TRIGGER end_batch BEFORE INSERT ON Logs BEGIN SELECT RAISE(ROLLBACK, 'ended'); END"};
     ASSERT_TRUE(Test->Raw(end, &error)) << error.toStdString();
     Sim->Stores().SeedLogs(4);
-    EXPECT_EQ(Run(Monitoring()), 8);
+    EXPECT_EQ(Run(Cycle_Monitoring()), 8);
     EXPECT_EQ(Sim->Stores().WaitingLogs(), 4);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 15);
 }
@@ -539,7 +539,7 @@ TEST_P(TSynchronizeCycleTest, CyclesRunWhileTheDoorTreeIsReloaded)
     int ended = 0;
     for (int round = 0; round < 3; ++round) {
         for (bool monitoring : {true, false, true})
-            sent.push_back(Worker->Commands().Synchronize_Device(&Device, monitoring ? Monitoring() : Writing(true),
+            sent.push_back(Worker->Commands().Synchronize_Device(&Device, monitoring ? Cycle_Monitoring() : Writing(true),
                                                                   false));
         // the main thread reloads the tree while the worker copies and walks it
         ASSERT_TRUE(Eventually([&] {
@@ -565,7 +565,7 @@ TEST_P(TSynchronizeCycleTest, MonitoringOverASerialLine)
     Device.IP_Addr = "COM11";
     Device.Port = 115200;
     Sim->Stores().SeedLogs(5, 5);
-    EXPECT_EQ(Run(Monitoring()), 1);
+    EXPECT_EQ(Run(Cycle_Monitoring()), 1);
     EXPECT_EQ(Device.Stored_Log_Count, 5);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 4);
     TPHaberlesme::Set_Com_Port_Device(11, QString());
