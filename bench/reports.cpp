@@ -81,6 +81,8 @@ TBenchDatabase& database(TDBDialect::TEngine engine)
         b.Problem = "database did not open";
         return b;
     }
+    // an administrator, who sees every door: an operator without rights lists nothing
+    b.Main->Operator().User_Type = 0;
     ReportSeed::Generate(b.Main->Database(), kLogs, 3000, 40, 200);
     // the planner's statistics of the new rows
     if (engine == TDBDialect::dePostgreSQL)

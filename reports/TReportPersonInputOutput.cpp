@@ -1,5 +1,6 @@
 #include "reports/TReportPersonInputOutput.h"
 
+#include "core/Exception.h"
 #include "core/TADOQueryRS.h"
 #include "core/tarnStr.h"
 
@@ -10,6 +11,13 @@ TReportPerson::TPersonLog* TReportPerson::TPersonLogs::Add_Log(int64_t Indeks)
     TPersonLog* log = Add();
     log->Indeks = Indeks;
     return log;
+}
+
+size_t TReportPerson::TPersonLogs::check(int64_t Index) const
+{
+    if (Index < 0 || Index >= int64_t(FItems.size()))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return size_t(Index);
 }
 
 uint8_t TReportPersonInputOutput::TPersonIndexList::Find_Position(int64_t Code, int64_t& Position) const
@@ -137,8 +145,12 @@ void TReportPersonInputOutput::Loglari_Bagla(TADOQueryRS& Q)
     QString lastZone, lastPlate;
     for (; !Q.Eof(); Q.Next()) {
         const int64_t person = Q.Fields(code).AsLargeInt();
-        if (!current || current->Code != person)
+        if (!current || current->Code != person) {
+            // the rows come person by person: the one before has all its passages
+            if (current)
+                current->Logs.Pack();
             current = Find_Person(person);
+        }
         if (!current)
             continue;
         // A passage before the year 2000 has no place on the time line.
@@ -159,4 +171,6 @@ void TReportPersonInputOutput::Loglari_Bagla(TADOQueryRS& Q)
         log->Card_Id = Q.Fields(card).AsLargeInt();
         Has_Logs = true;
     }
+    if (current)
+        current->Logs.Pack();
 }

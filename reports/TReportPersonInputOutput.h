@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class TADOQueryRS;
 
@@ -23,13 +24,32 @@ public:
         QString Plaka_No;
     };
 
-    // The passages in the order they were added.
-    class TPersonLogs : public TList<TPersonLog>
+    // The passages in the order they were added, side by side in one block: a long
+    // listing holds a million of them. A passage found through Get_Item or Add stays
+    // where it is until the next Add or Pack.
+    class TPersonLogs
     {
     public:
-        using TList<TPersonLog>::Add;
+        int Count() const { return int(FItems.size()); }
+        const TPersonLog* Get_Item(int64_t Index) const { return &FItems[check(Index)]; }
+        TPersonLog* Get_Item(int64_t Index) { return &FItems[check(Index)]; }
+        const TPersonLog* operator[](int64_t Index) const { return Get_Item(Index); }
+        TPersonLog* operator[](int64_t Index) { return Get_Item(Index); }
+        // A new empty passage, appended.
+        TPersonLog* Add() { return &FItems.emplace_back(); }
         // Null for a negative Indeks; the caller fills the other fields.
         TPersonLog* Add_Log(int64_t Indeks);
+        void Clear()
+        {
+            FItems.clear();
+            FItems.shrink_to_fit();
+        }
+        // Gives back the room kept for passages yet to come.
+        void Pack() { FItems.shrink_to_fit(); }
+
+    private:
+        size_t check(int64_t Index) const;
+        std::vector<TPersonLog> FItems;
     };
 
     int64_t Code = 0;
