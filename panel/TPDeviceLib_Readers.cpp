@@ -232,7 +232,8 @@ void TReader::Set_Reader_Name(const QString& Value)
 
 void TReader::Assign(const TReader& A)
 {
-    Set_Reader_Name(A.Name());
+    // Already trimmed and never empty: taken as it is (a device copy per poll).
+    FReader_Name = A.FReader_Name;
     Relay_Duration.Assign(A.Relay_Duration);
     Card_Read_Rate = A.Card_Read_Rate;
     Repeated_Card_Duration = A.Repeated_Card_Duration;

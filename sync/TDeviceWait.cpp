@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -85,8 +86,19 @@ bool TDeviceWait::Until(const std::function<bool()>& Done, int64_t TimeOut, int6
 
 void TDeviceWait::Pause(int64_t MSec)
 {
-    if (On_Main_Thread())
-        tarnZaman::Wait(uint64_t(std::max<int64_t>(MSec, 0)));
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(MSec));
+    if (!On_Main_Thread()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64_t>(MSec, 0)));
+        return;
+    }
+    // Asleep in the event loop, not ticking every millisecond: events run as they come
+    // and the timer ends the pause.
+    const int64_t end = tarnZaman::MonotonicMSec() + std::max<int64_t>(MSec, 0);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QCoreApplication::processEvents();
+    for (int64_t left = end - tarnZaman::MonotonicMSec(); left > 0; left = end - tarnZaman::MonotonicMSec()) {
+        timer.start(int(std::min<int64_t>(left, std::numeric_limits<int>::max())));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }

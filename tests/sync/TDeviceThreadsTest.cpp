@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <set>
 
@@ -79,6 +80,27 @@ TEST_F(TRegistryTest, WaitThreadsIsTrueAtOnceWhenIdleAndFalseAfterItsTimeOut)
     latch.Open();
     EXPECT_TRUE(Registry.Wait_Threads({idle, busy}, kBound));
     Registry.Finish_Threads({idle, busy});
+}
+
+TEST(TDeviceWait, AMainThreadPauseRunsEventsAsTheyComeAndLastsItsTime)
+{
+    // Asleep in the event loop: a timer due inside the pause fires inside it, and the
+    // pause ends no sooner than asked, however often events woke it.
+    QElapsedTimer t;
+    t.start();
+    int64_t ranAt = -1;
+    int ticks = 0;
+    QTimer often;
+    QObject::connect(&often, &QTimer::timeout, [&] { ++ticks; });
+    often.start(20);
+    QTimer::singleShot(50, [&] { ranAt = t.elapsed(); });
+    TDeviceWait::Pause(300);
+    const int64_t paused = t.elapsed();
+    often.stop();
+    EXPECT_GE(paused, 295); // both clocks count whole milliseconds
+    EXPECT_GE(ranAt, 50);
+    EXPECT_LE(ranAt, paused);
+    EXPECT_GT(ticks, 0);
 }
 
 TEST_F(TRegistryTest, FinishAllOnAnEmptyRegistryDoesNotWait)
