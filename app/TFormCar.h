@@ -41,24 +41,24 @@ public:
     // names, none (0) when it names none.
     void Read_Controls(TAracBilgisi& Car);
 
-    QGroupBox* GroupBox_Arac;
-    QLabel* Label_Plaka_No;
-    TEdit* Edit_Plaka_No;
-    QLabel* Label_Kart_No;
-    TNumberEdit* Edit_Kart_No;
-    QLabel* Label_Kisi;
-    TMyComboBox* Combo_Kisi;
-    QLabel* Label_Kapasite;
-    TNumberEdit* Edit_Kapasite;
-    QLabel* Label_Park_Kapasitesi_Yardim;
-    QLabel* Label_Model;
-    TEdit* Edit_Model;
-    QLabel* Label_Renk;
-    TEdit* Edit_Renk;
-    QLabel* Label_Yakit_Turu;
-    TMyComboBox* Combo_Yakit_Turu;
-    QLabel* Label_Aciklama;
-    TEdit* Edit_Aciklama;
+    QGroupBox* GroupBox_Arac = nullptr;
+    QLabel* Label_Plaka_No = nullptr;
+    TEdit* Edit_Plaka_No = nullptr;
+    QLabel* Label_Kart_No = nullptr;
+    TNumberEdit* Edit_Kart_No = nullptr;
+    QLabel* Label_Kisi = nullptr;
+    TMyComboBox* Combo_Kisi = nullptr;
+    QLabel* Label_Kapasite = nullptr;
+    TNumberEdit* Edit_Kapasite = nullptr;
+    QLabel* Label_Park_Kapasitesi_Yardim = nullptr;
+    QLabel* Label_Model = nullptr;
+    TEdit* Edit_Model = nullptr;
+    QLabel* Label_Renk = nullptr;
+    TEdit* Edit_Renk = nullptr;
+    QLabel* Label_Yakit_Turu = nullptr;
+    TMyComboBox* Combo_Yakit_Turu = nullptr;
+    QLabel* Label_Aciklama = nullptr;
+    TEdit* Edit_Aciklama = nullptr;
 
     // The code of the vehicle's user.
     int64_t Code_Persons_User = 0;

@@ -48,15 +48,15 @@ public:
     QString Reader_Name;
     bool Reader_Names_Changed = false;
 
-    TTarnSearchBox* Edit_SearchBox;
-    TTarnPopupControl* IPopup_Search;
-    QListWidget* ListBox_Search;
-    QLabel* Label_Finded_Count;
-    TTarnGrid* Grid_DeviceList;
-    TTarnGrid* Grid_Readers;
-    QPushButton* Btn_No;
-    QPushButton* Btn_Ok;
-    QPushButton* Btn_Cancel;
+    TTarnSearchBox* Edit_SearchBox = nullptr;
+    TTarnPopupControl* IPopup_Search = nullptr;
+    QListWidget* ListBox_Search = nullptr;
+    QLabel* Label_Finded_Count = nullptr;
+    TTarnGrid* Grid_DeviceList = nullptr;
+    TTarnGrid* Grid_Readers = nullptr;
+    QPushButton* Btn_No = nullptr;
+    QPushButton* Btn_Ok = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
 
     // A close request while a reader name is being edited only ends the editing.
     void done(int Result) override;

@@ -23,8 +23,8 @@ public:
     // Days 0..6 from the items; the holiday flag stays as it is.
     void Gunleri_Al(TPDeviceLib::TUserLib::TAccessDays& Days) const;
 
-    TWexoListView* ListView_Gunler;
-    QCheckBox* Check_Tum_Gunler;
+    TWexoListView* ListView_Gunler = nullptr;
+    QCheckBox* Check_Tum_Gunler = nullptr;
 
     void Check_Tum_GunlerClick();
 

@@ -23,7 +23,7 @@ public:
     // then the whole day is sorted. Periods 5..9 are not written otherwise.
     void Saatleri_Al(TAccessPeriodsManagement::TDayPeriodList& Day) const;
 
-    TTarnGrid* Grid_Saatler;
+    TTarnGrid* Grid_Saatler = nullptr;
 
     static constexpr int Col_Begin = 1;
     static constexpr int Col_End = 2;

@@ -18,8 +18,8 @@ public:
     // The one picker of the station, made at start-up.
     static QPointer<TFormDoorSelectRelays>& Form();
 
-    TWexoListView* ListView_Relay_List;
-    QCheckBox* Check_Tumu;
+    TWexoListView* ListView_Relay_List = nullptr;
+    QCheckBox* Check_Tumu = nullptr;
 
     void Check_TumuClick();
 

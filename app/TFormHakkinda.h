@@ -18,14 +18,14 @@ public:
     // The web address, scrambled as stored.
     static constexpr const char* Web_Address = "86C5C5C4F4E2B3B3C4B7E4C594E5B7A395C69497C48795";
 
-    QLabel* Image_Product;
-    QLabel* Image_Side;
-    QLabel* Label_Web;
-    QLabel* Label_Version;
-    QLabel* Label_Sistem_Adi;
-    QLabel* Label_Hafiza_Kapasitesi;
-    QLabel* Label_Hafiza_Boslugu;
-    QPushButton* Btn_OK;
+    QLabel* Image_Product = nullptr;
+    QLabel* Image_Side = nullptr;
+    QLabel* Label_Web = nullptr;
+    QLabel* Label_Version = nullptr;
+    QLabel* Label_Sistem_Adi = nullptr;
+    QLabel* Label_Hafiza_Kapasitesi = nullptr;
+    QLabel* Label_Hafiza_Boslugu = nullptr;
+    QPushButton* Btn_OK = nullptr;
 
     // Where the memory figures come from; tests hand their own.
     std::function<TBellekDurumu()> Memory_Status = &tarnSistem::Bellek_Durumu;

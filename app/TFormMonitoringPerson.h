@@ -49,22 +49,22 @@ public:
     void Grid_Person_Access_Group_Door_ListGridChanged(QWidget* Control, int Col, int Row, QString& Value);
     void Grid_Person_Access_Group_Door_ListGridChangedApply();
 
-    TEdit* Edit_Ad;
-    TEdit* Edit_Soyad;
-    TEdit* Edit_Tel1;
-    TEdit* Edit_Tel2;
-    TEdit* Edit_EPosta;
-    TEdit* Edit_Sifre;
-    TNumberEdit* Edit_Kart_No;
-    TNumberEdit* Edit_Kart_No2;
-    QCheckBox* Check_Yasakla;
+    TEdit* Edit_Ad = nullptr;
+    TEdit* Edit_Soyad = nullptr;
+    TEdit* Edit_Tel1 = nullptr;
+    TEdit* Edit_Tel2 = nullptr;
+    TEdit* Edit_EPosta = nullptr;
+    TEdit* Edit_Sifre = nullptr;
+    TNumberEdit* Edit_Kart_No = nullptr;
+    TNumberEdit* Edit_Kart_No2 = nullptr;
+    QCheckBox* Check_Yasakla = nullptr;
     QLabel* Label_Ozel_Grup[4];
     TMyComboBox* Combo_Ozel_Grup[4];
     QToolButton* Btn_Ozel_Grup[4];
-    TMyComboBox* Combo_Gecis_Grubu;
-    QToolButton* Btn_Kapilari_Esitle;
-    TTarnGrid* Grid_Person_Access_Group_Door_List;
-    TDoorRightsGrid* Door_Rights;
+    TMyComboBox* Combo_Gecis_Grubu = nullptr;
+    QToolButton* Btn_Kapilari_Esitle = nullptr;
+    TTarnGrid* Grid_Person_Access_Group_Door_List = nullptr;
+    TDoorRightsGrid* Door_Rights = nullptr;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -78,7 +78,7 @@ private:
     void Fill_Door_Grid();
 
     TMainClass& FMain;
-    TFormMain* FForm_Main;
+    TFormMain* FForm_Main = nullptr;
     TPersonel* FNode = nullptr;
     bool FLoading = false;
 };

@@ -28,11 +28,11 @@ public:
     // The place taken by "Tamam" or Enter; a copy that goes with the dialog.
     TPersonel* Chosen_Node() const { return FChosen_Node; }
 
-    QWidget* Panel_Person_List;
-    TGradPanel* Panel_Person_Header;
-    QToolButton* Btn_Tree_Person_List_Expand;
-    QToolButton* Btn_Tree_Person_List_Collapse;
-    TTarnTreeView* Tree_Persons;
+    QWidget* Panel_Person_List = nullptr;
+    TGradPanel* Panel_Person_Header = nullptr;
+    QToolButton* Btn_Tree_Person_List_Expand = nullptr;
+    QToolButton* Btn_Tree_Person_List_Collapse = nullptr;
+    TTarnTreeView* Tree_Persons = nullptr;
 
     void Btn_Tree_Person_List_ExpandClick(QObject* Sender);
     void Btn_OkClick();

@@ -22,11 +22,11 @@ public:
     // and the group's number when left empty) and every entry is read again; True then.
     static bool Ozel_Grup_Duzenle(TMainClass& Main, QWidget* Owner, int N);
 
-    QLabel* Label_Grup_Adi;
-    TEdit* Edit_Ozel_Grup_Baslik_Adi;
-    TTarnGrid* Grid_Grup_Listesi;
-    QToolButton* Btn_Add;
-    QToolButton* Btn_Delete;
+    QLabel* Label_Grup_Adi = nullptr;
+    TEdit* Edit_Ozel_Grup_Baslik_Adi = nullptr;
+    TTarnGrid* Grid_Grup_Listesi = nullptr;
+    QToolButton* Btn_Add = nullptr;
+    QToolButton* Btn_Delete = nullptr;
 
     int Grup_No() const { return FGrup_No; }
 

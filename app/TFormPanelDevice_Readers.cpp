@@ -279,7 +279,7 @@ void TFormPanelDevice::Create_Readers_Page()
     };
     for (const auto& [box, name, caption, field] : dayBoxes)
         dayList->addWidget(check(days, *box, name, QString::fromUtf8(caption),
-                                 [field](TReader& R) -> bool& { return R.Service_Days.*field; }));
+                                 [field = field](TReader& R) -> bool& { return R.Service_Days.*field; }));
     dayList->addStretch(1);
     generalColumn->addWidget(days);
     generalColumn->addStretch(1);
@@ -304,7 +304,7 @@ void TFormPanelDevice::Create_Readers_Page()
     for (int i = 0; i < 11; ++i) {
         const auto& [box, name, bits, field] = formatList[i];
         check(formats, *box, name, QStringLiteral("Tersle"),
-              [field](TReader& R) -> bool& { return R.Wiegand_Invert.*field; });
+              [field = field](TReader& R) -> bool& { return R.Wiegand_Invert.*field; });
         formatGrid->addWidget(new QLabel(QString::number(bits) + QStringLiteral(" bit Format"), formats), i % 6,
                               (i / 6) * 2);
         formatGrid->addWidget(*box, i % 6, (i / 6) * 2 + 1);

@@ -19,9 +19,9 @@ public:
     // The grid as the relay names fill and read it (number in column 1, name in column 2).
     TRelayNames::TNameGrid& Names_Grid() { return *FNames_Grid; }
 
-    TTarnGrid* Grid_Relay_Names;
-    QPushButton* Btn_Ok;
-    QPushButton* Btn_Cancel;
+    TTarnGrid* Grid_Relay_Names = nullptr;
+    QPushButton* Btn_Ok = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
 
 private:
     std::unique_ptr<TRelayNames::TNameGrid> FNames_Grid;

@@ -20,12 +20,12 @@ public:
     // The current password may be as long as the login takes.
     static constexpr int MaxCurrentLength = 20;
 
-    QLineEdit* Edit_Mevcut_Sifre;
-    QLineEdit* Edit_Yeni_Kullanici_Adi;
-    QLineEdit* Edit_Yeni_Sifre;
-    QLineEdit* Edit_Yeni_Sifre_Tekrar;
-    QPushButton* Btn_Tamam;
-    QPushButton* Btn_Iptal;
+    QLineEdit* Edit_Mevcut_Sifre = nullptr;
+    QLineEdit* Edit_Yeni_Kullanici_Adi = nullptr;
+    QLineEdit* Edit_Yeni_Sifre = nullptr;
+    QLineEdit* Edit_Yeni_Sifre_Tekrar = nullptr;
+    QPushButton* Btn_Tamam = nullptr;
+    QPushButton* Btn_Iptal = nullptr;
     QTimer Timer_Show;
 
     void Btn_TamamClick();

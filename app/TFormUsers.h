@@ -28,28 +28,28 @@ public:
     {
     public:
         TInputForm(const QString& Caption, const QString& Prompt, QWidget* Parent = nullptr);
-        QLabel* Label_Prompt;
-        QLineEdit* Edit_Value;
-        QLineEdit* Edit_Password;
-        QLineEdit* Edit_Password_Again;
-        QPushButton* Btn_Tamam;
-        QPushButton* Btn_Iptal;
+        QLabel* Label_Prompt = nullptr;
+        QLineEdit* Edit_Value = nullptr;
+        QLineEdit* Edit_Password = nullptr;
+        QLineEdit* Edit_Password_Again = nullptr;
+        QPushButton* Btn_Tamam = nullptr;
+        QPushButton* Btn_Iptal = nullptr;
     };
 
     // Operator: the logged-in operator, holder of the account list.
     TFormUsers(TProgramUser& Operator, TDoors& Doors, QWidget* Parent = nullptr);
     ~TFormUsers() override;
 
-    QToolButton* Btn_Add;
-    QToolButton* Btn_Save;
-    QToolButton* Btn_Del;
-    QToolButton* Btn_Close;
-    TTarnGrid* Grid_Users;
-    QLabel* StatusBar_Panel;
-    QTabWidget* Pages;
-    QLineEdit* Edit_User_Name;
-    QLineEdit* Edit_User_Password;
-    QWidget* Panel_Ziyaretciler;
+    QToolButton* Btn_Add = nullptr;
+    QToolButton* Btn_Save = nullptr;
+    QToolButton* Btn_Del = nullptr;
+    QToolButton* Btn_Close = nullptr;
+    TTarnGrid* Grid_Users = nullptr;
+    QLabel* StatusBar_Panel = nullptr;
+    QTabWidget* Pages = nullptr;
+    QLineEdit* Edit_User_Name = nullptr;
+    QLineEdit* Edit_User_Password = nullptr;
+    QWidget* Panel_Ziyaretciler = nullptr;
     QCheckBox *Check_DBSettings, *Check_Select_DB, *Check_Backup, *Check_Recovery, *Check_Bakim, *Check_Delete_Logs;
     QCheckBox *Check_Tanimlamalar, *Check_Cihaz_Tanimlari, *Check_Kapi_Degisiklik, *Check_Gecis_Grubu_Degisiklik;
     QCheckBox *Check_Personeller, *Check_Personeller_Degisiklik;
@@ -57,7 +57,7 @@ public:
         *Check_Monitor_Kapi_Acabilir;
     QCheckBox *Check_Raporlar, *Check_Raporlar_Export;
     QCheckBox *Check_Ziyaretciler, *Check_Ziyaretciler_Degisiklik, *Check_Ziyaretci_Raporlari;
-    TTarnTreeView* Tree_Door_List;
+    TTarnTreeView* Tree_Door_List = nullptr;
 
     static constexpr int MaxNameLength = 15;
     static constexpr int MaxPasswordLength = 15;

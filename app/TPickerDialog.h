@@ -13,8 +13,8 @@ class TPickerDialog : public TTarnDialog
 public:
     explicit TPickerDialog(QWidget* Parent, const QString& Caption);
 
-    QPushButton* Btn_Ok;
-    QPushButton* Btn_Cancel;
+    QPushButton* Btn_Ok = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
 
 protected:
     // "Tamam" and "İptal" at the right, Left (may be null) at the left edge.

@@ -21,15 +21,33 @@ function(portavo_add_library name)
   endif()
 endfunction()
 
-# portavo_add_tests(<name> LIBS ...): every .cpp below the calling folder becomes the
-# GoogleTest executable test_<name>; each test case is its own CTest test.
+# portavo_add_tests(<name> LIBS ... [SHARDS n]): every .cpp below the calling folder
+# becomes the GoogleTest executable test_<name>, run by CTest as n shards (GoogleTest's
+# own sharding: every n-th case). A test program under the sanitizers takes seconds of
+# CPU to start and to check for leaks at exit, so a process per case would cost more
+# than the cases; shards still run side by side. A folder whose cases mostly wait
+# (sockets, timers, child stations) gets more shards.
 function(portavo_add_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} portavo_testsupport)
-  gtest_discover_tests(test_${name}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # A test file's time goes mostly into GoogleTest's, QtTest's and Qt's headers. Clang
+  # loads a precompiled header cheaply: each program gets its own (QtTest's macros
+  # differ per program). GCC's were measured no faster for the tests, so it has none.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(test_${name} PRIVATE
+      ${PORTAVO_PCH_HEADERS} <gtest/gtest.h> <QtTest/QTest>)
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    add_test(NAME ${name}:${n}/${ARG_SHARDS} COMMAND test_${name})
+    set_tests_properties(${name}:${n}/${ARG_SHARDS} PROPERTIES LABELS ${name} TIMEOUT 900
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

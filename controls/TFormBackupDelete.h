@@ -42,14 +42,14 @@ public:
 
     uint64_t EventsFromList() const;
 
-    TEditDate* Edit_Ilk_Tarih;
-    TEditDate* Edit_Son_Tarih;
-    QDateTimeEdit* Time_Ilk_Saat;
-    QDateTimeEdit* Time_Son_Saat;
-    TWexoListView* ListView_Olaylar;
-    QCheckBox* Check_Tum_Olaylar;
-    QPushButton* Btn_Delete;
-    QPushButton* Btn_Cancel;
+    TEditDate* Edit_Ilk_Tarih = nullptr;
+    TEditDate* Edit_Son_Tarih = nullptr;
+    QDateTimeEdit* Time_Ilk_Saat = nullptr;
+    QDateTimeEdit* Time_Son_Saat = nullptr;
+    TWexoListView* ListView_Olaylar = nullptr;
+    QCheckBox* Check_Tum_Olaylar = nullptr;
+    QPushButton* Btn_Delete = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
 
     void Btn_DeleteClick();
 

@@ -14,8 +14,8 @@ public:
 
     // The backup file the operator picked.
     QString FileName;
-    QProgressBar* Gosterge;
-    QTimer* Timer_Yedek_Ac;
+    QProgressBar* Gosterge = nullptr;
+    QTimer* Timer_Yedek_Ac = nullptr;
     bool Result = false;
 
     void Timer_Yedek_AcTimer();

@@ -16,14 +16,14 @@ class TFormBackupSave : public TTarnDialog
 public:
     TFormBackupSave(TVeritabani& Database, QWidget* Parent = nullptr);
 
-    QWidget* Panel_Form;
-    QLineEdit* Edit_Konum;
-    QPushButton* Btn_Arastir;
-    QPushButton* Btn_Cikis;
-    QPushButton* Btn_Yedek_Al;
-    QProgressBar* Gosterge;
-    QTimer* Timer_Yedekle;
-    TSelectDirectory* SD;
+    QWidget* Panel_Form = nullptr;
+    QLineEdit* Edit_Konum = nullptr;
+    QPushButton* Btn_Arastir = nullptr;
+    QPushButton* Btn_Cikis = nullptr;
+    QPushButton* Btn_Yedek_Al = nullptr;
+    QProgressBar* Gosterge = nullptr;
+    QTimer* Timer_Yedekle = nullptr;
+    TSelectDirectory* SD = nullptr;
 
     void Btn_ArastirClick();
     void Btn_Yedek_AlClick();

@@ -16,19 +16,19 @@ public:
     TFormDosyaveAlanSecimi(TExportImport& Export_Import, QWidget* Parent = nullptr);
 
     TExportImport& Export_Import;
-    QGroupBox* GroupBox_Alanlar;
-    QListWidget* ListBox_Alanlar;
-    QListWidget* ListBox_Secilmis_Alanlar;
-    QPushButton* Btn_Aktar;
-    QPushButton* Btn_Tumunu_Aktar;
-    QPushButton* Btn_Geri_Al;
-    QPushButton* Btn_Tumunu_Geri_Al;
-    QProgressBar* Gosterge;
-    QLineEdit* Edit_Dosya;
-    QPushButton* Btn_Arastir;
-    QPushButton* Btn_Tamam;
-    QPushButton* Btn_Iptal;
-    TSaveDialog* SD;
+    QGroupBox* GroupBox_Alanlar = nullptr;
+    QListWidget* ListBox_Alanlar = nullptr;
+    QListWidget* ListBox_Secilmis_Alanlar = nullptr;
+    QPushButton* Btn_Aktar = nullptr;
+    QPushButton* Btn_Tumunu_Aktar = nullptr;
+    QPushButton* Btn_Geri_Al = nullptr;
+    QPushButton* Btn_Tumunu_Geri_Al = nullptr;
+    QProgressBar* Gosterge = nullptr;
+    QLineEdit* Edit_Dosya = nullptr;
+    QPushButton* Btn_Arastir = nullptr;
+    QPushButton* Btn_Tamam = nullptr;
+    QPushButton* Btn_Iptal = nullptr;
+    TSaveDialog* SD = nullptr;
 
     // Moves the selected entries of Kaynak, in list order, to the end of Hedef.
     static void Secilenleri_Tasi(QListWidget* Kaynak, QListWidget* Hedef);

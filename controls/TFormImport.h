@@ -22,18 +22,18 @@ public:
     TFormImport(TExportImport& Export_Import, QWidget* Parent = nullptr);
 
     TExportImport& Export_Import;
-    QWidget* Panel_Main;
-    QLineEdit* Edit_Dosya;
-    QPushButton* Btn_Arastir;
-    QComboBox* Combo_Separator;
-    QCheckBox* Check_Ilk_Satir_Basliklari_Icerir;
-    TWexoListView* ListeView_Bakis;
-    QLabel* Label_Aciklama;
-    QProgressBar* Gosterge;
-    QPushButton* Btn_Tamam;
-    QPushButton* Btn_Iptal;
-    TOpenDialog* OD;
-    QMenu* Popup_Cols;
+    QWidget* Panel_Main = nullptr;
+    QLineEdit* Edit_Dosya = nullptr;
+    QPushButton* Btn_Arastir = nullptr;
+    QComboBox* Combo_Separator = nullptr;
+    QCheckBox* Check_Ilk_Satir_Basliklari_Icerir = nullptr;
+    TWexoListView* ListeView_Bakis = nullptr;
+    QLabel* Label_Aciklama = nullptr;
+    QProgressBar* Gosterge = nullptr;
+    QPushButton* Btn_Tamam = nullptr;
+    QPushButton* Btn_Iptal = nullptr;
+    TOpenDialog* OD = nullptr;
+    QMenu* Popup_Cols = nullptr;
 
     void Btn_ArastirClick();
     // Reads the named file and shows its first lines with the column titles.

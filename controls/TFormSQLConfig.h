@@ -40,37 +40,37 @@ public:
     void SaveFields();
     void CreateSQLServerDatabase();
 
-    QRadioButton* Radio_Access;
-    QRadioButton* Radio_MSSQL;
-    QStackedWidget* Panel_Veritabani_Secimi;
-    QLineEdit* Edit_SQL_Server_Name;
-    QComboBox* Combo_Auth;
-    QLineEdit* Edit_SQL_UserName;
-    QLineEdit* Edit_SQL_Pass;
-    QLineEdit* Edit_SQL_Database_Name;
-    QLineEdit* Edit_SQL_Table_Name;
-    QPushButton* Btn_Baglantiyi_Sina_SQL;
-    QPushButton* Btn_Create_DB;
-    QCheckBox* Check_SQL_Disable;
-    QLineEdit* Edit_Access_Database;
-    QLineEdit* Edit_Access_Password;
-    QPushButton* Btn_Access_DB_Select;
-    QPushButton* Btn_Baglantiyi_Sina_Access;
-    QCheckBox* Check_Access_Disable;
-    QCheckBox* Check_Text_Disable;
-    QLineEdit* Edit_Text_Dosya_Adi;
-    QLineEdit* Edit_Text_Klasoru;
-    QPushButton* Btn_Text_Dosya;
-    QCheckBox* Check_Text_Otomatik_Dosya;
-    QLineEdit* Edit_Log_Dosya_Adi;
-    QLineEdit* Edit_Log_Klasoru;
-    QPushButton* Btn_Log_Dosyasi;
-    QCheckBox* Check_Log_Otomatik_Dosya;
-    QCheckBox* Check_Report_Enable;
-    QPushButton* Btn_Text_Cikis;
-    QPushButton* Btn_Iptal;
+    QRadioButton* Radio_Access = nullptr;
+    QRadioButton* Radio_MSSQL = nullptr;
+    QStackedWidget* Panel_Veritabani_Secimi = nullptr;
+    QLineEdit* Edit_SQL_Server_Name = nullptr;
+    QComboBox* Combo_Auth = nullptr;
+    QLineEdit* Edit_SQL_UserName = nullptr;
+    QLineEdit* Edit_SQL_Pass = nullptr;
+    QLineEdit* Edit_SQL_Database_Name = nullptr;
+    QLineEdit* Edit_SQL_Table_Name = nullptr;
+    QPushButton* Btn_Baglantiyi_Sina_SQL = nullptr;
+    QPushButton* Btn_Create_DB = nullptr;
+    QCheckBox* Check_SQL_Disable = nullptr;
+    QLineEdit* Edit_Access_Database = nullptr;
+    QLineEdit* Edit_Access_Password = nullptr;
+    QPushButton* Btn_Access_DB_Select = nullptr;
+    QPushButton* Btn_Baglantiyi_Sina_Access = nullptr;
+    QCheckBox* Check_Access_Disable = nullptr;
+    QCheckBox* Check_Text_Disable = nullptr;
+    QLineEdit* Edit_Text_Dosya_Adi = nullptr;
+    QLineEdit* Edit_Text_Klasoru = nullptr;
+    QPushButton* Btn_Text_Dosya = nullptr;
+    QCheckBox* Check_Text_Otomatik_Dosya = nullptr;
+    QLineEdit* Edit_Log_Dosya_Adi = nullptr;
+    QLineEdit* Edit_Log_Klasoru = nullptr;
+    QPushButton* Btn_Log_Dosyasi = nullptr;
+    QCheckBox* Check_Log_Otomatik_Dosya = nullptr;
+    QCheckBox* Check_Report_Enable = nullptr;
+    QPushButton* Btn_Text_Cikis = nullptr;
+    QPushButton* Btn_Iptal = nullptr;
 
-    TSelectDirectory* SD;
+    TSelectDirectory* SD = nullptr;
     // The database file chooser; tests answer in its place. Empty: nothing chosen.
     std::function<QString(const QString& Start)> SelectDatabaseFile;
 
@@ -89,6 +89,6 @@ private:
     void Btn_Baglantiyi_Sina(uint8_t Kind);
     void SelectFolderInto(QLineEdit* Edit);
 
-    QWidget* Panel_SQL_Server;
-    QWidget* Panel_Access;
+    QWidget* Panel_SQL_Server = nullptr;
+    QWidget* Panel_Access = nullptr;
 };

@@ -21,6 +21,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    // The application's filter is installed by this constructor, so a subclass's
+    // override already runs while the subclass builds its controls: the control
+    // pointers it compares Watched with must start out null.
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     // Whether Esc may close this dialog at all (a dialog without a way to cancel says no).
     virtual bool EscapeCloses() const { return true; }

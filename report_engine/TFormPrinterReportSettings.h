@@ -36,22 +36,22 @@ public:
     // number when they name a greater one.
     static int32_t Digits_Number(const QString& Text, int32_t Empty);
 
-    QGroupBox* GroupBox1;
-    QLabel* Label1;
-    QComboBox* Combo_Yazicilar;
-    QGroupBox* GroupBox2;
-    QRadioButton* Radio_Tumu;
-    QRadioButton* Radio_Sayfa;
-    QRadioButton* Radio_Secim;
-    QLabel* Label2;
-    TDigitEdit* Edit_Ilk_No;
-    QLabel* Label3;
-    TDigitEdit* Edit_Son_No;
-    QListWidget* CheckList_Sayfalar;
-    QLabel* Label5;
-    TDigitEdit* Edit_Kopya;
-    QPushButton* BtnTamam;
-    QPushButton* BtnIptal;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo_Yazicilar = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton* Radio_Tumu = nullptr;
+    QRadioButton* Radio_Sayfa = nullptr;
+    QRadioButton* Radio_Secim = nullptr;
+    QLabel* Label2 = nullptr;
+    TDigitEdit* Edit_Ilk_No = nullptr;
+    QLabel* Label3 = nullptr;
+    TDigitEdit* Edit_Son_No = nullptr;
+    QListWidget* CheckList_Sayfalar = nullptr;
+    QLabel* Label5 = nullptr;
+    TDigitEdit* Edit_Kopya = nullptr;
+    QPushButton* BtnTamam = nullptr;
+    QPushButton* BtnIptal = nullptr;
 
     bool PreviewMode = true;
 

@@ -407,7 +407,7 @@ std::vector<int> TGrupluGecisRaporu::Shown_Columns() const
                                       F.Goster_Gecis_Yonu,
                                       F.Goster_Gecis_Durumu};
     std::vector<int> out;
-    for (int id = 0; id < cCount; ++id)
+    for (int id = 0; id < TGecisSatiri::cCount; ++id)
         if (shown[id])
             out.push_back(id);
     return out;

@@ -26,18 +26,18 @@ public:
 
     TZone& Zone() { return *FZone; }
 
-    QTabWidget* PageControl;
-    TNumberEdit* Edit_Capacity;
-    TNumberEdit* Edit_Inside;
-    QLabel* Label_Monitor_IP;
-    QLineEdit* Edit_Monitor_IP;
-    QComboBox* Combo_Monitor;
+    QTabWidget* PageControl = nullptr;
+    TNumberEdit* Edit_Capacity = nullptr;
+    TNumberEdit* Edit_Inside = nullptr;
+    QLabel* Label_Monitor_IP = nullptr;
+    QLineEdit* Edit_Monitor_IP = nullptr;
+    QComboBox* Combo_Monitor = nullptr;
     // Kapasite, İçeride, Girebilir, Mesaj, in the zone's item order
     QLineEdit* Edit_Texts[4];
     QPushButton* Btn_Colors[4];
     QPushButton* Btn_Fonts[4];
-    QPushButton* Btn_Tamam;
-    QPushButton* Btn_Iptal;
+    QPushButton* Btn_Tamam = nullptr;
+    QPushButton* Btn_Iptal = nullptr;
 
     // The zone's four items in the order of the boxes.
     TZoneItem* Item(int Index);

@@ -23,9 +23,9 @@ public:
     bool Door_Allowed(int64_t Code) const;
     bool Filter_Active() const { return FFilter_Active; }
 
-    TTarnTreeView* TreeView_Kapilar;
-    QPushButton* Btn_Tamam;
-    QPushButton* Btn_Iptal;
+    TTarnTreeView* TreeView_Kapilar = nullptr;
+    QPushButton* Btn_Tamam = nullptr;
+    QPushButton* Btn_Iptal = nullptr;
 
     void Btn_TamamClick();
 

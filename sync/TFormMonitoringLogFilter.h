@@ -21,7 +21,7 @@ public:
     bool Checked(int Index) const override;
 
 private:
-    TWexoListView* FView;
+    TWexoListView* FView = nullptr;
 };
 
 class TFormMonitoringLogFilter : public TTarnDialog
@@ -33,10 +33,10 @@ public:
 
     TPDeviceLib::TLogLib::TLogEventOptions Log_Event_Options;
 
-    QCheckBox* Check_Tum_Loglar;
-    TWexoListView* ListView_Loglar;
-    QPushButton* Btn_Tamam;
-    QPushButton* Btn_Iptal;
+    QCheckBox* Check_Tum_Loglar = nullptr;
+    TWexoListView* ListView_Loglar = nullptr;
+    QPushButton* Btn_Tamam = nullptr;
+    QPushButton* Btn_Iptal = nullptr;
 
     void Btn_TamamClick();
 

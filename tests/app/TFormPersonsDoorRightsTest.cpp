@@ -76,7 +76,7 @@ protected:
         TAG::TAccessGroup* g1 = Add_Access_Node(groups, plan, TAG::gtAccessGroup, "G1");
         G1 = g1->Code;
         for (const auto& [name, use, limit] : {std::tuple{"A", 0, 5}, std::tuple{"B", 2, 0}, std::tuple{"C", 1, 0}})
-            Add_Access_Node(groups, g1, TAG::gtDoor, name, [&](TAG::TAccessGroup& E) {
+            Add_Access_Node(groups, g1, TAG::gtDoor, name, [&, use = use, limit = limit](TAG::TAccessGroup& E) {
                 E.Info.Door_Using_Type = uint8_t(use);
                 E.Info.Time_Limited = limit;
                 if (E.Info.Display_Name == "A") {

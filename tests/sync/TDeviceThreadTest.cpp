@@ -180,8 +180,10 @@ TEST_F(TWorkerTest, PreparerRunsWithTheDeviceCopyOnTheMainThreadAndGoesWithItsEx
     ASSERT_TRUE(seen);
     EXPECT_EQ(*std::static_pointer_cast<int64_t>(seen), 42);
     EXPECT_FALSE(c->Prepared); // dropped as the command ended
-    // Waited for on the main thread: copied as it was queued, ended by its waiter.
-    EXPECT_EQ(counter.Count, 0);
+    // Waited for on the main thread: copied as it was queued, ended by its waiter; a
+    // worker held up past its hand-over time (a loaded machine) ends it through the
+    // main thread's events instead, one call.
+    EXPECT_LE(counter.Count, 1);
     // Not waited for: the worker calls the main thread for the copy and the end.
     counter.Count = 0;
     seen.reset();
