@@ -1,5 +1,5 @@
-// Web-mode round trips through the station's server (request thread, device lookup on
-// the main thread, message, reply; a passage stored in the database) against a bare
+// Web-mode round trips through the station's server (request thread, device copy,
+// message, reply; a passage stored in the database) against a bare
 // libmicrohttpd server answering the same bytes, both posted by the stand-in terminal
 // over loopback with keep-alive, alternately in the same run. The counter "ratio" is
 // the station's mean round trip over the bare server's.

@@ -228,6 +228,16 @@ void TDoors::Save_Sensor_Signals(TDevice& Device, const THttpParams& Web_Access,
         TDevicesMan(FDatabase).Save_Device_Sensors(Device);
     }
     for (int r = 1; r <= 16; ++r)
-        if (TDoor* door = Find_Reader_Door(r, Device.Code, List))
-            Set_Door_Sensors(door, states.Encode_Reader_Sensors(r));
+        if (TDoor* door = Find_Reader_Door(r, Device.Code, List)) {
+            // A door keeps the value stored: one that was not stored is taken again
+            // from the next message (copies live on from message to message).
+            const int32_t stored = door->Door_Sensors;
+            try {
+                if (!Set_Door_Sensors(door, states.Encode_Reader_Sensors(r)))
+                    door->Door_Sensors = stored;
+            } catch (...) {
+                door->Door_Sensors = stored;
+                throw;
+            }
+        }
 }

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <limits>
@@ -354,7 +355,8 @@ bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::
 void writeAll(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
               const TDoors::TDoorList* Doors)
 {
-    std::vector<TLogs::TLog> rows(static_cast<size_t>(kChunk));
+    // no more rows than records: each row reads the clock as it is made
+    std::vector<TLogs::TLog> rows(static_cast<size_t>(std::min<int64_t>(kChunk, Logs.Count())));
     int filled = 0;
     const auto flush = [&](QSqlQuery& q) {
         for (int r = 0; r < filled; ++r)

@@ -344,6 +344,9 @@ void TFormDeviceSendProcess::Load_Devices()
     // The rows point at the list's devices: they go with the old list.
     ListView_Devices->Clear();
     FMain.Devices().Load_Devices(FDevices.get(), 0);
+    // the devices changed: web mode takes them now, not at its next renewal
+    if (FWeb_Process)
+        FWeb_Process->Update_Peers();
 }
 
 void TFormDeviceSendProcess::Load_Web_Settings()

@@ -1,7 +1,6 @@
 #include "sync/TWebProcess.h"
 
 #include "core/Ansi.h"
-#include "core/TMainThread.h"
 #include "core/TThreadSanitizer.h"
 #include "core/tarnZaman.h"
 #include "model/TDevice.h"
@@ -16,6 +15,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 // The one thread that handles web-mode requests, one at a time, on its own connection.
 class TWebRequestThread : public QThread
@@ -165,8 +166,38 @@ void TWebProcess::Attach(TQenHTTPServer& Server)
 
 void TWebProcess::Update_Peers()
 {
+    std::vector<std::shared_ptr<TPeer>> peers;
+    peers.reserve(size_t(FDevices.Devices.Count()));
+    for (const TDevice* live : FDevices.Devices) {
+        auto peer = std::make_shared<TPeer>();
+        peer->Device = std::make_unique<TDevice>();
+        peer->Device->Assign(*live);
+        peer->Doors = FDoors.Copy_Device_Regions(live->Code);
+        peer->IP_Index = live->IP_Index();
+        peers.push_back(std::move(peer));
+    }
+    {
+        std::lock_guard lock(FPeers_Lock);
+        FPeers.swap(peers);
+    }
     if (FServer)
         FServer->Set_Known_Peers(Device_Addresses());
+}
+
+std::shared_ptr<TWebProcess::TPeer> TWebProcess::Find_Peer(const QString& Peer_IP) const
+{
+    std::lock_guard lock(FPeers_Lock);
+    // the sender's key once for each port
+    std::vector<std::pair<int, QString>> keys;
+    for (const auto& peer : FPeers) {
+        const int port = peer->Device->Port;
+        auto key = std::find_if(keys.begin(), keys.end(), [port](const auto& K) { return K.first == port; });
+        if (key == keys.end())
+            key = keys.insert(keys.end(), {port, TDevice::Make_IP_Index(Peer_IP, port)});
+        if (peer->IP_Index == key->second)
+            return peer;
+    }
+    return nullptr;
 }
 
 std::vector<uint32_t> TWebProcess::Device_Addresses() const
@@ -247,18 +278,13 @@ bool TWebProcess::DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::T
 void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response)
 {
     const QString peer = QString::fromLatin1(bytesOf(Request.Peer_IP));
-    std::unique_ptr<TDevice> device;
-    std::unique_ptr<TDoors::TDoorList> doors;
-    // One call to the main thread for both (the door snapshot's own call runs in it).
-    TMainThread::Synchronize([&] {
-        if (TDevice* live = FindDeviceByIp(peer)) {
-            device = std::make_unique<TDevice>();
-            device->Assign(*live);
-            doors = FDoors.Copy_Device_Regions(live->Code);
-        }
-    });
-    if (!device)
+    // The copies are this thread's: what a request changes in them (the reported
+    // sensor states) is what the next one compares with.
+    const std::shared_ptr<TPeer> known = Find_Peer(peer);
+    if (!known)
         return;
+    TDevice* device = known->Device.get();
+    TDoors::TDoorList* doors = known->Doors.get();
 
     QString key;
     bool encrypted;
@@ -279,7 +305,7 @@ void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServe
         return;
 
     const int32_t sensorsBefore = device->Device_Sensors;
-    const bool ok = DispatchMessage(access, *device, doors.get(), peer);
+    const bool ok = DispatchMessage(access, *device, doors, peer);
     QString reply;
     access.BuildReply(!ok, reply);
     Response.Has_Content = true;

@@ -7,9 +7,10 @@
 // The server hands each request to one request thread, which has its own database
 // connection and handles requests one at a time, and answers it from there. Only the
 // devices' addresses may connect: the server keeps a copy of them, refreshed from the
-// main thread. The request thread takes the device and door copies it
-// needs in one call to the main thread; the device's figures, the trace and the
-// passage callback are posted to the main thread once the reply is ready.
+// main thread. With it the request thread is given copies of the devices and of their
+// doors, so a request finds its device without waiting for the main thread; the
+// device's figures, the trace and the passage callback are posted to the main thread
+// once the reply is ready.
 
 #include "model/TDoors.h"
 #include "sync/TQenHTTPServer.h"
@@ -57,7 +58,8 @@ public:
     // Binds the server's request event to Handle_Request, sizes its connections for the
     // devices and keeps its copy of their addresses current (main thread).
     void Attach(TQenHTTPServer& Server);
-    // Gives the attached server the devices' addresses now (main thread).
+    // Renews the request thread's copies of the devices and their doors, and gives the
+    // attached server the devices' addresses (main thread; also every Peer_Refresh_Ms).
     void Update_Peers();
     // The IPv4 addresses (host order) the devices' address keys stand for.
     std::vector<uint32_t> Device_Addresses() const;
@@ -67,6 +69,16 @@ public:
     // The first device whose address key equals the one made from Peer_IP with that
     // device's port; null when none (main thread).
     TDevice* FindDeviceByIp(const QString& Peer_IP) const;
+
+    // The request thread's copy of the first device whose address is Peer_IP, as
+    // FindDeviceByIp finds it, with copies of its doors; null when none.
+    struct TPeer
+    {
+        std::unique_ptr<TDevice> Device;
+        std::unique_ptr<TDoors::TDoorList> Doors;
+        QString IP_Index;
+    };
+    std::shared_ptr<TPeer> Find_Peer(const QString& Peer_IP) const;
 
     // The request thread: one request, start to end.
     void Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response);
@@ -100,6 +112,10 @@ private:
     // Receives the posted updates; pending ones go with it.
     std::unique_ptr<QObject> FContext;
     std::unique_ptr<TWebRequestThread> FThread;
+    // The copies Find_Peer reads, in the devices' order: replaced whole by the main
+    // thread, each one then changed by the request thread alone.
+    mutable std::mutex FPeers_Lock;
+    std::vector<std::shared_ptr<TPeer>> FPeers;
     TQenHTTPServer* FServer = nullptr;
     std::unique_ptr<QTimer> FPeer_Timer;
 };

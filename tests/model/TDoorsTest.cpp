@@ -376,6 +376,16 @@ TEST_P(TDoorsTest, WebModeCountersAndSensorStatesReachRegionsDoorsAndPanel)
     EXPECT_EQ(Scalar(QString("SELECT Door_Sensors FROM Doors WHERE Code = %1").arg(D1->Code)), 99);
     EXPECT_EQ(D2->Door_Sensors, 0);
     EXPECT_EQ(Scalar(QString("SELECT Door_Sensors FROM Doors WHERE Code = %1").arg(D2->Code)), 0);
+
+    // A copy keeps what is stored: a state its row did not take is taken again next time.
+    TDoors::TDoorList kept;
+    TDoors::Get_Device_Doors(&Doors->Doors, &kept, 100);
+    Exec(QString("DELETE FROM Doors WHERE Code = %1").arg(D2->Code));
+    message.Sensors.Readers[1].Exit = true;
+    Doors->Save_Sensor_Signals(panel, message, &kept);
+    const TDoors::TDoor* copy = Doors->Find_Reader_Door(2, 100, &kept);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Door_Sensors, 0);
 }
 
 TEST_P(TDoorsTest, CountersStoredFromAWorkerWhileTheTreeReloads)

@@ -330,6 +330,40 @@ TEST_P(WebProcessTest, PassageIsStoredWithItsPersonDoorCountersAndSensors)
     EXPECT_EQ(A->Stored_Log_Count, 3);
 }
 
+TEST_P(WebProcessTest, KnownTerminalIsAnsweredWithoutTheMainThreadFromCopiesKeptCurrent)
+{
+    Listen(false);
+    auto t = Terminal("127.0.0.2", false);
+    const uint64_t id = TTerminal::Make_Session_Id(6);
+    // The main thread serves no events while the terminal waits: the device, its doors
+    // and the stored passage all come from the request thread's side.
+    const auto answered = [&](const TMessage& M) {
+        auto f = std::async(std::launch::async, [&] { return t->Post(M, TForm::Short_Keys); });
+        EXPECT_EQ(f.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        return f.get();
+    };
+    EXPECT_NE(answered(TMessage::Heartbeat(id)).Body.find("Device_Time"), std::string::npos);
+    TMessage m = TMessage::Passage(id, kCard, 1, "2024-03-05 08:00:00");
+    EXPECT_EQ(answered(m).Body, crlf({"<Session_Id>" + std::to_string(id) + "</>", "{", "}"}));
+    EXPECT_EQ(Scalar(QString("SELECT Code_Doors FROM Logs WHERE Card_Id = %1").arg(kCard)), Door->Code);
+    EXPECT_TRUE(waitFor([&] { return A->Stored_Log_Count == 1; }));
+
+    // The door moved to the other reader: the next passage of reader 1 has no door once
+    // the copies are renewed, the device's name in its place.
+    Door->Reader_Num = 2;
+    ASSERT_TRUE(Doors->Save_Door(Door));
+    Web->Update_Peers();
+    m.Set("Log_Time", "2024-03-05 08:00:01");
+    post(*t, m, TForm::Short_Keys);
+    auto q = DB().CreateQuery("SELECT Code_Doors, Door_Name FROM Logs ORDER BY Log_Time DESC", true, ctOpenForwardOnly);
+    ASSERT_FALSE(q->Eof());
+    EXPECT_NE(q->FieldByName("Code_Doors").AsLargeInt(), Door->Code);
+    EXPECT_EQ(q->FieldByName("Door_Name").AsString(), "Terminal 127.0.0.2");
+    tarnDB::DestroyDataSet(q);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 2);
+    EXPECT_EQ(A->Stored_Log_Count, 2);
+}
+
 TEST_P(WebProcessTest, PassageTheDatabaseRefusesGetsTheCancelLine)
 {
     const QStringList trigger =
