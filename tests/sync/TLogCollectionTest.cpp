@@ -131,6 +131,9 @@ protected:
         env.insert(Child_Db, IsPostgres() ? Test->Info.Database_Name : QStringLiteral("sqlite"));
         env.insert(Child_Device, QString::number(Device.Code));
         env.insert(Child_Until_Idle, Until_Idle ? "1" : "0");
+        // The child runs its one case whatever shard of the suite this process is.
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setStandardOutputFile(QProcess::nullDevice());
