@@ -1,12 +1,10 @@
 # Unity builds: each target compiles its sources in batches, so the headers every file
 # includes are parsed once per batch. File-local helpers therefore carry names of their
 # own file (or a namespace named after it): two files of one folder may share a batch.
-# Batches of 16: CI's machines have 2 cores, so fewer and larger steps cost less there
-# than the parallelism they give up on more cores.
 option(PORTAVO_UNITY "Compile each library and test program in unity batches" ON)
 function(portavo_unity target)
   if(PORTAVO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # GCC takes an included .cpp for a header and warns of every class that uses a type
     # of the file's anonymous namespace (GoogleTest's fixtures): in a batch that is safe.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
