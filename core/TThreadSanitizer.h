@@ -7,7 +7,17 @@
 //   bookkeeping is not reported as ours. Synchronisation is still recorded.
 // Nothing in other builds.
 
+// PORTAVO_THREAD_SANITIZER: set in a ThreadSanitizer build. GCC names the sanitizer
+// with a macro, clang with a feature test.
 #if defined(__SANITIZE_THREAD__)
+#define PORTAVO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PORTAVO_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(PORTAVO_THREAD_SANITIZER)
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
 extern "C" void __tsan_ignore_thread_begin();

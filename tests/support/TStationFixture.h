@@ -8,6 +8,7 @@
 #include "controls/TTarnTreeView.h"
 #include "controls/TTreeNodes.h"
 #include "controls/TFormBackupDelete.h"
+#include "core/TThreadSanitizer.h"
 #include "model/TDevicesMan.h"
 #include "model/TMainClass.h"
 #include "sync/TDeviceCommandExecutors.h"
@@ -39,7 +40,7 @@ protected:
 
     // Under the thread sanitizer windows are never painted: Qt paints in pool threads of
     // its own uninstrumented code, which the sanitizer cannot follow.
-#if defined(__SANITIZE_THREAD__)
+#if defined(PORTAVO_THREAD_SANITIZER)
     static constexpr bool Painted = false;
 #else
     static constexpr bool Painted = true;

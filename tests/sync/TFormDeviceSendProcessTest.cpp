@@ -5,6 +5,7 @@
 #include "controls/TWexoGifImage.h"
 #include "controls/TWexoListView.h"
 #include "core/TIniFileEx.h"
+#include "core/TThreadSanitizer.h"
 #include "model/TMainClass.h"
 #include "model/TModelSQL.h"
 #include "panel/PanelProtocol.h"
@@ -48,7 +49,7 @@ const QString kNotWritten = QStringLiteral("Kişiler cihaza gönderilemedi!");
 // Under ThreadSanitizer nothing is painted: Qt paints and converts pictures on pool
 // threads of its own that the sanitizer cannot follow. The windows then take their
 // events without being on screen, and the popup's choice is triggered directly.
-#if defined(__SANITIZE_THREAD__)
+#if defined(PORTAVO_THREAD_SANITIZER)
 constexpr bool kOnScreen = false;
 #else
 constexpr bool kOnScreen = true;
