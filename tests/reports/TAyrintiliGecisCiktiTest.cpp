@@ -12,6 +12,7 @@
 #include "reports/TReportScheme.h"
 #include "tests/reports/AyrintiliGecisFixture.h"
 #include "tests/core/FakeClock.h"
+#include "tests/reports/TAyrintiliBands.h"
 #include "tests/support/Openpyxl.h"
 #include "tests/support/TModalDrive.h"
 
@@ -128,12 +129,6 @@ protected:
     QString Message;
 };
 
-const QString DetailTitleBand = "Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString DetailOrgBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon";
-const QString DetailHeaderBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString DetailDataBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString DetailTotalBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam";
-const QString DetailBlankBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş";
 
 QStringList Bands(const std::vector<TLineDump>& Lines)
 {
@@ -217,9 +212,9 @@ TEST_P(AyrintiliGecisCiktiTest, GroupedPrintLines)
     std::vector<TLineDump> lines;
     ASSERT_TRUE(Preview(lines));
     // no organisation first (no header, no total), then "Merkez" and "Şube"
-    EXPECT_EQ(Bands(lines), QStringList({DetailTitleBand, DetailDataBand, DetailDataBand, DetailOrgBand, DetailHeaderBand, DetailDataBand, DetailDataBand,
-                                         DetailDataBand, DetailTotalBand, DetailBlankBand, DetailOrgBand, DetailHeaderBand, DetailDataBand, DetailDataBand,
-                                         DetailTotalBand, DetailBlankBand, DetailTotalBand}));
+    EXPECT_EQ(Bands(lines), QStringList({TAyrintiliBands::Title, TAyrintiliBands::Data, TAyrintiliBands::Data, TAyrintiliBands::Org, TAyrintiliBands::Header, TAyrintiliBands::Data, TAyrintiliBands::Data,
+                                         TAyrintiliBands::Data, TAyrintiliBands::Total, TAyrintiliBands::Blank, TAyrintiliBands::Org, TAyrintiliBands::Header, TAyrintiliBands::Data, TAyrintiliBands::Data,
+                                         TAyrintiliBands::Total, TAyrintiliBands::Blank, TAyrintiliBands::Total}));
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0].Values["Başlık"], "AYRINTILI PERSONEL GEÇİŞ RAPORU");
     EXPECT_EQ(lines[0].Values["Tarih"], "Rapor Tarihi: 05.03.2024  ~  05.03.2024");
@@ -259,10 +254,10 @@ TEST_P(AyrintiliGecisCiktiTest, UngroupedPrintLinesAndTheGrandTotalsFont)
     Report->Raporla();
     std::vector<TLineDump> lines;
     ASSERT_TRUE(Preview(lines));
-    QStringList expected{DetailTitleBand, DetailHeaderBand};
+    QStringList expected{TAyrintiliBands::Title, TAyrintiliBands::Header};
     for (int i = 0; i < 7; ++i)
-        expected << DetailDataBand;
-    expected << DetailTotalBand << DetailBlankBand;
+        expected << TAyrintiliBands::Data;
+    expected << TAyrintiliBands::Total << TAyrintiliBands::Blank;
     EXPECT_EQ(Bands(lines), expected);
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[0].Values["Başlık"], "GİRİŞ LİSTESİ");
@@ -337,11 +332,11 @@ TEST_P(AyrintiliGecisCiktiTest, PageFollowsTheShownColumns)
         // the last header label ends where the columns end
         const auto labels = HeaderLabels();
         ASSERT_FALSE(labels.empty());
-        const TReportModelLine* header = Rpt->Models.Get_ModelLineName(DetailHeaderBand);
+        const TReportModelLine* header = Rpt->Models.Get_ModelLineName(TAyrintiliBands::Header);
         EXPECT_EQ(int(std::lround(header->Controls.back().Properties->Size.Right * 96)), c.X + 1) << c.Name;
         EXPECT_NEAR(header->Size.Width, c.X / 96.0, 1e-9) << c.Name;
         // the total label spans the band and a pixel
-        const TReportModelLine* total = Rpt->Models.Get_ModelLineName(DetailTotalBand);
+        const TReportModelLine* total = Rpt->Models.Get_ModelLineName(TAyrintiliBands::Total);
         EXPECT_NEAR(total->Controls.back().Properties->Size.Right, (c.X + 1) / 96.0, 1e-9) << c.Name;
     }
     EXPECT_NEAR(942 / 96.0 + 0.78, 10.5925, 1e-9);
@@ -573,7 +568,7 @@ TEST_P(AyrintiliGecisCiktiTest, ErrorsLeaveAfterTheProgress)
     TGlobals::ReportCompiler() = [](const QString& File) {
         TFormRaporTasarim form;
         for (QWidget* c : form.Components())
-            if (auto* band = dynamic_cast<TRptBand*>(c); band && band->NameRpt() == DetailTotalBand)
+            if (auto* band = dynamic_cast<TRptBand*>(c); band && band->NameRpt() == TAyrintiliBands::Total)
                 band->SetNameRpt("Başka_Bant");
         TPrinterReportCompiler().Compile(File, form);
     };

@@ -4,6 +4,7 @@
 #include "reports/TGrupluGecisRaporu.h"
 #include "reports/TReportGrid.h"
 #include "reports/TReportScheme.h"
+#include "tests/reports/TAyrintiliBands.h"
 #include "tests/support/ReportOutputFixture.h"
 
 #include <gtest/gtest.h>
@@ -139,12 +140,6 @@ TEST(GrupluGecisHeaderTest, Segments)
 // --- over the seeded passages
 
 const QString PersonBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Ad_Soyad";
-const QString GroupedHeaderBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString GroupedDataBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu";
-const QString GroupedTotalBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Toplam";
-const QString GroupedBlankBand = "Satır_Ayrıntılı_Personel_Geçiş_Raporu_Boş";
-const QString GroupedOrgBand = "Başlık_Ayrıntılı_Personel_Geçiş_Raporu_Organizasyon";
-const QString GroupedTitleBand = "Rapor_Başlığı_Ayrıntılı_Personel_Geçiş_Raporu";
 
 template <class TReport>
 class GroupedFixture : public ReportOutputFixture<TReport>
@@ -296,8 +291,8 @@ TEST_P(PersonReportTest, GroupedPrintAndExport)
         << EngineName().toStdString();
 
     const std::vector<TPrintedLine> lines = Preview();
-    EXPECT_EQ(Bands_Of(lines), (QStringList{GroupedTitleBand, GroupedOrgBand, PersonBand, GroupedHeaderBand, GroupedDataBand, GroupedDataBand, GroupedTotalBand,
-                                            GroupedTotalBand, GroupedBlankBand, GroupedTotalBand}));
+    EXPECT_EQ(Bands_Of(lines), (QStringList{TAyrintiliBands::Title, TAyrintiliBands::Org, PersonBand, TAyrintiliBands::Header, TAyrintiliBands::Data, TAyrintiliBands::Data, TAyrintiliBands::Total,
+                                            TAyrintiliBands::Total, TAyrintiliBands::Blank, TAyrintiliBands::Total}));
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[1].Value("Organizasyon"), "  Organizasyon:     Şube ");
     EXPECT_EQ(lines[2].Value("Ad_Soyad"), "  Personel Adı:    Ayşe O'Brien");
@@ -355,8 +350,8 @@ TEST_P(DoorReportTest, PrintAndExport)
         << EngineName().toStdString();
 
     const std::vector<TPrintedLine> lines = Preview();
-    EXPECT_EQ(Bands_Of(lines), (QStringList{GroupedTitleBand, PersonBand, GroupedHeaderBand, GroupedDataBand, GroupedDataBand, GroupedDataBand,
-                                            GroupedTotalBand, GroupedBlankBand, GroupedTotalBand}));
+    EXPECT_EQ(Bands_Of(lines), (QStringList{TAyrintiliBands::Title, PersonBand, TAyrintiliBands::Header, TAyrintiliBands::Data, TAyrintiliBands::Data, TAyrintiliBands::Data,
+                                            TAyrintiliBands::Total, TAyrintiliBands::Blank, TAyrintiliBands::Total}));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[1].Value("Ad_Soyad"), "  Kapı Adı:    Otopark");
     EXPECT_EQ(lines[5].Value("Ad_Soyad"), "  34 ABC 12 (Ali Yılmaz)");
@@ -403,7 +398,7 @@ TEST_P(PersonReportTest, UngroupedPrintedTotalHasNoName)
     Report->Raporla();
     QStringList totals;
     for (const TPrintedLine& l : Preview())
-        if (l.Band == GroupedTotalBand)
+        if (l.Band == TAyrintiliBands::Total)
             totals << l.Value("Toplam");
     EXPECT_EQ(totals, (QStringList{"Toplam: 1  ", "Genel Toplam: 1  "}));
     // the grid names the person
