@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-class TDeviceThreads : public TDeviceThreadOwner
+class TDeviceThreads final : public TDeviceThreadOwner
 {
 public:
     using TThreads = std::vector<TDeviceThread*>;
