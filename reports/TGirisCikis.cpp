@@ -34,32 +34,33 @@ void TGirisCikis::Giris_Cikis_Eslestir(const TReportPerson& Person, bool Tek_Sat
                     *Toplam += s.Sure;
             }
             if (!Tek_Satirda) {
+                // one number per distinct text: the same number is the same zone
                 if (a.Door_Group_Name == b->Door_Group_Name || s.Cikis < 0)
-                    s.Bolge = a.Door_Group_Name;
+                    s.Bolge = logs.Text(a.Door_Group_Name);
                 else
-                    s.Bolge = "Giriş: " + a.Door_Group_Name + ",   Çıkış: " + b->Door_Group_Name;
-                s.Plaka = a.Plaka_No;
+                    s.Bolge = "Giriş: " + logs.Text(a.Door_Group_Name) + ",   Çıkış: " + logs.Text(b->Door_Group_Name);
+                s.Plaka = logs.Text(a.Plaka_No);
                 s.Kart = a.Card_Id;
                 Yaz(s);
             }
             i += 2;
         } else {
             if (!Tek_Satirda)
-                Yaz(Tek_Satir(a));
+                Yaz(Tek_Satir(Person, a));
             ++i;
         }
     }
 }
 
-TGirisCikis::TSatir TGirisCikis::Tek_Satir(const TReportPerson::TPersonLog& Log)
+TGirisCikis::TSatir TGirisCikis::Tek_Satir(const TReportPerson& Person, const TReportPerson::TPersonLog& Log)
 {
     TSatir s;
     if (Log.Direction == 1)
         s.Giris = Log.Indeks;
     else if (Log.Direction == 2)
         s.Cikis = Log.Indeks;
-    s.Bolge = Log.Door_Group_Name;
-    s.Plaka = Log.Plaka_No;
+    s.Bolge = Person.Logs.Text(Log.Door_Group_Name);
+    s.Plaka = Person.Logs.Text(Log.Plaka_No);
     s.Kart = Log.Card_Id;
     return s;
 }

@@ -42,8 +42,8 @@ public:
     // Rows are handed to Yaz unless Tek_Satirda.
     static void Giris_Cikis_Eslestir(const TReportPerson& Person, bool Tek_Satirda, int64_t* Toplam,
                                      const TSatirYaz& Yaz);
-    // The single row of one passage.
-    static TSatir Tek_Satir(const TReportPerson::TPersonLog& Log);
+    // The single row of one of the person's passages.
+    static TSatir Tek_Satir(const TReportPerson& Person, const TReportPerson::TPersonLog& Log);
     // The person's earliest and latest passage in time (-1 without passages).
     static void Ilk_Son(const TReportPerson& Person, int64_t& Ilk, int64_t& Son);
 

@@ -12,7 +12,7 @@
 struct TTarnGridStoreAccess {
     static const TTarnGrid::TCells& Cells(const TTarnGrid& g) { return g.FCells; }
     static size_t RowEntries(const TTarnGrid& g) { return g.FRowObject.size(); }
-    static QString Mark(const TTarnGrid& g, int r) { return g.FRowObject.at(size_t(r)).Mark; }
+    static QString Mark(const TTarnGrid& g, int r) { return g.FTexts.Text(g.FRowObject.at(size_t(r)).Mark); }
 };
 
 namespace {

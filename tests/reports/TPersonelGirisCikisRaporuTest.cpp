@@ -27,7 +27,7 @@ std::vector<QStringList> Pair(const std::vector<TPassage>& Passages, bool Single
     for (const TPassage& s : Passages) {
         TReportPerson::TPersonLog* log = p.Logs.Add_Log(s.Indeks);
         log->Direction = uint8_t(s.Direction);
-        log->Door_Group_Name = s.Zone;
+        log->Door_Group_Name = p.Logs.Text_Id(s.Zone);
         log->Card_Id = s.Card;
     }
     std::vector<QStringList> rows;

@@ -145,7 +145,7 @@ TEST_P(ReportPersonLoadTest, PersonsThenTheirPassages)
     ASSERT_EQ(ali->Logs.Count(), 3);
     EXPECT_EQ(ali->Logs[0]->Indeks, ReportSeed::Indeks(12, 0, 0, -1));
     EXPECT_EQ(ali->Logs[2]->Direction, 2);
-    EXPECT_EQ(ali->Logs[2]->Door_Group_Name, "Bina");
+    EXPECT_EQ(ali->Logs.Text(ali->Logs[2]->Door_Group_Name), "Bina");
     EXPECT_EQ(ali->Logs[2]->Card_Id, 1111);
     EXPECT_EQ(list.Find_Person(1004)->Logs.Count(), 1);
     EXPECT_EQ(list.Find_Person(1003)->Logs.Count(), 1);
