@@ -212,8 +212,10 @@ void TTarnGrid::TColumnsProperties::CompleteColCount()
         const bool changed = list.size() != size_t(rows);
         FGrid->ReleaseCells(list, size_t(rows));
         list.resize(size_t(rows), TGridTexts::Null);
-        if (c == 0 && changed)
+        if (c == 0 && changed) {
+            FGrid->ReleaseMarks(size_t(rows));
             FGrid->FRowObject.resize(size_t(rows));
+        }
     }
 }
 
@@ -395,6 +397,12 @@ void TTarnGrid::ReleaseCells(TColumnCells& List, size_t Row)
         FTexts.Release(List[r]);
 }
 
+void TTarnGrid::ReleaseMarks(size_t Row)
+{
+    for (size_t r = Row; r < FRowObject.size(); ++r)
+        FTexts.Release(FRowObject[r].Mark);
+}
+
 QString TTarnGrid::Cells(int ACol, int ARow) const
 {
     if (ACol < 0 || ACol >= int(FCells.size()) || ARow < 0)
@@ -501,7 +509,7 @@ int TTarnGrid::InsertRow(int ARow, void* AObject)
         } else if (!RowIsBlank(ARow)) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
                 FCells[size_t(c)].insert(FCells[size_t(c)].begin() + ARow, TGridTexts::Null);
-            FRowObject.insert(FRowObject.begin() + ARow, TRowEntry{QString(), AObject});
+            FRowObject.insert(FRowObject.begin() + ARow, TRowEntry{TGridTexts::Null, AObject});
             SetRowCount(RowCount() + 1);
         } else {
             FRowObject[size_t(ARow)].Object = AObject;
@@ -525,6 +533,7 @@ void TTarnGrid::DeleteRow(int ARow, bool Satir_Sayisini_Koru)
                 list.erase(list.begin() + ARow);
             }
         }
+        FTexts.Release(FRowObject[size_t(ARow)].Mark);
         FRowObject.erase(FRowObject.begin() + ARow);
         if (Satir_Sayisini_Koru) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
@@ -543,8 +552,10 @@ void TTarnGrid::ClearRow(int ARow)
 {
     if (ARow < 0)
         return;
-    if (ARow < int(FRowObject.size()))
+    if (ARow < int(FRowObject.size())) {
+        FTexts.Release(FRowObject[size_t(ARow)].Mark);
         FRowObject[size_t(ARow)] = TRowEntry{};
+    }
     for (int c = FirstDataCol(); c < int(FCells.size()); ++c) {
         TColumnCells& list = FCells[size_t(c)];
         if (size_t(ARow) < list.size()) {
@@ -741,12 +752,15 @@ void TTarnGrid::SetCaptionRow(int ARow, bool CaptionRow, const TPiecesArray& Cap
 {
     if (ARow < 0 || ARow >= int(FRowObject.size()))
         ThrowIndex(ARow);
-    // an ordinary row's mark is one text shared by all of them
-    static const QString ordinary = QStringLiteral("0^");
-    FRowObject[size_t(ARow)].Mark =
+    // the grid's texts hold each mark once: every ordinary row has the same one
+    const TGridTexts::TId mark =
         !CaptionRow && CaptionData.isEmpty()
-            ? ordinary
-            : (CaptionRow ? QStringLiteral("1^") : QStringLiteral("0^")) + tarnStr::Implode(QStringLiteral("^"), CaptionData);
+            ? FTexts.Add(QStringView(u"0^"))
+            : FTexts.Add((CaptionRow ? QStringLiteral("1^") : QStringLiteral("0^")) +
+                         tarnStr::Implode(QStringLiteral("^"), CaptionData));
+    TGridTexts::TId& entry = FRowObject[size_t(ARow)].Mark;
+    FTexts.Release(entry);
+    entry = mark;
 }
 
 void TTarnGrid::GetCaptionRow(int ARow, bool& CaptionRow, TPiecesArray& CaptionData) const
@@ -754,10 +768,10 @@ void TTarnGrid::GetCaptionRow(int ARow, bool& CaptionRow, TPiecesArray& CaptionD
     CaptionRow = IsCaptionRow(ARow);
     if (ARow < 0 || ARow >= int(FRowObject.size()))
         return;
-    const QString& mark = FRowObject[size_t(ARow)].Mark;
-    const int at = mark.indexOf(QLatin1Char('^'));
+    const QStringView mark = FTexts.View(FRowObject[size_t(ARow)].Mark);
+    const qsizetype at = mark.indexOf(QLatin1Char('^'));
     if (at >= 0) {
-        CaptionData = tarnStr::Explode(QStringLiteral("^"), mark.mid(at + 1), true);
+        CaptionData = tarnStr::Explode(QStringLiteral("^"), mark.mid(at + 1).toString(), true);
         // an empty last text is still a text of the row
         if (mark.size() > at + 1 && mark.endsWith(QLatin1Char('^')))
             CaptionData.append(QString());
@@ -768,7 +782,12 @@ bool TTarnGrid::IsCaptionRow(int ARow) const
 {
     if (ARow < 0 || ARow >= int(FRowObject.size()))
         return false;
-    return tarnStr::Trim(FRowObject[size_t(ARow)].Mark).startsWith(QLatin1Char('1'));
+    // the first character after leading blanks and control characters
+    const QStringView mark = FTexts.View(FRowObject[size_t(ARow)].Mark);
+    qsizetype i = 0;
+    while (i < mark.size() && mark[i] <= u' ')
+        ++i;
+    return i < mark.size() && mark[i] == u'1';
 }
 
 int TTarnGrid::Get_Row_Width() const

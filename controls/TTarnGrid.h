@@ -71,9 +71,10 @@ public:
     using TColumnCells = std::deque<TGridTexts::TId>;
     using TCells = std::vector<TColumnCells>;
 
-    // One entry of the row list: the caption-row mark and the row object (never owned).
+    // One entry of the row list: the caption-row mark (the number of its text in the
+    // grid's texts: all ordinary rows share one) and the row object (never owned).
     struct TRowEntry {
-        QString Mark;
+        TGridTexts::TId Mark = TGridTexts::Null;
         void* Object = nullptr;
     };
 
@@ -451,6 +452,8 @@ private:
     void ShapeStore();
     // Drops the texts of a column's cells from Row on.
     void ReleaseCells(TColumnCells& List, size_t Row);
+    // Drops the marks of the row list from Row on.
+    void ReleaseMarks(size_t Row);
     void Repaint();  // whole grid, as a settings change does
     void DrawCaptionCell(int ACol, int ARow, const QRect& ARect);
     void DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AState);
