@@ -158,10 +158,43 @@ void BM_GridPaintScreen(benchmark::State& state)
     ReportPeakMemory(state);
 }
 
+// A new screen each iteration (scrolled down one page), so every cell is laid out for
+// the first time: what the grid keeps between paints does not help here.
+void BM_GridPaintScrolled(benchmark::State& state)
+{
+    auto g = NewGrid();
+    Fill(*g, int(state.range(0)));
+    QImage image(kScreen, QImage::Format_RGB32);
+    double grid = 0, hand = 0;
+    int top = g->FixedRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        top = top + 2 * g->VisibleRowCount() >= g->RowCount() ? g->FixedRows() : top + g->VisibleRowCount();
+        g->SetTopRow(top);
+        g->SetRow(top + 1);
+        const PlainScreen plain(*g);
+        state.ResumeTiming();
+        const double t0 = cpuSeconds();
+        g->viewport()->render(&image);
+        benchmark::ClobberMemory();
+        const double t1 = cpuSeconds();
+        plain.Paint(image);
+        benchmark::ClobberMemory();
+        const double t2 = cpuSeconds();
+        grid += t1 - t0;
+        hand += t2 - t1;
+        state.SetIterationTime(t1 - t0);
+    }
+    state.counters["plain_us"] = hand / double(state.iterations()) * 1e6;
+    state.counters["vs_plain"] = grid / hand;
+    ReportPeakMemory(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_GridFill)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainListFill)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridPaintScreen)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridPaintScrolled)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }
