@@ -156,6 +156,7 @@ TEST_F(TcpLink, WorkWhileWaitingRunsOnceBetweenRequestAndReply)
     EXPECT_EQ(runs, 1);
 
     // the first attempt is cut after the send and the frame goes out again
+    link.Network()->Disconnect();
     int connects = 0;
     DropTheFirstConnection(connects);
     link.While_Waiting = [&] { ++runs; };
