@@ -1153,7 +1153,10 @@ QString TTarnGrid::Fitted_Text(const QFontMetrics& Metrics, TTextAlignment Align
     const bool breaks = Text.contains(u'\n') || Text.contains(u'\r');
     if (!breaks && Metrics.horizontalAdvance(Text) <= room)
         return Text;
-    if (Wrap || breaks) {
+    // Where a second line cannot fit, breaking the text into lines can only end in the
+    // cut below: skip measuring where the breaks would fall.
+    const bool oneLine = Margin.y() >= 0 && 2 * tarnGoruntu::Line_Height(Metrics) > Rect.height() - 2 * Margin.y();
+    if ((Wrap && !(oneLine && !breaks)) || breaks) {
         const auto lines = tarnGoruntu::TextAlignLines(Metrics, Alignment, Rect, Margin, Text, Wrap, false, false,
                                                        QLatin1Char(' '));
         bool wide = false;

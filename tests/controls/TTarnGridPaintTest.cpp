@@ -391,3 +391,28 @@ TEST(TTarnGridPaint, APaintedGridShowsWhatAFreshOneShows)
     }
     TTestWindow::SavePng(&painted.w, "TTarnGrid_PaintedAfterChanges");
 }
+
+// A text too wide for its cell wraps when its lines fit the height, down to the last
+// pixel, and is cut to one line as soon as they do not.
+TEST(TTarnGridPaint, AWideTextWrapsWhileItsLinesFitAndIsCutOnePixelShort)
+{
+    const QFontMetrics fm(TFont().ToQFont());
+    const QString text = QStringLiteral("Ana Giriş Paneli Okuyucu");
+    const int lh = tarnGoruntu::Line_Height(fm);
+    const int width = fm.horizontalAdvance(QStringLiteral("Ana Giriş Paneli")) + 12;
+    ASSERT_GT(fm.horizontalAdvance(text), width - 8);
+    for (const TTextAlignment align : {talLeft, talLeftCenter, talCenter, talTopCenter, talBottomRight}) {
+        for (const int marginY : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << int(align) << " " << marginY);
+            const QPoint margin(6, marginY);
+            bool wrap = true;
+            EXPECT_EQ(TTarnGrid::Fitted_Text(fm, align, QRect(0, 0, width, 2 * lh + 2 * marginY), margin, text, wrap),
+                      text);
+            EXPECT_TRUE(wrap);
+            const QString cut =
+                TTarnGrid::Fitted_Text(fm, align, QRect(0, 0, width, 2 * lh + 2 * marginY - 1), margin, text, wrap);
+            EXPECT_FALSE(wrap);
+            EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+        }
+    }
+}
