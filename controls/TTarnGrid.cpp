@@ -13,6 +13,8 @@
 #include "platform/TKeyAdapter.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -1106,10 +1108,60 @@ void TTarnGrid::DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawSt
     }
     const TTextAlignment align = v ? v->Alignment : talLeftCenter;
     const QPoint margin = v ? v->Margin() : QPoint();
-    bool wrap = FWordWrap;
-    const QString shown = Fitted_Text(QFontMetrics(C.font()), align, ARect, margin, text, wrap);
-    tarnGoruntu::SetTextAlign(C, align, ARect, margin, shown, wrap, false, false, QLatin1Char(' '));
+    const QFontMetrics fm(C.font());
+    tarnGoruntu::DrawAlignedLines(C, fm, ARect, Fitted_Lines(C, fm, align, ARect.size(), margin, text),
+                                  ARect.topLeft());
     C.setPen(ColorToQColor(clWindowText));
+}
+
+struct TTarnGrid::TFittedCache
+{
+    struct TKey
+    {
+        QFont Font;
+        int Dpi = 0;
+        QSize Size;
+        TTextAlignment Alignment = talLeftCenter;
+        QPoint Margin;
+        bool Wrap = false;
+        QString Text;
+        bool operator==(const TKey& O) const
+        {
+            return Size == O.Size && Alignment == O.Alignment && Margin == O.Margin && Wrap == O.Wrap &&
+                   Dpi == O.Dpi && Text == O.Text && Font == O.Font;
+        }
+        friend size_t qHash(const TKey& K, size_t Seed = 0)
+        {
+            return qHashMulti(Seed, K.Text, K.Size.width(), K.Size.height(), int(K.Alignment), K.Margin.x(),
+                              K.Margin.y(), K.Wrap, K.Dpi, K.Font);
+        }
+    };
+    // Enough for several screens of cells; emptied when full.
+    static constexpr qsizetype kLimit = 8192;
+    QHash<TKey, std::vector<TAlignedLine>> Lines;
+};
+
+const std::vector<TAlignedLine>& TTarnGrid::Fitted_Lines(const QPainter& C, const QFontMetrics& Metrics,
+                                                         TTextAlignment Alignment, QSize Size, QPoint Margin,
+                                                         const QString& Text)
+{
+    if (!FFitted)
+        FFitted = std::make_unique<TFittedCache>();
+    TFittedCache::TKey key{C.font(), C.device() ? C.device()->logicalDpiY() : 0, Size, Alignment, Margin,
+                           FWordWrap, Text};
+    auto& lines = FFitted->Lines;
+    if (const auto found = lines.constFind(key); found != lines.cend())
+        return found.value();
+    if (lines.size() >= TFittedCache::kLimit)
+        lines.clear();
+    // laid out at the origin: the lines move with the cell
+    const QRect rect(QPoint(0, 0), Size);
+    bool wrap = FWordWrap;
+    const QString shown = Fitted_Text(Metrics, Alignment, rect, Margin, Text, wrap);
+    std::vector<TAlignedLine> laid =
+        tarnGoruntu::TextAlignLines(Metrics, Alignment, rect, Margin, shown, wrap, false, false, QLatin1Char(' '));
+    tarnGoruntu::Anchor_Left(Metrics, laid);
+    return lines.insert(std::move(key), std::move(laid)).value();
 }
 
 QString TTarnGrid::Fitted_Text(const QFontMetrics& Metrics, TTextAlignment Alignment, const QRect& Rect, QPoint Margin,
@@ -1120,7 +1172,10 @@ QString TTarnGrid::Fitted_Text(const QFontMetrics& Metrics, TTextAlignment Align
     const bool breaks = Text.contains(u'\n') || Text.contains(u'\r');
     if (!breaks && Metrics.horizontalAdvance(Text) <= room)
         return Text;
-    if (Wrap || breaks) {
+    // Where a second line cannot fit, breaking the text into lines can only end in the
+    // cut below: skip measuring where the breaks would fall.
+    const bool oneLine = Margin.y() >= 0 && 2 * tarnGoruntu::Line_Height(Metrics) > Rect.height() - 2 * Margin.y();
+    if ((Wrap && !(oneLine && !breaks)) || breaks) {
         const auto lines = tarnGoruntu::TextAlignLines(Metrics, Alignment, Rect, Margin, Text, Wrap, false, false,
                                                        QLatin1Char(' '));
         bool wide = false;

@@ -458,6 +458,12 @@ private:
     void DrawCaptionCell(int ACol, int ARow, const QRect& ARect);
     void DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AState);
     const TVisualProperties* Visual(int ACol) const;
+    // The lines a data cell shows, laid out once per font, cell size, text and layout and
+    // kept between paints: wrapping measures every prefix of the text.
+    struct TFittedCache;
+    const std::vector<TAlignedLine>& Fitted_Lines(const QPainter& C, const QFontMetrics& Metrics,
+                                                  TTextAlignment Alignment, QSize Size, QPoint Margin,
+                                                  const QString& Text);
     // Editing
     TColumnCellDataType DataTypeOf(int ACol) const;
     QWidget* ControlOf(int ACol) const;
@@ -507,4 +513,5 @@ private:
     bool FChanged = false;
     bool FLoading = true;
     TFont FFont;
+    std::unique_ptr<TFittedCache> FFitted;
 };
