@@ -6,7 +6,9 @@
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
 #include "controls/TWexoListView.h"
+#include "core/TDefaultDateTime.h"
 #include "core/TModalRunner.h"
+#include "core/tarnZaman.h"
 #include "model/TAccessGroups.h"
 #include "model/TDevicesMan.h"
 #include "model/TMainClass.h"
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -328,6 +331,10 @@ TEST_P(TFormDoorsAccessGridTest, NumbersDatesAndDoorUseGoIntoTheEntryAndTheRowCh
     Double_Click(5, EA);
     Key_Clicks("020320270830");
     Key(Qt::Key_Return);
+    // a year the stored minutes cannot hold keeps their largest, as the persons page does
+    Double_Click(6, EA);
+    Key_Clicks("311299992359");
+    Key(Qt::Key_Return);
     Double_Click(2, EA);
     QComboBox* use = Combo(2);
     use->setCurrentIndex(use->findText("Anti-Passback Çıkış"));
@@ -337,6 +344,10 @@ TEST_P(TFormDoorsAccessGridTest, NumbersDatesAndDoorUseGoIntoTheEntryAndTheRowCh
     TAccessGroup* e = Group(EA);
     EXPECT_EQ(e->Info.Time_Limited, 12);
     EXPECT_EQ(Grid->Cells(5, Row_Of(EA)), "02.03.2027  08:30");
+    const int32_t latest = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(e->Info.LifeTime_End, latest);
+    EXPECT_EQ(Grid->Cells(6, Row_Of(EA)),
+              TDefaultDateTime().ToText(tarnZaman::MinToDateTime(latest, false), QString()));
     EXPECT_EQ(e->Info.Door_Using_Type, 3);
     EXPECT_EQ(e->Tree_Node->ImageIndex, TAccessGroups::Image_Index(TAccessGroups::gtDoor, 3));
     EXPECT_TRUE(e->Modified);
