@@ -60,10 +60,10 @@ def rgb(c):
 rows = []
 for r in range(1, ws.max_row + 1):
     a = ws.cell(r, 1)
-    rows.append({"values": ["" if ws.cell(r, c).value is None else shown(ws.cell(r, c))
-                            for c in range(1, ws.max_column + 1)],
+    rows.append({"values": [shown(ws.cell(r, c)) for c in range(1, ws.max_column + 1)],
                  "kinds": [kind(ws.cell(r, c)) for c in range(1, ws.max_column + 1)],
                  "fill": rgb(a.fill.fgColor) if a.fill.fill_type == "solid" else None,
+                 "border": a.border.left.style, "size": a.font.sz,
                  "h": [ws.cell(r, c).alignment.horizontal for c in range(1, ws.max_column + 1)]})
 print(json.dumps({"title": wb.sheetnames[0], "rows": rows,
                   "merged": sorted(str(m) for m in ws.merged_cells.ranges),
