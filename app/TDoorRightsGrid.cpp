@@ -68,6 +68,20 @@ int32_t Int_Of(const QString& Text)
                                        std::numeric_limits<int32_t>::max()));
 }
 
+// A picker shown over Value; only OK takes what it holds back.
+template <class TPicker, class TValue>
+bool Run_Picker(TPicker* Picker, TValue& Value, void (TPicker::*Load)(const TValue&),
+                void (TPicker::*Take)(TValue&) const)
+{
+    if (!Picker)
+        return false;
+    (Picker->*Load)(Value);
+    if (TModalRunner::Execute(*Picker) != QDialog::Accepted)
+        return false;
+    (Picker->*Take)(Value);
+    return true;
+}
+
 } // namespace
 
 TTarnGrid* TDoorRightsGrid::Make_Grid(QWidget* Parent)
@@ -263,24 +277,16 @@ bool TDoorRightsGrid::Take_Typed(int Col, TInfo& Info, QString& Value)
 bool TDoorRightsGrid::Pick(TMainClass& Main, int Col, const TAccessGroup& Door, TInfo& Info, QString& Text)
 {
     if (Col == colDays) {
-        TFormDoorAccessDays* picker = TFormDoorAccessDays::Form();
-        if (!picker)
+        if (!Run_Picker(TFormDoorAccessDays::Form().data(), Info.Access_Days, &TFormDoorAccessDays::Gunleri_Yukle,
+                        &TFormDoorAccessDays::Gunleri_Al))
             return false;
-        picker->Gunleri_Yukle(Info.Access_Days);
-        if (TModalRunner::Execute(*picker) != QDialog::Accepted)
-            return false;
-        picker->Gunleri_Al(Info.Access_Days);
         Text = Info.Access_Days.ToString(false, false, false);
         return true;
     }
     if (Col == colPeriods) {
-        TFormDoorInputTimeZones* picker = TFormDoorInputTimeZones::Form();
-        if (!picker)
+        if (!Run_Picker(TFormDoorInputTimeZones::Form().data(), Info.Day_Periods,
+                        &TFormDoorInputTimeZones::Saatleri_Yukle, &TFormDoorInputTimeZones::Saatleri_Al))
             return false;
-        picker->Saatleri_Yukle(Info.Day_Periods);
-        if (TModalRunner::Execute(*picker) != QDialog::Accepted)
-            return false;
-        picker->Saatleri_Al(Info.Day_Periods);
         Text = Info.Day_Periods.ToString();
         return true;
     }
