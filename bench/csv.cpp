@@ -128,27 +128,39 @@ void BM_ExportQSaveFileWrite(benchmark::State& state)
 using clock_type = std::chrono::steady_clock;
 
 // Runs Station and Baseline one after the other each iteration: their ratio under the same load.
-void Ratio(benchmark::State& state, const std::function<void()>& Station, const std::function<void()>& Baseline)
+// Synced, when given, is a second baseline that also syncs and replaces the file as the station does.
+void Ratio(benchmark::State& state, const std::function<void()>& Station, const std::function<void()>& Baseline,
+           const std::function<void()>& Synced = nullptr)
 {
     ResetPeakMemory();
-    clock_type::duration station{}, baseline{};
+    clock_type::duration station{}, baseline{}, synced{};
     for (auto _ : state) {
         const auto t0 = clock_type::now();
         Station();
         const auto t1 = clock_type::now();
         Baseline();
+        const auto t2 = clock_type::now();
+        if (Synced)
+            Synced();
         station += t1 - t0;
-        baseline += clock_type::now() - t1;
+        baseline += t2 - t1;
+        synced += clock_type::now() - t2;
     }
     const double n = double(state.iterations());
     state.counters["station_ms"] = std::chrono::duration<double, std::milli>(station).count() / n;
     state.counters["baseline_ms"] = std::chrono::duration<double, std::milli>(baseline).count() / n;
     state.counters["ratio"] = double(station.count()) / double(std::max<clock_type::rep>(1, baseline.count()));
+    if (Synced) {
+        state.counters["synced_ms"] = std::chrono::duration<double, std::milli>(synced).count() / n;
+        state.counters["vs_synced"] = double(station.count()) / double(std::max<clock_type::rep>(1, synced.count()));
+    }
     ReportPeakMemory(state);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// Aim: the component's export within 2x of writing its bytes with QFile.
+// Aim: the component's export within 2x of writing its bytes with QFile. The component
+// replaces the file only once it is whole and on disk (sync, then rename), which QFile's
+// write does not wait for: `vs_synced` is the ratio to the same bytes through QSaveFile.
 void BM_ExportRatio(benchmark::State& state)
 {
     TExportImport ei;
@@ -156,12 +168,19 @@ void BM_ExportRatio(benchmark::State& state)
     const QByteArray bytes = ExportBytes();
     const QString path = Dir().filePath(QStringLiteral("export.csv"));
     const QString plain = Dir().filePath(QStringLiteral("plain.csv"));
+    const QString saved = Dir().filePath(QStringLiteral("saved.csv"));
     Ratio(
         state, [&] { benchmark::DoNotOptimize(ei.SaveToFile(path)); },
         [&] {
             QFile f(plain);
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
             benchmark::DoNotOptimize(f.write(bytes));
+        },
+        [&] {
+            QSaveFile f(saved);
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            benchmark::DoNotOptimize(f.commit());
         });
 }
 

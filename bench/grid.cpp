@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -131,19 +132,19 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// One screen of the grid, then the same cells by hand, each iteration: `vs_plain` is a
-// ratio taken under the same machine load.
-void BM_GridPaintScreen(benchmark::State& state)
+// The grid's paint and the plain one of the same cells, one after the other each
+// iteration: `vs_plain` is a ratio taken under the same machine load. Next moves the grid
+// (untimed) and gives the cells the plain loop paints.
+void PaintAgainstPlain(benchmark::State& state, TTarnGrid& g, const std::function<PlainScreen()>& Next)
 {
-    auto g = NewGrid();
-    Fill(*g, int(state.range(0)));
-    g->SetRow(g->RowCount() / 2);
-    const PlainScreen plain(*g);
     QImage image(kScreen, QImage::Format_RGB32);
     double grid = 0, hand = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const PlainScreen plain = Next();
+        state.ResumeTiming();
         const double t0 = cpuSeconds();
-        g->viewport()->render(&image);
+        g.viewport()->render(&image);
         benchmark::ClobberMemory();
         const double t1 = cpuSeconds();
         plain.Paint(image);
@@ -158,10 +159,36 @@ void BM_GridPaintScreen(benchmark::State& state)
     ReportPeakMemory(state);
 }
 
+// The same screen again and again: the grid keeps each cell's lines between paints.
+void BM_GridPaintScreen(benchmark::State& state)
+{
+    auto g = NewGrid();
+    Fill(*g, int(state.range(0)));
+    g->SetRow(g->RowCount() / 2);
+    const PlainScreen plain(*g);
+    PaintAgainstPlain(state, *g, [&] { return plain; });
+}
+
+// A new screen each iteration (scrolled down one page), so every cell is laid out for
+// the first time: what the grid keeps between paints does not help here.
+void BM_GridPaintScrolled(benchmark::State& state)
+{
+    auto g = NewGrid();
+    Fill(*g, int(state.range(0)));
+    int top = g->FixedRows();
+    PaintAgainstPlain(state, *g, [&] {
+        top = top + 2 * g->VisibleRowCount() >= g->RowCount() ? g->FixedRows() : top + g->VisibleRowCount();
+        g->SetTopRow(top);
+        g->SetRow(top + 1);
+        return PlainScreen(*g);
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_GridFill)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainListFill)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridPaintScreen)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridPaintScrolled)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv, TBenchApp::Widgets); }

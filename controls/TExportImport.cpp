@@ -55,24 +55,6 @@ QString joinLines(const QStringList& Lines)
     return text;
 }
 
-// Windows-1254 bytes of S at Out; a surrogate pair is one unmappable character.
-char* putAnsi(char* Out, const QString& S)
-{
-    const char16_t* p = reinterpret_cast<const char16_t*>(S.constData());
-    const qsizetype n = S.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c < 0x80) {
-            *Out++ = char(c);
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
-            ++i;
-        *Out++ = char(Ansi::FromChar(c));
-    }
-    return Out;
-}
-
 } // namespace
 
 TImportData* TImportRowData::Ekle(int Sutun_No, const QString& Alan_Adi, const QString& Veri)
@@ -106,34 +88,52 @@ QStringList& TExportImport::Get_Cols(int Index)
 
 bool TExportImport::SaveToFile(const QString& FileName) const
 {
-    qsizetype rows = 0, chars = 0;
-    for (const QStringList& col : FCols) {
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    qsizetype rows = 0;
+    for (const QStringList& col : FCols)
         rows = std::max(rows, col.size());
-        for (const QString& v : col)
-            chars += v.size();
-    }
-    const QString sep = Separator;
-    const qsizetype width = FCols.empty() ? 0 : qsizetype(FCols.size() - 1) * sep.size();
-    QByteArray bytes;
-    bytes.resize(chars + rows * (width + 2));
-    char* out = bytes.data();
+    // Lines are encoded into one buffer that stays in the cache and is written whenever
+    // the next value might not fit: no copy of the whole file in memory.
+    constexpr qsizetype kChunk = 256 * 1024;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    char* out = buffer.data();
+    auto write = [&] {
+        const qsizetype used = out - buffer.constData();
+        return file.write(buffer.constData(), used) == used;
+    };
+    auto room = [&](qsizetype Bytes) {
+        if (buffer.constData() + buffer.size() - out >= Bytes)
+            return true;
+        if (!write())
+            return false;
+        if (buffer.size() < Bytes)
+            buffer.resize(Bytes);
+        out = buffer.data();
+        return true;
+    };
     for (qsizetype r = 0; r < rows; ++r) {
         for (size_t c = 0; c < FCols.size(); ++c) {
-            if (c > 0)
-                out = putAnsi(out, sep);
             const QStringList& col = FCols[c];
-            if (r < col.size())
-                out = putAnsi(out, col[r]);
+            const QString* value = r < col.size() ? &col[r] : nullptr;
+            // each value's characters sit in a heap block of their own: ask for those two
+            // rows on while this one is written
+            if (r + 2 < col.size())
+                __builtin_prefetch(col[r + 2].constData());
+            if (!room(Separator.size() + (value ? value->size() : 0) + 2)) {
+                file.cancelWriting();
+                return false;
+            }
+            if (c > 0)
+                out = Ansi::EncodeTo(out, Separator);
+            if (value)
+                out = Ansi::EncodeTo(out, *value);
         }
         *out++ = '\r';
         *out++ = '\n';
     }
-    bytes.truncate(out - bytes.constData());
-
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (!write()) {
         file.cancelWriting();
         return false;
     }

@@ -13,6 +13,8 @@
 #include "platform/TKeyAdapter.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -212,8 +214,10 @@ void TTarnGrid::TColumnsProperties::CompleteColCount()
         const bool changed = list.size() != size_t(rows);
         FGrid->ReleaseCells(list, size_t(rows));
         list.resize(size_t(rows), TGridTexts::Null);
-        if (c == 0 && changed)
+        if (c == 0 && changed) {
+            FGrid->ReleaseMarks(size_t(rows));
             FGrid->FRowObject.resize(size_t(rows));
+        }
     }
 }
 
@@ -395,6 +399,12 @@ void TTarnGrid::ReleaseCells(TColumnCells& List, size_t Row)
         FTexts.Release(List[r]);
 }
 
+void TTarnGrid::ReleaseMarks(size_t Row)
+{
+    for (size_t r = Row; r < FRowObject.size(); ++r)
+        FTexts.Release(FRowObject[r].Mark);
+}
+
 QString TTarnGrid::Cells(int ACol, int ARow) const
 {
     if (ACol < 0 || ACol >= int(FCells.size()) || ARow < 0)
@@ -501,7 +511,7 @@ int TTarnGrid::InsertRow(int ARow, void* AObject)
         } else if (!RowIsBlank(ARow)) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
                 FCells[size_t(c)].insert(FCells[size_t(c)].begin() + ARow, TGridTexts::Null);
-            FRowObject.insert(FRowObject.begin() + ARow, TRowEntry{QString(), AObject});
+            FRowObject.insert(FRowObject.begin() + ARow, TRowEntry{TGridTexts::Null, AObject});
             SetRowCount(RowCount() + 1);
         } else {
             FRowObject[size_t(ARow)].Object = AObject;
@@ -525,6 +535,7 @@ void TTarnGrid::DeleteRow(int ARow, bool Satir_Sayisini_Koru)
                 list.erase(list.begin() + ARow);
             }
         }
+        FTexts.Release(FRowObject[size_t(ARow)].Mark);
         FRowObject.erase(FRowObject.begin() + ARow);
         if (Satir_Sayisini_Koru) {
             for (int c = FirstDataCol(); c < int(FCells.size()); ++c)
@@ -543,8 +554,10 @@ void TTarnGrid::ClearRow(int ARow)
 {
     if (ARow < 0)
         return;
-    if (ARow < int(FRowObject.size()))
+    if (ARow < int(FRowObject.size())) {
+        FTexts.Release(FRowObject[size_t(ARow)].Mark);
         FRowObject[size_t(ARow)] = TRowEntry{};
+    }
     for (int c = FirstDataCol(); c < int(FCells.size()); ++c) {
         TColumnCells& list = FCells[size_t(c)];
         if (size_t(ARow) < list.size()) {
@@ -756,12 +769,15 @@ void TTarnGrid::SetCaptionRow(int ARow, bool CaptionRow, const TPiecesArray& Cap
 {
     if (ARow < 0 || ARow >= int(FRowObject.size()))
         ThrowIndex(ARow);
-    // an ordinary row's mark is one text shared by all of them
-    static const QString ordinary = QStringLiteral("0^");
-    FRowObject[size_t(ARow)].Mark =
+    // the grid's texts hold each mark once: every ordinary row has the same one
+    const TGridTexts::TId mark =
         !CaptionRow && CaptionData.isEmpty()
-            ? ordinary
-            : (CaptionRow ? QStringLiteral("1^") : QStringLiteral("0^")) + tarnStr::Implode(QStringLiteral("^"), CaptionData);
+            ? FTexts.Add(QStringView(u"0^"))
+            : FTexts.Add((CaptionRow ? QStringLiteral("1^") : QStringLiteral("0^")) +
+                         tarnStr::Implode(QStringLiteral("^"), CaptionData));
+    TGridTexts::TId& entry = FRowObject[size_t(ARow)].Mark;
+    FTexts.Release(entry);
+    entry = mark;
 }
 
 void TTarnGrid::GetCaptionRow(int ARow, bool& CaptionRow, TPiecesArray& CaptionData) const
@@ -769,10 +785,10 @@ void TTarnGrid::GetCaptionRow(int ARow, bool& CaptionRow, TPiecesArray& CaptionD
     CaptionRow = IsCaptionRow(ARow);
     if (ARow < 0 || ARow >= int(FRowObject.size()))
         return;
-    const QString& mark = FRowObject[size_t(ARow)].Mark;
-    const int at = mark.indexOf(QLatin1Char('^'));
+    const QStringView mark = FTexts.View(FRowObject[size_t(ARow)].Mark);
+    const qsizetype at = mark.indexOf(QLatin1Char('^'));
     if (at >= 0) {
-        CaptionData = tarnStr::Explode(QStringLiteral("^"), mark.mid(at + 1), true);
+        CaptionData = tarnStr::Explode(QStringLiteral("^"), mark.mid(at + 1).toString(), true);
         // an empty last text is still a text of the row
         if (mark.size() > at + 1 && mark.endsWith(QLatin1Char('^')))
             CaptionData.append(QString());
@@ -783,7 +799,12 @@ bool TTarnGrid::IsCaptionRow(int ARow) const
 {
     if (ARow < 0 || ARow >= int(FRowObject.size()))
         return false;
-    return tarnStr::Trim(FRowObject[size_t(ARow)].Mark).startsWith(QLatin1Char('1'));
+    // the first character after leading blanks and control characters
+    const QStringView mark = FTexts.View(FRowObject[size_t(ARow)].Mark);
+    qsizetype i = 0;
+    while (i < mark.size() && mark[i] <= u' ')
+        ++i;
+    return i < mark.size() && mark[i] == u'1';
 }
 
 int TTarnGrid::Get_Row_Width() const
@@ -1102,10 +1123,60 @@ void TTarnGrid::DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawSt
     }
     const TTextAlignment align = v ? v->Alignment : talLeftCenter;
     const QPoint margin = v ? v->Margin() : QPoint();
-    bool wrap = FWordWrap;
-    const QString shown = Fitted_Text(QFontMetrics(C.font()), align, ARect, margin, text, wrap);
-    tarnGoruntu::SetTextAlign(C, align, ARect, margin, shown, wrap, false, false, QLatin1Char(' '));
+    const QFontMetrics fm(C.font());
+    tarnGoruntu::DrawAlignedLines(C, fm, ARect, Fitted_Lines(C, fm, align, ARect.size(), margin, text),
+                                  ARect.topLeft());
     C.setPen(ColorToQColor(clWindowText));
+}
+
+struct TTarnGrid::TFittedCache
+{
+    struct TKey
+    {
+        QFont Font;
+        int Dpi = 0;
+        QSize Size;
+        TTextAlignment Alignment = talLeftCenter;
+        QPoint Margin;
+        bool Wrap = false;
+        QString Text;
+        bool operator==(const TKey& O) const
+        {
+            return Size == O.Size && Alignment == O.Alignment && Margin == O.Margin && Wrap == O.Wrap &&
+                   Dpi == O.Dpi && Text == O.Text && Font == O.Font;
+        }
+        friend size_t qHash(const TKey& K, size_t Seed = 0)
+        {
+            return qHashMulti(Seed, K.Text, K.Size.width(), K.Size.height(), int(K.Alignment), K.Margin.x(),
+                              K.Margin.y(), K.Wrap, K.Dpi, K.Font);
+        }
+    };
+    // Enough for several screens of cells; emptied when full.
+    static constexpr qsizetype kLimit = 8192;
+    QHash<TKey, std::vector<TAlignedLine>> Lines;
+};
+
+const std::vector<TAlignedLine>& TTarnGrid::Fitted_Lines(const QPainter& C, const QFontMetrics& Metrics,
+                                                         TTextAlignment Alignment, QSize Size, QPoint Margin,
+                                                         const QString& Text)
+{
+    if (!FFitted)
+        FFitted = std::make_unique<TFittedCache>();
+    TFittedCache::TKey key{C.font(), C.device() ? C.device()->logicalDpiY() : 0, Size, Alignment, Margin,
+                           FWordWrap, Text};
+    auto& lines = FFitted->Lines;
+    if (const auto found = lines.constFind(key); found != lines.cend())
+        return found.value();
+    if (lines.size() >= TFittedCache::kLimit)
+        lines.clear();
+    // laid out at the origin: the lines move with the cell
+    const QRect rect(QPoint(0, 0), Size);
+    bool wrap = FWordWrap;
+    const QString shown = Fitted_Text(Metrics, Alignment, rect, Margin, Text, wrap);
+    std::vector<TAlignedLine> laid =
+        tarnGoruntu::TextAlignLines(Metrics, Alignment, rect, Margin, shown, wrap, false, false, QLatin1Char(' '));
+    tarnGoruntu::Anchor_Left(Metrics, laid);
+    return lines.insert(std::move(key), std::move(laid)).value();
 }
 
 QString TTarnGrid::Fitted_Text(const QFontMetrics& Metrics, TTextAlignment Alignment, const QRect& Rect, QPoint Margin,
@@ -1116,7 +1187,10 @@ QString TTarnGrid::Fitted_Text(const QFontMetrics& Metrics, TTextAlignment Align
     const bool breaks = Text.contains(u'\n') || Text.contains(u'\r');
     if (!breaks && Metrics.horizontalAdvance(Text) <= room)
         return Text;
-    if (Wrap || breaks) {
+    // Where a second line cannot fit, breaking the text into lines can only end in the
+    // cut below: skip measuring where the breaks would fall.
+    const bool oneLine = Margin.y() >= 0 && 2 * tarnGoruntu::Line_Height(Metrics) > Rect.height() - 2 * Margin.y();
+    if ((Wrap && !(oneLine && !breaks)) || breaks) {
         const auto lines = tarnGoruntu::TextAlignLines(Metrics, Alignment, Rect, Margin, Text, Wrap, false, false,
                                                        QLatin1Char(' '));
         bool wide = false;

@@ -72,9 +72,10 @@ public:
     using TColumnCells = std::deque<TGridTexts::TId>;
     using TCells = std::vector<TColumnCells>;
 
-    // One entry of the row list: the caption-row mark and the row object (never owned).
+    // One entry of the row list: the caption-row mark (the number of its text in the
+    // grid's texts: all ordinary rows share one) and the row object (never owned).
     struct TRowEntry {
-        QString Mark;
+        TGridTexts::TId Mark = TGridTexts::Null;
         void* Object = nullptr;
     };
 
@@ -464,10 +465,18 @@ private:
     void ShapeStore();
     // Drops the texts of a column's cells from Row on.
     void ReleaseCells(TColumnCells& List, size_t Row);
+    // Drops the marks of the row list from Row on.
+    void ReleaseMarks(size_t Row);
     void Repaint();  // whole grid, as a settings change does
     void DrawCaptionCell(int ACol, int ARow, const QRect& ARect);
     void DrawDataCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AState);
     const TVisualProperties* Visual(int ACol) const;
+    // The lines a data cell shows, laid out once per font, cell size, text and layout and
+    // kept between paints: wrapping measures every prefix of the text.
+    struct TFittedCache;
+    const std::vector<TAlignedLine>& Fitted_Lines(const QPainter& C, const QFontMetrics& Metrics,
+                                                  TTextAlignment Alignment, QSize Size, QPoint Margin,
+                                                  const QString& Text);
     // Editing
     TColumnCellDataType DataTypeOf(int ACol) const;
     QWidget* ControlOf(int ACol) const;
@@ -517,4 +526,5 @@ private:
     bool FChanged = false;
     bool FLoading = true;
     TFont FFont;
+    std::unique_ptr<TFittedCache> FFitted;
 };

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <memory>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -58,9 +62,11 @@ bool Ansi::Representable(char16_t c)
     return reverseLookup(c) >= 0;
 }
 
-uint8_t Ansi::FromChar(char16_t c)
+namespace {
+
+// Every UTF-16 unit answered from one table, built once: exports encode whole files.
+const uint8_t* fromUnicode()
 {
-    // Every UTF-16 unit answered from one table, built once: exports encode whole files.
     static const auto table = [] {
         auto t = std::make_unique<uint8_t[]>(0x10000);
         std::fill_n(t.get(), 0x10000, uint8_t('?'));
@@ -75,20 +81,57 @@ uint8_t Ansi::FromChar(char16_t c)
         }
         return t;
     }();
-    return table[c];
+    return table.get();
+}
+
+#if defined(__SSE2__)
+// Eight units below 0x80, written as eight bytes.
+bool putAscii8(const char16_t* In, char* Out)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
+    const __m128i high = _mm_and_si128(v, _mm_set1_epi16(short(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(v, v));
+    return true;
+}
+#endif
+
+} // namespace
+
+uint8_t Ansi::FromChar(char16_t c)
+{
+    return fromUnicode()[c];
+}
+
+char* Ansi::EncodeTo(char* Out, QStringView S)
+{
+    const uint8_t* table = fromUnicode();
+    const char16_t* p = S.utf16();
+    const qsizetype n = S.size();
+    for (qsizetype i = 0; i < n;) {
+#if defined(__SSE2__)
+        if (n - i >= 8 && putAscii8(p + i, Out)) {
+            i += 8;
+            Out += 8;
+            continue;
+        }
+#endif
+        for (const qsizetype stop = std::min(n, i + 8); i < stop;) {
+            const char16_t c = p[i++];
+            // A surrogate pair is one character the code page cannot hold: one '?'.
+            if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(p[i]))
+                ++i;
+            *Out++ = char(table[c]);
+        }
+    }
+    return Out;
 }
 
 TBytes Ansi::Encode(const QString& s)
 {
-    TBytes out;
-    out.reserve(size_t(s.size()));
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        char16_t c = s.at(i).unicode();
-        // A surrogate pair is one character the code page cannot hold: one '?'.
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s.at(i + 1).unicode()))
-            ++i;
-        out.push_back(FromChar(c));
-    }
+    TBytes out(size_t(s.size()));
+    out.resize(size_t(EncodeTo(reinterpret_cast<char*>(out.data()), s) - reinterpret_cast<char*>(out.data())));
     return out;
 }
 

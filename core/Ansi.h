@@ -15,6 +15,8 @@ public:
     static uint8_t FromChar(char16_t c);
     static bool Representable(char16_t c);
 
+    // Writes the bytes of S at Out (room for S.size() bytes) and returns their end.
+    static char* EncodeTo(char* Out, QStringView S);
     static TBytes Encode(const QString& s);
     static QByteArray EncodeQ(const QString& s);
     static QString Decode(const uint8_t* data, size_t size);

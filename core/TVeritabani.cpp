@@ -31,12 +31,14 @@
 
 namespace {
 
-// One thread's connection. Ops on it are guarded by gHolderMutex.
+// One thread's connection. Ops on it are guarded by gHolderMutex; its statements are
+// its thread's alone.
 struct TThreadConnection
 {
     QString Name;
     QSqlDatabase Db;
     bool Removed = false;
+    std::map<QString, std::shared_ptr<QSqlQuery>> Statements;
 };
 
 std::mutex gHolderMutex;
@@ -45,7 +47,11 @@ std::atomic<int> gPoolCounter{0};
 // Closes and forgets a connection; only on the thread that opened it.
 void releaseHolder(const std::shared_ptr<TThreadConnection>& h)
 {
+    // Freed after the connection and its driver are gone, so a statement neither reaches
+    // for the server nor warns that it cannot (another thread may have closed it).
+    std::map<QString, std::shared_ptr<QSqlQuery>> statements;
     std::lock_guard<std::mutex> lock(gHolderMutex);
+    statements.swap(h->Statements);
     if (h->Removed)
         return;
     h->Db.close();
@@ -302,6 +308,14 @@ QSqlDatabase TVeritabani::OpenThreadConnection(bool mayCreate)
     }
     if (previous)
         releaseHolder(previous);
+    // This thread's earlier connections of the pool, closed by another thread, go now
+    // with their statements rather than when the thread ends.
+    std::erase_if(tExitHook.Items, [&](const auto& Item) {
+        if (Item.first.lock() != FPool)
+            return false;
+        releaseHolder(Item.second);
+        return true;
+    });
     tExitHook.Items.emplace_back(FPool, holder);
     // A worker's connection goes when its thread finishes, before anyone waiting on the
     // thread wakes up; threads Qt did not start rely on the thread-exit hook alone.
@@ -323,6 +337,25 @@ QSqlDatabase TVeritabani::Connection()
             return h->Db;
     }
     return OpenThreadConnection(false);
+}
+
+std::shared_ptr<QSqlQuery> TVeritabani::Prepared(const QString& SQL)
+{
+    QSqlDatabase db = Connection();
+    std::shared_ptr<TThreadConnection> h = FPool->Current();
+    if (!h)
+        throw EDatabaseError(QStringLiteral("Database is not connected"));
+    std::shared_ptr<QSqlQuery>& statement = h->Statements[SQL];
+    if (!statement) {
+        auto q = std::make_shared<QSqlQuery>(db);
+        q->setForwardOnly(true);
+        if (!q->prepare(SQL)) {
+            h->Statements.erase(SQL);
+            throw EDatabaseError(q->lastError().text());
+        }
+        statement = std::move(q);
+    }
+    return statement;
 }
 
 bool TVeritabani::Connected() const

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QSqlQuery;
 struct TConnectionPool;
 
 class TVeritabani
@@ -75,6 +76,11 @@ public:
     // Closes every thread's connection (backup, restore and compaction need the file
     // free); the next use on a thread opens it again after Reopen().
     void CloseAllConnections();
+    // The statement SQL prepared on the calling thread's connection: prepared on first
+    // use, then the same one until that connection closes (backup, restore, compaction,
+    // a new Connect). One user at a time: the caller finishes it before it is asked
+    // for again. Raises EDatabaseError when it cannot be prepared.
+    std::shared_ptr<QSqlQuery> Prepared(const QString& SQL);
     // Opens the calling thread's connection again after CloseAllConnections.
     bool Reopen();
     TDBDialect Dialect() const;

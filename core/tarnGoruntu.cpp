@@ -405,22 +405,40 @@ void tarnGoruntu::SetTextAlign(QPainter& ACanvas, TTextAlignment Alignment, cons
                                QChar Seperator)
 {
     const QFontMetrics fm(ACanvas.font());
-    const auto lines = TextAlignLines(fm, Alignment, Rect, Margins, Text, WordWrap, LinesTrimEnabled, CaptionText,
-                                      Seperator);
-    if (lines.empty())
+    DrawAlignedLines(ACanvas, fm, Rect,
+                     TextAlignLines(fm, Alignment, Rect, Margins, Text, WordWrap, LinesTrimEnabled, CaptionText,
+                                    Seperator));
+}
+
+void tarnGoruntu::DrawAlignedLines(QPainter& ACanvas, const QFontMetrics& Metrics, const QRect& Rect,
+                                   const std::vector<TAlignedLine>& Lines, QPoint Offset)
+{
+    if (Lines.empty())
         return;
     ACanvas.save();
     // an opaque brush fills the rectangle once, under every line
     if (ACanvas.brush().style() == Qt::SolidPattern)
         ACanvas.fillRect(Rect, ACanvas.brush());
     ACanvas.setClipRect(Rect, ACanvas.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    for (const TAlignedLine& l : lines) {
+    const int ascent = Metrics.ascent();
+    for (const TAlignedLine& l : Lines) {
         // a left-anchored line needs no measuring
-        const int w = l.Anchor == TAlignedLine::Left ? 0 : fm.horizontalAdvance(l.Text);
+        const int w = l.Anchor == TAlignedLine::Left ? 0 : Metrics.horizontalAdvance(l.Text);
         const int x = l.Anchor == TAlignedLine::Left ? l.X : l.Anchor == TAlignedLine::Right ? l.X - w : l.X - w / 2;
-        ACanvas.drawText(QPoint(x, l.Y + fm.ascent()), l.Text);
+        ACanvas.drawText(QPoint(x, l.Y + ascent) + Offset, l.Text);
     }
     ACanvas.restore();
+}
+
+void tarnGoruntu::Anchor_Left(const QFontMetrics& Metrics, std::vector<TAlignedLine>& Lines)
+{
+    for (TAlignedLine& l : Lines) {
+        if (l.Anchor == TAlignedLine::Left)
+            continue;
+        const int w = Metrics.horizontalAdvance(l.Text);
+        l.X = l.Anchor == TAlignedLine::Right ? l.X - w : l.X - w / 2;
+        l.Anchor = TAlignedLine::Left;
+    }
 }
 
 int tarnGoruntu::Text_Width(const QPainter& ACanvas, const QString& Str)

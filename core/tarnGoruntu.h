@@ -103,6 +103,12 @@ public:
                                                     const QRect& Rect, QPoint Margins, const QString& Text,
                                                     bool WordWrap, bool LinesTrimEnabled, bool CaptionText,
                                                     QChar Seperator);
+    // Draws lines that TextAlignLines laid out, moved by Offset, as SetTextAlign does: a solid
+    // painter brush fills Rect first, and nothing is drawn outside Rect.
+    static void DrawAlignedLines(QPainter& ACanvas, const QFontMetrics& Metrics, const QRect& Rect,
+                                 const std::vector<TAlignedLine>& Lines, QPoint Offset = QPoint());
+    // Measures right and centred lines once, so that drawing them needs no measuring.
+    static void Anchor_Left(const QFontMetrics& Metrics, std::vector<TAlignedLine>& Lines);
     // Height of a painter line: the font's cell height (the tallest and lowest Turkish letters fit).
     static int Line_Height(const QFontMetrics& Metrics);
     static int Text_Width(const QPainter& ACanvas, const QString& Str);

@@ -30,6 +30,13 @@ public:
     static QString Trim(const QString& S);
     static QString TrimLeft(const QString& S);
     static QString TrimRight(const QString& S);
+    // Target = Source, leaving the text's shared count alone when Target already holds
+    // that very text (device copies assign dozens of names many times a second).
+    static void Assign(QString& Target, const QString& Source)
+    {
+        if (!Target.isSharedWith(Source))
+            Target = Source;
+    }
 
     // Case and letters
     static QChar Buyut(QChar C);

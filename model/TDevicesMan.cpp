@@ -8,6 +8,9 @@
 #include "core/tarnStr.h"
 #include "model/TMainClass.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QVariant BytesValue(const TBytes& b)
@@ -310,6 +313,26 @@ void TDevicesMan::Load_Reader_Names(TDevice& Device)
 
 void TDevicesMan::Save_Reader_Texts(const TDevice& Device, int64_t Code)
 {
+    // Only readers that have rows get their statements: most of the sixteen have none,
+    // and a statement per reader and table was most of a device's save.
+    const auto readersWithRows = [&](const QString& Table) {
+        std::vector<int64_t> nums;
+        auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
+        q->SQL.Add("SELECT DISTINCT Reader_Num FROM " + Table + " WHERE Code_Devices = :Code_Devices;");
+        tarnDB::AddParam(q, "Code_Devices", qlonglong(Code), true);
+        q->Open();
+        while (!q->Eof()) {
+            nums.push_back(q->FieldByName("Reader_Num").AsLargeInt());
+            q->Next();
+        }
+        tarnDB::DestroyDataSet(q);
+        return nums;
+    };
+    const auto has = [](const std::vector<int64_t>& Nums, int64_t Num) {
+        return std::find(Nums.begin(), Nums.end(), Num) != Nums.end();
+    };
+    const std::vector<int64_t> doorReaders = readersWithRows("Doors");
+    const std::vector<int64_t> groupReaders = readersWithRows("Access_Groups");
     auto doors = FDatabase->CreateQuery(ctOpenForwardOnly);
     doors->SQL.Add("UPDATE Doors SET");
     doors->SQL.Add("Device_IP = :Device_IP,");
@@ -329,21 +352,26 @@ void TDevicesMan::Save_Reader_Texts(const TDevice& Device, int64_t Code)
     const TPDeviceLib::TReaders& readers = Device.Device_Info.Panel_Info.Readers;
     for (int i = 0; i < readers.Count(); ++i) {
         const TPDeviceLib::TReader& r = *readers[i];
-        tarnDB::AddParam(doors, "Device_IP", Device.IP_Addr, true);
-        tarnDB::AddParam(doors, "Device_Name", Device.Device_Name, false);
-        tarnDB::AddParam(doors, "Reader_Name", r.Name(), false);
-        tarnDB::AddParam(doors, "Display_Name", r.Name(), false);
-        tarnDB::AddParam(doors, "Relay_Count", Device.Relay_Count(), false);
-        tarnDB::AddParam(doors, "Index_Display_Name", TMainClass::Tools::Index_Text(r.Name(), 30, false, ' '), false);
-        tarnDB::AddParam(doors, "Code_Devices", qlonglong(Code), false);
-        tarnDB::AddParam(doors, "Reader_Num", r.Reader_Num, false);
-        doors->ExecSQL();
-        tarnDB::AddParam(groups, "Relay_Count", Device.Relay_Count(), true);
-        tarnDB::AddParam(groups, "Display_Name", r.Name(), false);
-        tarnDB::AddParam(groups, "Door_Name", r.Name(), false);
-        tarnDB::AddParam(groups, "Code_Devices", qlonglong(Code), false);
-        tarnDB::AddParam(groups, "Reader_Num", r.Reader_Num, false);
-        groups->ExecSQL();
+        if (has(doorReaders, r.Reader_Num)) {
+            tarnDB::AddParam(doors, "Device_IP", Device.IP_Addr, true);
+            tarnDB::AddParam(doors, "Device_Name", Device.Device_Name, false);
+            tarnDB::AddParam(doors, "Reader_Name", r.Name(), false);
+            tarnDB::AddParam(doors, "Display_Name", r.Name(), false);
+            tarnDB::AddParam(doors, "Relay_Count", Device.Relay_Count(), false);
+            tarnDB::AddParam(doors, "Index_Display_Name", TMainClass::Tools::Index_Text(r.Name(), 30, false, ' '),
+                             false);
+            tarnDB::AddParam(doors, "Code_Devices", qlonglong(Code), false);
+            tarnDB::AddParam(doors, "Reader_Num", r.Reader_Num, false);
+            doors->ExecSQL();
+        }
+        if (has(groupReaders, r.Reader_Num)) {
+            tarnDB::AddParam(groups, "Relay_Count", Device.Relay_Count(), true);
+            tarnDB::AddParam(groups, "Display_Name", r.Name(), false);
+            tarnDB::AddParam(groups, "Door_Name", r.Name(), false);
+            tarnDB::AddParam(groups, "Code_Devices", qlonglong(Code), false);
+            tarnDB::AddParam(groups, "Reader_Num", r.Reader_Num, false);
+            groups->ExecSQL();
+        }
     }
     tarnDB::DestroyDataSet(doors);
     tarnDB::DestroyDataSet(groups);

@@ -157,49 +157,95 @@ void run(QSqlQuery& Query)
         throw EDatabaseError(Query.lastError().text());
 }
 
-// The statements of one batch, prepared once and reused for every record.
+// A transaction's BEGIN or COMMIT. The file engine's are kept prepared like the batch's
+// other statements; the server takes neither in a prepared statement.
+void transaction(TVeritabani& Database, QSqlDatabase& Db, bool Sqlite, const QString& Statement)
+{
+    if (Sqlite)
+        run(*Database.Prepared(Statement));
+    else
+        exec(Db, Statement);
+}
+
+// The texts of the statements kept prepared on a thread's connection, made once per engine.
+struct TBatchTexts
+{
+    QString Persons, Cars, Insert, Begin;
+
+    explicit TBatchTexts(const TDBDialect& Dialect)
+    {
+        const QString n = marker(Dialect, TColumn::Int);
+        // Only what a row takes: the person row also holds pictures and access lists.
+        Persons = "SELECT Code, Group_Type, Ad, Soyad, Display_Name, Kart_No1, Kart_No2, Sifre, "
+                  "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, "
+                  "Ozel_Grup1_Text, Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text FROM Persons\n"
+                  "WHERE (" + n + " > 0 AND Sicil_No = " + n + ") OR (" + n + " > 0 AND Kart_No1 = " + n +
+                  ")\nOR (" + n + " > 0 AND Kart_No2 = " + n + ") OR (" + n + " > 0 AND Sifre = " + n + ")";
+        Cars = "SELECT Code, Plaka_No, Kisi_Adi FROM Cars WHERE Code_Persons = " + n + " AND Kart_No = " + n;
+        Insert = insertSql(Dialect, 1);
+        Begin = Dialect.Engine() == TDBDialect::deSQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    }
+
+    static const TBatchTexts& Of(const TDBDialect& Dialect)
+    {
+        static const TBatchTexts server{TDBDialect(TDBDialect::dePostgreSQL)};
+        static const TBatchTexts file{TDBDialect(TDBDialect::deSQLite)};
+        return Dialect.Engine() == TDBDialect::deSQLite ? file : server;
+    }
+};
+
+// The statements of one batch. Those every batch runs stay prepared on the thread's
+// connection from one batch to the next (a web-mode passage is a batch of one); each
+// is finished when the batch ends, so none holds the file's snapshot between batches.
 struct TBatch
 {
     explicit TBatch(TVeritabani& database)
-        : Database(database), Persons(database.Connection()), Cars(database.CreateQuery(ctOpenForwardOnly)),
-          Insert(database.Connection()), Chunk(database.Connection()), Tail(database.Connection()),
-          Doors(&database)
+        : Database(database), Texts(TBatchTexts::Of(database.Dialect())), Persons(database.Prepared(Texts.Persons)),
+          Cars(database.Prepared(Texts.Cars)), Doors(&database)
     {
-        const TDBDialect dialect = database.Dialect();
-        const QString n = marker(dialect, TColumn::Int);
-        // Only what a row takes: the person row also holds pictures and access lists.
-        prepare(Persons, "SELECT Code, Group_Type, Ad, Soyad, Display_Name, Kart_No1, Kart_No2, Sifre, "
-                         "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, "
-                         "Ozel_Grup1_Text, Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text FROM Persons\n"
-                         "WHERE (" + n + " > 0 AND Sicil_No = " + n + ") OR (" + n + " > 0 AND Kart_No1 = " + n +
-                             ")\nOR (" + n + " > 0 AND Kart_No2 = " + n + ") OR (" + n + " > 0 AND Sifre = " + n + ")");
-        Cars->SQL.Add("SELECT Code, Plaka_No, Kisi_Adi FROM Cars");
-        Cars->SQL.Add("WHERE Code_Persons = :Code_Persons AND Kart_No = :Kart_No");
     }
+    ~TBatch()
+    {
+        for (QSqlQuery* q : {Persons.get(), Cars.get(), FInsert.get()})
+            if (q)
+                q->finish();
+    }
+    TBatch(const TBatch&) = delete;
+    TBatch& operator=(const TBatch&) = delete;
 
     // An insert of Rows rows, prepared when first needed: a passage of one record never
-    // pays for the long statement.
+    // pays for the long statement. Only the one-row insert is kept: a long batch pays for
+    // its own, and a thread keeps nothing large.
     QSqlQuery& Rows(int Count)
     {
-        QSqlQuery& q = Count == kChunk ? Chunk : Count == 1 ? Insert : Tail;
-        int& prepared = Count == kChunk ? FChunk_Rows : Count == 1 ? FInsert_Rows : FTail_Rows;
+        if (Count == 1) {
+            if (!FInsert)
+                FInsert = Database.Prepared(Texts.Insert);
+            return *FInsert;
+        }
+        std::unique_ptr<QSqlQuery>& q = Count == kChunk ? FChunk : FTail;
+        int& prepared = Count == kChunk ? FChunk_Rows : FTail_Rows;
+        if (!q)
+            q = std::make_unique<QSqlQuery>(Database.Connection());
         if (prepared != Count) {
-            prepare(q, insertSql(Database.Dialect(), Count));
+            prepare(*q, insertSql(Database.Dialect(), Count));
             prepared = Count;
         }
-        return q;
+        return *q;
     }
 
     TVeritabani& Database;
-    QSqlQuery Persons;
-    std::unique_ptr<TADOQuery> Cars;
-    QSqlQuery Insert;
-    QSqlQuery Chunk;
-    QSqlQuery Tail; // the rows after the last whole chunk
+    const TBatchTexts& Texts;
+    std::shared_ptr<QSqlQuery> Persons;
+    std::shared_ptr<QSqlQuery> Cars;
     TDoors Doors;
 
 private:
-    int FInsert_Rows = 0, FChunk_Rows = 0, FTail_Rows = 0;
+    std::shared_ptr<QSqlQuery> FInsert;
+    std::unique_ptr<QSqlQuery> FChunk;
+    // the rows after the last whole chunk
+    std::unique_ptr<QSqlQuery> FTail;
+    int FChunk_Rows = 0, FTail_Rows = 0;
 };
 
 // The places of the person lookup's columns.
@@ -208,7 +254,7 @@ enum { pCode, pGroup_Type, pAd, pSoyad, pDisplay_Name, pKart_No1, pKart_No2, pSi
 
 void findPerson(TBatch& B, TLogs::TLog& Row)
 {
-    QSqlQuery& q = B.Persons;
+    QSqlQuery& q = *B.Persons;
     const qlonglong number = qlonglong(Row.Registration_Number), card = qlonglong(Row.Card_Id);
     const qlonglong values[] = {number, number, card, card, card, card, card, card};
     for (int i = 0; i < 8; ++i)
@@ -244,18 +290,17 @@ void findPerson(TBatch& B, TLogs::TLog& Row)
     } else if (groupType == 3) {
         Row.Person_Name = text(pDisplay_Name);
         q.finish();
-        TADOQuery& c = *B.Cars;
-        c.Parameters.clear();
-        c.Parameters.push_back({"Code_Persons", qlonglong(Row.Code_Persons)});
-        c.Parameters.push_back({"Kart_No", qlonglong(Row.Card_Id)});
-        c.Open();
-        if (!c.Eof()) {
-            Row.Code_Cars = c.FieldByName("Code").AsLargeInt();
-            Row.Plaka_No = c.FieldByName("Plaka_No").AsString();
+        QSqlQuery& c = *B.Cars;
+        c.bindValue(0, qlonglong(Row.Code_Persons));
+        c.bindValue(1, qlonglong(Row.Card_Id));
+        run(c);
+        if (c.next()) {
+            Row.Code_Cars = TField(c.value(0)).AsLargeInt();
+            Row.Plaka_No = TField(c.value(1)).AsString();
             Row.Group_Type = 3;
-            Row.Person_Name_Car = tarnStr::Trim(c.FieldByName("Kisi_Adi").AsString());
+            Row.Person_Name_Car = tarnStr::Trim(TField(c.value(2)).AsString());
         }
-        c.Close();
+        c.finish();
     }
     q.finish();
 }
@@ -427,9 +472,11 @@ TLogs::TLog::TLog()
 
 void TLogs::TLog::Reset()
 {
+    // a new row's values but its time, which is kept: the clock need not be read
+    static const TLog blank;
     const int64_t indeks = Indeks;
     const TDateTime hour = Log_Hour;
-    *this = TLog();
+    *this = blank;
     Indeks = indeks;
     Log_Hour = hour;
 }
@@ -497,11 +544,11 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
     QSqlDatabase db = Database.Connection();
     const bool sqlite = Database.Dialect().Engine() == TDBDialect::deSQLite;
     TBatch batch(Database);
-    const QString begin = sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    const QString& begin = batch.Texts.Begin;
     int64_t written = 0;
     // The file engine takes its write lock here, so a busy file is waited for once, under
     // the busy time-out, and never between two records.
-    exec(db, begin);
+    transaction(Database, db, sqlite, begin);
     try {
         bool whole = false;
         try {
@@ -518,11 +565,11 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
             exec(db, begin);
             written = writeEach(batch, Logs, Device, Doors, sqlite);
         }
-        batch.Persons.finish();
-        batch.Cars->Close();
+        batch.Persons->finish();
+        batch.Cars->finish();
         if (Before_Commit)
             Before_Commit(written);
-        exec(db, QStringLiteral("COMMIT"));
+        transaction(Database, db, sqlite, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;

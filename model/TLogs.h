@@ -83,7 +83,7 @@ public:
         TLogList(TVeritabani* Database, bool With_Timer);
         ~TLogList() override;
 
-        void Clear();
+        void Clear() override;
         // The row at the cursor; null when none is left.
         TLog* Current() const;
         // Rows not yet shown.

@@ -101,8 +101,15 @@ bool TPDeviceLib::IsBusy() const { return Haberlesme()->Mesgul; }
 bool TPDeviceLib::Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
                              const TBytes& Veri, uint32_t TimeOut, bool Veri_Al)
 {
+    return Send_Bytes(Source, Port, Device_Num, Komut, Veri, TimeOut, Veri_Al, nullptr);
+}
+
+bool TPDeviceLib::Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
+                             const TBytes& Veri, uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting)
+{
     auto link = Haberlesme();
     link->Mesgul = true;
+    link->While_Waiting = std::move(While_Waiting);
     bool ok = false;
     try {
         ok = link->Gonder(Ansi::Decode(Ansi::Encode(Source)), Port, Device_Num, Komut, Veri, TimeOut, Veri_Al);

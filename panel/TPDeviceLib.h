@@ -116,6 +116,9 @@ public:
     bool IsBusy() const;
     bool Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
                     uint32_t TimeOut, bool Veri_Al);
+    // The same, running While_Waiting once the request is sent (see TPHaberlesme::While_Waiting).
+    bool Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
+                    uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting);
     bool Send_Bytes_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
                                      const TBytes& Veri, uint32_t TimeOut, bool Veri_Al);
     uint8_t ResponseCmd() const;

@@ -233,7 +233,7 @@ void TReader::Set_Reader_Name(const QString& Value)
 void TReader::Assign(const TReader& A)
 {
     // Already trimmed and never empty: taken as it is (a device copy per poll).
-    FReader_Name = A.FReader_Name;
+    tarnStr::Assign(FReader_Name, A.FReader_Name);
     Relay_Duration.Assign(A.Relay_Duration);
     Card_Read_Rate = A.Card_Read_Rate;
     Repeated_Card_Duration = A.Repeated_Card_Duration;
@@ -475,8 +475,8 @@ QString TLocalSensorSettings::TLocalSensorRelay::ToString() const
 
 void TLocalSensorSettings::Assign(const TLocalSensorSettings& A)
 {
-    Decode(A.Encode());
-    Triggered_Relays.Assign(A.Triggered_Relays);
+    // Plain values throughout: a field-wise copy is what Decode(A.Encode()) gives.
+    *this = A;
 }
 
 TBytes TLocalSensorSettings::Encode() const

@@ -5,6 +5,8 @@
 #include "panel/PanelBytes.h"
 #include "core/tarnBytes.h"
 
+#include <algorithm>
+
 using P = PanelProtocol;
 
 bool TPDeviceLib::Run_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
@@ -130,22 +132,38 @@ bool TPDeviceLib::Kullanicilari_Gonder(const QString& Source, uint32_t Port, uin
             payload = tarnBytes::Sayisal_Veri(P::User_Format_Tag, 4, false);
         payload.push_back(flags);
     };
-    auto send = [&](const TBytes& payload) {
-        return Send_Bytes(Source, Port, Device_Num, P::Cmd_Write_Users, payload, timeOut, true) &&
-               ResponseCmd() == P::Reply_Ok;
-    };
-    TBytes payload;
-    start(payload);
-    const size_t head = payload.size();
-    for (int i = 0; i < Users->Count(); ++i) {
-        if (i > 0 && uint32_t(i) % B == 0) {
-            if (!send(payload))
-                return false;
-            start(payload); // keeps the buffer
+    const int n = Users->Count();
+    // The frame of the users from First on; every record is as long as the first.
+    auto prepare = [&](int First, TBytes& payload) {
+        start(payload); // keeps the buffer
+        const size_t head = payload.size();
+        const int end = int(std::min<int64_t>(n, int64_t(First) + B));
+        for (int i = First; i < end; ++i) {
+            TUserLib::Kullanici_Bilgisi_Hazirla(*Users->Get_Item(i), facts, payload);
+            if (i == First)
+                payload.reserve(head + size_t(B) * (payload.size() - head));
         }
-        TUserLib::Kullanici_Bilgisi_Hazirla(*Users->Get_Item(i), facts, payload);
-        if (i == 0) // every record is as long as the first: the frame's final size
-            payload.reserve(head + size_t(B) * (payload.size() - head));
+    };
+    TBytes payload, next;
+    prepare(0, payload);
+    for (int first = 0; first < n; first += int(B)) {
+        const bool last = int64_t(first) + B >= n;
+        if (last)
+            return payload.size() >= 6 && Send_Bytes(Source, Port, Device_Num, P::Cmd_Write_Users, payload, timeOut,
+                                                     true) &&
+                   ResponseCmd() == P::Reply_Ok;
+        // the next frame is made while the panel stores this one
+        bool ready = false;
+        auto ahead = [&] {
+            prepare(first + int(B), next);
+            ready = true;
+        };
+        if (!Send_Bytes(Source, Port, Device_Num, P::Cmd_Write_Users, payload, timeOut, true, ahead) ||
+            ResponseCmd() != P::Reply_Ok)
+            return false;
+        if (!ready)
+            ahead();
+        std::swap(payload, next);
     }
-    return payload.size() >= 6 && send(payload);
+    return true;
 }

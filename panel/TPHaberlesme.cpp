@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -333,8 +334,15 @@ bool TPHaberlesme::Gonder(const QString& Source, uint32_t Port, uint32_t Device_
     } catch (...) {
         ok = false;
     }
+    While_Waiting = nullptr;
     Mesgul = false;
     return ok;
+}
+
+void TPHaberlesme::Run_While_Waiting()
+{
+    if (While_Waiting)
+        std::exchange(While_Waiting, nullptr)();
 }
 
 bool TPHaberlesme::Gonder_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num,
@@ -369,6 +377,8 @@ bool TPHaberlesme::Gonder_Comport(const QString& Source, uint32_t Port, uint8_t 
                 ;
             sent = n == qint64(Paket.size()) && FComPort->bytesToWrite() == 0;
         }
+        if (sent)
+            Run_While_Waiting();
         if (!sent) {
             FYanit_Verisi.clear();
             FYanit_Komutu = Status_NotSent;
@@ -432,6 +442,7 @@ bool TPHaberlesme::Network_Attempt(const QString& Source, uint32_t Port, uint8_t
             FYanit_Komutu = Status_NotSent;
             return false;
         }
+        Run_While_Waiting();
         if (TimeOut == 0)
             return true;
         return Bekle_Yanit(true, Source, Port, Komut, TimeOut, Veri_Al, Stop, Stop_Mark);

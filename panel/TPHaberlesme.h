@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,10 @@ public:
     std::atomic<bool> Dongu_Icinde{false};
     std::atomic<bool> Mesgul{false};
     TOptions Options;
+    // Runs once, on the calling thread, as soon as the next request is on its way and
+    // before its reply is awaited: work that needs no answer is done while the panel works.
+    // Cleared by that call whether it ran or not.
+    std::function<void()> While_Waiting;
 
 private:
     bool Gonder_Comport(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket, uint32_t TimeOut,
@@ -105,6 +110,7 @@ private:
                                          uint32_t TimeOut, bool Veri_Al);
     bool Network_Attempt(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket, uint32_t TimeOut,
                          bool Veri_Al, bool Stop, bool& Stop_Mark);
+    void Run_While_Waiting();
     // The wait loop; Stop selects the loop of the stop exchange.
     bool Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, uint8_t Komut, uint32_t TimeOut, bool Veri_Al,
                      bool Stop, bool& Stop_Mark);

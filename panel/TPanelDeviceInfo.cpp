@@ -29,6 +29,12 @@ TRelayNames::TRelayNames()
         Names[size_t(n - 1)] = relayName(n);
 }
 
+void TRelayNames::Assign(const TRelayNames& Other)
+{
+    for (size_t i = 0; i < Names.size(); ++i)
+        tarnStr::Assign(Names[i], Other.Names[i]);
+}
+
 void TRelayNames::ToGrid(TNameGrid& Grid, int Count) const
 {
     Count = std::clamp(Count, 0, 16);
@@ -85,8 +91,8 @@ void TPanelDeviceInfo::Assign(const TPanelDeviceInfo& S)
     Readers.Assign(S.Readers);
     Local_Sensors.Assign(S.Local_Sensors);
     Spare_Byte = S.Spare_Byte;
-    Default_Key = S.Default_Key;
-    Link_Key = S.Link_Key;
+    tarnStr::Assign(Default_Key, S.Default_Key);
+    tarnStr::Assign(Link_Key, S.Link_Key);
     App_Id = S.App_Id;
     File_No = S.File_No;
     Sector_No = S.Sector_No;

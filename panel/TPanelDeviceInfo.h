@@ -28,7 +28,7 @@ public:
     };
 
     TRelayNames();
-    void Assign(const TRelayNames& Other) { Names = Other.Names; }
+    void Assign(const TRelayNames& Other);
     void ToGrid(TNameGrid& Grid, int Count) const;
     // An empty cell gives "Röle-" and the number.
     void FromGrid(const TNameGrid& Grid, int Count);

@@ -33,8 +33,6 @@ public:
 private:
     QString FHost;
     uint32_t FPacketSize = 32;
-    uint16_t FPort = 0;
-    uint16_t FProtocol = 1;
     uint16_t FReceiveTimeout = 5000;
     TWexoICMPReply FICMPReply;
 };

@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 QString Fold(const QString& Name)
@@ -26,19 +28,32 @@ bool TPrinterReportClassControl::SelectControl(TLineIndex Line_Index, const QStr
     return FControl_Index >= 0;
 }
 
-const TPrinterControl* TPrinterReportClassControl::Element() const
+const TReportLine* TPrinterReportClassControl::Line() const
 {
     if (!Selected())
         return nullptr;
     const TReportLine* line = std::as_const(*FLines).Get_ReportLine(FLine_Index);
     if (!line || FControl_Index >= int(line->Controls.size()))
         return nullptr;
-    return &line->Controls[size_t(FControl_Index)];
+    return line;
+}
+
+const TPrinterControl* TPrinterReportClassControl::Element() const
+{
+    const TReportLine* line = Line();
+    return line ? &line->Controls.Look(size_t(FControl_Index)) : nullptr;
 }
 
 TPrinterControl* TPrinterReportClassControl::Element()
 {
-    return const_cast<TPrinterControl*>(std::as_const(*this).Element());
+    auto* line = const_cast<TReportLine*>(Line());
+    return line ? &line->Controls.Edit(size_t(FControl_Index)) : nullptr;
+}
+
+QString* TPrinterReportClassControl::Text()
+{
+    auto* line = const_cast<TReportLine*>(Line());
+    return line ? &line->Controls.Data(size_t(FControl_Index)) : nullptr;
 }
 
 const TPrinterControlProperties* TPrinterReportClassControl::Props() const
@@ -106,25 +121,25 @@ void TPrinterReportClassControl::Set_CtrlType(TControlType Value)
 
 QString TPrinterReportClassControl::Data() const
 {
-    const auto* c = Element();
-    return c ? c->Data : QString();
+    const TReportLine* line = Line();
+    return line ? line->Controls.Data(size_t(FControl_Index)) : QString();
 }
 
 void TPrinterReportClassControl::Set_Data(const QString& Value)
 {
-    auto* c = Element();
-    if (!c)
+    const TPrinterControl* c = std::as_const(*this).Element();
+    QString* text = Text();
+    if (!c || !text)
         return;
     if (c->CtrlType == ctImage && c->Location == locFile && !Value.isEmpty())
-        c->Data = FLines->Store_Picture(Value);
+        *text = FLines->Store_Picture(Value);
     else
-        c->Data = Value;
+        *text = Value;
 }
 
 QString* TPrinterReportClassControl::DataPtr()
 {
-    auto* c = Element();
-    return c ? &c->Data : nullptr;
+    return Text();
 }
 
 QString TPrinterReportClassControl::Name() const
@@ -204,6 +219,7 @@ void TPrinterLines::Clear()
     FRptFile.resize(0);
     FRptFile.seek(0);
     FLines.clear();
+    FBandLooks.clear();
     FPages.clear();
     FPageDrawPos = 0;
 }
@@ -287,29 +303,65 @@ TLineIndex TPrinterLines::Add(TReportModelLine* ModelLine, const QString& Bir_Sa
     return index;
 }
 
+std::shared_ptr<TPrinterControls> TPrinterLines::Looks_Of(const TReportModelLine& ModelLine)
+{
+    const TPrinterControls& model = ModelLine.Controls;
+    const auto same = [&](const TPrinterControls& Looks) {
+        if (Looks.size() != model.size())
+            return false;
+        for (size_t i = 0; i < model.size(); ++i) {
+            const TPrinterControl &a = Looks[i], &b = model[i];
+            if (a.CtrlType != b.CtrlType || a.Location != b.Location ||
+                a.Properties.get() != b.Properties.get() || a.Name != b.Name)
+                return false;
+        }
+        return true;
+    };
+    auto it = std::find_if(FBandLooks.begin(), FBandLooks.end(),
+                           [&](const TBandLooks& B) { return B.Model == &ModelLine; });
+    if (it != FBandLooks.end() && same(*it->Looks))
+        return it->Looks;
+    auto looks = std::make_shared<TPrinterControls>(model.size());
+    for (size_t i = 0; i < model.size(); ++i) {
+        (*looks)[i].Assign(model[i]);
+        (*looks)[i].Data.clear();
+    }
+    if (it != FBandLooks.end())
+        it->Looks = looks;
+    else
+        FBandLooks.push_back({&ModelLine, looks});
+    return looks;
+}
+
 bool TPrinterLines::Assign(TLineIndex Index, TReportModelLine* ModelLine)
 {
     if (Index < 0 || Index >= Count() || !ModelLine)
         return false;
-    TPrinterControls& controls = FLines[size_t(Index)].Controls;
-    controls.clear();
-    controls.reserve(ModelLine->Controls.size());
-    for (TPrinterControl& model : ModelLine->Controls) {
-        bool cancel = false;
-        if (RptControl)
+    TLineControls& controls = FLines[size_t(Index)].Controls;
+    if (RptControl && (RptControl->OnAddingControl || RptControl->OnAddControl)) {
+        // the handlers may drop or change any element: this line gets its own
+        TPrinterControls own;
+        own.reserve(ModelLine->Controls.size());
+        for (TPrinterControl& model : ModelLine->Controls) {
+            bool cancel = false;
             RptControl->DoAddingControl(Index, model, cancel);
-        if (cancel)
-            continue;
-        controls.emplace_back();
-        controls.back().Assign(model);
-        if (RptControl) {
-            cancel = false;
-            RptControl->DoAddControl(Index, TControlIndex(controls.size()) - 1, controls.back(), cancel);
             if (cancel)
-                controls.pop_back();
+                continue;
+            own.emplace_back();
+            own.back().Assign(model);
+            cancel = false;
+            RptControl->DoAddControl(Index, TControlIndex(own.size()) - 1, own.back(), cancel);
+            if (cancel)
+                own.pop_back();
         }
+        controls = TLineControls(std::move(own));
+    } else {
+        std::vector<QString> texts;
+        texts.reserve(ModelLine->Controls.size());
+        for (const TPrinterControl& model : ModelLine->Controls)
+            texts.push_back(model.Data);
+        controls = TLineControls(Looks_Of(*ModelLine), texts.data());
     }
-    controls.shrink_to_fit();
     if (RptControl)
         RptControl->DoAddControls(Index);
     return true;
@@ -359,7 +411,7 @@ TControlIndex TPrinterLines::FindControl(TLineIndex Index, const QString& Contro
         return -1;
     const QString name = Fold(Control_Name);
     for (size_t i = 0; i < line->Controls.size(); ++i)
-        if (Fold(line->Controls[i].Name) == name)
+        if (Fold(line->Controls.Look(i).Name) == name)
             return TControlIndex(i);
     return -1;
 }

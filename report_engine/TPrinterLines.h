@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryFile>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QObject;
 class TPrinterLines;
@@ -85,8 +87,13 @@ public:
     void Set_Visible(bool Value);
 
 private:
+    // The line of the selected element; nil with nothing selected.
+    const TReportLine* Line() const;
+    // The selected element's look; the non-const one is the line's own copy from now on.
     const TPrinterControl* Element() const;
     TPrinterControl* Element();
+    // The selected element's text on its line.
+    QString* Text();
     // The selected element's properties for a change (its own copy from now on).
     TPrinterControlProperties* Props();
     const TPrinterControlProperties* Props() const;
@@ -146,7 +153,14 @@ public:
 
 private:
     void Take_Out_Last();
+    // The looks the lines of ModelLine share: made again when its elements changed.
+    std::shared_ptr<TPrinterControls> Looks_Of(const TReportModelLine& ModelLine);
 
+    struct TBandLooks {
+        const TReportModelLine* Model = nullptr;
+        std::shared_ptr<TPrinterControls> Looks;
+    };
+    std::vector<TBandLooks> FBandLooks;
     TReportLines FLines;
     TPages FPages;
     TPrinterPixel FPageDrawPos = 0;

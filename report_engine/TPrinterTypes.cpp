@@ -104,6 +104,46 @@ void TPrinterControl::Final()
     Properties.reset();
 }
 
+TLineControls::TLineControls(TPrinterControls Elements)
+    : FLooks(std::make_shared<TPrinterControls>(std::move(Elements))),
+      FTexts(std::make_unique<QString[]>(FLooks->size()))
+{
+    for (size_t i = 0; i < FLooks->size(); ++i)
+        FTexts[i] = std::move((*FLooks)[i].Data);
+}
+
+TLineControls::TLineControls(std::shared_ptr<TPrinterControls> Looks, const QString* Texts)
+    : FLooks(std::move(Looks)), FTexts(std::make_unique<QString[]>(FLooks->size()))
+{
+    for (size_t i = 0; i < FLooks->size(); ++i)
+        FTexts[i] = Texts[i];
+}
+
+const TPrinterControl TLineControls::operator[](size_t I) const
+{
+    TPrinterControl c;
+    c.Assign(Look(I));
+    c.Data = FTexts[I];
+    return c;
+}
+
+TPrinterControl& TLineControls::Edit(size_t I)
+{
+    if (FLooks.use_count() > 1) {
+        auto own = std::make_shared<TPrinterControls>(FLooks->size());
+        for (size_t i = 0; i < FLooks->size(); ++i)
+            (*own)[i].Assign((*FLooks)[i]);
+        FLooks = std::move(own);
+    }
+    return (*FLooks)[I];
+}
+
+void TLineControls::Share_Looks(const std::shared_ptr<TPrinterControls>& Looks)
+{
+    if (Looks && Looks->size() == size())
+        FLooks = Looks;
+}
+
 int TReportModelLines::ControlCount(int Index) const
 {
     if (Index < 0 || Index >= Count())

@@ -11,7 +11,9 @@
 
 #include <QPoint>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -172,12 +174,67 @@ struct TPrinterControl {
 using TPrinterControls = std::vector<TPrinterControl>;
 using PPrinterControl = TPrinterControl*;
 
+// The elements of a filled line: their looks (type, name, place, properties), which the
+// lines made from one band share until a line changes one, and the line's own texts. A
+// million lines of one band hold the looks once and a text per element.
+class TLineControls
+{
+public:
+    TLineControls() = default;
+    // Elements of this line alone; their texts are taken out of them.
+    explicit TLineControls(TPrinterControls Elements);
+    // Looks shared with other lines (their Data unused), the texts starting as Texts.
+    TLineControls(std::shared_ptr<TPrinterControls> Looks, const QString* Texts);
+
+    size_t size() const { return FLooks ? FLooks->size() : 0; }
+    bool empty() const { return size() == 0; }
+    // Element I whole: its look with the line's text (a copy sharing the properties).
+    const TPrinterControl operator[](size_t I) const;
+    // Element I's look; the line's text is Data(I), never the look's.
+    const TPrinterControl& Look(size_t I) const { return (*FLooks)[I]; }
+    // Element I's look for a change: from the first change on, the line has looks of its own.
+    TPrinterControl& Edit(size_t I);
+    const QString& Data(size_t I) const { return FTexts[I]; }
+    QString& Data(size_t I) { return FTexts[I]; }
+    // The looks held, for another line to take the same (Share_Looks).
+    const std::shared_ptr<TPrinterControls>& Looks() const { return FLooks; }
+    // Takes Looks in place of looks of the same count; the texts stay.
+    void Share_Looks(const std::shared_ptr<TPrinterControls>& Looks);
+
+    // The elements whole, as operator[] gives them.
+    class const_iterator
+    {
+    public:
+        using value_type = TPrinterControl;
+        using difference_type = std::ptrdiff_t;
+        const_iterator(const TLineControls* Controls, size_t Index) : FControls(Controls), FIndex(Index) {}
+        const TPrinterControl operator*() const { return (*FControls)[FIndex]; }
+        const_iterator& operator++()
+        {
+            ++FIndex;
+            return *this;
+        }
+        bool operator==(const const_iterator& Other) const { return FIndex == Other.FIndex; }
+
+    private:
+        const TLineControls* FControls;
+        size_t FIndex;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    std::shared_ptr<TPrinterControls> FLooks;
+    std::unique_ptr<QString[]> FTexts;
+};
+
 struct TReportLine {
     TPrinterSize Size;
     TReportBandFocus BandFocus;
-    TPrinterControls Controls;
+    TLineControls Controls;
 };
-using TReportLines = std::vector<TReportLine>;
+// A deque: a long report grows without a second copy of its lines.
+using TReportLines = std::deque<TReportLine>;
 using PReportLine = TReportLine*;
 
 struct TPage {

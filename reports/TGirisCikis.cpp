@@ -13,6 +13,7 @@
 #include "reports/TReportQuery.h"
 #include "reports/TReportScheme.h"
 
+#include <algorithm>
 #include <limits>
 
 void TGirisCikis::Giris_Cikis_Eslestir(const TReportPerson& Person, bool Tek_Satirda, int64_t* Toplam,
@@ -34,32 +35,33 @@ void TGirisCikis::Giris_Cikis_Eslestir(const TReportPerson& Person, bool Tek_Sat
                     *Toplam += s.Sure;
             }
             if (!Tek_Satirda) {
+                // one number per distinct text: the same number is the same zone
                 if (a.Door_Group_Name == b->Door_Group_Name || s.Cikis < 0)
-                    s.Bolge = a.Door_Group_Name;
+                    s.Bolge = logs.Text(a.Door_Group_Name);
                 else
-                    s.Bolge = "Giriş: " + a.Door_Group_Name + ",   Çıkış: " + b->Door_Group_Name;
-                s.Plaka = a.Plaka_No;
+                    s.Bolge = "Giriş: " + logs.Text(a.Door_Group_Name) + ",   Çıkış: " + logs.Text(b->Door_Group_Name);
+                s.Plaka = logs.Text(a.Plaka_No);
                 s.Kart = a.Card_Id;
                 Yaz(s);
             }
             i += 2;
         } else {
             if (!Tek_Satirda)
-                Yaz(Tek_Satir(a));
+                Yaz(Tek_Satir(Person, a));
             ++i;
         }
     }
 }
 
-TGirisCikis::TSatir TGirisCikis::Tek_Satir(const TReportPerson::TPersonLog& Log)
+TGirisCikis::TSatir TGirisCikis::Tek_Satir(const TReportPerson& Person, const TReportPerson::TPersonLog& Log)
 {
     TSatir s;
     if (Log.Direction == 1)
         s.Giris = Log.Indeks;
     else if (Log.Direction == 2)
         s.Cikis = Log.Indeks;
-    s.Bolge = Log.Door_Group_Name;
-    s.Plaka = Log.Plaka_No;
+    s.Bolge = Person.Logs.Text(Log.Door_Group_Name);
+    s.Plaka = Person.Logs.Text(Log.Plaka_No);
     s.Kart = Log.Card_Id;
     return s;
 }
@@ -105,33 +107,56 @@ QString TGirisCikis::Sure_Metni(int64_t Saniye)
     return TDefaultDateTime::DurationToText(0, Saniye, true, true);
 }
 
+TGirisCikis::TZamanlar::TYer TGirisCikis::TZamanlar::Gun(int64_t Indeks)
+{
+    const auto gun = size_t(Indeks / 86400);
+    if (gun >= FTarih.size())
+        FTarih.resize(gun + 1);
+    if (FTarih[gun].Size == 0) {
+        const QString t = Tarih_Metni(Indeks);
+        FTarih[gun] = {uint32_t(FMetinler.size()), uint32_t(t.size())};
+        FMetinler.insert(FMetinler.end(), t.utf16(), t.utf16() + t.size());
+    }
+    return FTarih[gun];
+}
+
+TGirisCikis::TZamanlar::TYer TGirisCikis::TZamanlar::Saniye(int64_t Indeks)
+{
+    TYer& place = FSaat[size_t(Indeks % 86400)];
+    if (place.Size == 0) {
+        const QString t = Saat_Metni(Indeks);
+        place = {uint32_t(FMetinler.size()), uint32_t(t.size())};
+        FMetinler.insert(FMetinler.end(), t.utf16(), t.utf16() + t.size());
+    }
+    return place;
+}
+
+QString TGirisCikis::TZamanlar::Metin(TYer Place) const
+{
+    return QString(reinterpret_cast<const QChar*>(FMetinler.data() + Place.At), qsizetype(Place.Size));
+}
+
 QString TGirisCikis::TZamanlar::Tarih(int64_t Indeks)
 {
-    if (Indeks < 0)
-        return QStringLiteral("-");
-    const int64_t gun = Indeks / 86400;
-    if (gun != FGun) {
-        FGun = gun;
-        FTarih = Tarih_Metni(Indeks);
-    }
-    return FTarih;
+    return Indeks < 0 ? QStringLiteral("-") : Metin(Gun(Indeks));
 }
 
 QString TGirisCikis::TZamanlar::Saat(int64_t Indeks)
 {
-    if (Indeks < 0)
-        return QStringLiteral("-");
-    QString& t = FSaat[size_t(Indeks % 86400)];
-    if (t.isNull())
-        t = Saat_Metni(Indeks);
-    return t;
+    return Indeks < 0 ? QStringLiteral("-") : Metin(Saniye(Indeks));
 }
 
 QString TGirisCikis::TZamanlar::Zaman(int64_t Indeks)
 {
     if (Indeks < 0)
         return QStringLiteral("-");
-    return Tarih(Indeks) + "  " + Saat(Indeks);
+    const TYer tarih = Gun(Indeks), saat = Saniye(Indeks);
+    QString t(qsizetype(tarih.Size + 2 + saat.Size), Qt::Uninitialized);
+    char16_t* out = std::copy_n(FMetinler.data() + tarih.At, tarih.Size, reinterpret_cast<char16_t*>(t.data()));
+    *out++ = u' ';
+    *out++ = u' ';
+    std::copy_n(FMetinler.data() + saat.At, saat.Size, out);
+    return t;
 }
 
 void TGirisCikis::Sutunlar(TTarnGrid* Grid, const TReportFilter& F, const QString& Giris, const QString& Cikis,

@@ -42,8 +42,8 @@ public:
     // Rows are handed to Yaz unless Tek_Satirda.
     static void Giris_Cikis_Eslestir(const TReportPerson& Person, bool Tek_Satirda, int64_t* Toplam,
                                      const TSatirYaz& Yaz);
-    // The single row of one passage.
-    static TSatir Tek_Satir(const TReportPerson::TPersonLog& Log);
+    // The single row of one of the person's passages.
+    static TSatir Tek_Satir(const TReportPerson& Person, const TReportPerson::TPersonLog& Log);
     // The person's earliest and latest passage in time (-1 without passages).
     static void Ilk_Son(const TReportPerson& Person, int64_t& Ilk, int64_t& Son);
 
@@ -54,7 +54,8 @@ public:
     // Hours unpadded from 24 on, minutes and seconds; "-" for -1.
     static QString Sure_Metni(int64_t Saniye);
 
-    // The texts of a listing's times, made once per day and per second of the day.
+    // The texts of a listing's times, made once per day and per second of the day and kept
+    // side by side: a time's text is put together from them without a lookup of its own.
     class TZamanlar
     {
     public:
@@ -63,9 +64,19 @@ public:
         QString Zaman(int64_t Indeks);
 
     private:
-        int64_t FGun = -1;
-        QString FTarih;
-        std::vector<QString> FSaat = std::vector<QString>(86400);
+        struct TYer
+        {
+            uint32_t At = 0;
+            uint32_t Size = 0; // 0: not made yet
+        };
+        TYer Gun(int64_t Indeks);
+        TYer Saniye(int64_t Indeks);
+        QString Metin(TYer Place) const;
+        // by day since 1 Jan 2000 (a person's passages run through the period, so that
+        // neighbouring rows are seldom of one day) and by second of the day
+        std::vector<TYer> FTarih;
+        std::vector<TYer> FSaat = std::vector<TYer>(86400);
+        std::vector<char16_t> FMetinler;
     };
 
     // The grid's columns: name, the two time columns under their captions, "Süre", the

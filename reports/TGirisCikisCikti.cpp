@@ -119,7 +119,7 @@ void Yuru(const TYol& Y, const TReportPersonInputOutput& Persons, TReportProgres
         if (Y.IO) {
             if (const TReportPerson::TPersonLog* log =
                     TIcerideDisarida::Son_Gecis_Sec(p, Y.Tur.Status))
-                A.Satir(p, TDegerler::Satir(TGirisCikis::Tek_Satir(*log)));
+                A.Satir(p, TDegerler::Satir(TGirisCikis::Tek_Satir(p, *log)));
             continue;
         }
         if (p.Code != person) {

@@ -109,7 +109,7 @@ void TPersonelIceridekilerDisaridakilerRaporu::Grid_Doldur()
         if (p.Logs.Count() > 0) {
             heading(p);
             if (const TReportPerson::TPersonLog* log = Son_Gecis_Sec(p, status)) {
-                const TGirisCikis::TSatir s = TGirisCikis::Tek_Satir(*log);
+                const TGirisCikis::TSatir s = TGirisCikis::Tek_Satir(p, *log);
                 rows.push_back({TGirisCikis::Kisi_Hucreleri(F, p, times.Zaman(s.Giris), times.Zaman(s.Cikis), "-",
                                                             s.Bolge, s.Plaka, s.Kart, true),
                                 {}});

@@ -4,6 +4,19 @@
 #include "core/TADOQueryRS.h"
 #include "core/tarnStr.h"
 
+TPassageTexts::TId TPassageTexts::Id(const QString& Text)
+{
+    if (Text.isEmpty())
+        return 0;
+    const auto it = FIds.constFind(Text);
+    if (it != FIds.cend())
+        return it.value();
+    const TId id = TId(FTexts.size());
+    FIds.insert(Text, id);
+    FTexts.push_back(Text);
+    return id;
+}
+
 TReportPerson::TPersonLog* TReportPerson::TPersonLogs::Add_Log(int64_t Indeks)
 {
     if (Indeks < 0)
@@ -11,6 +24,19 @@ TReportPerson::TPersonLog* TReportPerson::TPersonLogs::Add_Log(int64_t Indeks)
     TPersonLog* log = Add();
     log->Indeks = Indeks;
     return log;
+}
+
+const QString& TReportPerson::TPersonLogs::Text(TPassageTexts::TId Id) const
+{
+    static const QString empty;
+    return FTexts ? FTexts->Text(Id) : empty;
+}
+
+TPassageTexts::TId TReportPerson::TPersonLogs::Text_Id(const QString& Text)
+{
+    if (!FTexts)
+        FTexts = std::make_shared<TPassageTexts>();
+    return FTexts->Id(Text);
 }
 
 size_t TReportPerson::TPersonLogs::check(int64_t Index) const
@@ -83,6 +109,13 @@ TReportPersonInputOutput::TPersonIndex* TReportPersonInputOutput::TPersonIndexLi
     return entry;
 }
 
+TReportPerson* TReportPersonInputOutput::Add()
+{
+    TReportPerson* person = TList<TReportPerson>::Add();
+    person->Logs.Share_Texts(FTexts);
+    return person;
+}
+
 TReportPerson* TReportPersonInputOutput::Add_Person(int64_t Code)
 {
     TReportPerson* person = Add();
@@ -103,6 +136,7 @@ void TReportPersonInputOutput::Clear()
 {
     TList<TReportPerson>::Clear();
     Index_List.Clear();
+    FTexts = std::make_shared<TPassageTexts>();
 }
 
 void TReportPersonInputOutput::Personelleri_Yukle(TADOQueryRS& Q)
@@ -141,8 +175,9 @@ void TReportPersonInputOutput::Loglari_Bagla(TADOQueryRS& Q)
     const int code = Q.FieldNo("Code_Persons"), indeks = Q.FieldNo("Indeks"), direction = Q.FieldNo("Direction"),
               zone = Q.FieldNo("Door_Group_Name"), plate = Q.FieldNo("Plaka_No"), card = Q.FieldNo("Card_Id");
     TReportPerson* current = nullptr;
-    // Neighbouring passages mostly share their zone and plate texts.
+    // Neighbouring passages mostly share their zone and plate texts: looked up once.
     QString lastZone, lastPlate;
+    TPassageTexts::TId lastZoneId = 0, lastPlateId = 0;
     for (; !Q.Eof(); Q.Next()) {
         const int64_t person = Q.Fields(code).AsLargeInt();
         if (!current || current->Code != person) {
@@ -158,16 +193,18 @@ void TReportPersonInputOutput::Loglari_Bagla(TADOQueryRS& Q)
         if (!log)
             continue;
         log->Direction = uint8_t(Q.Fields(direction).AsInteger() & 0xFF);
-        log->Door_Group_Name = tarnStr::Trim(Q.Fields(zone).AsString());
-        if (log->Door_Group_Name == lastZone)
-            log->Door_Group_Name = lastZone;
-        else
-            lastZone = log->Door_Group_Name;
-        log->Plaka_No = tarnStr::Trim(Q.Fields(plate).AsString());
-        if (log->Plaka_No == lastPlate)
-            log->Plaka_No = lastPlate;
-        else
-            lastPlate = log->Plaka_No;
+        const QString zoneText = tarnStr::Trim(Q.Fields(zone).AsString());
+        if (zoneText != lastZone) {
+            lastZone = zoneText;
+            lastZoneId = FTexts->Id(zoneText);
+        }
+        log->Door_Group_Name = lastZoneId;
+        const QString plateText = tarnStr::Trim(Q.Fields(plate).AsString());
+        if (plateText != lastPlate) {
+            lastPlate = plateText;
+            lastPlateId = FTexts->Id(plateText);
+        }
+        log->Plaka_No = lastPlateId;
         log->Card_Id = Q.Fields(card).AsLargeInt();
         Has_Logs = true;
     }

@@ -5,23 +5,42 @@
 
 #include "core/TList.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TADOQueryRS;
 
+// The zone and plate texts of a listing's passages, each distinct text once: a passage
+// keeps their numbers. Number 0 is the empty text (a null text reads as it).
+class TPassageTexts
+{
+public:
+    using TId = uint32_t;
+    TPassageTexts() : FTexts(1) {}
+    TId Id(const QString& Text);
+    const QString& Text(TId Id) const { return FTexts[Id]; }
+
+private:
+    std::vector<QString> FTexts;
+    QHash<QString, TId> FIds;
+};
+
 class TReportPerson
 {
 public:
+    // Zone and plate are numbers of the passage texts (TPersonLogs::Text), so that a
+    // passage takes a few bytes whatever its texts.
     class TPersonLog
     {
     public:
         int64_t Indeks = 0; // seconds since 1 Jan 2000
-        uint8_t Direction = 0; // 1 entry, 2 exit
-        QString Door_Group_Name;
         int64_t Card_Id = 0;
-        QString Plaka_No;
+        TPassageTexts::TId Door_Group_Name = 0;
+        TPassageTexts::TId Plaka_No = 0;
+        uint8_t Direction = 0; // 1 entry, 2 exit
     };
 
     // The passages in the order they were added, side by side in one block: a long
@@ -47,9 +66,15 @@ public:
         // Gives back the room kept for passages yet to come.
         void Pack() { FItems.shrink_to_fit(); }
 
+        // The passages' texts: the list's for a person of a list, else the person's own.
+        const QString& Text(TPassageTexts::TId Id) const;
+        TPassageTexts::TId Text_Id(const QString& Text);
+        void Share_Texts(const std::shared_ptr<TPassageTexts>& Texts) { FTexts = Texts; }
+
     private:
         size_t check(int64_t Index) const;
         std::vector<TPersonLog> FItems;
+        std::shared_ptr<TPassageTexts> FTexts; // made with the first text of a person outside a list
     };
 
     int64_t Code = 0;
@@ -96,12 +121,13 @@ public:
     // at the start of every listing.
     bool Has_Logs = false;
 
-    // A new person with its empty passages, appended.
-    TReportPerson* Add() { return TList<TReportPerson>::Add(); }
+    // A new person with its empty passages, appended; its passages' texts are the list's.
+    TReportPerson* Add();
     TReportPerson* Add_Person(int64_t Code);
     // Null for a code below 1 or one that is not indexed.
     TReportPerson* Find_Person(int64_t Code) const;
-    // The persons with their passages, then the index entries; Has_Logs stays.
+    // The persons with their passages, then the index entries and the passages' texts;
+    // Has_Logs stays.
     void Clear() override;
 
     // Reads an opened persons query (Code, Code_Parent_Organizasyon, Display_Name,
@@ -111,6 +137,9 @@ public:
     // Attaches every row of an opened logs query (Code_Persons, Indeks, Direction,
     // Door_Group_Name, Plaka_No, Card_Id) to its person; rows of other persons are skipped.
     void Loglari_Bagla(TADOQueryRS& Query);
+
+private:
+    std::shared_ptr<TPassageTexts> FTexts = std::make_shared<TPassageTexts>();
 };
 
 // The cursor of one list-building run.

@@ -292,7 +292,7 @@ void TReportScheme::Total_Line(TPrinterReportControl& Rpt, const QString& Band, 
         return;
     const TControlIndex i = Rpt.Lines.FindControl(line, TotalControl);
     if (i >= 0)
-        Set_Style(*Rpt.Lines.Get_ReportLine(line)->Controls[size_t(i)].Properties, *Style);
+        Set_Style(*Rpt.Lines.Get_ReportLine(line)->Controls.Edit(size_t(i)).Properties, *Style);
 }
 
 // --- the data band
@@ -330,8 +330,15 @@ bool TReportScheme::TDataBand::Add(TColor Colour)
     if (FLine < 0)
         return false;
     TReportLine& line = *FRpt.Lines.Get_ReportLine(FLine);
+    TColourLooks& known = FLooks[Colour];
+    if (known.Band && known.Band == line.Controls.Looks()) {
+        line.Controls.Share_Looks(known.Coloured);
+        return true;
+    }
+    const std::shared_ptr<TPrinterControls> band = line.Controls.Looks();
     for (size_t k = 0; k < FControls.size(); ++k)
-        line.Controls[size_t(FControls[k])].Properties.Share(set[k]);
+        line.Controls.Edit(size_t(FControls[k])).Properties.Share(set[k]);
+    known = {band, line.Controls.Looks()};
     return true;
 }
 
@@ -339,7 +346,7 @@ void TReportScheme::TDataBand::Set(int K, const QString& Value)
 {
     if (FLine < 0 || K < 0 || K >= Count())
         return;
-    FRpt.Lines.Get_ReportLine(FLine)->Controls[size_t(FControls[size_t(K)])].Data = Value;
+    FRpt.Lines.Get_ReportLine(FLine)->Controls.Data(size_t(FControls[size_t(K)])) = Value;
 }
 
 // --- progress

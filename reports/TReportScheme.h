@@ -199,6 +199,12 @@ public:
         TModelIndex FModel;
         std::vector<TControlIndex> FControls;
         std::map<TColor, std::vector<TPropertiesRef>> FColours;
+        // Per colour the looks of the last line of that colour and the band's looks they
+        // were made from: the next line with the same band looks takes them as they are.
+        struct TColourLooks {
+            std::shared_ptr<TPrinterControls> Band, Coloured;
+        };
+        std::map<TColor, TColourLooks> FLooks;
         TLineIndex FLine = -1;
     };
 };

@@ -204,6 +204,7 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
         }
     }
     TDeviceCommandInfo* c;
+    const bool main = Wait && TMainThread::IsCurrent();
     {
         std::lock_guard lock(FMutex);
         const int write = FWrite;
@@ -232,10 +233,17 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
         }
         FBusy = true;
         FWrite = next;
+        // The waiter counts before the worker can see the command: a command that ends
+        // at once is still handed to it rather than sent through the main thread's events.
+        if (Wait) {
+            ++FWaiters;
+            if (main)
+                ++c->FMain_Waiters;
+        }
     }
     FWork.notify_one();
     if (Wait)
-        Wait_Command(*c, TimeOut);
+        Wait_Counted(*c, main, TimeOut);
     return c;
 }
 
@@ -250,14 +258,19 @@ bool TDeviceCommandProccess::Wait_Command(const TDeviceCommandInfo& Command, int
         if (main)
             ++c.FMain_Waiters;
     }
+    return Wait_Counted(c, main, TimeOut);
+}
+
+bool TDeviceCommandProccess::Wait_Counted(TDeviceCommandInfo& C, bool Main, int64_t TimeOut)
+{
     const auto leave = [&] {
-        if (main) {
+        if (Main) {
             {
                 std::lock_guard lock(FMutex);
-                --c.FMain_Waiters;
+                --C.FMain_Waiters;
             }
             // An end handed over just before the wait gave up is still this thread's.
-            Settle_End(c);
+            Settle_End(C);
         }
         Leave_Wait();
     };
@@ -265,12 +278,12 @@ bool TDeviceCommandProccess::Wait_Command(const TDeviceCommandInfo& Command, int
     try {
         ended = TDeviceWait::Until(
                     [&] {
-                        if (main)
-                            Settle_End(c);
-                        return Command.Ended() || FLoop_Ended;
+                        if (Main)
+                            Settle_End(C);
+                        return C.Ended() || FLoop_Ended;
                     },
                     TimeOut, 1) &&
-                Command.Ended();
+                C.Ended();
     } catch (...) {
         leave();
         throw;
@@ -285,32 +298,65 @@ constexpr int64_t kHand_Over_Wait = 20; // ms
 
 bool TDeviceCommandProccess::Hand_End_To_Waiter(TDeviceCommandInfo& C, uint8_t State)
 {
+    Settle_Handed_End();
     {
         std::lock_guard lock(FMutex);
         if (C.FMain_Waiters == 0 || FCut_Loose)
             return false;
         C.FEnd_Owed = true;
         C.FEnd_State = State;
+        FHanded = &C;
+        FHanded_Due = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHand_Over_Wait);
     }
     TDeviceWait::Raise(true);
-    const auto settled = [&] {
-        std::lock_guard lock(FMutex);
-        return !C.FEnd_Owed;
-    };
-    // A waiter busy elsewhere (a dialog opened from within its wait) does not keep the
-    // worker: after a while the end goes the usual way, through the main thread's events.
-    if (TDeviceWait::Until(settled, kHand_Over_Wait, 1))
-        return true;
+    return true;
+}
+
+void TDeviceCommandProccess::Settle_Handed_End()
+{
+    TDeviceCommandInfo* c;
+    std::chrono::steady_clock::time_point due;
     {
         std::lock_guard lock(FMutex);
-        if (!C.FEnd_Claimed) {
-            C.FEnd_Owed = false;
-            return false;
-        }
+        c = FHanded;
+        due = FHanded_Due;
+        FHanded = nullptr;
     }
-    // The waiter is ending it right now.
-    TDeviceWait::Until(settled, TDeviceWait::Infinite, 1);
-    return true;
+    if (!c)
+        return;
+    const auto settled = [&] {
+        std::lock_guard lock(FMutex);
+        return !c->FEnd_Owed;
+    };
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    // A waiter busy elsewhere (a dialog opened from within its wait) does not keep the
+    // worker: after a while the end goes the usual way, through the main thread's events.
+    if (TDeviceWait::Until(settled, std::max<int64_t>(left.count(), 0), 1))
+        return;
+    bool claimed;
+    uint8_t state;
+    {
+        std::lock_guard lock(FMutex);
+        claimed = c->FEnd_Claimed;
+        if (!claimed)
+            c->FEnd_Owed = false;
+        state = c->FEnd_State;
+    }
+    if (claimed) {
+        // The waiter is ending it right now.
+        TDeviceWait::Until(settled, TDeviceWait::Infinite, 1);
+        return;
+    }
+    bool ended = false;
+    try {
+        Main_Thread_Call([&] {
+            End_Command(*c, c->FCopy.get(), state);
+            ended = true;
+        });
+    } catch (...) {
+    }
+    if (!ended)
+        End_Command(*c, nullptr, state);
 }
 
 bool TDeviceCommandProccess::Settle_End(TDeviceCommandInfo& C)
@@ -324,7 +370,8 @@ bool TDeviceCommandProccess::Settle_End(TDeviceCommandInfo& C)
         state = C.FEnd_State;
     }
     try {
-        End_Command(C, C.FCopy.get(), state);
+        // One wake below serves the waiters of the end and the worker waiting for it.
+        End_Command(C, C.FCopy.get(), state, false);
     } catch (...) {
     }
     {
@@ -542,6 +589,7 @@ void TDeviceCommandProccess::Run()
     c->FCopied = false;
     const uint8_t state = Execute(*c, copy);
     bool ended = copy && Hand_End_To_Waiter(*c, state);
+    Settle_Handed_End();
     if (copy && !ended) {
         try {
             Main_Thread_Call([&] {
@@ -596,7 +644,7 @@ uint8_t TDeviceCommandProccess::Execute(TDeviceCommandInfo& C, TDevice* Copy)
     return state;
 }
 
-void TDeviceCommandProccess::End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State)
+void TDeviceCommandProccess::End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State, bool Wake)
 {
     if (Copy && C.Device) {
         try {
@@ -607,7 +655,8 @@ void TDeviceCommandProccess::End_Command(TDeviceCommandInfo& C, TDevice* Copy, u
     C.Prepared.reset();
     C.State = State;
     FBusy = false;
-    TDeviceWait::Raise(!FCut_Loose);
+    if (Wake)
+        TDeviceWait::Raise(!FCut_Loose);
 }
 
 bool TDeviceCommandProccess::Main_Thread_Call(const std::function<void()>& Proc)

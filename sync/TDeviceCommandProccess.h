@@ -21,6 +21,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -204,6 +205,8 @@ private:
     void Loop_Ended();
     void Thread_Ended();
     void Leave_Wait();
+    // Wait_Command's wait once the waiter is counted (Main: as a main-thread waiter).
+    bool Wait_Counted(TDeviceCommandInfo& C, bool Main, int64_t TimeOut);
     std::function<void()> FFree;
     int FWaiters = 0;            // under FMutex
     bool FThread_Ended = false;  // under FMutex
@@ -214,12 +217,22 @@ private:
     // (main thread when there is a copy to assign back).
     TDevice* Copy_Device(TDeviceCommandInfo& C);
     uint8_t Execute(TDeviceCommandInfo& C, TDevice* Copy);
-    void End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State);
+    // Wake False leaves the waiters' signal to the caller.
+    void End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State, bool Wake = true);
     // The worker's end of a command with a copy when the main thread waits for it: the
-    // waiter assigns the copy back and ends the command as it wakes, and the worker
-    // waits for that instead of making a call to the main thread. False when no main-
-    // thread waiter took it in time (the caller ends the command itself).
+    // waiter assigns the copy back and ends the command as it wakes, instead of the
+    // worker making a call to the main thread. False when no main-thread waiter counts
+    // on it (the caller ends the command itself). The worker does not wait for it here
+    // (waking it again would cost the waiter): Settle_Handed_End does, before the worker
+    // takes its next command, before it leaves its loop, and once it is due.
     bool Hand_End_To_Waiter(TDeviceCommandInfo& C, uint8_t State);
+    // Waits for the end handed over last until it is due (20 ms after the hand-over); a
+    // waiter busy elsewhere (a dialog opened from within its wait) then does not keep
+    // the worker: the end goes the usual way, through the main thread's events.
+    void Settle_Handed_End();
+    // The end handed over last and not yet settled by the worker, and when it is due.
+    TDeviceCommandInfo* FHanded = nullptr; // under FMutex
+    std::chrono::steady_clock::time_point FHanded_Due; // under FMutex
     // The waiter's side: ends a command handed to it; True when it did.
     bool Settle_End(TDeviceCommandInfo& C);
 

@@ -5,6 +5,8 @@
 #include "sync/TDeviceThreadOwner.h"
 #include "sync/TDeviceWait.h"
 
+#include <chrono>
+
 TDeviceThread::TDeviceThread(bool CreateSuspended, int64_t Key, TBeforeEvent OnBefore, TAfterEvent OnAfter,
                              TFinishEvent OnFinish)
     : FKey(Key),
@@ -122,6 +124,7 @@ void TDeviceThread::run()
         for (;;) {
             TDeviceCommandInfo* command = nullptr;
             bool idle = true;
+            bool settle = false;
             {
                 std::unique_lock lock(queue.Lock());
                 for (;;) {
@@ -130,6 +133,13 @@ void TDeviceThread::run()
                     snap.OnFinish = FOnFinish;
                     snap.Stop = FStop;
                     snap.Skip = FSkip;
+                    // An end handed to a main-thread waiter is settled before anything
+                    // else is taken (its slot may come round again), and once it is due.
+                    if (queue.FHanded && (snap.Stop || queue.Pending_Locked() ||
+                                          std::chrono::steady_clock::now() >= queue.FHanded_Due)) {
+                        settle = true;
+                        break;
+                    }
                     command = queue.Dequeue_Locked();
                     idle = !queue.Has_Pending();
                     if (snap.Stop || (command && command->Code != 0))
@@ -138,8 +148,16 @@ void TDeviceThread::run()
                         continue;
                     // Nothing to do: sleep until an enqueue, Finish or a handler change.
                     const uint64_t wake = queue.FWake;
-                    queue.FWork.wait(lock, [&] { return queue.Pending_Locked() || queue.FWake != wake; });
+                    const auto woken = [&] { return queue.Pending_Locked() || queue.FWake != wake; };
+                    if (queue.FHanded)
+                        queue.FWork.wait_until(lock, queue.FHanded_Due, woken);
+                    else
+                        queue.FWork.wait(lock, woken);
                 }
+            }
+            if (settle) {
+                queue.Settle_Handed_End();
+                continue;
             }
             if (snap.Stop)
                 break;
@@ -204,6 +222,10 @@ void TDeviceThread::run()
                     Set_Flag(true, false);
             }
         }
+    } catch (...) {
+    }
+    try {
+        queue.Settle_Handed_End();
     } catch (...) {
     }
     queue.Loop_Ended();

@@ -12,6 +12,8 @@ namespace {
 constexpr int64_t Wait_Step = 10;
 constexpr int64_t Finish_Pause = 100;
 
+constexpr int64_t Day_MSec = 86400000;
+
 int64_t Time_Key() { return tarnZaman::TimeToMilliSecond(tarnZaman::Now()); }
 
 } // namespace
@@ -36,10 +38,12 @@ TDeviceThread* TDeviceThreads::Add_Thread(int64_t Key, TDeviceThread::TBeforeEve
         auto inUse = [&](int64_t k) {
             return std::any_of(FList.begin(), FList.end(), [k](TDeviceThread* w) { return w->Key() == k; });
         };
-        if (Key <= 0)
+        if (Key <= 0 || inUse(Key))
             Key = Time_Key();
+        // The next free millisecond, not a wait for the clock to reach it: a batch makes
+        // dozens of workers at once, and a clock held still would never move on.
         while (inUse(Key))
-            Key = Time_Key();
+            Key = (Key + 1) % Day_MSec;
         t = new TDeviceThread(true, Key, std::move(OnBefore), std::move(OnAfter), std::move(OnFinish));
         t->FRegistry = this;
         FList.push_back(t);

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-class TDeviceThreads : public TDeviceThreadOwner
+class TDeviceThreads final : public TDeviceThreadOwner
 {
 public:
     using TThreads = std::vector<TDeviceThread*>;
@@ -25,9 +25,9 @@ public:
     TDeviceThreads(const TDeviceThreads&) = delete;
     TDeviceThreads& operator=(const TDeviceThreads&) = delete;
 
-    // Key 0 or below, or a key in use, becomes the time of day in milliseconds (again
-    // until no registered worker has it). Without OnFinish the worker removes itself
-    // when it ends. The worker is registered and started.
+    // Key 0 or below, or a key in use, becomes the time of day in milliseconds, or the
+    // first millisecond after it that no registered worker has. Without OnFinish the
+    // worker removes itself when it ends. The worker is registered and started.
     TDeviceThread* Add_Thread(int64_t Key, TDeviceThread::TBeforeEvent OnBefore, TDeviceThread::TAfterEvent OnAfter,
                               TDeviceThread::TFinishEvent OnFinish);
     int Find_Thread(int64_t Key);

@@ -41,7 +41,8 @@ void TDeviceWait::Raise(bool Wake_Main)
         std::lock_guard lock(s.Mutex);
     }
     s.Raised.notify_all();
-    if (Wake_Main)
+    // The main thread raising is awake: its waits test what they wait for as its events return.
+    if (Wake_Main && !TMainThread::IsCurrent())
         if (const QCoreApplication* app = QCoreApplication::instance())
             if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread()))
                 d->wakeUp();

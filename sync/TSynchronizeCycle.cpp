@@ -139,7 +139,7 @@ uint8_t TCycle::Monitor()
         TPDeviceLib::TLogLib::TLogs logs;
         if (!Lib.Read_Logs(Ip, Port, Num, false, &logs, false, -1))
             return Q::csLogs_Not_Read;
-        return logs.Count() == 0 ? Q::csDone : Store_Logs(logs, false);
+        return logs.Count() == 0 ? uint8_t(Q::csDone) : Store_Logs(logs, false);
     }
 
     // Batches back to back while records wait, each at most as large as the waiting

@@ -28,15 +28,19 @@ public:
     // while the thread ends gets the empty reply at once.
     void Queue(TQenHTTPServer::TRequest Request, TQenHTTPServer::TAnswer Answer)
     {
+        bool queued = false;
         {
             std::lock_guard lock(FLock);
             if (!FStopping) {
                 FJobs.push_back({std::move(Request), std::move(Answer)});
-                FChanged.notify_all();
-                return;
+                queued = true;
             }
         }
-        Answer(TQenHTTPServer::TResponse());
+        // woken once the lock is free, so that it need not wait for the lock as well
+        if (queued)
+            FChanged.notify_one();
+        else
+            Answer(TQenHTTPServer::TResponse());
     }
 
     // Ends the thread once the requests already queued are answered; events run

@@ -1,4 +1,5 @@
 #include "controls/TExportImport.h"
+#include "core/Ansi.h"
 #include "core/Exception.h"
 
 #include <QDir>
@@ -163,6 +164,29 @@ TEST(TExportImport, WritesWindows1254LinesWithCrLfAndNoMark)
     ei.Init();
     ASSERT_TRUE(ei.SaveToFile(path));
     EXPECT_EQ(ReadAll(path), QByteArray());
+}
+
+// Lines are written in parts: a file many times larger than one part, and a value larger
+// than a part, come out whole and in order.
+TEST(TExportImport, LargeFilesAndLongValuesAreWrittenWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("buyuk.csv");
+    TExportImport ei;
+    ei.SelectedFields = {"Sıra", "Ad", "Not"};
+    ei.Init();
+    QByteArray expected = "S\xFDra;Ad;Not\r\n";
+    for (int r = 0; r < 40000; ++r) {
+        const QString name = QStringLiteral("Kişi %1 Çağ").arg(r);
+        const QString note = r == 20000 ? QString(700000, u'ğ') : QStringLiteral("not %1").arg(r % 7);
+        ei.Cols(0) << QString::number(r);
+        ei.Cols(1) << name;
+        ei.Cols(2) << note;
+        expected += QByteArray::number(r) + ';' + Ansi::EncodeQ(name) + ';' + Ansi::EncodeQ(note) + "\r\n";
+    }
+    ASSERT_TRUE(ei.SaveToFile(path));
+    EXPECT_TRUE(ReadAll(path) == expected);
+    EXPECT_EQ(ReadAll(path).size(), expected.size());
 }
 
 TEST(TExportImport, AFileThatCannotBeWrittenFailsAndLeavesNothing)

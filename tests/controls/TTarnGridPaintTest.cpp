@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QColor Rgb(TColor c)
@@ -331,4 +333,86 @@ TEST(TTarnGridPaint, CellsFitTheirTextOrAreCutWithTheWholeTextAsTooltip)
     }
     s.g->SetCells(1, 2, reader);
     TTestWindow::SavePng(&s.w, "TTarnGrid_CutCell");
+}
+
+// Cells keep their laid-out lines between paints: after every change of text, width,
+// height, font, alignment or wrapping the grid shows what a grid that never painted
+// before shows with the same settings.
+TEST(TTarnGridPaint, APaintedGridShowsWhatAFreshOneShows)
+{
+    const QString longText = QStringLiteral("Ana Giriş Paneli, 1. Okuyucu ve 2. Okuyucu");
+    using TStep = std::function<void(TTarnGrid&)>;
+    const std::vector<std::pair<const char*, TStep>> steps = {
+        {"texts",
+         [&](TTarnGrid& g) {
+             g.SetCells(1, 1, QStringLiteral("Ön Kapı"));
+             g.SetCells(2, 1, longText);
+             g.SetCells(1, 2, longText);
+             g.SetCells(3, 2, QStringLiteral("Birinci satır\r\nikinci satır"));
+         }},
+        {"text changed", [&](TTarnGrid& g) { g.SetCells(2, 1, QStringLiteral("Arka Kapı")); }},
+        {"wider", [&](TTarnGrid& g) { g.SetColWidths(1, 260); }},
+        {"taller", [&](TTarnGrid& g) { g.SetRowHeights(2, 60); }},
+        {"font",
+         [&](TTarnGrid& g) {
+             TFont f = g.GridColumns()[1].Properties.VisualProperties.Font();
+             f.Size = 11;
+             f.Style = fsBold;
+             g.GridColumns()[1].Properties.VisualProperties.SetFont(f);
+         }},
+        {"right aligned",
+         [&](TTarnGrid& g) {
+             g.GridColumns()[2].Properties.VisualProperties.Alignment = talRightCenter;
+             g.Invalidate();
+         }},
+        {"no wrapping", [&](TTarnGrid& g) { g.SetGridWordWrap(false); }},
+    };
+    Shown painted;
+    painted.other->move(420, 0);
+    ASSERT_TRUE(TTestWindow::Focus(painted.other));  // neither grid draws a focus mark
+    for (size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE(steps[k].first);
+        steps[k].second(*painted.g);
+        const QImage shown = TTestWindow::Grab(painted.g->viewport());
+        // a grid like Shown's, below it in the same window
+        auto* fresh = new TTarnGrid(&painted.w);
+        fresh->setFrameShape(QFrame::NoFrame);
+        fresh->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fresh->setGeometry(painted.g->geometry().translated(0, 150));
+        fresh->SetColCount(4);
+        fresh->SetRowCount(painted.g->RowCount());
+        fresh->Loaded();
+        fresh->show();
+        for (size_t i = 0; i <= k; ++i)
+            steps[i].second(*fresh);
+        fresh->SetRow(painted.g->Row());
+        EXPECT_TRUE(TTestWindow::Grab(fresh->viewport()) == shown);
+        delete fresh;
+    }
+    TTestWindow::SavePng(&painted.w, "TTarnGrid_PaintedAfterChanges");
+}
+
+// A text too wide for its cell wraps when its lines fit the height, down to the last
+// pixel, and is cut to one line as soon as they do not.
+TEST(TTarnGridPaint, AWideTextWrapsWhileItsLinesFitAndIsCutOnePixelShort)
+{
+    const QFontMetrics fm(TFont().ToQFont());
+    const QString text = QStringLiteral("Ana Giriş Paneli Okuyucu");
+    const int lh = tarnGoruntu::Line_Height(fm);
+    const int width = fm.horizontalAdvance(QStringLiteral("Ana Giriş Paneli")) + 12;
+    ASSERT_GT(fm.horizontalAdvance(text), width - 8);
+    for (const TTextAlignment align : {talLeft, talLeftCenter, talCenter, talTopCenter, talBottomRight}) {
+        for (const int marginY : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << int(align) << " " << marginY);
+            const QPoint margin(6, marginY);
+            bool wrap = true;
+            EXPECT_EQ(TTarnGrid::Fitted_Text(fm, align, QRect(0, 0, width, 2 * lh + 2 * marginY), margin, text, wrap),
+                      text);
+            EXPECT_TRUE(wrap);
+            const QString cut =
+                TTarnGrid::Fitted_Text(fm, align, QRect(0, 0, width, 2 * lh + 2 * marginY - 1), margin, text, wrap);
+            EXPECT_FALSE(wrap);
+            EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+        }
+    }
 }

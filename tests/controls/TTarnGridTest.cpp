@@ -12,7 +12,8 @@
 struct TTarnGridStoreAccess {
     static const TTarnGrid::TCells& Cells(const TTarnGrid& g) { return g.FCells; }
     static size_t RowEntries(const TTarnGrid& g) { return g.FRowObject.size(); }
-    static QString Mark(const TTarnGrid& g, int r) { return g.FRowObject.at(size_t(r)).Mark; }
+    static QString Mark(const TTarnGrid& g, int r) { return g.FTexts.Text(g.FRowObject.at(size_t(r)).Mark); }
+    static size_t Texts(const TTarnGrid& g) { return g.FTexts.Count(); }
 };
 
 namespace {
@@ -196,6 +197,23 @@ TEST(TTarnGridStore, CaptionRowMarks)
     EXPECT_FALSE(t.g->IsCaptionRow(2));
     t.g->ClearRow(1);
     EXPECT_FALSE(t.g->IsCaptionRow(1));
+
+    // a mark is one of the grid's texts: it goes with its row, whichever way the row goes
+    Grid u(3, 2);
+    const size_t before = Access::Texts(*u.g);
+    u.g->SetRowCount(8);
+    for (int r = 1; r < 8; ++r)
+        u.g->SetCaptionRow(r, r % 2 == 1, {QString::number(r)});
+    u.g->SetCaptionRow(7, false, {});
+    EXPECT_EQ(Access::Texts(*u.g), before + 7);
+    u.g->DeleteRow(2, false);
+    u.g->DeleteRow(2, true);
+    EXPECT_EQ(Access::Mark(*u.g, 2), "0^4");
+    u.g->ClearRow(1);
+    u.g->SetCaptionRow(3, false, {});
+    EXPECT_EQ(Access::Texts(*u.g), before + 3);
+    u.g->SetRowCount(2);
+    EXPECT_EQ(Access::Texts(*u.g), before);
 }
 
 TEST(TTarnGridStore, FixedCountsAndCaptionSwitches)

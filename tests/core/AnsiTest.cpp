@@ -27,6 +27,23 @@ TEST(Ansi, CharactersOutsideTheCodePageBecomeQuestionMarks)
     EXPECT_TRUE(Ansi::Representable(u'İ'));
 }
 
+// Plain runs are copied eight characters at a time: letters and surrogate pairs at every
+// place around those runs, including a pair split across two of them.
+TEST(Ansi, EncodeToGivesEveryCharacterItsByteWhereverItStands)
+{
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (const QString& odd : {QStringLiteral("ş"), QStringLiteral("€"), QStringLiteral("漢"), pair}) {
+        for (int at = 0; at <= 20; ++at) {
+            const QString text = QString(at, u'a') + odd + QString(21 - at, u'b');
+            const QByteArray expected = QByteArray(at, 'a') + char(Ansi::FromChar(odd[0].unicode())) +
+                                        QByteArray(21 - at, 'b');
+            QByteArray out(text.size(), '\0');
+            out.truncate(Ansi::EncodeTo(out.data(), text) - out.constData());
+            EXPECT_EQ(out, expected) << at << " " << odd.toStdString();
+        }
+    }
+}
+
 TEST(Exception, CarriesTheOriginalMessage)
 {
     try {

@@ -23,6 +23,21 @@ struct TcpLink : ::testing::Test
     {
         return link.Gonder(LinkHost, sim.TcpPort(), 1, cmd, payload, timeout, true);
     }
+    // The panel closes the first connection without answering; the link's reconnect
+    // inside the wait is cut at once, so the attempt fails without a time-out and the
+    // whole frame goes out again on a fresh connection. Counts the link's connects.
+    void DropTheFirstConnection(int& Connects)
+    {
+        PanelSimFaults drop;
+        drop.DropConnection = true;
+        sim.SetFaults(drop);
+        link.Network()->OnConnect = [this, &Connects](TMyTCPClient* c) {
+            if (++Connects == 2) {
+                sim.SetFaults(PanelSimFaults());
+                c->Disconnect();
+            }
+        };
+    }
 };
 
 } // namespace
@@ -113,23 +128,51 @@ TEST_F(TcpLink, RefusedConnectionIsStatus5)
 
 TEST_F(TcpLink, FailedAttemptIsRetriedOnceWithTheFrameSentAgain)
 {
-    // The panel closes the first connection without answering; the link's
-    // reconnect inside the wait is cut at once, so the attempt fails without a
-    // time-out and the whole frame goes out again on a fresh connection.
-    PanelSimFaults drop;
-    drop.DropConnection = true;
-    sim.SetFaults(drop);
     int connects = 0;
-    link.Network()->OnConnect = [&](TMyTCPClient* c) {
-        if (++connects == 2) {
-            sim.SetFaults(PanelSimFaults());
-            c->Disconnect();
-        }
-    };
+    DropTheFirstConnection(connects);
     EXPECT_TRUE(Send(41, 3000));
     EXPECT_EQ(link.FYanit_Komutu, 0);
     EXPECT_EQ(sim.RequestCount(), 2);
     EXPECT_EQ(connects, 3);
+}
+
+// Work handed to the link runs once the request is out and before its reply is taken,
+// once even when the frame is sent again, and never when nothing could be sent; either
+// way the next exchange does not run it.
+TEST_F(TcpLink, WorkWhileWaitingRunsOnceBetweenRequestAndReply)
+{
+    int runs = 0;
+    uint8_t replyInWork = 0;
+    link.FYanit_Komutu = 42;
+    link.While_Waiting = [&] {
+        ++runs;
+        replyInWork = link.FYanit_Komutu;
+    };
+    ASSERT_TRUE(Send(41, 5000));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(replyInWork, 42);
+    EXPECT_EQ(link.FYanit_Komutu, 0);
+    ASSERT_TRUE(Send(41, 5000));
+    EXPECT_EQ(runs, 1);
+
+    // the first attempt is cut after the send and the frame goes out again
+    link.Network()->Disconnect();
+    int connects = 0;
+    DropTheFirstConnection(connects);
+    link.While_Waiting = [&] { ++runs; };
+    EXPECT_TRUE(Send(41, 3000));
+    EXPECT_EQ(runs, 2);
+    link.Network()->OnConnect = nullptr;
+
+    PanelSim closed;
+    ASSERT_TRUE(closed.ListenTcp());
+    const uint16_t port = closed.TcpPort();
+    closed.Close();
+    link.While_Waiting = [&] { ++runs; };
+    EXPECT_FALSE(link.Gonder(LinkHost, port, 1, 41, {}, 1000, true));
+    EXPECT_FALSE(link.While_Waiting);
+    ASSERT_TRUE(Send(41, 5000));
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(TcpLink, LateReplyIsNeverTakenForTheNextOne)

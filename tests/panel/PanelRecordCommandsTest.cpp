@@ -209,6 +209,38 @@ TEST(PanelUserCommands, UploadInBatchesReadsBackEqualOnEveryProfile)
     }
 }
 
+// Each frame is made while the panel stores the one before: every user goes out once, in
+// order, whether the list ends on a frame's edge or inside one.
+TEST(PanelUserCommands, FramesHoldEveryUserOnceAtEveryListLength)
+{
+    Panel p(1002);
+    TPDeviceLib::TReadDeviceCapacity facts;
+    ASSERT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, facts));
+    const int B = int(U::BatchSize(facts));
+    struct Case { int users; int frames; };
+    for (const Case& c : {Case{1, 1}, Case{B - 1, 1}, Case{B, 1}, Case{B + 1, 2}, Case{2 * B, 2}, Case{3 * B + 1, 4}}) {
+        SCOPED_TRACE(c.users);
+        p.Sim.ClearRequests();
+        U::TUsers users;
+        for (int i = 0; i < c.users; ++i)
+            FillRecordUser(*users.Add(uint64_t(0x9000 + i)), i);
+        ASSERT_TRUE(p.Lib.Write_Users(Local, p.Port, 1, &users, true));
+        const auto frames = p.Requests(PanelProtocol::Cmd_Write_Users);
+        ASSERT_EQ(frames.size(), c.frames);
+        QByteArray sent;
+        for (const PanelSimRequest& r : frames)
+            sent += r.Payload.mid(5); // after the format tag and the flag byte
+        QByteArray expected;
+        for (int i = 0; i < c.users; ++i) {
+            TBytes one;
+            U::Kullanici_Bilgisi_Hazirla(*users[i], facts, one);
+            expected += QByteArray(reinterpret_cast<const char*>(one.data()), qsizetype(one.size()));
+        }
+        EXPECT_TRUE(sent == expected);
+        EXPECT_EQ(p.Stores().UserCount(), c.users);
+    }
+}
+
 TEST(PanelUserCommands, ProtectedCountersSurviveAnUpdate)
 {
     Panel p(1002);

@@ -236,6 +236,62 @@ TEST_F(Lines, CursorChangesOnlyItsLine)
     EXPECT_EQ(Rpt.Lines.PageCount(), 0);
 }
 
+// Lines of one band share its looks and keep their own texts; a change of the band
+// reaches the lines added after it only, a change through the cursor its own line only.
+TEST_F(Lines, LinesShareTheirBandsLooksUntilEitherChanges)
+{
+    UsableHeight(1000);
+    Model(QStringLiteral("Satır"), 50, {QStringLiteral("Ad"), QStringLiteral("Kart")});
+    const auto& lines = std::as_const(Rpt.Lines);
+    const auto add = [&](const QString& Name) {
+        const TLineIndex i = Rpt.Lines.Add(QStringLiteral("Satır"), {});
+        Rpt.Lines.SetValue(QStringLiteral("Ad"), Name);
+        return i;
+    };
+    add(QStringLiteral("Ali"));
+    add(QStringLiteral("Veli"));
+    EXPECT_EQ(lines.Get_ReportLine(0)->Controls.Looks(), lines.Get_ReportLine(1)->Controls.Looks());
+    EXPECT_EQ(lines.Get_ReportLine(0)->Controls[0].Data, QStringLiteral("Ali"));
+    EXPECT_EQ(lines.Get_ReportLine(1)->Controls[0].Data, QStringLiteral("Veli"));
+    EXPECT_EQ(lines.Get_ReportLine(1)->Controls[1].Data, QStringLiteral("Kart")); // the band's text
+
+    // the band changes: its colour, its second element's name and text
+    TReportModelLine& band = *Rpt.Models.Get_ModelLine(0);
+    band.Controls[1].Properties->Color = clRed;
+    band.Controls[1].Name = QStringLiteral("Kart No");
+    band.Controls[1].Data = QStringLiteral("-");
+    add(QStringLiteral("Can"));
+    for (int i = 0; i < 2; ++i) {
+        const TPrinterControl old = lines.Get_ReportLine(i)->Controls[1];
+        EXPECT_EQ(old.Properties->Color, clWhite) << i;
+        EXPECT_EQ(old.Name, QStringLiteral("Kart")) << i;
+        EXPECT_EQ(old.Data, QStringLiteral("Kart")) << i;
+    }
+    const TPrinterControl now = lines.Get_ReportLine(2)->Controls[1];
+    EXPECT_EQ(now.Properties->Color, clRed);
+    EXPECT_EQ(now.Name, QStringLiteral("Kart No"));
+    EXPECT_EQ(now.Data, QStringLiteral("-"));
+    EXPECT_EQ(Rpt.Lines.FindControl(2, QStringLiteral("kart no")), 1);
+    EXPECT_EQ(Rpt.Lines.FindControl(1, QStringLiteral("kart no")), -1);
+
+    // through the cursor: a new name and type on line 1 leave line 0 as it was
+    Rpt.Lines.SeekLine(1);
+    TPrinterReportClassControl* c = Rpt.Lines.Get_Current_Line_Control(QStringLiteral("Ad"));
+    ASSERT_NE(c, nullptr);
+    c->Set_Name(QStringLiteral("Isim"));
+    c->Set_CtrlType(ctTextBox);
+    EXPECT_EQ(lines.Get_ReportLine(0)->Controls[0].Name, QStringLiteral("Ad"));
+    EXPECT_EQ(lines.Get_ReportLine(0)->Controls[0].CtrlType, ctLabel);
+    EXPECT_EQ(lines.Get_ReportLine(1)->Controls[0].Name, QStringLiteral("Isim"));
+    EXPECT_EQ(lines.Get_ReportLine(1)->Controls[0].CtrlType, ctTextBox);
+    EXPECT_EQ(lines.Get_ReportLine(1)->Controls[0].Data, QStringLiteral("Veli"));
+    EXPECT_EQ(Rpt.Models.Get_ModelLine(0)->Controls[0].Name, QStringLiteral("Ad"));
+    // its texts are its own still: a new value reaches it alone
+    Rpt.Lines.SetValue(QStringLiteral("Isim"), QStringLiteral("Veli Can"));
+    EXPECT_EQ(lines.Get_ReportLine(1)->Controls[0].Data, QStringLiteral("Veli Can"));
+    EXPECT_EQ(lines.Get_ReportLine(0)->Controls[0].Data, QStringLiteral("Ali"));
+}
+
 // A picture kept in the store: Data becomes 16 hex digits of position and 6 of count,
 // and reads back; the store is an exclusive file that goes with the lines.
 TEST_F(Lines, PictureStore)

@@ -122,7 +122,7 @@ protected:
     {
         TReportPerson::TPersonLog* l = P->Logs.Add_Log(Indeks);
         l->Direction = uint8_t(Direction);
-        l->Door_Group_Name = Zone;
+        l->Door_Group_Name = P->Logs.Text_Id(Zone);
         l->Card_Id = Card;
     }
 

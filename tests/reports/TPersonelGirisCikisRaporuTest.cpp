@@ -27,7 +27,7 @@ std::vector<QStringList> Pair(const std::vector<TPassage>& Passages, bool Single
     for (const TPassage& s : Passages) {
         TReportPerson::TPersonLog* log = p.Logs.Add_Log(s.Indeks);
         log->Direction = uint8_t(s.Direction);
-        log->Door_Group_Name = s.Zone;
+        log->Door_Group_Name = p.Logs.Text_Id(s.Zone);
         log->Card_Id = s.Card;
     }
     std::vector<QStringList> rows;
@@ -122,11 +122,14 @@ TEST(GirisCikisPairingTest, Texts)
     EXPECT_EQ(TReportScheme::Card_Text(5000000000LL), "5000000000");
     // the cached texts agree with the plain ones, across days and seconds
     TGirisCikis::TZamanlar times;
-    for (int64_t t : {PersonAt(0, 0, 0), PersonAt(23, 59, 59), PersonAt(23, 59, 59, 1), PersonAt(0, 0, 1, 400), int64_t(0), int64_t(-1)}) {
-        EXPECT_EQ(times.Zaman(t), TGirisCikis::Zaman_Metni(t)) << t;
-        EXPECT_EQ(times.Tarih(t), TGirisCikis::Tarih_Metni(t)) << t;
-        EXPECT_EQ(times.Saat(t), TGirisCikis::Saat_Metni(t)) << t;
-    }
+    // twice: made, then read back, days out of order
+    for (int pass = 0; pass < 2; ++pass)
+        for (int64_t t : {PersonAt(0, 0, 0), PersonAt(23, 59, 59), PersonAt(23, 59, 59, 1), PersonAt(0, 0, 1, 400),
+                          int64_t(0), int64_t(-1), PersonAt(12, 0, 0, 1)}) {
+            EXPECT_EQ(times.Zaman(t), TGirisCikis::Zaman_Metni(t)) << t;
+            EXPECT_EQ(times.Tarih(t), TGirisCikis::Tarih_Metni(t)) << t;
+            EXPECT_EQ(times.Saat(t), TGirisCikis::Saat_Metni(t)) << t;
+        }
 }
 
 namespace {

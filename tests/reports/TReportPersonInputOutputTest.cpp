@@ -97,6 +97,31 @@ TEST(ReportPersonIndexTest, AddIndexKeepsOrderAndFirstPerson)
     EXPECT_TRUE(list.Has_Logs);
 }
 
+// A passage keeps its zone and plate as numbers: the same text one number, a null and an
+// empty text number 0; the persons of a list read the list's texts.
+TEST(ReportPersonIndexTest, PassageTextsHoldEachTextOnce)
+{
+    TPassageTexts texts;
+    EXPECT_EQ(texts.Id(QString()), 0u);
+    EXPECT_EQ(texts.Id(""), 0u);
+    const TPassageTexts::TId bina = texts.Id("Bina");
+    EXPECT_NE(bina, 0u);
+    EXPECT_EQ(texts.Id("Bina"), bina);
+    EXPECT_NE(texts.Id("bina"), bina);
+    EXPECT_EQ(texts.Text(bina), "Bina");
+    EXPECT_EQ(texts.Text(0), "");
+
+    TReportPersonInputOutput list;
+    TReportPerson* first = list.Add_Person(1);
+    TReportPerson* second = list.Add_Person(2);
+    const TPassageTexts::TId park = first->Logs.Text_Id("Otopark");
+    EXPECT_EQ(second->Logs.Text_Id("Otopark"), park);
+    EXPECT_EQ(second->Logs.Text(park), "Otopark");
+    TReportPerson alone;
+    EXPECT_EQ(alone.Logs.Text(0), "");
+    EXPECT_EQ(alone.Logs.Text(alone.Logs.Text_Id("Lobi")), "Lobi");
+}
+
 class ReportPersonLoadTest : public DbFixture
 {
 };
@@ -145,7 +170,16 @@ TEST_P(ReportPersonLoadTest, PersonsThenTheirPassages)
     ASSERT_EQ(ali->Logs.Count(), 3);
     EXPECT_EQ(ali->Logs[0]->Indeks, ReportSeed::Indeks(12, 0, 0, -1));
     EXPECT_EQ(ali->Logs[2]->Direction, 2);
-    EXPECT_EQ(ali->Logs[2]->Door_Group_Name, "Bina");
+    EXPECT_EQ(ali->Logs.Text(ali->Logs[2]->Door_Group_Name), "Bina");
+    // each distinct zone and plate text is held once by the list: one number for the same text
+    for (int64_t i = 0; i < list.Count(); ++i) {
+        const TReportPerson::TPersonLogs& logs = list[i]->Logs;
+        for (int k = 0; k < logs.Count(); ++k) {
+            const QString zone = logs.Text(logs[k]->Door_Group_Name);
+            EXPECT_EQ(zone == "Bina", logs[k]->Door_Group_Name == ali->Logs[2]->Door_Group_Name) << zone.toStdString();
+            EXPECT_EQ(zone.isEmpty(), logs[k]->Door_Group_Name == 0);
+        }
+    }
     EXPECT_EQ(ali->Logs[2]->Card_Id, 1111);
     EXPECT_EQ(list.Find_Person(1004)->Logs.Count(), 1);
     EXPECT_EQ(list.Find_Person(1003)->Logs.Count(), 1);

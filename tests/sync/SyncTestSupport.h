@@ -2,6 +2,7 @@
 // Fake executors, a latch a command can be held on, and waits that keep the main
 // thread's events running.
 
+#include "core/tarnZaman.h"
 #include "sync/TDeviceCommandProccess.h"
 #include "sync/TDeviceThreads.h"
 #include "sync/TDeviceWait.h"
@@ -34,6 +35,16 @@ inline void Join(QThread* Thread)
         QCoreApplication::processEvents();
     delete Thread;
 }
+
+// Wall time pinned, steady time real: panel time-outs still run.
+class TPinnedWallClock
+{
+public:
+    explicit TPinnedWallClock(TDateTime At) { tarnZaman::SetClock([At] { return At; }, {}); }
+    ~TPinnedWallClock() { tarnZaman::SetClock({}, {}); }
+    TPinnedWallClock(const TPinnedWallClock&) = delete;
+    TPinnedWallClock& operator=(const TPinnedWallClock&) = delete;
+};
 
 // A gate a command waits at until the test opens it.
 class TLatch

@@ -60,14 +60,6 @@ QByteArray Plan_Bytes(int Day)
     return QByteArray(reinterpret_cast<const char*>(b.data()), 400);
 }
 
-// Wall time pinned, steady time real: panel time-outs still run.
-class TPinnedWallClock
-{
-public:
-    explicit TPinnedWallClock(TDateTime At) { tarnZaman::SetClock([At] { return At; }, {}); }
-    ~TPinnedWallClock() { tarnZaman::SetClock({}, {}); }
-};
-
 } // namespace
 
 class TExecutorsTest : public DbFixture

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,55 @@ TEST_F(TWorkerTest, PreparerRunsWithTheDeviceCopyOnTheMainThreadAndGoesWithItsEx
     Executors.Set(4, executor);
     EXPECT_EQ(w->Commands().Read_Settings(&device, true)->State.load(), 1);
     EXPECT_FALSE(seen);
+    w->Finish();
+}
+
+// The end of a waited command goes to its waiter; a waiter held up elsewhere (a dialog
+// opened from within its wait) gets it through its events once the hand-over is due, and
+// a command queued meanwhile runs on the device as that end left it.
+TEST_F(TWorkerTest, AHandedOverEndReachesAWaiterHeldUpElsewhereBeforeTheNextCommandRuns)
+{
+    TDevice device;
+    std::atomic<TCommand*> running{nullptr};
+    std::atomic<int> runs{0};
+    QString seenBySecond;
+    Executors.Set(4, [&](auto&, TCommand& c, TDevice* d) {
+        if (++runs == 1) {
+            running = &c;
+            QThread::msleep(50); // the waiter is in its dialog by now
+            d->Device_Serial_No = QStringLiteral("SN-42");
+        } else {
+            seenBySecond = d->Device_Serial_No;
+        }
+        return uint8_t(1);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    TMainCallCounter counter;
+    // Not held up: ended by its waiter, and the idle worker calls nothing later on.
+    EXPECT_EQ(w->Commands().Read_Settings(&device, true)->State.load(), 1);
+    TDeviceWait::Pause(60);
+    EXPECT_LE(counter.Count, 1); // one when a loaded machine held the waiter past its time
+    runs = 0;
+    running = nullptr;
+    device.Device_Serial_No.clear();
+
+    TCommand* second = nullptr;
+    bool endedInDialog = false;
+    QString serialInDialog;
+    QTimer::singleShot(0, [&] {
+        // The dialog: its own loop, which knows nothing of the waited command.
+        second = w->Commands().Read_Settings(&device, false);
+        endedInDialog = Eventually([&] { return running && running.load()->Ended(); });
+        serialInDialog = device.Device_Serial_No;
+    });
+    TCommand* first = w->Commands().Read_Settings(&device, true);
+    EXPECT_EQ(first->State.load(), 1);
+    EXPECT_TRUE(endedInDialog);
+    EXPECT_EQ(serialInDialog, QStringLiteral("SN-42"));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(w->Commands().Wait_Command(*second, kBound));
+    EXPECT_EQ(second->State.load(), 1);
+    EXPECT_EQ(seenBySecond, QStringLiteral("SN-42"));
     w->Finish();
 }
 

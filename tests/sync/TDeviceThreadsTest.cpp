@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <set>
+#include <vector>
 
 using TCommand = TDeviceCommandProccess::TDeviceCommandInfo;
 using TRegistryTest = TRegistryFixture;
@@ -43,6 +44,34 @@ TEST_F(TRegistryTest, KeysZeroNegativeOrInUseBecomeUniqueTimeKeys)
     Executors.Set_All(1);
     EXPECT_EQ(c->Commands().Erase_All_Users(nullptr, true)->State.load(), 1);
     Registry.Finish_Threads({a, nullptr, b, c, d, e});
+}
+
+// A batch makes its workers within the same millisecond; with the clock held still it
+// must not wait for the clock to move on.
+TEST_F(TRegistryTest, KeysTakenWithinOneMillisecondAreTheNextFreeOnes)
+{
+    const struct
+    {
+        int Hour, Min, Sec, MSec;
+        std::vector<int64_t> Keys;
+    } cases[] = {
+        {10, 0, 0, 0, {36000000, 36000001, 36000002, 36000003}},
+        {23, 59, 59, 998, {86399998, 86399999, 0, 1}}, // the day wraps
+    };
+    for (const auto& c : cases) {
+        const TPinnedWallClock clock(tarnZaman::EncodeDateTime(2026, 3, 5, c.Hour, c.Min, c.Sec, c.MSec));
+        std::vector<TDeviceThread*> made;
+        made.push_back(Registry.Add_Thread(0, {}, {}, {}));
+        made.push_back(Registry.Add_Thread(-1, {}, {}, {}));
+        made.push_back(Registry.Add_Thread(made[0]->Key(), {}, {}, {})); // in use
+        made.push_back(Registry.Add_Thread(0, {}, {}, {}));
+        std::vector<int64_t> keys;
+        for (TDeviceThread* w : made)
+            keys.push_back(w->Key());
+        EXPECT_EQ(keys, c.Keys);
+        Registry.Finish_Threads(made);
+        ASSERT_TRUE(Eventually([&] { return Registry.Count() == 0; }));
+    }
 }
 
 TEST_F(TRegistryTest, DefaultOnFinishRemovesTheWorker)

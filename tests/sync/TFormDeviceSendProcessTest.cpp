@@ -493,8 +493,12 @@ TEST_P(TFormDeviceSendProcessTest, WebListeningShowsPassagesAndWarnsOfAPortItCan
     Panel->Load_Devices();
     Panel->Load_Web_Settings();
 
-    MainClass->Settings.prm7 = Free_Port();
-    Panel->Set_Web_Listening(true);
+    // Another process's connection may take the picked port before the station listens.
+    for (int attempt = 0; attempt < 5 && !Panel->Is_Web_Listening(); ++attempt) {
+        Sink.Messages.clear();
+        MainClass->Settings.prm7 = Free_Port();
+        Panel->Set_Web_Listening(true);
+    }
     ASSERT_TRUE(Panel->Is_Web_Listening());
     EXPECT_TRUE(Panel->Is_Working());
     EXPECT_TRUE(Panel->Btn_Monitor_Working_Mode->isHidden());

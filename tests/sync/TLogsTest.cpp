@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QThread>
 #include <QVariant>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -286,6 +290,91 @@ TEST_P(LogsTest, OverlappingBatchesFromTwoThreadsAreStoredOnce)
     for (const TRow& row : r)
         cards.insert(num(row, "Card_Id"));
     EXPECT_EQ(cards.size(), kRecords + kRecords / 2);
+}
+
+// Qt's warnings while it lives (a statement outliving its connection warns).
+class TWarnings
+{
+public:
+    TWarnings() { FPrevious = qInstallMessageHandler(&TWarnings::Keep); }
+    ~TWarnings() { qInstallMessageHandler(FPrevious); }
+    static QStringList& Seen()
+    {
+        static QStringList seen;
+        return seen;
+    }
+
+private:
+    static void Keep(QtMsgType Type, const QMessageLogContext&, const QString& Text)
+    {
+        if (Type != QtDebugMsg && Type != QtInfoMsg)
+            Seen() << Text;
+    }
+    QtMessageHandler FPrevious = nullptr;
+};
+
+TEST_P(LogsTest, WritingGoesOnWhenEveryConnectionWasClosedUnderIt)
+{
+    // A writer keeps its statements on its thread's connection. Backup, restore and
+    // compaction close every thread's connection under it; its next batch is written on
+    // a new one, and the old statements go quietly.
+    TVeritabani& db = DB();
+    TWarnings::Seen().clear();
+    TWarnings warnings;
+    // a writer thread that lives across the closing, as web mode's does
+    std::mutex lock;
+    std::condition_variable changed;
+    std::function<void()> work;
+    bool ending = false;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        std::unique_lock l(lock);
+        for (;;) {
+            changed.wait(l, [&] { return ending || work; });
+            if (!work)
+                return;
+            work();
+            work = nullptr;
+            changed.notify_all();
+        }
+    }));
+    writer->start();
+    const auto onWriter = [&](uint64_t Card, int Sec) {
+        TBatchList batch;
+        add(batch, Card, Sec);
+        int64_t result = -1;
+        std::unique_lock l(lock);
+        work = [&] { result = TLogs::Save(db, batch, Device, &Doors); };
+        changed.notify_all();
+        changed.wait(l, [&] { return !work; });
+        return result;
+    };
+    const auto here = [&](uint64_t Card, int Sec) {
+        TBatchList batch;
+        add(batch, Card, Sec);
+        return save(batch);
+    };
+    EXPECT_EQ(onWriter(1, 1), 1);
+    EXPECT_EQ(here(2, 2), 1);
+    // the file engine's compaction puts a new file in the old one's place
+    ASSERT_TRUE(db.MaintainDatabase());
+    EXPECT_EQ(onWriter(3, 3), 1);
+    EXPECT_EQ(here(4, 4), 1);
+    db.CloseAllConnections();
+    ASSERT_TRUE(db.Reopen());
+    EXPECT_EQ(onWriter(5, 5), 1);
+    EXPECT_EQ(here(6, 6), 1);
+    {
+        std::lock_guard l(lock);
+        ending = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(writer->wait(60000));
+    std::vector<qlonglong> cards;
+    for (const TRow& r : rows())
+        cards.push_back(num(r, "Card_Id"));
+    EXPECT_EQ(cards, std::vector<qlonglong>({1, 2, 3, 4, 5, 6}));
+    CloseDB();
+    EXPECT_EQ(TWarnings::Seen().join("\n").toStdString(), "");
 }
 
 TEST_P(LogsTest, RefusedRecordEndsTheBatchAndKeepsWhatCameBefore)
