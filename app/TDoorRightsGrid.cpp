@@ -26,7 +26,6 @@
 namespace {
 
 using TAG = TAccessGroups;
-using TInfo = TAccessGroups::TAccessGroupInfo;
 
 // The grid's owner sees its keys before the grid does (F2 and Enter open an editor while
 // the grid selects whole rows); a zeroed key goes no further.
@@ -59,7 +58,8 @@ private:
 int32_t LifeTime_Of(const QString& Text)
 {
     static const TDefaultDateTime dates;
-    return int32_t(std::clamp<int64_t>(dates.TextToMinute(Text), 0, std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(dates.TextToMinute(tarnStr::Trim(Text)), 0, std::numeric_limits<int32_t>::max()));
 }
 
 int32_t Int_Of(const QString& Text)
@@ -68,20 +68,37 @@ int32_t Int_Of(const QString& Text)
                                        std::numeric_limits<int32_t>::max()));
 }
 
+// A picker shown over Value; only OK takes what it holds back.
+template <class TPicker, class TValue>
+bool Run_Picker(TPicker* Picker, TValue& Value, void (TPicker::*Load)(const TValue&),
+                void (TPicker::*Take)(TValue&) const)
+{
+    if (!Picker)
+        return false;
+    (Picker->*Load)(Value);
+    if (TModalRunner::Execute(*Picker) != QDialog::Accepted)
+        return false;
+    (Picker->*Take)(Value);
+    return true;
+}
+
 } // namespace
 
 TTarnGrid* TDoorRightsGrid::Make_Grid(QWidget* Parent)
 {
     TTarnGrid* g = TPageParts::Make_Grid(
-        Parent, "Grid_Person_Access_Group_Door_List",
-        {QStringLiteral("Kapı Adı"), QStringLiteral("Kullanım|Şekli"), QStringLiteral("Zaman|Kısıtlaması"),
-         QStringLiteral("Günlük|Geçiş Hakkı"), QStringLiteral("Üyelik|Başlama Zamanı"),
-         QStringLiteral("Üyelik|Bitiş Zamanı"), QStringLiteral("Üyelik|Geçiş Hakkı"),
-         QStringLiteral("Geçiş Yapabileceği|Günler"), QStringLiteral("Günlük|Geçiş Saatleri"),
-         QStringLiteral("Aktif Edilecek|Çıkışlar")},
-        110);
+        Parent, "Grid_Person_Access_Group_Door_List", Captions(QStringLiteral("Kullanım|Şekli")), 110);
     TPageParts::Keep_Captions_Whole(g);
     return g;
+}
+
+QStringList TDoorRightsGrid::Captions(const QString& Using)
+{
+    return {QStringLiteral("Kapı Adı"),           Using,
+            QStringLiteral("Zaman|Kısıtlaması"),  QStringLiteral("Günlük|Geçiş Hakkı"),
+            QStringLiteral("Üyelik|Başlama Zamanı"), QStringLiteral("Üyelik|Bitiş Zamanı"),
+            QStringLiteral("Üyelik|Geçiş Hakkı"), QStringLiteral("Geçiş Yapabileceği|Günler"),
+            QStringLiteral("Günlük|Geçiş Saatleri"), QStringLiteral("Aktif Edilecek|Çıkışlar")};
 }
 
 TDoorRightsGrid::TDoorRightsGrid(TMainClass& Main, TTarnGrid* Grid, int Edit_Column)
@@ -186,9 +203,7 @@ void TDoorRightsGrid::GridShowControl(QWidget* Control, int Col, int Row, bool& 
     if (Col == colUsing) {
         if (auto* box = qobject_cast<QComboBox*>(Control)) {
             box->clear();
-            for (int v = 0; v <= 4; ++v)
-                box->addItem(TInfo::Door_Using_Text(v), v);
-            box->setCurrentIndex(-1);
+            Fill_Using(box);
         }
         return;
     }
@@ -198,42 +213,9 @@ void TDoorRightsGrid::GridShowControl(QWidget* Control, int Col, int Row, bool& 
     Show = false;
     TAccessGroupDoor* own = Own_Door_Entry(Row);
     const TAccessGroup* entry = FGrid->RowObjectAs<TAccessGroup>(Row);
-    if (!own || !entry)
-        return;
-    TInfo& info = own->Info;
     QString text;
-    if (Col == colDays) {
-        TFormDoorAccessDays* picker = TFormDoorAccessDays::Form();
-        if (!picker)
-            return;
-        picker->Gunleri_Yukle(info.Access_Days);
-        if (TModalRunner::Execute(*picker) != QDialog::Accepted)
-            return;
-        picker->Gunleri_Al(info.Access_Days);
-        text = info.Access_Days.ToString(false, false, false);
-    } else if (Col == colPeriods) {
-        TFormDoorInputTimeZones* picker = TFormDoorInputTimeZones::Form();
-        if (!picker)
-            return;
-        picker->Saatleri_Yukle(info.Day_Periods);
-        if (TModalRunner::Execute(*picker) != QDialog::Accepted)
-            return;
-        picker->Saatleri_Al(info.Day_Periods);
-        text = info.Day_Periods.ToString();
-    } else {
-        TFormDoorSelectRelays* picker = TFormDoorSelectRelays::Form();
-        if (!picker)
-            return;
-        const TDevice* device = FMain.Devices().Find_Device(entry->Code_Devices);
-        TListItems& items = picker->ListView_Relay_List->Items();
-        // without its panel the row has no relays: the last caller's items must not be read back
-        items.Clear();
-        info.Show_Relays(entry->Relay_Count, &items, text, device);
-        if (TModalRunner::Execute(*picker) != QDialog::Accepted)
-            return;
-        info.Read_Relays(&items);
-        info.Show_Relays(entry->Relay_Count, nullptr, text, device);
-    }
+    if (!own || !entry || !Pick(FMain, Col, *entry, own->Info, text))
+        return;
     FGrid->SetCells(Col, Row, text);
     FGrid->Set_Changed(true);
     if (Entry_Changed)
@@ -243,38 +225,84 @@ void TDoorRightsGrid::GridShowControl(QWidget* Control, int Col, int Row, bool& 
 void TDoorRightsGrid::GridChanged(QWidget* Control, int Col, int Row, QString& Value)
 {
     TAccessGroupDoor* own = Own_Door_Entry(Row);
-    if (!own || Col < colUsing || Col > colLifeTimeNumber)
+    if (!own)
         return;
-    TInfo& info = own->Info;
-    switch (Col) {
-    case colUsing: {
-        auto* box = qobject_cast<QComboBox*>(Control);
-        const int index = box ? box->currentIndex() : -1;
-        info.Door_Using_Type = uint8_t(index >= 0 ? box->itemData(index).toInt() : 0);
-        if (box)
-            box->setCurrentIndex(-1);
-        break;
-    }
-    case colTimeLimited:
-        info.Time_Limited = Int_Of(Value);
-        break;
-    case colDaily:
-        info.Daily_Access_Number = Int_Of(Value);
-        break;
-    case colBegin:
-        info.LifeTime_Begin = LifeTime_Of(Value);
-        Value = LifeTime_Text(info.LifeTime_Begin);
-        break;
-    case colEnd:
-        info.LifeTime_End = LifeTime_Of(Value);
-        Value = LifeTime_Text(info.LifeTime_End);
-        break;
-    default:
-        info.LifeTime_Access_Number = Int_Of(Value);
-        break;
-    }
+    if (Col == colUsing)
+        Take_Using(qobject_cast<QComboBox*>(Control), own->Info, Value);
+    else if (!Take_Typed(Col, own->Info, Value))
+        return;
     if (Entry_Changed)
         Entry_Changed();
+}
+
+void TDoorRightsGrid::Fill_Using(QComboBox* Box)
+{
+    for (int v = 0; v <= 4; ++v)
+        Box->addItem(TInfo::Door_Using_Text(v), v);
+    Box->setCurrentIndex(-1);
+}
+
+void TDoorRightsGrid::Take_Using(QComboBox* Box, TInfo& Info, QString& Value)
+{
+    const int index = Box ? Box->currentIndex() : -1;
+    Info.Door_Using_Type = uint8_t(index >= 0 ? Box->itemData(index).toInt() : 0);
+    Value = TInfo::Door_Using_Text(Info.Door_Using_Type);
+    if (Box)
+        Box->setCurrentIndex(-1);
+}
+
+bool TDoorRightsGrid::Take_Typed(int Col, TInfo& Info, QString& Value)
+{
+    switch (Col) {
+    case colTimeLimited:
+        Value = Number_Text(Info.Time_Limited = Int_Of(Value));
+        return true;
+    case colDaily:
+        Value = Number_Text(Info.Daily_Access_Number = Int_Of(Value));
+        return true;
+    case colLifeTimeNumber:
+        Value = Number_Text(Info.LifeTime_Access_Number = Int_Of(Value));
+        return true;
+    case colBegin:
+        Value = LifeTime_Text(Info.LifeTime_Begin = LifeTime_Of(Value));
+        return true;
+    case colEnd:
+        Value = LifeTime_Text(Info.LifeTime_End = LifeTime_Of(Value));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TDoorRightsGrid::Pick(TMainClass& Main, int Col, const TAccessGroup& Door, TInfo& Info, QString& Text)
+{
+    if (Col == colDays) {
+        if (!Run_Picker(TFormDoorAccessDays::Form().data(), Info.Access_Days, &TFormDoorAccessDays::Gunleri_Yukle,
+                        &TFormDoorAccessDays::Gunleri_Al))
+            return false;
+        Text = Info.Access_Days.ToString(false, false, false);
+        return true;
+    }
+    if (Col == colPeriods) {
+        if (!Run_Picker(TFormDoorInputTimeZones::Form().data(), Info.Day_Periods,
+                        &TFormDoorInputTimeZones::Saatleri_Yukle, &TFormDoorInputTimeZones::Saatleri_Al))
+            return false;
+        Text = Info.Day_Periods.ToString();
+        return true;
+    }
+    TFormDoorSelectRelays* picker = Col == colRelays ? TFormDoorSelectRelays::Form() : nullptr;
+    if (!picker)
+        return false;
+    const TDevice* device = Main.Devices().Find_Device(Door.Code_Devices);
+    TListItems& items = picker->ListView_Relay_List->Items();
+    // without its panel the row has no relays: the last caller's items must not be read back
+    items.Clear();
+    Info.Show_Relays(Door.Relay_Count, &items, Text, device);
+    if (TModalRunner::Execute(*picker) != QDialog::Accepted)
+        return false;
+    Info.Read_Relays(&items);
+    Info.Show_Relays(Door.Relay_Count, nullptr, Text, device);
+    return true;
 }
 
 void TDoorRightsGrid::GridChangedApply() { FGrid->Set_Changed(false); }

@@ -2,16 +2,19 @@
 // The door grid of a person's rights, shared by the persons page and the live monitor's
 // person dialog: the rows are the door entries of the chosen access group showing the
 // person's own values; the column editors, the pickers of days, hours and relays, and
-// taking an edited cell into the person's own entry for that door.
+// taking an edited cell into the person's own entry for that door. The doors page's
+// access grid has the same columns and shares the steps of a cell (the static ones).
 
 #include "model/TAccessGroups.h"
 #include "model/TPersoneller.h"
 #include "platform/Events.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 
+class QComboBox;
 class QWidget;
 class TMainClass;
 class TMyComboBox;
@@ -23,6 +26,7 @@ public:
     using TPersonel = TPersoneller::TPersonel;
     using TAccessGroup = TAccessGroups::TAccessGroup;
     using TAccessGroupDoor = TAccessGroups::TAccessGroupDoor;
+    using TInfo = TAccessGroups::TAccessGroupInfo;
 
     enum : int {
         colDoor = 1,
@@ -40,6 +44,8 @@ public:
     // The grid with the ten door-rights captions; it fills its width but never cuts a
     // caption (a narrow grid scrolls).
     static TTarnGrid* Make_Grid(QWidget* Parent);
+    // The ten captions of a door-rights grid, the usage column's as given.
+    static QStringList Captions(const QString& Using);
 
     // Wires Grid's editors and events; F2 and Enter open the editor at Edit_Column.
     TDoorRightsGrid(TMainClass& Main, TTarnGrid* Grid, int Edit_Column);
@@ -82,6 +88,19 @@ public:
     // Cell texts of a number (empty for 0) and of a date in minutes.
     static QString Number_Text(int32_t Value);
     static QString LifeTime_Text(int32_t Minutes);
+
+    // ---- a cell of either door-rights grid
+    // The usage column's editor: the five usages, none chosen.
+    static void Fill_Using(QComboBox* Box);
+    // The usage chosen in Box taken into Info (none chosen: the first); Value shows it.
+    static void Take_Using(QComboBox* Box, TInfo& Info, QString& Value);
+    // A typed number or date of Col taken into Info; Value becomes the text it shows.
+    // False for the other columns.
+    static bool Take_Typed(int Col, TInfo& Info, QString& Value);
+    // The picker of a days, hours or relays column run over Info; Door is the door entry
+    // of the row (its panel and relays). Text is the cell's new text; false when the
+    // picker is missing or cancelled.
+    static bool Pick(TMainClass& Main, int Col, const TAccessGroup& Door, TInfo& Info, QString& Text);
 
 private:
     TMainClass& FMain;

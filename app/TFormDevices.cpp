@@ -135,11 +135,9 @@ QStringList TFormDevices::Reader_Count_Texts()
 
 void TFormDevices::Build()
 {
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel_Form"));
+    QVBoxLayout* page = nullptr;
+    QFrame* panel = Make_Page_Panel(0, page);
     Panel_Form = panel;
-    auto* page = new QVBoxLayout(panel);
-    page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
     page->addWidget(Title_Bar(panel, QStringLiteral("Cihaz Tanımları"), QStringLiteral("   Menü Penceresini Gizle   "),
@@ -229,34 +227,18 @@ void TFormDevices::Build()
     TTarnGrid* g = Grid_DeviceList;
     g->SetRowCount(2);
     g->Loaded();
-    struct TCol
-    {
-        const char* Title;
-        int Width;
-        TColumnCellDataType Type;
-        int Size;
-        bool Jump;
-    } const cols[] = {
-        {"Cihaz Adı", 150, cdtText, 30, false},
-        {"Cihaz IP", 110, cdtText, 50, false},
-        {"Port", 50, cdtNumber, 5, false},
-        {"Cihaz Modeli", 150, cdtComboBox, 0, false},
-        {"Okuyucu|Sayısı", 90, cdtComboBox, 0, true},
-        {"Röle|Sayısı", 70, cdtNumber, 2, true},
-        {"Versiyon", 70, cdtText, 0, true},
-        {"Geri Alınacak|Kayıt Sayısı", 110, cdtNumber, 7, false},
-        {"Durum", 180, cdtText, 0, true},
+    static const TTarnGrid::TColumnSpec cols[] = {
+        {"Cihaz Adı", 150, cdtText, 30},
+        {"Cihaz IP", 110, cdtText, 50},
+        {"Port", 50, cdtNumber, 5},
+        {"Cihaz Modeli", 150, cdtComboBox},
+        {"Okuyucu|Sayısı", 90, cdtComboBox, 0, talLeftCenter, true},
+        {"Röle|Sayısı", 70, cdtNumber, 2, talLeftCenter, true},
+        {"Versiyon", 70, cdtText, 0, talLeftCenter, true},
+        {"Geri Alınacak|Kayıt Sayısı", 110, cdtNumber, 7},
+        {"Durum", 180, cdtText, 0, talLeftCenter, true},
     };
-    bool first = true;
-    for (const TCol& c : cols) {
-        g->AddCol(first, QString::fromUtf8(c.Title), 0xFFFFFF, c.Width, talLeftCenter, c.Jump, nullptr);
-        first = false;
-    }
-    for (int i = 0; i < int(std::size(cols)); ++i) {
-        auto& cell = g->GridColumns()[i + 1].Properties.CellProperties;
-        cell.SetDataType(cols[i].Type);
-        cell.SetInputSize(cols[i].Size);
-    }
+    g->AddCols(cols);
     g->GridColumns()[colStatus].Properties.VisualProperties.MarginX =
         TFormResourcesImage::Shared().ImageList_Search_16x16.Width + 4;
     g->AddControls();

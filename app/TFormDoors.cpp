@@ -1,5 +1,6 @@
 #include "app/TFormDoors.h"
 
+#include "app/TDoorRightsGrid.h"
 #include "app/TFormDeviceSelect.h"
 #include "app/TFormMain.h"
 #include "app/TPageParts.h"
@@ -102,10 +103,8 @@ TFormDoors::~TFormDoors() { Release_Panel(); }
 void TFormDoors::Build()
 {
     const TImageList* pics20 = &TFormResourcesImage::Shared().ImageList_20x24;
-    Panel_Form = new QFrame(this);
-    Panel_Form->setObjectName(QStringLiteral("Panel_Form"));
-    auto* page = new QVBoxLayout(Panel_Form);
-    page->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* page = nullptr;
+    Panel_Form = Make_Page_Panel(0, page);
     page->setSpacing(0);
 
     page->addWidget(Title_Bar(Panel_Form, QStringLiteral("Kapı Tanımları"), QStringLiteral("Menü Penceresini Gizle"),
@@ -205,12 +204,7 @@ void TFormDoors::Build()
     Splitter_Panel_Access_Times->setObjectName(QStringLiteral("Splitter_Panel_Access_Times"));
     Grid_Access_Group_List =
         Make_Grid(Splitter_Panel_Access_Times, "Grid_Access_Group_List",
-                  {QStringLiteral("Kapı Adı"), QStringLiteral("Kapı|Kullanım Şekli"), QStringLiteral("Zaman|Kısıtlaması"),
-                   QStringLiteral("Günlük|Geçiş Hakkı"), QStringLiteral("Üyelik|Başlama Zamanı"),
-                   QStringLiteral("Üyelik|Bitiş Zamanı"), QStringLiteral("Üyelik|Geçiş Hakkı"),
-                   QStringLiteral("Geçiş Yapabileceği|Günler"), QStringLiteral("Günlük|Geçiş Saatleri"),
-                   QStringLiteral("Aktif Edilecek|Çıkışlar")},
-                  110);
+                  TDoorRightsGrid::Captions(QStringLiteral("Kapı|Kullanım Şekli")), 110);
     Tree_Persons = Make_Tree(nullptr, "Tree_Persons", &TFormResourcesImage::Shared().ImageList_40x24);
     Tree_Persons->DragMode = dmManual;
     Tree_Persons->ReadOnly = true;

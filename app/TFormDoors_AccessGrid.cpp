@@ -3,23 +3,16 @@
 
 #include "app/TFormDoors.h"
 
-#include "app/TFormDoorAccessDays.h"
-#include "app/TFormDoorInputTimeZones.h"
-#include "app/TFormDoorSelectRelays.h"
+#include "app/TDoorRightsGrid.h"
 #include "app/TFormMain.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TOrderEdit.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
-#include "controls/TWexoListView.h"
-#include "core/TDefaultDateTime.h"
-#include "core/TModalRunner.h"
 #include "core/TStringList.h"
 #include "core/tarnEkran.h"
-#include "core/tarnMath.h"
 #include "core/tarnMesaj.h"
 #include "core/tarnStr.h"
-#include "core/tarnZaman.h"
 #include "model/TDevicesMan.h"
 #include "model/TMainClass.h"
 #include "model/TModelTree.h"
@@ -42,18 +35,8 @@ namespace {
 
 using TAccessGroup = TAccessGroups::TAccessGroup;
 
-enum : int {
-    colDoor = 1,
-    colUse,
-    colTime_Limited,
-    colDaily_Count,
-    colBegin,
-    colEnd,
-    colLife_Count,
-    colDays,
-    colPeriods,
-    colAccessRelays
-};
+// The columns of every door-rights grid.
+using TDRG = TDoorRightsGrid;
 
 const QString Unnamed = QStringLiteral("(İsimsiz)");
 
@@ -85,13 +68,6 @@ bool Shows_Member(const TTreeNode* Node)
     const int i = Node->ImageIndex;
     return i == 1 || i == 3 || i == 5 || i == 8;
 }
-
-// A number cell as its field keeps it.
-int32_t Number_Of(const QString& Text)
-{
-    return int32_t(std::clamp<int64_t>(tarnMath::Str_Int(tarnStr::Trim(Text), 0), INT32_MIN, INT32_MAX));
-}
-QString Number_Text(int32_t Value) { return Value == 0 ? QString() : QString::number(Value); }
 
 bool Grid_Group_Has_Door(const TAccessGroup* Group, int64_t Door_Code)
 {
@@ -130,16 +106,17 @@ void TFormDoors::Build_Access_Grid()
         {cdtDateHrMn, 0, 125}, {cdtDateHrMn, 0, 125}, {cdtNumber, 4, 85},    {cdtNone, 0, 140},
         {cdtNone, 0, 140},     {cdtNone, 0, 120},
     };
-    for (int c = colDoor; c <= colAccessRelays; ++c) {
+    for (int c = TDRG::colDoor; c <= TDRG::colRelays; ++c) {
         auto& cell = g->GridColumns()[c].Properties.CellProperties;
         cell.SetDataType(cols[c - 1].Type);
         cell.SetInputSize(cols[c - 1].Size);
         g->SetColWidths(c, cols[c - 1].Width);
     }
-    g->GridColumns()[colUse].Properties.VisualProperties.MarginX = TFormResourcesImage::Shared().ImageList_20x24.Width + 4;
+    g->GridColumns()[TDRG::colUsing].Properties.VisualProperties.MarginX =
+        TFormResourcesImage::Shared().ImageList_20x24.Width + 4;
     g->AddControls();
-    g->Set_Editable(false, colDoor);
-    for (int c : {colDoor, colUse}) {
+    g->Set_Editable(false, TDRG::colDoor);
+    for (int c : {TDRG::colDoor, TDRG::colUsing}) {
         // the lists open with no item chosen: the grid's own choice by the cell's text goes
         auto* box = qobject_cast<QComboBox*>(g->GridColumns()[c].Properties.CellProperties.Control());
         new TEventHook(box, [box](QEvent* E) {
@@ -179,7 +156,7 @@ void TFormDoors::Build_Access_Grid()
     };
     g->OnExit = [this](QObject*) { Grid_Access_Group_ListExit(); };
     g->OnDrawCell = [this](QObject*, int Col, int Row, QRect Rect, TTarnGrid::TGridDrawState State) {
-        if (Col != colUse || Row < Grid_Access_Group_List->FirstDataRow())
+        if (Col != TDRG::colUsing || Row < Grid_Access_Group_List->FirstDataRow())
             return;
         const TAccessGroup* e = Entry_Of_Row(Row);
         const TImageList& pics = TFormResourcesImage::Shared().ImageList_20x24;
@@ -423,7 +400,7 @@ void TFormDoors::Grid_Access_Group_ListDblClick()
         return;
     }
     const int col = g->Col();
-    if (col >= colDays) {
+    if (col >= TDRG::colDays) {
         Edit_Access_Picker(col, g->Row());
         return;
     }
@@ -442,7 +419,7 @@ bool TFormDoors::Grid_Access_Group_ListEditKey(int Key)
         g->Set_Editable(false, g->Col());
         return true;
     }
-    g->Set_Editable(true, colDoor);
+    g->Set_Editable(true, TDRG::colDoor);
     g->ShowColumnControl();
     return true;
 }
@@ -465,16 +442,15 @@ void TFormDoors::Grid_Access_Group_ListShowControl(QWidget* Control, int Col, in
     if (!box)
         return;
     box->clear();
-    if (Col == colDoor) {
+    if (Col == TDRG::colDoor) {
         box->setMaxVisibleItems(30);
         TStringList doors;
         FMain.Doors().Fill_Control(&doors, TDoors::gtDoor, nullptr);
         for (int i = 0; i < doors.Count(); ++i)
             box->addItem(doors.Strings(i), QVariant::fromValue(qlonglong(doors.ObjectAs<TDoors::TDoor>(i)->Code)));
-    } else if (Col == colUse) {
+    } else if (Col == TDRG::colUsing) {
         box->setMaxVisibleItems(5);
-        for (int use = 0; use <= 4; ++use)
-            box->addItem(TAccessGroups::TAccessGroupInfo::Door_Using_Text(use), use);
+        TDRG::Fill_Using(box);
     }
     box->setEditable(false);
     box->setCurrentIndex(-1);
@@ -489,7 +465,7 @@ void TFormDoors::Grid_Access_Group_ListChanged(QWidget* Control, int Col, int Ro
     auto* box = qobject_cast<QComboBox*>(Control);
     const int chosen = box ? box->currentIndex() : -1;
     switch (Col) {
-    case colDoor: {
+    case TDRG::colDoor: {
         if (chosen < 0) {
             e->Code_Devices = 0;
             e->Code_Doors = 0;
@@ -526,34 +502,14 @@ void TFormDoors::Grid_Access_Group_ListChanged(QWidget* Control, int Col, int Ro
         }
         break;
     }
-    case colUse:
-        info.Door_Using_Type = uint8_t(chosen < 0 ? 0 : box->itemData(chosen).toInt());
-        Value = TAccessGroups::TAccessGroupInfo::Door_Using_Text(info.Door_Using_Type);
+    case TDRG::colUsing:
+        TDRG::Take_Using(box, info, Value);
         TAccessGroups::Set_Node_Image(e->Tree_Node, e->Group_Type, info.Door_Using_Type);
         Tree_Access_Groups_List->viewport()->update();
         break;
-    case colTime_Limited:
-        info.Time_Limited = Number_Of(Value);
-        Value = Number_Text(info.Time_Limited);
-        break;
-    case colDaily_Count:
-        info.Daily_Access_Number = Number_Of(Value);
-        Value = Number_Text(info.Daily_Access_Number);
-        break;
-    case colLife_Count:
-        info.LifeTime_Access_Number = Number_Of(Value);
-        Value = Number_Text(info.LifeTime_Access_Number);
-        break;
-    case colBegin:
-    case colEnd: {
-        static const TDefaultDateTime dates;
-        const int32_t minutes = int32_t(dates.TextToMinute(tarnStr::Trim(Value)));
-        (Col == colBegin ? info.LifeTime_Begin : info.LifeTime_End) = minutes;
-        Value = dates.ToText(tarnZaman::MinToDateTime(minutes, false), QString());
-        break;
-    }
     default:
-        return;
+        if (!TDRG::Take_Typed(Col, info, Value))
+            return;
     }
     if (box)
         box->setCurrentIndex(-1);
@@ -567,41 +523,9 @@ void TFormDoors::Edit_Access_Picker(int Col, int Row)
     if (!e || !Access_Right())
         return;
     TTarnGrid* g = Grid_Access_Group_List;
-    TAccessGroups::TAccessGroupInfo& info = e->Info;
     QString text;
-    if (Col == colDays) {
-        TFormDoorAccessDays* f = TFormDoorAccessDays::Form();
-        if (!f)
-            return;
-        f->Gunleri_Yukle(info.Access_Days);
-        if (TModalRunner::Execute(*f) != QDialog::Accepted)
-            return;
-        f->Gunleri_Al(info.Access_Days);
-        text = info.Access_Days.ToString(false, false, false);
-    } else if (Col == colPeriods) {
-        TFormDoorInputTimeZones* f = TFormDoorInputTimeZones::Form();
-        if (!f)
-            return;
-        f->Saatleri_Yukle(info.Day_Periods);
-        if (TModalRunner::Execute(*f) != QDialog::Accepted)
-            return;
-        f->Saatleri_Al(info.Day_Periods);
-        text = info.Day_Periods.ToString();
-    } else if (Col == colAccessRelays) {
-        TFormDoorSelectRelays* f = TFormDoorSelectRelays::Form();
-        if (!f)
-            return;
-        const TDevice* device = FMain.Devices().Find_Device(e->Code_Devices);
-        TListItems& items = f->ListView_Relay_List->Items();
-        items.Clear();
-        info.Show_Relays(e->Relay_Count, &items, text, device);
-        if (TModalRunner::Execute(*f) != QDialog::Accepted)
-            return;
-        info.Read_Relays(&items);
-        info.Show_Relays(e->Relay_Count, nullptr, text, device);
-    } else {
+    if (!TDRG::Pick(FMain, Col, *e, e->Info, text))
         return;
-    }
     g->SetCells(Col, Row, text);
     g->Set_Changed(true);
     e->Modified = true;

@@ -1,7 +1,7 @@
 #include "app/TFormMonitoringCar.h"
 
-#include "app/TFormMonitoringEdit.h"
 #include "app/TFormPersons.h"
+#include "app/TPassagePersonSaved.h"
 #include "controls/TEdit.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"

@@ -4,7 +4,6 @@
 #include "app/TFormMonitoringCar.h"
 #include "app/TFormMonitoringPerson.h"
 #include "app/TFormMonitoringPersonParentSelect.h"
-#include "controls/TBaseMenuForm.h"
 #include "core/TModalRunner.h"
 #include "core/tarnStr.h"
 #include "platform/TMessageSink.h"
@@ -57,13 +56,4 @@ bool Edit_Passage_Person(TMainClass& Main, TFormMain* Form_Main, TPersoneller::T
     }
     Node->Group_Type = kind == TPersoneller::gtVehicleGroup ? TPersoneller::gtVehicleGroup : TPersoneller::gtPerson;
     return true;
-}
-
-void Passage_Person_Saved(TFormMain* Form_Main, QObject* Sender)
-{
-    if (!Form_Main)
-        return;
-    if (TBaseMenuForm* persons = Form_Main->Pages[TFormMain::pkPersons])
-        persons->Form_Hazirla();
-    Form_Main->Degisiklik_Bildir(Sender, TFormMain::cfPersons | TFormMain::cfSpecialGroups, nullptr);
 }

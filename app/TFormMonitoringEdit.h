@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-class QObject;
 class TFormMain;
 class TMainClass;
 
@@ -15,7 +14,3 @@ class TMainClass;
 // was stored. Parent_Code is the place chosen last and preselects the next choice.
 bool Edit_Passage_Person(TMainClass& Main, TFormMain* Form_Main, TPersoneller::TPersonel* Node,
                          int64_t& Parent_Code);
-
-// After a dialog stored its node: the persons page reloads and the pages learn that
-// persons and special groups changed.
-void Passage_Person_Saved(TFormMain* Form_Main, QObject* Sender);

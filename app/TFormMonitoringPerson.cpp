@@ -1,10 +1,10 @@
 #include "app/TFormMonitoringPerson.h"
 
 #include "app/TDoorRightsGrid.h"
-#include "app/TFormMonitoringEdit.h"
 #include "app/TFormOzelGruplar.h"
 #include "app/TFormPersons.h"
 #include "app/TPageParts.h"
+#include "app/TPassagePersonSaved.h"
 #include "app/TSpecialGroupCombos.h"
 #include "controls/TEdit.h"
 #include "controls/TMyComboBox.h"

@@ -372,14 +372,15 @@ void TFormPanelDevice::Create_Readers_Page()
     s->SetRowCount(4);
     s->GridCaptions().ColCaptions().SetWidth(110);
     s->Loaded();
-    s->AddCol(true, QStringLiteral("Kullanım Şekli"), 0xFFFFFF, 170, talLeftCenter, false, nullptr);
-    s->AddCol(false, QStringLiteral("Log Kaydet"), 0xFFFFFF, 110, talLeftCenter, false, nullptr);
-    s->AddCol(false, QStringLiteral("Sensör Görevi"), 0xFFFFFF, 200, talLeftCenter, false, nullptr);
+    static const TTarnGrid::TColumnSpec sensorCols[] = {
+        {"Kullanım Şekli", 170, cdtComboBox},
+        {"Log Kaydet", 110, cdtComboBox},
+        {"Sensör Görevi", 200, cdtComboBox},
+    };
+    s->AddCols(sensorCols);
     s->GridCaptions().RowCaptions().Captions()[0] = QStringLiteral("Sensör Adı");
     s->GridCaptions().ColCaptions().Captions() = {QString(), QStringLiteral("Sensör 1"), QStringLiteral("Sensör 2"),
                                                   QStringLiteral("Kapı Exit")};
-    for (int c : {colReaderContact, colLog, colReaderTask})
-        s->GridColumns()[c].Properties.CellProperties.SetDataType(cdtComboBox);
     s->AddControls();
     s->SetGridEditing(false);
     // all four rows with their lines, no scrolling

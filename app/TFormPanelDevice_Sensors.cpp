@@ -116,30 +116,14 @@ void TFormPanelDevice::Create_Local_Sensors_Page()
     TTarnGrid* g = grid;
     g->SetRowCount(7);
     g->Loaded();
-    struct TCol
-    {
-        const char* Title;
-        int Width;
-        TColumnCellDataType Type;
-        int Size;
-        TTextAlignment Align;
-    } const cols[] = {
-        {"Kullanım Şekli", 150, cdtComboBox, 0, talLeftCenter},
-        {"Sensör Görevi", 260, cdtComboBox, 0, talLeftCenter},
-        {"Tetiklenecek Röleler", 250, cdtNone, 0, talLeftCenter},
+    static const TTarnGrid::TColumnSpec cols[] = {
+        {"Kullanım Şekli", 150, cdtComboBox},
+        {"Sensör Görevi", 260, cdtComboBox},
+        {"Tetiklenecek Röleler", 250},
         {"Röle Süresi (ms)", 120, cdtText, 9, talRightCenter},
-        {"Ortak Çalışma", 110, cdtComboBox, 0, talLeftCenter},
+        {"Ortak Çalışma", 110, cdtComboBox},
     };
-    bool first = true;
-    for (const TCol& c : cols) {
-        g->AddCol(first, QString::fromUtf8(c.Title), 0xFFFFFF, c.Width, c.Align, false, nullptr);
-        first = false;
-    }
-    for (int i = 0; i < int(std::size(cols)); ++i) {
-        auto& cell = g->GridColumns()[i + 1].Properties.CellProperties;
-        cell.SetDataType(cols[i].Type);
-        cell.SetInputSize(cols[i].Size);
-    }
+    g->AddCols(cols);
     g->AddControls();
     QStringList titles{QString()};
     for (const char* t : {"Acil Çıkış", "Yangın", "Alarm", "Sabotaj Anahtarı", "Lokal Sensör-1", "Lokal Sensör-2"})

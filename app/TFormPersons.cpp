@@ -107,10 +107,8 @@ TFormPersons::~TFormPersons() { Release_Panel(); }
 
 void TFormPersons::Build()
 {
-    Panel_Form = new QFrame(this);
-    Panel_Form->setObjectName(QStringLiteral("Panel_Form"));
-    auto* page = new QVBoxLayout(Panel_Form);
-    page->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* page = nullptr;
+    Panel_Form = Make_Page_Panel(0, page);
     page->setSpacing(0);
     page->addWidget(Title_Bar(Panel_Form, QStringLiteral("Kişiler"), QStringLiteral("Menü Penceresini Gizle"),
                               Label_Title, Btn_Form_Hidden));

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 TBaseMenuForm::TBaseMenuForm(QWidget* AOwner) : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -121,4 +122,28 @@ QWidget* TBaseMenuForm::Title_Bar(QWidget* Parent, const QString& Caption, const
     Close = Speed_Button(title, "Btn_Form_Hidden", Close_Hint, QStyle::SP_TitleBarCloseButton);
     row->addWidget(Close);
     return title;
+}
+
+QToolButton* TBaseMenuForm::Text_Button(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint,
+                                        int Height)
+{
+    auto* b = new QToolButton(Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->setText(Text);
+    b->setToolTip(Hint);
+    b->setAutoRaise(true);
+    b->setMinimumHeight(Height);
+    return b;
+}
+
+QFrame* TBaseMenuForm::Make_Page_Panel(int Margin, QVBoxLayout*& Column)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel_Form"));
+    outer->addWidget(panel);
+    Column = new QVBoxLayout(panel);
+    Column->setContentsMargins(Margin, Margin, Margin, Margin);
+    return panel;
 }

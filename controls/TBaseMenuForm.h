@@ -11,6 +11,7 @@
 
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 class TBaseMenuForm : public QWidget {
 public:
@@ -40,6 +41,14 @@ public:
                                      QStyle::StandardPixmap Picture);
     static QWidget* Title_Bar(QWidget* Parent, const QString& Caption, const QString& Close_Hint, QLabel*& Label,
                               QToolButton*& Close);
+    // A flat text button of a tool bar, at least Height high.
+    static QToolButton* Text_Button(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint,
+                                    int Height);
+
+protected:
+    // The page's panel, filling the page while it stands alone, and the column its parts
+    // go in (Margin on every side).
+    QFrame* Make_Page_Panel(int Margin, QVBoxLayout*& Column);
 
 private:
     QFrame* Find_Panel() const;

@@ -243,6 +243,9 @@ void TGradPanel::Paint()
 {
     if (bm.size() != size())
         bm = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // A new image holds whatever its memory held, and a horizontal gradient leaves the
+    // last row unpainted: that row shows the panel's own colour, not leftovers.
+    bm.fill(palette().color(QPalette::Window));
     QPainter p(&bm);
     p.setFont(FFont.ToQFont());
     const QRect r(0, 0, width(), height());

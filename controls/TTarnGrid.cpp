@@ -617,6 +617,21 @@ void TTarnGrid::AddCol(bool Clear_Captions, const QString& ACaption, TColor Colu
         v.SetFont(*Font);
 }
 
+void TTarnGrid::AddCols(std::span<const TColumnSpec> Columns)
+{
+    bool first = true;
+    for (const TColumnSpec& c : Columns) {
+        AddCol(first, QString::fromUtf8(c.Caption), 0xFFFFFF, c.Width, c.Alignment, c.Jump, nullptr);
+        first = false;
+    }
+    const int from = ColCount() - int(Columns.size());
+    for (size_t i = 0; i < Columns.size(); ++i) {
+        auto& cell = FGridColumns[from + int(i)].Properties.CellProperties;
+        cell.SetDataType(Columns[i].Type);
+        cell.SetInputSize(Columns[i].Size);
+    }
+}
+
 void TTarnGrid::Apply_Resize(bool EqualDiv)
 {
     BeginUpdate(false);

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
 enum TCellDirection { cdRight, cdDown };
@@ -309,6 +310,18 @@ public:
     void FastClear();
     void AddCol(bool Clear_Captions, const QString& ACaption, TColor Column_Color, int ColWidth,
                 TTextAlignment Data_Cells_Text_Alignment, bool Jump, const TFont* Font);
+    // A column of a page's column table: white cells in the grid's font.
+    struct TColumnSpec
+    {
+        const char* Caption; // UTF-8
+        int Width;
+        TColumnCellDataType Type = cdtNone;
+        int Size = 0; // the longest input; 0 for no limit
+        TTextAlignment Alignment = talLeftCenter;
+        bool Jump = false;
+    };
+    // The data columns made anew from a table, each with its editor kind and input size.
+    void AddCols(std::span<const TColumnSpec> Columns);
     void Apply_Resize(bool EqualDiv);
     // Spreads the columns over the width as Apply_Resize does, by the widths they were
     // made with, but never below what their caption lines need (a caption splits at "|"):

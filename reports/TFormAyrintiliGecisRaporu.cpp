@@ -111,17 +111,6 @@ void Set_State(QWidget* W, char State)
         W->setEnabled(false);
 }
 
-QToolButton* Tool_Button(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(Name);
-    b->setText(Text);
-    b->setToolTip(Hint);
-    b->setAutoRaise(true);
-    b->setMinimumHeight(28);
-    return b;
-}
-
 QCheckBox* Check(QWidget* Parent, const QString& Name, const QString& Text)
 {
     auto* c = new QCheckBox(Text, Parent);
@@ -186,13 +175,8 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
 {
     setWindowTitle(QStringLiteral("Raporlar"));
     resize(1200, 720);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    Panel_Form = new QFrame(this);
-    Panel_Form->setObjectName("Panel_Form");
-    outer->addWidget(Panel_Form);
-    auto* fl = new QVBoxLayout(Panel_Form);
-    fl->setContentsMargins(2, 2, 2, 2);
+    QVBoxLayout* fl = nullptr;
+    Panel_Form = Make_Page_Panel(2, fl);
     fl->setSpacing(2);
 
     // ---- top bar: report, macro buttons, run buttons, progress
@@ -201,18 +185,18 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
     auto* tl = new QHBoxLayout(Panel_Top);
     tl->setContentsMargins(4, 2, 4, 2);
     tl->setSpacing(6);
-    Btn_Form_Hidden = Tool_Button(Panel_Top, "Btn_Form_Hidden", QStringLiteral("◀"),
-                                  QStringLiteral("   Menü Penceresini Gizle   "));
+    Btn_Form_Hidden = Text_Button(Panel_Top, "Btn_Form_Hidden", QStringLiteral("◀"),
+                                  QStringLiteral("   Menü Penceresini Gizle   "), 28);
     Combo_Makrolar = new TMyComboBox(Panel_Top);
     Combo_Makrolar->setObjectName("Combo_Makrolar");
     Combo_Makrolar->setMaxVisibleItems(20);
     Combo_Makrolar->setMinimumWidth(250);
-    Btn_Save_Macro = Tool_Button(Panel_Top, "Btn_Save_Macro", QStringLiteral("Kaydet"),
-                                 QStringLiteral("   Ayarları Kaydet   "));
-    Btn_Add_Macro = Tool_Button(Panel_Top, "Btn_Add_Macro", QStringLiteral("Makro Ekle"),
-                                QStringLiteral("   Makro Ekle   "));
-    Btn_Del_Macro = Tool_Button(Panel_Top, "Btn_Del_Macro", QStringLiteral("Makro Sil"),
-                                QStringLiteral("   Makro Sil   "));
+    Btn_Save_Macro = Text_Button(Panel_Top, "Btn_Save_Macro", QStringLiteral("Kaydet"),
+                                 QStringLiteral("   Ayarları Kaydet   "), 28);
+    Btn_Add_Macro = Text_Button(Panel_Top, "Btn_Add_Macro", QStringLiteral("Makro Ekle"),
+                                QStringLiteral("   Makro Ekle   "), 28);
+    Btn_Del_Macro = Text_Button(Panel_Top, "Btn_Del_Macro", QStringLiteral("Makro Sil"),
+                                QStringLiteral("   Makro Sil   "), 28);
     Label_Report_Caption = new QLabel(Panel_Top);
     Label_Report_Caption->setObjectName("Label_Report_Caption");
     {
@@ -224,10 +208,10 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
     Btn_Raporla = new QPushButton(QStringLiteral("Raporla"), Panel_Top);
     Btn_Raporla->setObjectName("Btn_Raporla");
     Btn_Raporla->setMinimumWidth(90);
-    Btn_Rapor_Onizleme = Tool_Button(Panel_Top, "Btn_Rapor_Onizleme", QStringLiteral("Önizleme"),
-                                     QStringLiteral("   Rapor Önizleme   "));
-    Btn_Rapor_Excele_Aktar = Tool_Button(Panel_Top, "Btn_Rapor_Excele_Aktar", QStringLiteral("Excel"),
-                                         QStringLiteral("   Excele Aktar   "));
+    Btn_Rapor_Onizleme = Text_Button(Panel_Top, "Btn_Rapor_Onizleme", QStringLiteral("Önizleme"),
+                                     QStringLiteral("   Rapor Önizleme   "), 28);
+    Btn_Rapor_Excele_Aktar = Text_Button(Panel_Top, "Btn_Rapor_Excele_Aktar", QStringLiteral("Excel"),
+                                         QStringLiteral("   Excele Aktar   "), 28);
     Panel_Progress = new QLabel(Panel_Top);
     Panel_Progress->setObjectName("Panel_Progress");
     Panel_Progress->setFixedWidth(180);
@@ -423,9 +407,8 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
         tv->setSpacing(1);
         auto* th = new QHBoxLayout;
         th->addWidget(new QLabel(QStringLiteral("Kapılar"), Panel_Tree_Door_List), 1);
-        Btn_Tree_Door_List_Expand = Tool_Button(Panel_Tree_Door_List, "Btn_Tree_Door_List_Expand", QStringLiteral("+"),
-                                                QStringLiteral("   Tümünü Aç / Kapat   "));
-        Btn_Tree_Door_List_Expand->setMinimumHeight(18);
+        Btn_Tree_Door_List_Expand = Text_Button(Panel_Tree_Door_List, "Btn_Tree_Door_List_Expand", QStringLiteral("+"),
+                                                QStringLiteral("   Tümünü Aç / Kapat   "), 18);
         th->addWidget(Btn_Tree_Door_List_Expand);
         tv->addLayout(th);
         Tree_Door_List = new TTarnTreeView(Panel_Tree_Door_List);

@@ -69,17 +69,6 @@ const TColumnEntry Columns[8] = {
 };
 constexpr int PlateCaption = 5;
 
-QToolButton* Tool_Button(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(Name);
-    b->setText(Text);
-    b->setToolTip(Hint);
-    b->setAutoRaise(true);
-    b->setMinimumHeight(30);
-    return b;
-}
-
 QString Date_Text(int64_t Indeks) { return tarnZaman::Normal_Tarih_Kalibi(tarnZaman::SecondToDateTime(Indeks, true)); }
 
 QString Time_Text(int64_t Indeks)
@@ -182,13 +171,8 @@ TFormDBMonitoring::TFormDBMonitoring(TMainClass& Main, QWidget* Owner) : TBaseMe
 {
     setWindowTitle(QStringLiteral("Canlı İzle"));
     resize(1200, 700);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    Panel_Form = new QFrame(this);
-    Panel_Form->setObjectName("Panel_Form");
-    outer->addWidget(Panel_Form);
-    auto* fl = new QVBoxLayout(Panel_Form);
-    fl->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* fl = nullptr;
+    Panel_Form = Make_Page_Panel(0, fl);
     PageControl = new QTabWidget(Panel_Form);
     fl->addWidget(PageControl);
 
@@ -202,7 +186,8 @@ TFormDBMonitoring::TFormDBMonitoring(TMainClass& Main, QWidget* Owner) : TBaseMe
     auto* tl = new QHBoxLayout(Panel_Toolbar);
     tl->setContentsMargins(4, 2, 2, 2);
     tl->setSpacing(10);
-    Btn_Hide_Menu = Tool_Button(Panel_Toolbar, "Btn_Hide_Menu", QStringLiteral("◀"), QStringLiteral("   Menü Penceresini Gizle   "));
+    Btn_Hide_Menu = Text_Button(Panel_Toolbar, "Btn_Hide_Menu", QStringLiteral("◀"),
+                                QStringLiteral("   Menü Penceresini Gizle   "), 30);
     Edit_Begin_Time = new TEditDate(Panel_Toolbar);
     Edit_Begin_Time->setObjectName("Edit_Begin_Time");
     Edit_Begin_Time->SetAyirac(u'.');
@@ -226,15 +211,17 @@ TFormDBMonitoring::TFormDBMonitoring(TMainClass& Main, QWidget* Owner) : TBaseMe
     tl->addWidget(Btn_Listele);
     tl->addWidget(Edit_Search);
     tl->addStretch(1);
-    Btn_Log_Filter = Tool_Button(Panel_Toolbar, "Btn_Log_Filter", QStringLiteral("Kayıtlar"),
-                                 QStringLiteral("   Gösterilecek Kayıtları Ayarla   "));
-    Btn_Door_Filter = Tool_Button(Panel_Toolbar, "Btn_Door_Filter", QStringLiteral("Kapılar"),
-                                  QStringLiteral("   Gösterilecek Kapıları Ayarla   "));
-    Btn_Clear = Tool_Button(Panel_Toolbar, "Btn_Clear", QStringLiteral("Temizle"), QStringLiteral("   Listeyi Temizle   "));
-    Btn_Export = Tool_Button(Panel_Toolbar, "Btn_Export", QStringLiteral("Dışa Aktar"), QStringLiteral("   Dışa Aktar   "));
-    Btn_Second_Screen = Tool_Button(Panel_Toolbar, "Btn_Second_Screen", QStringLiteral("Ekran"),
+    Btn_Log_Filter = Text_Button(Panel_Toolbar, "Btn_Log_Filter", QStringLiteral("Kayıtlar"),
+                                 QStringLiteral("   Gösterilecek Kayıtları Ayarla   "), 30);
+    Btn_Door_Filter = Text_Button(Panel_Toolbar, "Btn_Door_Filter", QStringLiteral("Kapılar"),
+                                  QStringLiteral("   Gösterilecek Kapıları Ayarla   "), 30);
+    Btn_Clear =
+        Text_Button(Panel_Toolbar, "Btn_Clear", QStringLiteral("Temizle"), QStringLiteral("   Listeyi Temizle   "), 30);
+    Btn_Export =
+        Text_Button(Panel_Toolbar, "Btn_Export", QStringLiteral("Dışa Aktar"), QStringLiteral("   Dışa Aktar   "), 30);
+    Btn_Second_Screen = Text_Button(Panel_Toolbar, "Btn_Second_Screen", QStringLiteral("Ekran"),
                                     TScreens::Count() >= 2 ? QStringLiteral("   İkinci Ekranda Göster   ")
-                                                           : QStringLiteral("   Ekranı Kapla   "));
+                                                           : QStringLiteral("   Ekranı Kapla   "), 30);
     // the five buttons sit at the right edge, 10 pixels apart, the last 2 from the edge
     for (QToolButton* b : {Btn_Log_Filter, Btn_Door_Filter, Btn_Clear, Btn_Export, Btn_Second_Screen})
         tl->addWidget(b);

@@ -25,24 +25,6 @@
 
 namespace {
 
-void Press_Select_Key(Qt::Key K)
-{
-    QTest::keyClick(QApplication::focusWidget(), K);
-    TTestWindow::Pump();
-}
-
-void Click(QWidget* W)
-{
-    QTest::mouseClick(W, Qt::LeftButton);
-    TTestWindow::Pump();
-}
-
-void Click_Row(TTarnGrid* Grid, int Row)
-{
-    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
-    TTestWindow::Pump();
-}
-
 // The reader numbers the reader grid lists, in row order.
 std::vector<int> Listed(TTarnGrid* Grid)
 {
@@ -127,7 +109,7 @@ protected:
     void Start_Rename(const QString& Text)
     {
         ASSERT_TRUE(TTestWindow::Focus(Picker->Grid_Readers));
-        Press_Select_Key(Qt::Key_F2);
+        Key(Qt::Key_F2);
         auto* edit = qobject_cast<QLineEdit*>(Picker->Grid_Readers->GridColumns()[1].Properties.CellProperties.Control());
         ASSERT_TRUE(edit && edit->isVisible());
         edit->selectAll();
@@ -222,7 +204,7 @@ TEST_P(TFormDeviceSelectTest, AnswersOfTheButtonsAndKeys)
     } const cases[] = {
         {"Okuyucu İptal", [](TFormDeviceSelect& F) { Click(F.Btn_No); }, TFormDeviceSelect::No},
         {"İptal", [](TFormDeviceSelect& F) { Click(F.Btn_Cancel); }, QDialog::Rejected},
-        {"Esc", [](TFormDeviceSelect&) { Press_Select_Key(Qt::Key_Escape); }, QDialog::Rejected},
+        {"Esc", [](TFormDeviceSelect&) { Key(Qt::Key_Escape); }, QDialog::Rejected},
         {"close button", [](TFormDeviceSelect& F) { F.close(); }, QDialog::Rejected},
         {"Seç", [](TFormDeviceSelect& F) { Click(F.Btn_Ok); }, QDialog::Accepted},
     };
@@ -246,9 +228,9 @@ TEST_P(TFormDeviceSelectTest, AnswersOfTheButtonsAndKeys)
     // another panel's free reader picked with the mouse
     EXPECT_EQ(Run(0, 0,
                   [&](TFormDeviceSelect& F) {
-                      Click_Row(F.Grid_DeviceList, 3);
+                      Click_Cell(F.Grid_DeviceList, 1, 3);
                       EXPECT_EQ(Listed(F.Grid_Readers), (std::vector<int>{1, 2}));
-                      Click_Row(F.Grid_Readers, 2);
+                      Click_Cell(F.Grid_Readers, 1, 2);
                       Click(F.Btn_Ok);
                   }),
               QDialog::Accepted);
@@ -257,7 +239,7 @@ TEST_P(TFormDeviceSelectTest, AnswersOfTheButtonsAndKeys)
     EXPECT_EQ(Picker->Reader_Name, "Bina C-2");
     // "Okuyucu İptal" answers No whatever is selected, an empty reader list too
     EXPECT_EQ(Run(0, 0, [&](TFormDeviceSelect& F) {
-                  Click_Row(F.Grid_DeviceList, 1);
+                  Click_Cell(F.Grid_DeviceList, 1, 1);
                   EXPECT_TRUE(Listed(F.Grid_Readers).empty());
                   Click(F.Btn_No);
               }),
@@ -268,11 +250,11 @@ TEST_P(TFormDeviceSelectTest, RefusedChoiceWarnsAndKeepsTheDoorsOwnReader)
 {
     const int answer = Run(1, B, [&](TFormDeviceSelect& F) {
         // another panel lists only its free readers: none on "Bina A"
-        Click_Row(F.Grid_DeviceList, 1);
+        Click_Cell(F.Grid_DeviceList, 1, 1);
         EXPECT_TRUE(Listed(F.Grid_Readers).empty());
         // Enter on the panel grid never answers past the check of "Seç"
         ASSERT_EQ(QApplication::focusWidget(), F.Grid_DeviceList);
-        Press_Select_Key(Qt::Key_Return);
+        Key(Qt::Key_Return);
         EXPECT_TRUE(F.isVisible());
         EXPECT_TRUE(Sink.Messages.empty());
         Click(F.Btn_Ok);
@@ -286,7 +268,7 @@ TEST_P(TFormDeviceSelectTest, RefusedChoiceWarnsAndKeepsTheDoorsOwnReader)
         EXPECT_EQ(F.Reader_Num, 1);
         EXPECT_TRUE(F.Device_Name.isEmpty());
         // the door's panel again lists the door's own reader again
-        Click_Row(F.Grid_DeviceList, 2);
+        Click_Cell(F.Grid_DeviceList, 1, 2);
         EXPECT_EQ(Listed(F.Grid_Readers), (std::vector<int>{1, 2}));
         EXPECT_EQ(Current_Reader(F.Grid_Readers), 1);
         Click(F.Btn_Ok);
@@ -312,7 +294,7 @@ TEST_P(TFormDeviceSelectTest, RenamedReaderIsStoredAtOnceWhateverTheAnswer)
             EXPECT_FALSE(F.Reader_Names_Changed);
             ASSERT_EQ(Current_Reader(F.Grid_Readers), 2);
             Start_Rename(typed);
-            Press_Select_Key(Qt::Key_Return);
+            Key(Qt::Key_Return);
             EXPECT_FALSE(F.Grid_Readers->CellEditing());
             // the cell keeps what was typed until the list is filled again
             EXPECT_EQ(F.Grid_Readers->Cells(1, 1), typed.left(30)) << c.Typed;
@@ -341,12 +323,12 @@ TEST_P(TFormDeviceSelectTest, ClosingWhileANameIsEditedOnlyEndsTheEditing)
         EXPECT_EQ(Stored_Name(B, 2), "Yan Kapı");
         // Esc ends the editing without the typed text; the second Esc closes
         Start_Rename("Vazgeçilen");
-        Press_Select_Key(Qt::Key_Escape);
+        Key(Qt::Key_Escape);
         EXPECT_TRUE(F.isVisible());
         EXPECT_FALSE(F.Grid_Readers->CellEditing());
         EXPECT_EQ(F.Grid_Readers->Cells(1, 1), "Yan Kapı");
         TTestWindow::Focus(F.Grid_Readers);
-        Press_Select_Key(Qt::Key_Escape);
+        Key(Qt::Key_Escape);
     });
     EXPECT_EQ(answer, QDialog::Rejected);
     EXPECT_EQ(Stored_Name(B, 2), "Yan Kapı");
@@ -391,7 +373,7 @@ TEST_P(TFormDeviceSelectTest, SearchFindsPanelsAndFreeReadersAndPicksThem)
             Search(QStringLiteral("C-2"));
             ASSERT_TRUE(F.IPopup_Search->isVisible()) << k;
             ASSERT_TRUE(TTestWindow::Focus(F.ListBox_Search)) << k;
-            Press_Select_Key(k);
+            Key(k);
             EXPECT_EQ(QApplication::focusWidget(), F.Grid_DeviceList) << k;
             EXPECT_TRUE(F.isVisible()) << k;
         }

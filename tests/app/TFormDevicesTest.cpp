@@ -105,16 +105,6 @@ protected:
         return out;
     }
 
-    void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-    {
-        QTest::keyClick(QApplication::focusWidget(), K, M);
-        TTestWindow::Pump();
-    }
-    void Click(QToolButton* B)
-    {
-        QTest::mouseClick(B, Qt::LeftButton);
-        TTestWindow::Pump();
-    }
     QWidget* Editor(int Col) const { return Grid->GridColumns()[Col].Properties.CellProperties.Control(); }
     // Opens the cell's editor with F2, types Text over its content and closes it with Enter.
     void Edit_Cell(int Col, const QString& Text)

@@ -6,7 +6,9 @@
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
 #include "controls/TWexoListView.h"
+#include "core/TDefaultDateTime.h"
 #include "core/TModalRunner.h"
+#include "core/tarnZaman.h"
 #include "model/TAccessGroups.h"
 #include "model/TDevicesMan.h"
 #include "model/TMainClass.h"
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -127,16 +130,11 @@ protected:
     void Open()
     {
         Page = new TFormDoors(*MainClass, &Main(), &Main());
-        Form->Pages[TFormMain::pkDoors] = Page;
-        Persons_Page = new TStubPage("persons", Log);
-        Persons_Page->setParent(Form.get(), Persons_Page->windowFlags());
-        Form->Pages[TFormMain::pkPersons] = Persons_Page;
+        Persons_Page = TStubPage::Stand_In(Main(), TFormMain::pkPersons, "persons", Log);
         Form->Links.Persons_Select_Node = [this](int64_t Code, uint8_t Kind) {
             Log << QStringLiteral("select %1/%2").arg(Code).arg(Kind);
         };
-        Show_Main();
-        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDoors));
-        TTestWindow::Pump();
+        Open_Page(TFormMain::pkDoors, Page);
         Grid = Page->Grid_Access_Group_List;
     }
 
@@ -144,13 +142,10 @@ protected:
     // persons rights as well.
     void Login_Access(bool Persons)
     {
-        TUserInfo r;
-        r.Set_All(false);
-        r.Tanimlamalar = true;
-        r.Gecis_Grubu_Degisiklik = true;
-        r.Personeller = true;
-        r.Personeller_Degisiklik = Persons;
-        Login(r);
+        Login_With({{&TUserInfo::Tanimlamalar, true},
+                    {&TUserInfo::Gecis_Grubu_Degisiklik, true},
+                    {&TUserInfo::Personeller, true},
+                    {&TUserInfo::Personeller_Degisiklik, Persons}});
     }
 
     TAccessGroup* Group(int64_t Code)
@@ -181,26 +176,7 @@ protected:
         TTestWindow::Pump();
     }
     int Row_Of(int64_t Code) { return TModelViews::Find_Row(*Grid, Group(Code)->Tree_Node); }
-    // The point of a cell, the grid scrolled to it first.
-    QPoint Cell(TTarnGrid* G, int Col, int Row)
-    {
-        if (G->CellRect(Col, Row).isEmpty())
-            G->SetLeftCol(Col);
-        TTestWindow::Pump();
-        return G->CellRect(Col, Row).center();
-    }
-    void Double_Click(int Col, int64_t Entry)
-    {
-        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Cell(Grid, Col, Row_Of(Entry)));
-        TTestWindow::Pump();
-    }
-    void Type_Keys(const QString& Text)
-    {
-        for (QChar c : Text) {
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-            TTestWindow::Pump();
-        }
-    }
+    void Double_Click(int Col, int64_t Entry) { Double_Click_Cell(Grid, Col, Row_Of(Entry)); }
     QComboBox* Combo(int Col) const
     {
         return qobject_cast<QComboBox*>(Grid->GridColumns()[Col].Properties.CellProperties.Control());
@@ -347,13 +323,17 @@ TEST_P(TFormDoorsAccessGridTest, NumbersDatesAndDoorUseGoIntoTheEntryAndTheRowCh
     Show(G);
     Double_Click(3, EA);
     ASSERT_TRUE(Grid->CellEditing());
-    Type_Keys("12");
+    Key_Clicks("12");
     Key(Qt::Key_Return); // on to column 4
     Key(Qt::Key_Return); // Enter in the grid opens column 1 again
     EXPECT_EQ(Grid->Col(), 1);
     Key(Qt::Key_Escape);
     Double_Click(5, EA);
-    Type_Keys("020320270830");
+    Key_Clicks("020320270830");
+    Key(Qt::Key_Return);
+    // a year the stored minutes cannot hold keeps their largest, as the persons page does
+    Double_Click(6, EA);
+    Key_Clicks("311299992359");
     Key(Qt::Key_Return);
     Double_Click(2, EA);
     QComboBox* use = Combo(2);
@@ -364,12 +344,16 @@ TEST_P(TFormDoorsAccessGridTest, NumbersDatesAndDoorUseGoIntoTheEntryAndTheRowCh
     TAccessGroup* e = Group(EA);
     EXPECT_EQ(e->Info.Time_Limited, 12);
     EXPECT_EQ(Grid->Cells(5, Row_Of(EA)), "02.03.2027  08:30");
+    const int32_t latest = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(e->Info.LifeTime_End, latest);
+    EXPECT_EQ(Grid->Cells(6, Row_Of(EA)),
+              TDefaultDateTime().ToText(tarnZaman::MinToDateTime(latest, false), QString()));
     EXPECT_EQ(e->Info.Door_Using_Type, 3);
     EXPECT_EQ(e->Tree_Node->ImageIndex, TAccessGroups::Image_Index(TAccessGroups::gtDoor, 3));
     EXPECT_TRUE(e->Modified);
 
     // leaving the row saves the entry
-    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Cell(Grid, 1, Row_Of(EB)));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Cell_Point(Grid, 1, Row_Of(EB)));
     TTestWindow::Pump();
     EXPECT_FALSE(e->Modified);
     EXPECT_FALSE(Grid->Editable());
@@ -427,9 +411,9 @@ TEST_P(TFormDoorsAccessGridTest, WeeklyTimesEditTheirDayOnlyAndAnUnreadableCellC
     for (const auto& d : e->Info.Week_Periods.Days)
         days.push_back(TAccessPeriodsManagement::TDayPeriodList::To_Bytes(d));
     // the holiday row
-    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell(w, 1, 8));
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell_Point(w, 1, 8));
     TTestWindow::Pump();
-    Type_Keys("08001700");
+    Key_Clicks("08001700");
     Key(Qt::Key_Return);
     EXPECT_EQ(w->Cells(1, 8), "08:00 ~ 17:00");
     EXPECT_EQ(w->Row(), 8); // the last row: Enter stays in the column
@@ -450,7 +434,7 @@ TEST_P(TFormDoorsAccessGridTest, WeeklyTimesEditTheirDayOnlyAndAnUnreadableCellC
     EXPECT_EQ(MainClass->Devices().Copy_Man.Paste_Text(), "08:00 ~ 17:00");
     ASSERT_TRUE(Page->MenuItem_Weekly_Paste->isVisible());
     MainClass->Devices().Copy_Man.Copy_Text("25:00 ~ 26:00");
-    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell(w, 1, 1));
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell_Point(w, 1, 1));
     TTestWindow::Pump();
     const QString monday = w->Cells(1, 1);
     Key(Qt::Key_V, Qt::ControlModifier);
@@ -459,7 +443,7 @@ TEST_P(TFormDoorsAccessGridTest, WeeklyTimesEditTheirDayOnlyAndAnUnreadableCellC
 
     // a good one is read like a typed one
     MainClass->Devices().Copy_Man.Copy_Text("09:00 ~ 10:00");
-    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell(w, 1, 1));
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell_Point(w, 1, 1));
     TTestWindow::Pump();
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(e->Info.Week_Periods.Days[0][0].Begin, 540);
@@ -549,7 +533,7 @@ TEST_P(TFormDoorsAccessGridTest, AFailingSaveWarnsAndKeepsTheButton)
     Refuse_Updates();
     TRecordingSink sink;
     Double_Click(4, EA);
-    Type_Keys("7");
+    Key_Clicks("7");
     Key(Qt::Key_Return);
     TAccessGroup* e = Group(EA);
     ASSERT_TRUE(e->Modified);
@@ -557,7 +541,7 @@ TEST_P(TFormDoorsAccessGridTest, AFailingSaveWarnsAndKeepsTheButton)
     // the button, then a row change
     for (const auto& save : std::vector<std::function<void()>>{
              [&] { QTest::mouseClick(Page->Btn_Save_Door, Qt::LeftButton); },
-             [&] { QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Cell(Grid, 1, Row_Of(EB))); }}) {
+             [&] { QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Cell_Point(Grid, 1, Row_Of(EB))); }}) {
         sink.Messages.clear();
         save();
         TTestWindow::Pump();

@@ -116,12 +116,8 @@ protected:
     void Open()
     {
         Page = new TFormDoors(*MainClass, &Main(), &Main());
-        Form->Pages[TFormMain::pkDoors] = Page;
-        Persons_Page = new TStubPage("persons", Log);
-        Persons_Page->setParent(Form.get(), Persons_Page->windowFlags());
-        Form->Pages[TFormMain::pkPersons] = Persons_Page;
-        Show_Main();
-        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDoors));
+        Persons_Page = TStubPage::Stand_In(Main(), TFormMain::pkPersons, "persons", Log);
+        Open_Page(TFormMain::pkDoors, Page);
         Tree = Page->Tree_Access_Groups_List;
         // room for every node of the access tree
         Page->Splitter_Trees->setSizes({150, 600});
@@ -136,14 +132,11 @@ protected:
     // An operator of the doors page with or without the access-group right.
     void Login(bool Access, bool Persons = true)
     {
-        TUserInfo r;
-        r.Set_All(false);
-        r.Tanimlamalar = true;
-        r.Kapi_Degisiklik = true;
-        r.Gecis_Grubu_Degisiklik = Access;
-        r.Personeller = Persons;
-        r.Personeller_Degisiklik = Persons;
-        TStationFixture::Login(r);
+        Login_With({{&TUserInfo::Tanimlamalar, true},
+                    {&TUserInfo::Kapi_Degisiklik, true},
+                    {&TUserInfo::Gecis_Grubu_Degisiklik, Access},
+                    {&TUserInfo::Personeller, Persons},
+                    {&TUserInfo::Personeller_Degisiklik, Persons}});
     }
 
     // The access tree's node of a code (every code is its own: plans, folders and entries too).
@@ -180,17 +173,7 @@ protected:
     void Select(TTreeNode* N) { TStationFixture::Select(Tree, N); }
     void Menu(QAction* Item)
     {
-        Page->Update_Access_Menu(Tree->Selected());
-        Item->trigger();
-        TTestWindow::Pump();
-    }
-    QAction* Item_Of(QMenu* M, const QString& Text)
-    {
-        for (QAction* a : M->actions())
-            if (a->text() == Text)
-                return a;
-        ADD_FAILURE() << Text.toStdString();
-        return nullptr;
+        Choose(Item, [this] { Page->Update_Access_Menu(Tree->Selected()); });
     }
     void Finish_Edit(const QString& Text) { TStationFixture::Finish_Edit(Tree, Text); }
     // A drop at the centre of a node of this tree (null: below every node).

@@ -96,9 +96,7 @@ protected:
     {
         MainClass->Devices().Load_Devices(nullptr, 0);
         Page = new TFormDoors(*MainClass, &Main(), &Main());
-        Form->Pages[TFormMain::pkDoors] = Page;
-        Show_Main();
-        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDoors));
+        Open_Page(TFormMain::pkDoors, Page);
         TFormDeviceSelect::Form() = new TFormDeviceSelect(*MainClass, Form.get());
         Tree = Page->Tree_Door_List;
         Grid = Page->Grid_Door_List;
@@ -110,12 +108,9 @@ protected:
     // An operator who may open the page; Door gives the right to change doors.
     void Login(bool Door)
     {
-        TUserInfo r;
-        r.Set_All(false);
-        r.Tanimlamalar = true;
-        r.Gecis_Grubu_Degisiklik = true;
-        r.Kapi_Degisiklik = Door;
-        TStationFixture::Login(r);
+        Login_With({{&TUserInfo::Tanimlamalar, true},
+                    {&TUserInfo::Gecis_Grubu_Degisiklik, true},
+                    {&TUserInfo::Kapi_Degisiklik, Door}});
     }
 
     TDoor* Door(int64_t Code) const { return MainClass->Doors().Find_Door({}, Code); }
@@ -123,12 +118,11 @@ protected:
     int Row(int64_t Code) const { return TModelViews::Find_Row(*Grid, Node(Code)); }
 
     void Select(TTreeNode* N) { TStationFixture::Select(Tree, N); }
+    // The cell's row chosen first, as the operator's first click does.
     static void Double_Click(TTarnGrid* G, int Col, int Row)
     {
-        const QPoint at = G->CellRect(Col, Row).center();
-        QTest::mouseClick(G->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(G->viewport(), Qt::LeftButton, {}, at);
-        TTestWindow::Pump();
+        Click_Cell(G, Col, Row);
+        Double_Click_Cell(G, Col, Row);
     }
     // The open cell editor's text replaced by Text, as typed.
     static void Retype(const QString& Text)
@@ -151,11 +145,6 @@ protected:
     QString Stored(int64_t Code, const QString& Column)
     {
         return Text(QString("SELECT %1 FROM Doors WHERE Code = %2").arg(Column).arg(Code));
-    }
-    void Click(QWidget* W)
-    {
-        QTest::mouseClick(W, Qt::LeftButton);
-        TTestWindow::Pump();
     }
     // Makes every update of Doors fail, or lets it through again.
     void Lock_Doors(bool Locked)

@@ -84,28 +84,21 @@ protected:
     void Open()
     {
         Page = new TFormDoors(*MainClass, &Main(), &Main());
-        Form->Pages[TFormMain::pkDoors] = Page;
-        Devices = new TStubPage("devices", Log);
-        Devices->setParent(Form.get(), Devices->windowFlags());
-        Form->Pages[TFormMain::pkDevices] = Devices;
-        Show_Main();
-        for (TTreeNode* n = Page->Tree_Door_List->Items().GetFirstNode(); n; n = n->getNextSibling())
-            n->Expand(true);
-        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDoors));
-        TTestWindow::Pump();
+        Devices = TStubPage::Stand_In(Main(), TFormMain::pkDevices, "devices", Log);
+        Open_Page(TFormMain::pkDoors, Page);
         Tree = Page->Tree_Door_List;
+        for (TTreeNode* n = Tree->Items().GetFirstNode(); n; n = n->getNextSibling())
+            n->Expand(true);
+        TTestWindow::Pump();
     }
 
     // An operator who may open the page (access groups) but, without Door, not change doors.
     void Login(bool Door, bool Devices_Right = true)
     {
-        TUserInfo r;
-        r.Set_All(false);
-        r.Tanimlamalar = true;
-        r.Gecis_Grubu_Degisiklik = true;
-        r.Kapi_Degisiklik = Door;
-        r.Cihaz_Tanimlari = Devices_Right;
-        TStationFixture::Login(r);
+        Login_With({{&TUserInfo::Tanimlamalar, true},
+                    {&TUserInfo::Gecis_Grubu_Degisiklik, true},
+                    {&TUserInfo::Kapi_Degisiklik, Door},
+                    {&TUserInfo::Cihaz_Tanimlari, Devices_Right}});
     }
 
     TTreeNode* Node(int64_t Code)
@@ -117,9 +110,7 @@ protected:
     void Select(TTreeNode* N) { TStationFixture::Select(Tree, N); }
     void Menu(QAction* Item)
     {
-        Page->Update_Door_Menu(Tree->Selected());
-        Item->trigger();
-        TTestWindow::Pump();
+        Choose(Item, [this] { Page->Update_Door_Menu(Tree->Selected()); });
     }
     void Finish_Edit(const QString& Text) { TStationFixture::Finish_Edit(Tree, Text); }
     QStringList Results() const

@@ -56,9 +56,7 @@ protected:
         if (WithPages) {
             const char* names[] = {"devices", "doors", "persons", "monitor", "reports"};
             for (int k = 0; k < TFormMain::pkCount; ++k) {
-                Pages[k] = new TStubPage(names[k], Log);
-                Pages[k]->setParent(Form.get(), Pages[k]->windowFlags());
-                Form->Pages[k] = Pages[k];
+                Pages[k] = TStubPage::Stand_In(*Form, TFormMain::TPageKind(k), names[k], Log);
             }
         }
         return *Form;

@@ -148,9 +148,7 @@ protected:
     // The main window with a persons page and the pages' links that record what reaches them.
     TFormMain* Main_With_Links()
     {
-        auto* persons = new TStubPage("persons", Log);
-        persons->setParent(&Main(), persons->windowFlags());
-        Form->Pages[TFormMain::pkPersons] = persons;
+        TStubPage::Stand_In(Main(), TFormMain::pkPersons, "persons", Log);
         Form->Links.Doors_Load_Persons = [this] { Log << "persons changed"; };
         Form->Links.Reports_Ozel_Gruplari_Yukle = [this] { Log << "special groups changed"; };
         return Form.get();

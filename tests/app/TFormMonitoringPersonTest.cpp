@@ -134,9 +134,7 @@ protected:
     TFormMonitoringPerson& Open(TPerson* N)
     {
         if (!Form) {
-            auto* persons = new TStubPage("persons", Log);
-            persons->setParent(&Main(), persons->windowFlags());
-            Form->Pages[TFormMain::pkPersons] = persons;
+            TStubPage::Stand_In(Main(), TFormMain::pkPersons, "persons", Log);
             Show_Main();
             // only what the dialog makes the pages do
             Log.clear();
@@ -164,11 +162,6 @@ protected:
             line->selectAll();
         QTest::keyClick(W, Qt::Key_Backspace);
         Type(W, Text);
-        TTestWindow::Pump();
-    }
-    void Key(Qt::Key K)
-    {
-        QTest::keyClick(QApplication::focusWidget(), K);
         TTestWindow::Pump();
     }
     void Focus_Grid()

@@ -97,17 +97,11 @@ protected:
             TTestWindow::Pump();
         }
     }
-    static void Key(Qt::Key K)
-    {
-        QTest::keyClick(QApplication::focusWidget(), K);
-        TTestWindow::Pump();
-    }
     int64_t Ali_Code = 0;
 
     static void Click_Row(TTarnGrid* Grid, int Row)
     {
-        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
-        TTestWindow::Pump();
+        Click_Cell(Grid, 1, Row);
         ASSERT_EQ(Grid->Row(), Row);
     }
 };

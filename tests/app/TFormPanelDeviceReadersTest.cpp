@@ -84,45 +84,17 @@ protected:
             }
         ADD_FAILURE() << Name.toStdString();
     }
-    static void Click_Cell(TTarnGrid* Grid, int Col, int Row)
-    {
-        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, Qt::NoModifier, Grid->CellRect(Col, Row).center());
-        TTestWindow::Pump();
-    }
     // Selects reader N's row of the reader grid with a click.
     void Select_Reader(int N) { Click_Cell(Window->Grid_Readers, 1, N); }
 
     // The panel as the database holds it after the page stored its row.
     std::unique_ptr<TDevice> Saved(const QString& Name)
     {
-        Click(Page->Btn_Save_Device);
-        TDevicesMan man(&MainClass->Database());
-        man.Load_Devices(nullptr, 0);
-        for (int i = 0; i < man.Devices.Count(); ++i)
-            if (man.Devices[i]->Device_Name == Name) {
-                auto d = std::make_unique<TDevice>();
-                d->Assign(*man.Devices[i]);
-                return d;
-            }
-        ADD_FAILURE() << Name.toStdString();
-        return std::make_unique<TDevice>();
+        Click_Left(Page->Btn_Save_Device);
+        return Stored_Device(Name);
     }
     static const TReader& Reader_Of(const TDevice& D, int N) { return *D.Device_Info.Panel_Info.Readers.Reader(N); }
 
-    // Replaces an edit's text by typing, as the operator does.
-    static void Retype(QLineEdit* Edit, const QString& Text)
-    {
-        ASSERT_TRUE(TTestWindow::Focus(Edit));
-        Edit->selectAll();
-        QTest::keyClick(Edit, Qt::Key_Delete);
-        Type(Edit, Text);
-        TTestWindow::Pump();
-    }
-    static void Click(QWidget* W)
-    {
-        QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, QPoint(6, W->height() / 2));
-        TTestWindow::Pump();
-    }
     // Picks an item of a combo box with the keyboard.
     static void Choose(QComboBox* Box, int Index)
     {
@@ -193,29 +165,29 @@ TEST_P(TFormPanelDeviceReadersTest, EachControlStoresItsReaderField)
          [](const TDevice&, const TReader& R) { return R.Password_Usage == TPDeviceLib::rpsPasswordOnly; }},
         {"work mode", w.TabSheet_Reader_General, [&] { Choose(w.Combo_Reader_Work_Mode, 6); },
          [](const TDevice&, const TReader& R) { return R.Work_Mode == TPDeviceLib::rwmLogRelay; }},
-        {"two-man rule", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Two_Man_Rule); },
+        {"two-man rule", w.TabSheet_Reader_General, [&] { Click_Left(w.Check_Reader_Two_Man_Rule); },
          [](const TDevice&, const TReader& R) { return R.Two_Man_Rule; }},
-        {"credit", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Credit); },
+        {"credit", w.TabSheet_Reader_General, [&] { Click_Left(w.Check_Reader_Credit); },
          [](const TDevice&, const TReader& R) { return R.Use_Credit; }},
-        {"common working", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Common_Working); },
+        {"common working", w.TabSheet_Reader_General, [&] { Click_Left(w.Check_Reader_Common_Working); },
          [](const TDevice&, const TReader& R) { return R.Common_Working == 1; }},
-        {"common inclusion", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Common_Inclusion); },
+        {"common inclusion", w.TabSheet_Reader_General, [&] { Click_Left(w.Check_Reader_Common_Inclusion); },
          [](const TDevice&, const TReader& R) { return R.Common_Inclusion; }},
-        {"minute counters", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Time_Counter_Mode); },
+        {"minute counters", w.TabSheet_Reader_General, [&] { Click_Left(w.Check_Reader_Time_Counter_Mode); },
          [](const TDevice&, const TReader& R) { return R.Time_Counter_Mode; }},
-        {"disabled", w.TabSheet_Reader_General, [&] { Click(w.CheckBox_Reader_Disable); },
+        {"disabled", w.TabSheet_Reader_General, [&] { Click_Left(w.CheckBox_Reader_Disable); },
          [](const TDevice&, const TReader& R) { return R.Access_Forbidden; }},
-        {"Tuesday", w.TabSheet_Reader_General, [&] { Click(w.Check_Reader_Tuesday); },
+        {"Tuesday", w.TabSheet_Reader_General, [&] { Click_Left(w.Check_Reader_Tuesday); },
          [](const TDevice&, const TReader& R) { return !R.Service_Days.Tuesday && R.Service_Days.Monday; }},
-        {"35-bit format", w.TabSheet_Reader_Wiegand, [&] { Click(w.Check_WF_35bit); },
+        {"35-bit format", w.TabSheet_Reader_Wiegand, [&] { Click_Left(w.Check_WF_35bit); },
          [](const TDevice&, const TReader& R) { return R.Wiegand_Invert.W35Bit && !R.Wiegand_Invert.W34Bit; }},
-        {"inverted bits", w.TabSheet_Reader_Wiegand, [&] { Click(w.Check_Card_Invert_Bits); },
+        {"inverted bits", w.TabSheet_Reader_Wiegand, [&] { Click_Left(w.Check_Card_Invert_Bits); },
          [](const TDevice&, const TReader& R) { return R.Wiegand_Invert.Card_Invert_Bits; }},
-        {"byte order", w.TabSheet_Reader_Wiegand, [&] { Click(w.Radio_CardByteDirection_Items[0]); },
+        {"byte order", w.TabSheet_Reader_Wiegand, [&] { Click_Left(w.Radio_CardByteDirection_Items[0]); },
          [](const TDevice&, const TReader& R) { return R.Card_Byte_Direction == TPDeviceLib::cbdLittleEndian; }},
         {"card mask", w.TabSheet_Reader_Wiegand, [&] { Retype(w.Edit_Card_Mask_Value, "ff00ff"); },
          [](const TDevice& D, const TReader&) { return D.Device_Info.Panel_Info.Card_Mask_Value == 0xFF00FF; }},
-        {"relay 2", w.TabSheet_Reader_Sensors, [&] { Click(w.Check_Reader_Relay[1]); },
+        {"relay 2", w.TabSheet_Reader_Sensors, [&] { Click_Left(w.Check_Reader_Relay[1]); },
          [](const TDevice&, const TReader& R) { return R.Relays.Get_Items(2) && !R.Relays.Get_Items(1); }},
         {"sensor 2 contact", w.TabSheet_Reader_Sensors,
          [&] { Choose_Sensor_Cell(1, 2, TPanelDeviceInfo::Relay_Contact_ToString(true)); },
@@ -226,13 +198,13 @@ TEST_P(TFormPanelDeviceReadersTest, EachControlStoresItsReaderField)
          [](const TDevice&, const TReader& R) { return R.Sensors.SensorE.NoLog && !R.Sensors.Sensor1.NoLog; }},
         {"sensor 1 task", w.TabSheet_Reader_Sensors, [&] { Choose_Sensor_Cell(3, 1, "Girişleri Say"); },
          [](const TDevice&, const TReader& R) { return R.Sensors.Sensor1.TaskState == TPDeviceLib::rssInCounter; }},
-        {"GDM", w.TabSheet_Reader_GDM, [&] { Click(w.Check_Reader_GDM_Enabled); },
+        {"GDM", w.TabSheet_Reader_GDM, [&] { Click_Left(w.Check_Reader_GDM_Enabled); },
          [](const TDevice&, const TReader& R) { return R.GDM.Enable; }},
         {"GDM duration", w.TabSheet_Reader_GDM, [&] { Retype(w.Edit_Reader_GDM_Duration, "200"); },
          [](const TDevice&, const TReader& R) { return R.GDM.Duration == 200; }},
         {"interlock kind", w.TabSheet_Reader_GDM, [&] { Choose(w.Combo_Reader_Interlock, 2); },
          [](const TDevice&, const TReader& R) { return R.GDM.Interlock == TPDeviceLib::ilInterlock_Group; }},
-        {"interlocked reader 5", w.TabSheet_Reader_GDM, [&] { Click(w.Check_Interlock_Reader_Relay[4]); },
+        {"interlocked reader 5", w.TabSheet_Reader_GDM, [&] { Click_Left(w.Check_Interlock_Reader_Relay[4]); },
          [](const TDevice&, const TReader& R) { return R.Interlock_Readers.Encode() == 0x10; }},
         {"second LED relay", w.TabSheet_Reader_GDM, [&] { Choose(w.Combo_Led2_Relay_Num, 16); },
          [](const TDevice&, const TReader& R) { return R.Led2_Relay_Num == 16; }},
@@ -292,7 +264,7 @@ TEST_P(TFormPanelDeviceReadersTest, RelayBoxesAndListsFollowThePanelsRelays)
     EXPECT_EQ(w.Combo_Led2_Relay_Num->count(), 5);
 
     Show_Inner(w.TabSheet_Reader_Wiegand);
-    Click(w.Check_WF_All);
+    Click_Left(w.Check_WF_All);
     const auto saved = Saved("Kapı");
     const TReader::TWiegandInvert& f = Reader_Of(*saved, 1).Wiegand_Invert;
     for (bool b : {f.W24Bit, f.W26Bit, f.W32Bit, f.W34Bit, f.W35Bit, f.W37Bit, f.W40Bit, f.W42Bit, f.W48Bit, f.W56Bit,
@@ -315,7 +287,7 @@ TEST_P(TFormPanelDeviceReadersTest, AReaderIsNeverInterlockedWithItself)
         Show_Inner(w.TabSheet_Reader_GDM);
         for (QCheckBox* box : w.Check_Interlock_Reader_Relay)
             if (!box->isChecked())
-                Click(box);
+                Click_Left(box);
     }
     const auto saved = Saved("Kapı");
     for (int n : {1, 4, 16})
@@ -343,7 +315,7 @@ TEST_P(TFormPanelDeviceReadersTest, EachSecondLedBoxStoresItsOwnSignal)
     for (const auto& c : cases) {
         Select_Reader(c.Reader);
         Show_Inner(w.TabSheet_Reader_GDM);
-        Click(c.Box);
+        Click_Left(c.Box);
     }
     const auto saved = Saved("Kapı");
     for (const auto& c : cases) {
@@ -478,17 +450,17 @@ TEST_P(TFormPanelDeviceReadersTest, TheRelayNamesDialogRenamesTheRelays)
         TTestWindow::SavePng(&D, "relay_names_dialog");
     };
     // Cancel first: nothing changes
-    EXPECT_EQ(DriveModal<TFormPanelEditRelayNames>([&] { Click(w.Btn_Edit_Relays_Name); },
+    EXPECT_EQ(DriveModal<TFormPanelEditRelayNames>([&] { Click_Left(w.Btn_Edit_Relays_Name); },
                                                    [&](TFormPanelEditRelayNames& D) {
                                                        rename(D);
-                                                       Click(D.Btn_Cancel);
+                                                       Click_Left(D.Btn_Cancel);
                                                    }),
               QDialog::Rejected);
     EXPECT_EQ(w.Check_Reader_Relay[0]->text(), " Röle-1");
-    EXPECT_EQ(DriveModal<TFormPanelEditRelayNames>([&] { Click(w.Btn_Edit_Relays_Name); },
+    EXPECT_EQ(DriveModal<TFormPanelEditRelayNames>([&] { Click_Left(w.Btn_Edit_Relays_Name); },
                                                    [&](TFormPanelEditRelayNames& D) {
                                                        rename(D);
-                                                       Click(D.Btn_Ok);
+                                                       Click_Left(D.Btn_Ok);
                                                    }),
               QDialog::Accepted);
     EXPECT_EQ(w.Check_Reader_Relay[0]->text(), " Ana Kapı");
@@ -504,9 +476,7 @@ TEST_P(TFormPanelDeviceReadersTest, TheRelayNamesDialogRenamesTheRelays)
 TEST_P(TFormPanelDeviceReadersTest, GoingToTheDoorOfAReader)
 {
     Seed("Kapı", 2, 16);
-    auto* doors = new TStubPage("doors", Log);
-    doors->setParent(&Main(), doors->windowFlags()); // the main window frees it
-    Main().Pages[TFormMain::pkDoors] = doors;
+    TStubPage::Stand_In(Main(), TFormMain::pkDoors, "doors", Log);
     Open();
     std::vector<int64_t> selected;
     Main().Links.Doors_Select_Door = [&](int64_t Code) { selected.push_back(Code); };

@@ -129,7 +129,7 @@ TEST_P(TFormPanelDeviceSensorsTest, SensorEditsReachTheDeviceAndAreStored)
     }
     EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
     Save();
-    const auto stored = Stored("Panel");
+    const auto stored = Stored_Device("Panel");
     for (const auto& e : edits)
         EXPECT_TRUE(e.Stored(stored->Device_Info.Panel_Info)) << e.Text.toStdString();
 
@@ -204,7 +204,7 @@ TEST_P(TFormPanelDeviceSensorsTest, TheRelayPickerSetsTheTriggeredRelaysOnlyOnOk
     EXPECT_TRUE(d.Changed);
     EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
     Save();
-    EXPECT_EQ(Stored("Panel")->Device_Info.Panel_Info.Local_Sensors.Triggered_Relays.Emergency.Relays.Encode(),
+    EXPECT_EQ(Stored_Device("Panel")->Device_Info.Panel_Info.Local_Sensors.Triggered_Relays.Emergency.Relays.Encode(),
               0b111u);
 }
 
@@ -270,7 +270,7 @@ TEST_P(TFormPanelDeviceSensorsTest, MondayCutAndPastedOnFridayMovesItsWindows)
     EXPECT_EQ(g->Cells(1, 1) + g->Cells(2, 1) + g->Cells(3, 1), "08:0009:001");
     EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
     Save();
-    const auto stored = Stored("Panel");
+    const auto stored = Stored_Device("Panel");
     auto& stored_week = stored->Device_Info.Panel_Info.Relays_Week_List;
     EXPECT_EQ(Valid_Windows(*stored_week[0]), 0);
     EXPECT_EQ(Valid_Windows(*stored_week[4]), 2);

@@ -30,11 +30,6 @@ protected:
         Select(Name);
         return s;
     }
-    void Click(QPushButton* B)
-    {
-        QTest::mouseClick(B, Qt::LeftButton);
-        TTestWindow::Pump();
-    }
     QString Last_Message() const { return Sink.Messages.empty() ? QString() : Sink.Messages.back().Text; }
     QDateTime Pickers() const
     {

@@ -44,21 +44,7 @@ protected:
         TTestWindow::Pump();
     }
 
-    // Replaces an edit's text by typing, as the operator does.
-    static void Retype(QLineEdit* Edit, const QString& Text)
-    {
-        Edit->setFocus();
-        Edit->selectAll();
-        QTest::keyClick(Edit, Qt::Key_Delete);
-        Type(Edit, Text);
-        TTestWindow::Pump();
-    }
 
-    static void Click(QWidget* W)
-    {
-        QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, QPoint(8, W->height() / 2));
-        TTestWindow::Pump();
-    }
 
     TDevice* Listed(int Row) { return Page->Device_Of_Row(Row); }
 
@@ -66,16 +52,7 @@ protected:
     std::unique_ptr<TDevice> Saved(const QString& Name)
     {
         Page->Btn_Save_DeviceClick();
-        TDevicesMan man(&MainClass->Database());
-        man.Load_Devices(nullptr, 0);
-        auto d = std::make_unique<TDevice>();
-        for (int i = 0; i < man.Devices.Count(); ++i)
-            if (man.Devices[i]->Device_Name == Name) {
-                d->Assign(*man.Devices[i]);
-                return d;
-            }
-        ADD_FAILURE() << Name.toStdString();
-        return d;
+        return Stored_Device(Name);
     }
 
     TFormPanelDevice* Window = nullptr;
@@ -181,13 +158,13 @@ TEST_P(TFormPanelDeviceTest, EachEditIsStoredThroughTheDevicesPage)
              w.Combo_Baudrate->setCurrentIndex(w.Combo_Baudrate->findText("57600"));
          },
          [](const TDevice& d) { EXPECT_EQ(d.Device_Info.Panel_Info.Baudrate, 57600u); }},
-        {"access groups off", [&] { Click(w.Check_Access_Control); },
+        {"access groups off", [&] { Click_Left(w.Check_Access_Control); },
          [](const TDevice& d) { EXPECT_FALSE(d.Device_Info.Panel_Info.Access_Control); }},
-        {"daylight saving", [&] { Click(w.Check_Daylight_Saving_Time); },
+        {"daylight saving", [&] { Click_Left(w.Check_Daylight_Saving_Time); },
          [](const TDevice& d) { EXPECT_TRUE(d.Device_Info.Panel_Info.Daylight_Saving_Time); }},
         {"web mode off keeps the two boxes",
          [&] {
-             Click(w.Check_Web_Request);
+             Click_Left(w.Check_Web_Request);
              EXPECT_FALSE(w.Check_Crypto_Web_Request->isEnabled());
              EXPECT_FALSE(w.Check_Card_Data_Read_Enable->isEnabled());
          },
@@ -264,7 +241,7 @@ TEST_P(TFormPanelDeviceTest, AllLogsMarksEveryEventAndWritesAtOnceEvenWithoutTra
     Grid->SetRow(1);
     TTestWindow::Pump();
     Page->Set_Tracking(false);
-    Click(Window->Check_Tum_Olaylar);
+    Click_Left(Window->Check_Tum_Olaylar);
     ASSERT_TRUE(Window->Check_Tum_Olaylar->isChecked());
     const uint64_t all = (1ull << kEvents) - 1;
     EXPECT_EQ(Listed(1)->Device_Info.Panel_Info.Log_Event_Options.Encode() & all, all);

@@ -179,19 +179,6 @@ protected:
         return nullptr;
     }
 
-    void Retype(QLineEdit* E, const QString& Text)
-    {
-        ASSERT_TRUE(TTestWindow::Focus(E));
-        E->selectAll();
-        QTest::keyClick(E, Qt::Key_Delete);
-        Type(E, Text);
-        TTestWindow::Pump();
-    }
-    void Click(QAbstractButton* B)
-    {
-        QTest::mouseClick(B, Qt::LeftButton);
-        TTestWindow::Pump();
-    }
     QStringList Texts(const TRecordingSink& Sink) const
     {
         QStringList l;

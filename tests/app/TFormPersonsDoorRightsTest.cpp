@@ -218,35 +218,15 @@ protected:
         }
         ASSERT_TRUE(TTestWindow::Focus(Grid));
     }
-    void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-    {
-        QTest::keyClick(QApplication::focusWidget(), K, M);
-        TTestWindow::Pump();
-    }
-    void Type_Keys(const QString& Text)
-    {
-        for (QChar c : Text) {
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-            TTestWindow::Pump();
-        }
-    }
     void Click_Row(int Row, int Col = colDoor)
     {
         Focus_Grid();
-        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(Col, Row).center());
-        TTestWindow::Pump();
+        Click_Cell(Grid, Col, Row);
     }
     void Double_Click(int Col, int Row)
     {
         Focus_Grid();
-        // a column out of view is scrolled to first, as the operator does
-        const QRect cell = Grid->CellRect(Col, Row);
-        if (cell.isEmpty() || cell.right() > Grid->viewport()->width()) {
-            Grid->SetLeftCol(Col);
-            TTestWindow::Pump();
-        }
-        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(Col, Row).center());
-        TTestWindow::Pump();
+        Double_Click_Cell(Grid, Col, Row);
     }
     // F2 on a row opens the limit column on its text; Backspace empties it, the typed
     // digits and Enter close it.
@@ -258,7 +238,7 @@ protected:
         ASSERT_EQ(Grid->Col(), colTimeLimited);
         for (qsizetype i = Grid->Cells(colTimeLimited, Row).size(); i > 0; --i)
             Key(Qt::Key_Backspace);
-        Type_Keys(Digits);
+        Key_Clicks(Digits);
         Key(Qt::Key_Return);
     }
     QStringList Row_Texts(int Row) const
@@ -348,7 +328,7 @@ TEST_P(TFormPersonsDoorRightsTest, TypedCellsReachThePersonsOwnEntry)
         Click_Row(1);
         Double_Click(c.Col, 2);
         ASSERT_TRUE(Grid->CellEditing()) << c.Col;
-        Type_Keys(c.Digits);
+        Key_Clicks(c.Digits);
         Key(Qt::Key_Return);
         EXPECT_EQ(Own(p2, 1)->Info.*c.Field, c.Stored) << c.Col;
         EXPECT_EQ(Grid->Cells(c.Col, 2), c.Shown) << c.Col;
@@ -401,9 +381,9 @@ TEST_P(TFormPersonsDoorRightsTest, PickersChangeTheOwnEntryOnlyWhenConfirmed)
 
     const int result = Drive<TFormDoorInputTimeZones>([&] { Double_Click(colPeriods, 2); },
                                                            [&](TFormDoorInputTimeZones& F) {
-                                                               Type_Keys("0800");
+                                                               Key_Clicks("0800");
                                                                Key(Qt::Key_Return);
-                                                               Type_Keys("1700");
+                                                               Key_Clicks("1700");
                                                                Key(Qt::Key_Return);
                                                                QTest::mouseClick(F.Btn_Ok, Qt::LeftButton);
                                                            });

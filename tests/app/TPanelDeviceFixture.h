@@ -72,31 +72,8 @@ protected:
         pages->setCurrentWidget(Tab);
         TTestWindow::Pump();
     }
-    // The settings of the device as stored, read back from the database.
-    std::unique_ptr<TDevice> Stored(const QString& Name)
-    {
-        TDevicesMan man(&MainClass->Database());
-        man.Load_Devices(nullptr, 0);
-        for (int i = 0; i < man.Devices.Count(); ++i)
-            if (man.Devices[i]->Device_Name == Name) {
-                auto d = std::make_unique<TDevice>();
-                d->Assign(*man.Devices[i]);
-                return d;
-            }
-        ADD_FAILURE() << Name.toStdString();
-        return std::make_unique<TDevice>();
-    }
-    void Save()
-    {
-        QTest::mouseClick(Page->Btn_Save_Device, Qt::LeftButton);
-        TTestWindow::Pump();
-    }
+    void Save() { Click(Page->Btn_Save_Device); }
 
-    static void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-    {
-        QTest::keyClick(QApplication::focusWidget(), K, M);
-        TTestWindow::Pump();
-    }
     static QWidget* Editor(TTarnGrid* Grid, int Col)
     {
         return Grid->GridColumns()[Col].Properties.CellProperties.Control();

@@ -1,6 +1,7 @@
 #pragma once
 // A page that only records what the main window asks of it.
 
+#include "app/TFormMain.h"
 #include "controls/TBaseMenuForm.h"
 
 #include <QFrame>
@@ -14,6 +15,15 @@ public:
     {
         auto* panel = new QFrame(this);
         panel->setObjectName("Panel_Form");
+    }
+
+    // A stand-in set as the main window's page of that kind, freed by the window.
+    static TStubPage* Stand_In(TFormMain& Main, TFormMain::TPageKind Kind, const QString& Name, QStringList& Log)
+    {
+        auto* page = new TStubPage(Name, Log);
+        page->setParent(&Main, page->windowFlags());
+        Main.Pages[Kind] = page;
+        return page;
     }
 
     void Form_Hazirla() override { FLog << FName + " prepare"; }

@@ -89,6 +89,28 @@ TEST_F(GradPanelWindow, BackgroundFollowsTheGradientStyle)
     EXPECT_EQ(img.pixel(30, 128), qRgb(255, 0, 0));
 }
 
+// The horizontal gradient leaves the last row unpainted; a header's bitmap is made anew at
+// each new size, and what its memory held must not show there.
+TEST_F(GradPanelWindow, RowsNoGradientReachesShowThePanelsColour)
+{
+    const QRgb green = qRgb(0, 255, 0);
+    TGradPanel p(&Window);
+    QPalette pal = p.palette();
+    pal.setColor(QPalette::Window, QColor(green));
+    p.setPalette(pal);
+    p.SetBeginColor(clWhite);
+    p.SetEndColor(0xC8A877);
+    p.SetGradientStyle(gsHorizontal);
+    for (const QSize size : {QSize(300, 26), QSize(520, 26), QSize(200, 40)}) {
+        SCOPED_TRACE(size.width());
+        p.resize(size);
+        const QImage img = TTestWindow::Grab(&p);
+        for (int x = 0; x < size.width(); ++x)
+            ASSERT_EQ(img.pixel(x, size.height() - 1), green) << x;
+        EXPECT_NE(img.pixel(size.width() / 2, size.height() - 2), green);
+    }
+}
+
 TEST_F(GradPanelWindow, CaptionIsPlacedByAlignmentAndMovesWhenPressed)
 {
     TGradPanel* p = WhitePanel(&Window, "&Tamam");

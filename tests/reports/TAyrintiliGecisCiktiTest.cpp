@@ -15,6 +15,7 @@
 #include "tests/reports/TAyrintiliBands.h"
 #include "tests/support/Openpyxl.h"
 #include "tests/support/TModalDrive.h"
+#include "tests/support/TReportHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,16 +50,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         TDeviceResolution::Screen() = {96, 96, 0, 0};
-        TGlobals::ReportCompiler() = [](const QString& File) {
-            TFormRaporTasarim form;
-            TPrinterReportCompiler().Compile(File, form);
-        };
-        TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
-        KeptOpener = TExcelApplication::Opener();
-        TExcelApplication::Opener() = [this](const QString& File) {
-            Opened << File;
-            return true;
-        };
+        Hooks = std::make_unique<TReportHooks>(Opened);
         Bar = new QProgressBar(Window.get());
         Label = new QWidget(Window.get());
         Label->hide();
@@ -76,10 +68,8 @@ protected:
     {
         TModalRunner::Hook() = nullptr;
         Rpt.reset();
-        TExcelApplication::Opener() = KeptOpener;
+        Hooks.reset();
         AyrintiliGecisRaporuTest::TearDown();
-        TMainClass::Excel_Sheet_Opener() = nullptr;
-        TGlobals::ReportCompiler() = nullptr;
     }
 
     QString Engine() const { return IsPostgres() ? "PostgreSQL" : "SQLite"; }
@@ -120,7 +110,7 @@ protected:
         return out;
     }
 
-    std::function<bool(const QString&)> KeptOpener;
+    std::unique_ptr<TReportHooks> Hooks;
     QStringList Opened;
     QProgressBar* Bar = nullptr;
     QWidget* Label = nullptr;

@@ -24,6 +24,7 @@
 #include "reports/TReportFilter.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/ReportSeed.h"
+#include "tests/support/TReportHooks.h"
 #include "tests/support/TTestWindow.h"
 
 #include <QApplication>
@@ -92,16 +93,7 @@ protected:
         shift->Grup_Turu = 3;
         ASSERT_TRUE(groups.Save_Ozel_Grup(*shift));
 
-        TGlobals::ReportCompiler() = [](const QString& File) {
-            TFormRaporTasarim form;
-            TPrinterReportCompiler().Compile(File, form);
-        };
-        TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
-        FOpener = TExcelApplication::Opener();
-        TExcelApplication::Opener() = [this](const QString& File) {
-            Opened << File;
-            return true;
-        };
+        Hooks = std::make_unique<TReportHooks>(Opened);
         Open_Page();
     }
 
@@ -110,11 +102,7 @@ protected:
         TModalRunner::Hook() = nullptr;
         Page.reset();
         Window.reset();
-        if (Main) {
-            TExcelApplication::Opener() = FOpener;
-            TMainClass::Excel_Sheet_Opener() = nullptr;
-            TGlobals::ReportCompiler() = nullptr;
-        }
+        Hooks.reset();
         MainClass = nullptr;
         Main.reset();
         TMainClass::Macro_Holder_Maker() = nullptr;
@@ -245,7 +233,7 @@ protected:
     TDeviceResolution::TKeep Keep;
 
 private:
-    std::function<bool(const QString&)> FOpener;
+    std::unique_ptr<TReportHooks> Hooks;
 };
 
 // Every text of the grid's rows: cells, and the data of caption rows.

@@ -34,25 +34,6 @@ struct TPrinted
     TColor Colour = 0;
 };
 
-const char* SheetScript = R"PY(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-ws = wb.worksheets[0]
-def rgb(c):
-    return c.rgb[-6:] if c is not None and isinstance(c.rgb, str) else None
-rows = []
-for r in range(1, ws.max_row + 1):
-    a = ws.cell(r, 1)
-    rows.append({"values": [shown(ws.cell(r, c)) for c in range(1, ws.max_column + 1)],
-                 "kinds": [kind(ws.cell(r, c)) for c in range(1, ws.max_column + 1)],
-                 "fill": rgb(a.fill.fgColor) if a.fill.fill_type == "solid" else None,
-                 "border": a.border.left.style, "h": a.alignment.horizontal,
-                 "size": a.font.sz})
-print(json.dumps({"title": wb.sheetnames[0], "rows": rows,
-                  "merged": sorted(str(m) for m in ws.merged_cells.ranges),
-                  "widths": {k: v.width for k, v in ws.column_dimensions.items()}}))
-)PY";
-
 int64_t InOutAt(int Hour, int Min, int Day = 0)
 {
     return ReportSeed::Indeks(Hour, Min, 0, Day);
@@ -149,7 +130,7 @@ protected:
     QJsonObject Sheet()
     {
         EXPECT_FALSE(this->Opened.isEmpty());
-        return this->Opened.isEmpty() ? QJsonObject() : Openpyxl_Read(SheetScript, this->Opened.last());
+        return this->Opened.isEmpty() ? QJsonObject() : Openpyxl_Read(Sheet_Rows_Script, this->Opened.last());
     }
 
     std::vector<TPrinted> Printed;

@@ -18,6 +18,7 @@
 #include "report_engine/TRptDesign.h"
 #include "tests/support/Openpyxl.h"
 #include "tests/support/PassageReportFixture.h"
+#include "tests/support/TReportHooks.h"
 #include "tests/support/TModalDrive.h"
 
 #include <QCoreApplication>
@@ -59,10 +60,10 @@ def rgb(c):
 rows = []
 for r in range(1, ws.max_row + 1):
     a = ws.cell(r, 1)
-    rows.append({"values": ["" if ws.cell(r, c).value is None else shown(ws.cell(r, c))
-                            for c in range(1, ws.max_column + 1)],
+    rows.append({"values": [shown(ws.cell(r, c)) for c in range(1, ws.max_column + 1)],
                  "kinds": [kind(ws.cell(r, c)) for c in range(1, ws.max_column + 1)],
                  "fill": rgb(a.fill.fgColor) if a.fill.fill_type == "solid" else None,
+                 "border": a.border.left.style, "size": a.font.sz,
                  "h": [ws.cell(r, c).alignment.horizontal for c in range(1, ws.max_column + 1)]})
 print(json.dumps({"title": wb.sheetnames[0], "rows": rows,
                   "merged": sorted(str(m) for m in ws.merged_cells.ranges),
@@ -82,16 +83,7 @@ protected:
             return;
         TDeviceResolution::Screen() = {96, 96, 0, 0};
         qputenv("PORTAVO_HOME", this->Home.path().toUtf8());
-        TGlobals::ReportCompiler() = [](const QString& File) {
-            TFormRaporTasarim form;
-            TPrinterReportCompiler().Compile(File, form);
-        };
-        TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;
-        FOpener = TExcelApplication::Opener();
-        TExcelApplication::Opener() = [this](const QString& File) {
-            Opened << File;
-            return true;
-        };
+        FHooks = std::make_unique<TReportHooks>(Opened);
         Bar = new QProgressBar(this->Window.get());
         Label = new QWidget(this->Window.get());
         Label->hide();
@@ -109,9 +101,7 @@ protected:
     {
         TModalRunner::Hook() = nullptr;
         Rpt.reset();
-        TExcelApplication::Opener() = FOpener;
-        TMainClass::Excel_Sheet_Opener() = nullptr;
-        TGlobals::ReportCompiler() = nullptr;
+        FHooks.reset();
         Base::TearDown();
     }
 
@@ -188,7 +178,7 @@ protected:
     std::unique_ptr<TPrinterReportControl> Rpt;
 
 private:
-    std::function<bool(const QString&)> FOpener;
+    std::unique_ptr<TReportHooks> FHooks;
     std::vector<QString> FBands;
 };
 

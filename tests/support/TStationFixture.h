@@ -5,6 +5,7 @@
 // real main window shown off screen. Used with PORTAVO_DB_TEST_SUITE like DbFixture.
 
 #include "app/TFormMain.h"
+#include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
 #include "controls/TTreeNodes.h"
 #include "controls/TFormBackupDelete.h"
@@ -20,14 +21,18 @@
 #include "tests/support/TTestWindow.h"
 #include "tools/panel-sim/PanelSim.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TStationFixture : public ModelDbTest
@@ -93,6 +98,16 @@ protected:
         MainClass->Operator().UserInfo() = Rights;
     }
 
+    // An operator with only the rights named, each on or off as given.
+    void Login_With(std::initializer_list<std::pair<bool TUserInfo::*, bool>> Rights)
+    {
+        TUserInfo r;
+        r.Set_All(false);
+        for (const auto& [right, on] : Rights)
+            r.*right = on;
+        Login(r);
+    }
+
     // Device workers and the station's executors over the test database; With_Cycle adds
     // the polling cycle's executor.
     void Start_Device_Workers(bool With_Cycle = false)
@@ -130,6 +145,16 @@ protected:
         TTestWindow::Pump();
     }
 
+    // The main window shown with Page as its page of that kind, the page chosen.
+    void Open_Page(TFormMain::TPageKind Kind, TBaseMenuForm* Page)
+    {
+        TFormMain& f = Main();
+        f.Pages[Kind] = Page;
+        Show_Main();
+        ASSERT_TRUE(f.Sayfa_Goster(Kind));
+        TTestWindow::Pump();
+    }
+
     // A simulated panel listening on a loopback port, of a model the station knows.
     PanelSim& Sim(uint32_t Model_Byte = 132)
     {
@@ -157,6 +182,21 @@ protected:
         ASSERT_TRUE(man.Save_Device(d));
     }
 
+    // A device as table Devices holds it; an empty one, and a failure, when none has that name.
+    std::unique_ptr<TDevice> Stored_Device(const QString& Name)
+    {
+        TDevicesMan man(&MainClass->Database());
+        man.Load_Devices(nullptr, 0);
+        auto d = std::make_unique<TDevice>();
+        for (int i = 0; i < man.Devices.Count(); ++i)
+            if (man.Devices[i]->Device_Name == Name) {
+                d->Assign(*man.Devices[i]);
+                return d;
+            }
+        ADD_FAILURE() << Name.toStdString();
+        return d;
+    }
+
     // Typed text, Turkish letters included (QTest's own typing knows ASCII only).
     static void Type(QWidget* W, const QString& Text)
     {
@@ -166,6 +206,16 @@ protected:
             QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(W, &release);
         }
+    }
+
+    // An edit's text replaced by typing, as the operator does.
+    static void Retype(QLineEdit* Edit, const QString& Text)
+    {
+        ASSERT_TRUE(TTestWindow::Focus(Edit));
+        Edit->selectAll();
+        QTest::keyClick(Edit, Qt::Key_Delete);
+        Type(Edit, Text);
+        TTestWindow::Pump();
     }
 
     // ---- driving a page's tree as the operator does
@@ -196,6 +246,55 @@ protected:
     static void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
     {
         QTest::keyClick(QApplication::focusWidget(), K, M);
+        TTestWindow::Pump();
+    }
+    // Latin-1 characters pressed as keys, one by one, on whatever has the focus.
+    static void Key_Clicks(const QString& Text)
+    {
+        for (QChar c : Text) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            TTestWindow::Pump();
+        }
+    }
+    // A left click in the middle of W, or at At.
+    static void Click(QWidget* W, QPoint At = {})
+    {
+        QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, At);
+        TTestWindow::Pump();
+    }
+    // A click near the left edge of W, where a check box has its box.
+    static void Click_Left(QWidget* W) { Click(W, QPoint(6, W->height() / 2)); }
+    // The middle of a grid's cell, the grid scrolled to its column when that is out of view.
+    static QPoint Cell_Point(TTarnGrid* Grid, int Col, int Row)
+    {
+        const QRect cell = Grid->CellRect(Col, Row);
+        if (cell.isEmpty() || cell.right() > Grid->viewport()->width()) {
+            Grid->SetLeftCol(Col);
+            TTestWindow::Pump();
+        }
+        return Grid->CellRect(Col, Row).center();
+    }
+    static void Click_Cell(TTarnGrid* Grid, int Col, int Row) { Click(Grid->viewport(), Cell_Point(Grid, Col, Row)); }
+    static void Double_Click_Cell(TTarnGrid* Grid, int Col, int Row)
+    {
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Cell_Point(Grid, Col, Row));
+        TTestWindow::Pump();
+    }
+    // The item of a menu by its text.
+    static QAction* Item_Of(QMenu* Menu, const QString& Text)
+    {
+        for (QAction* a : Menu->actions())
+            if (a->text() == Text)
+                return a;
+        ADD_FAILURE() << Text.toStdString();
+        return nullptr;
+    }
+    // A menu item chosen once Update has set the menu up as its showing does.
+    static void Choose(QAction* Item, const std::function<void()>& Update = {})
+    {
+        if (Update)
+            Update();
+        Item->trigger();
         TTestWindow::Pump();
     }
     // Characters typed one by one into whatever has the focus (an editor opens on the first).
