@@ -340,17 +340,19 @@ void TDevicesMan::Save_Reader_Texts(const TDevice& Device, int64_t Code)
 {
     // Only readers that have rows get their statements: most of the sixteen have none,
     // and a statement per reader and table was most of a device's save.
+    // Kept prepared on the connection: a batch of the devices page asks once per panel.
+    const QVariant code = qlonglong(Code);
+    const QString marker = FDatabase->Dialect().Marker(code);
     const auto readersWithRows = [&](const QString& Table) {
         std::vector<int64_t> nums;
-        auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
-        q->SQL.Add("SELECT DISTINCT Reader_Num FROM " + Table + " WHERE Code_Devices = :Code_Devices;");
-        tarnDB::AddParam(q, "Code_Devices", qlonglong(Code), true);
-        q->Open();
-        while (!q->Eof()) {
-            nums.push_back(q->FieldByName("Reader_Num").AsLargeInt());
-            q->Next();
-        }
-        tarnDB::DestroyDataSet(q);
+        const std::shared_ptr<QSqlQuery> q =
+            FDatabase->Prepared("SELECT DISTINCT Reader_Num FROM " + Table + " WHERE Code_Devices = " + marker);
+        q->bindValue(0, TDBDialect::BindValue(code));
+        if (!q->exec())
+            throw EDatabaseError(q->lastError().text());
+        while (q->next())
+            nums.push_back(q->value(0).toLongLong());
+        q->finish();
         return nums;
     };
     const auto has = [](const std::vector<int64_t>& Nums, int64_t Num) {
