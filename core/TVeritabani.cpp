@@ -497,17 +497,25 @@ int64_t TVeritabani::NewCode(const QString& Table, bool Hundredths, const QStrin
     auto q = CreateQuery("SELECT COUNT(" + FieldName + ") AS NewCodeCount FROM " + Table + " WHERE " + FieldName +
                              " = :" + FieldName + ";",
                          false, ctDynamic);
-    int64_t value;
-    for (;;) {
-        const TDateTime now = tarnZaman::Now();
-        value = Hundredths ? tarnZaman::DateTimeToNanoSecond(now, true) : tarnZaman::DateTimeToMilliSecond(now, true);
-        q->Close();
-        tarnDB::AddParam(q, FieldName, qlonglong(value), true);
-        q->Open();
-        if (q->FieldByName(QStringLiteral("NewCodeCount")).AsLargeInt() == 0)
-            break;
-    }
+    const TDateTime now = tarnZaman::Now();
+    int64_t value = Hundredths ? tarnZaman::DateTimeToNanoSecond(now, true) : tarnZaman::DateTimeToMilliSecond(now, true);
+    tarnDB::AddParam(q, FieldName, qlonglong(value), true);
+    q->Open();
+    const bool taken = q->FieldByName(QStringLiteral("NewCodeCount")).AsLargeInt() != 0;
     tarnDB::DestroyDataSet(q);
+    if (!taken)
+        return value;
+    // Taken: the first free value after it, found at once. Waiting for the clock to
+    // move on cost up to a tick of queries per row (rows saved in a burst share one
+    // tick) and never ended while the clock stood still.
+    auto next = CreateQuery("SELECT MIN(a." + FieldName + ") + 1 AS NextFree FROM " + Table + " a WHERE a." +
+                                FieldName + " >= :" + FieldName + " AND NOT EXISTS (SELECT 1 FROM " + Table +
+                                " b WHERE b." + FieldName + " = a." + FieldName + " + 1);",
+                            false, ctOpenForwardOnly);
+    tarnDB::AddParam(next, FieldName, qlonglong(value), true);
+    next->Open();
+    value = next->FieldByName(QStringLiteral("NextFree")).AsLargeInt();
+    tarnDB::DestroyDataSet(next);
     return value;
 }
 

@@ -8,6 +8,9 @@
 #include "core/tarnStr.h"
 #include "model/TMainClass.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <algorithm>
 #include <vector>
 
@@ -19,26 +22,58 @@ QVariant BytesValue(const TBytes& b)
 }
 
 // Every column a store writes besides Code, in statement order.
+std::vector<std::pair<const char*, QVariant>> DeviceValues(const TDevice& d, int32_t deleted)
+{
+    return {{"Deleted", deleted},
+            {"Device_Name", d.Device_Name},
+            {"IP_Addr", d.IP_Addr},
+            {"Port", d.Port},
+            {"Device_Num", d.Device_Num},
+            {"Device_Id", qlonglong(d.Device_Id)},
+            {"Device_Model", int(d.Device_Model)},
+            {"Device_Version", d.Device_Version},
+            {"Device_Serial_No", d.Device_Serial_No},
+            {"Reader_Count", int(d.FReader_Count)},
+            {"Relay_Count", d.FRelay_Count},
+            {"Log_Rollback_Count", qlonglong(d.Log_Rollback_Count)},
+            {"Status", int(d.Status)},
+            {"Description", d.Description},
+            {"Device_Sensors", d.Device_Sensors},
+            {"Index_Device_Name", d.Name_Index()},
+            {"Index_IP_Addr", d.IP_Index()},
+            {"Device_Info", BytesValue(d.Device_Info_Bytes())}};
+}
+
 void AddDeviceParams(const std::unique_ptr<TADOQuery>& q, const TDevice& d, int32_t deleted, bool first)
 {
-    tarnDB::AddParam(q, "Deleted", deleted, first);
-    tarnDB::AddParam(q, "Device_Name", d.Device_Name, false);
-    tarnDB::AddParam(q, "IP_Addr", d.IP_Addr, false);
-    tarnDB::AddParam(q, "Port", d.Port, false);
-    tarnDB::AddParam(q, "Device_Num", d.Device_Num, false);
-    tarnDB::AddParam(q, "Device_Id", qlonglong(d.Device_Id), false);
-    tarnDB::AddParam(q, "Device_Model", int(d.Device_Model), false);
-    tarnDB::AddParam(q, "Device_Version", d.Device_Version, false);
-    tarnDB::AddParam(q, "Device_Serial_No", d.Device_Serial_No, false);
-    tarnDB::AddParam(q, "Reader_Count", int(d.FReader_Count), false);
-    tarnDB::AddParam(q, "Relay_Count", d.FRelay_Count, false);
-    tarnDB::AddParam(q, "Log_Rollback_Count", qlonglong(d.Log_Rollback_Count), false);
-    tarnDB::AddParam(q, "Status", int(d.Status), false);
-    tarnDB::AddParam(q, "Description", d.Description, false);
-    tarnDB::AddParam(q, "Device_Sensors", d.Device_Sensors, false);
-    tarnDB::AddParam(q, "Index_Device_Name", d.Name_Index(), false);
-    tarnDB::AddParam(q, "Index_IP_Addr", d.IP_Index(), false);
-    tarnDB::AddParam(q, "Device_Info", BytesValue(d.Device_Info_Bytes()), false);
+    for (const auto& [name, value] : DeviceValues(d, deleted)) {
+        tarnDB::AddParam(q, name, value, first);
+        first = false;
+    }
+}
+
+// A device row's update, kept prepared on the connection: the page saves every panel
+// of a batch through it. The rows it changed.
+int UpdateDeviceRow(TVeritabani& Database, const TDevice& d, int64_t Code)
+{
+    std::vector<std::pair<const char*, QVariant>> values = DeviceValues(d, d.Deleted);
+    values.emplace_back("Code", qlonglong(Code));
+    const TDBDialect dialect = Database.Dialect();
+    QString sql = QStringLiteral("UPDATE Devices SET ");
+    for (size_t i = 0; i + 1 < values.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += QLatin1String(values[i].first) + QStringLiteral(" = ") + dialect.Marker(values[i].second);
+    }
+    sql += QStringLiteral(" WHERE Code = ") + dialect.Marker(values.back().second);
+    const std::shared_ptr<QSqlQuery> q = Database.Prepared(sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        q->bindValue(int(i), TDBDialect::BindValue(values[i].second));
+    if (!q->exec())
+        throw EDatabaseError(q->lastError().text());
+    const int rows = q->numRowsAffected();
+    q->finish();
+    return rows;
 }
 
 // Thrown inside a deletion's transaction to roll back the steps already run.
@@ -197,20 +232,10 @@ bool TDevicesMan::Save_Device(TDevice& Device, const TDeviceDoors* Groups)
     int64_t code = Device.Code;
     int64_t id = Device.Id;
     FDatabase->InTransaction([&] {
-        auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
         if (Device.Code > 0) {
-            q->SQL.Add("UPDATE Devices SET");
-            for (const char* c : {"Deleted", "Device_Name", "IP_Addr", "Port", "Device_Num", "Device_Id",
-                                  "Device_Model", "Device_Version", "Device_Serial_No", "Reader_Count",
-                                  "Relay_Count", "Log_Rollback_Count", "Status", "Description", "Device_Sensors",
-                                  "Index_Device_Name", "Index_IP_Addr"})
-                q->SQL.Add(QString("%1 = :%1,").arg(c));
-            q->SQL.Add("Device_Info = :Device_Info");
-            q->SQL.Add("WHERE Code = :Code;");
-            AddDeviceParams(q, Device, Device.Deleted, true);
-            tarnDB::AddParam(q, "Code", qlonglong(code), false);
-            result = q->ExecSQL() > 0;
+            result = UpdateDeviceRow(*FDatabase, Device, code) > 0;
         } else {
+            auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
             code = FDatabase->NewCode("Devices", false, "Code");
             q->SQL.Add("INSERT INTO Devices");
             q->SQL.Add("(Code, Deleted, Device_Name, IP_Addr, Port, Device_Num, Device_Id, Device_Model, "
@@ -226,8 +251,8 @@ bool TDevicesMan::Save_Device(TDevice& Device, const TDeviceDoors* Groups)
             result = q->ExecSQL() > 0;
             if (result)
                 id = FDatabase->IdOfCode("Devices", code);
+            tarnDB::DestroyDataSet(q);
         }
-        tarnDB::DestroyDataSet(q);
         if (result)
             Save_Reader_Texts(Device, code);
     });
@@ -315,17 +340,19 @@ void TDevicesMan::Save_Reader_Texts(const TDevice& Device, int64_t Code)
 {
     // Only readers that have rows get their statements: most of the sixteen have none,
     // and a statement per reader and table was most of a device's save.
+    // Kept prepared on the connection: a batch of the devices page asks once per panel.
+    const QVariant code = qlonglong(Code);
+    const QString marker = FDatabase->Dialect().Marker(code);
     const auto readersWithRows = [&](const QString& Table) {
         std::vector<int64_t> nums;
-        auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
-        q->SQL.Add("SELECT DISTINCT Reader_Num FROM " + Table + " WHERE Code_Devices = :Code_Devices;");
-        tarnDB::AddParam(q, "Code_Devices", qlonglong(Code), true);
-        q->Open();
-        while (!q->Eof()) {
-            nums.push_back(q->FieldByName("Reader_Num").AsLargeInt());
-            q->Next();
-        }
-        tarnDB::DestroyDataSet(q);
+        const std::shared_ptr<QSqlQuery> q =
+            FDatabase->Prepared("SELECT DISTINCT Reader_Num FROM " + Table + " WHERE Code_Devices = " + marker);
+        q->bindValue(0, TDBDialect::BindValue(code));
+        if (!q->exec())
+            throw EDatabaseError(q->lastError().text());
+        while (q->next())
+            nums.push_back(q->value(0).toLongLong());
+        q->finish();
         return nums;
     };
     const auto has = [](const std::vector<int64_t>& Nums, int64_t Num) {

@@ -7,6 +7,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 uint32_t TPDeviceLib::TRelays::Encode() const
 {
     uint32_t v = 0;
@@ -147,6 +150,23 @@ void TPDeviceLib::TRelayLib::TRelays::Clear_Relays()
         Get_Item(i)->Clear();
 }
 
+namespace {
+
+// The order of a sorted day: begin, then end, then relay. Valid windows equal in it
+// are equal in every field.
+bool windowBefore(const TPDeviceLib::TRelayLib::TRelayInfo& a, const TPDeviceLib::TRelayLib::TRelayInfo& b)
+{
+    const int ab = a.Hour1 * 60 + a.Min1, bb = b.Hour1 * 60 + b.Min1;
+    if (ab != bb)
+        return ab < bb;
+    const int ae = a.Hour2 * 60 + a.Min2, be = b.Hour2 * 60 + b.Min2;
+    if (ae != be)
+        return ae < be;
+    return a.Relay < b.Relay;
+}
+
+} // namespace
+
 void TPDeviceLib::TRelayLib::TRelays::Sort()
 {
     // Valid windows move forward in their order, each into the first invalid slot.
@@ -165,18 +185,9 @@ void TPDeviceLib::TRelayLib::TRelays::Sort()
             firstInvalid = i;
         }
     }
-    auto before = [](const TRelayInfo& a, const TRelayInfo& b) {
-        const int ab = a.Hour1 * 60 + a.Min1, bb = b.Hour1 * 60 + b.Min1;
-        if (ab != bb)
-            return ab < bb;
-        const int ae = a.Hour2 * 60 + a.Min2, be = b.Hour2 * 60 + b.Min2;
-        if (ae != be)
-            return ae < be;
-        return a.Relay < b.Relay;
-    };
     for (int64_t i = 0; i < valid; ++i)
         for (int64_t j = i + 1; j < valid; ++j)
-            if (before(*Get_Item(j), *Get_Item(i)))
+            if (windowBefore(*Get_Item(j), *Get_Item(i)))
                 std::swap(*Get_Item(i), *Get_Item(j));
 }
 
@@ -215,22 +226,31 @@ void TPDeviceLib::TRelayLib::TRelaysWeekList::Assign(const TRelaysWeekList& A)
 
 TBytes TPDeviceLib::TRelayLib::TRelaysWeekList::Encode()
 {
+    for (int64_t d = 1; d <= 7 && d <= Count(); ++d)
+        Get_Item(d - 1)->Sort();
+    return Encoded();
+}
+
+TBytes TPDeviceLib::TRelayLib::TRelaysWeekList::Encoded() const
+{
     TFIFOBytes out;
+    std::vector<TRelayInfo> valid;
+    valid.reserve(100);
     for (int64_t d = 1; d <= 7 && d <= Count(); ++d) {
-        TRelays* day = Get_Item(d - 1);
-        day->Sort();
-        TFIFOBytes block;
-        int32_t n = 0;
+        const TRelays* day = Get_Item(d - 1);
+        valid.clear();
         for (int64_t i = 0; i < day->Count(); ++i) {
-            TRelayInfo* w = day->Get_Item(i);
-            if (!w->IsCorrect())
-                continue;
-            for (int v : {w->Hour1, w->Min1, w->Hour2, w->Min2, w->Relay})
-                block.AddInt32(v);
-            ++n;
+            TRelayInfo w = *day->Get_Item(i);
+            if (w.IsCorrect())
+                valid.push_back(w);
         }
+        std::sort(valid.begin(), valid.end(), windowBefore);
+        TFIFOBytes block;
+        for (const TRelayInfo& w : valid)
+            for (int v : {w.Hour1, w.Min1, w.Hour2, w.Min2, w.Relay})
+                block.AddInt32(v);
         out.AddByte(uint8_t(d));
-        out.AddInt32(n);
+        out.AddInt32(int32_t(valid.size()));
         out.AddBytes(block.ToBytes());
     }
     return out.ToBytes();

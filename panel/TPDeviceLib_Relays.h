@@ -66,7 +66,9 @@ public:
     public:
         TRelaysWeekList();
         void Assign(const TRelaysWeekList& ARelaysWeekList);
-        TBytes Encode();
+        TBytes Encode(); // sorts the days as well
+        // What Encode gives, leaving the days as they are.
+        TBytes Encoded() const;
         void Decode(const TBytes& Decoded_Buffer);
     };
 };

@@ -189,10 +189,7 @@ TBytes TPanelDeviceInfo::ToBytes() const
         out.AddInt16(r->Service_Days.Encode());
     }
 
-    // The week program sorts its days as it encodes; the model's own stays as it is.
-    TPDeviceLib::TRelayLib::TRelaysWeekList week;
-    week.Assign(Relays_Week_List);
-    out.AddBytes(week.Encode());
+    out.AddBytes(Relays_Week_List.Encoded());
     out.AddBytes(Ansi::Encode(Relay_Names.ToText()));
     out.AddInt64(int64_t(Log_Event_Options.Encode()));
     out.AddBytes(tarnCrypto::Encode_Buffer(Ansi::Encode(Link_Key), true));

@@ -153,21 +153,34 @@ TEST_P(DatabaseTest, NewCodeSkipsTakenValuesAndIdOfCodeFindsRows)
 {
     TVeritabani& db = DB();
     const TDateTime t = tarnZaman::FromQDateTime(QDateTime(QDate(2000, 1, 2), QTime(0, 0, 1, 500)));
-    int calls = 0;
     tarnZaman::SetClock([&] { return t; }, nullptr);
     const int64_t first = db.NewCode("Ozel_Gruplar", false, "Code");
     EXPECT_EQ(first, 86400000 + 1500);
     EXPECT_EQ(db.NewCode("Persons", true, "Sicil_No"), 8640000 + 150);
 
-    auto ins = db.CreateQuery("INSERT INTO Ozel_Gruplar (Code) VALUES (:Code)", false, ctOpenForwardOnly);
-    tarnDB::AddParam(ins, "Code", qlonglong(first), true);
-    ins->ExecSQL();
-    // taken: retried at once with the then-current time
-    tarnZaman::SetClock([&] { return t + (calls++ < 3 ? 0 : 7.0 / 86400000); }, nullptr);
+    const auto insert = [&](const char* Table, const char* Field, int64_t Value) {
+        auto ins = db.CreateQuery(QString("INSERT INTO %1 (%2) VALUES (:V)").arg(Table, Field), false,
+                                  ctOpenForwardOnly);
+        tarnDB::AddParam(ins, "V", qlonglong(Value), true);
+        ins->ExecSQL();
+    };
+    insert("Ozel_Gruplar", "Code", first);
+    // taken while the clock stands still: the first free value after it, without
+    // waiting for the clock (the next tick is taken as well, one after it is not)
+    insert("Ozel_Gruplar", "Code", first + 1);
+    insert("Ozel_Gruplar", "Code", first + 3);
+    EXPECT_EQ(db.NewCode("Ozel_Gruplar", false, "Code"), first + 2);
+    insert("Ozel_Gruplar", "Code", first + 2);
+    EXPECT_EQ(db.NewCode("Ozel_Gruplar", false, "Code"), first + 4);
+    // a value above the taken run stays as the clock gives it
+    tarnZaman::SetClock([&] { return t + 7.0 / 86400000; }, nullptr);
     EXPECT_EQ(db.NewCode("Ozel_Gruplar", false, "Code"), first + 7);
+    tarnZaman::SetClock([&] { return t; }, nullptr);
+    insert("Persons", "Sicil_No", 8640000 + 150);
+    EXPECT_EQ(db.NewCode("Persons", true, "Sicil_No"), 8640000 + 151);
     tarnZaman::SetClock(nullptr, nullptr);
     EXPECT_GT(db.IdOfCode("Ozel_Gruplar", first), 0);
-    EXPECT_EQ(db.IdOfCode("Ozel_Gruplar", first + 1), -1);
+    EXPECT_EQ(db.IdOfCode("Ozel_Gruplar", first + 5), -1);
     EXPECT_THROW(db.NewCode("Ozel_Gruplar; DROP TABLE Logs", false, "Code"), EDatabaseError);
 }
 

@@ -147,6 +147,35 @@ TEST(TRelaysWeekList, StoredFormRoundTrip)
     EXPECT_EQ(back[0]->Get_Item(3)->Hour1, 255);
 }
 
+TEST(TRelaysWeekList, EncodedGivesEncodesBytesAndLeavesTheDaysAsTheyAre)
+{
+    TRelayLib::TRelaysWeekList week;
+    TRelayLib::TRelays& mon = *week[0];
+    RelayWindow(mon, 17, 0, 8, 0, 3); // swapped by Encode
+    mon.Add();                        // an unused slot between used ones
+    RelayWindow(mon, 9, 0, 10, 0, 1);
+    RelayWindow(mon, 9, 0, 10, 0, 1); // the same window twice
+    RelayWindow(mon, 9, 0, 12, 0, 0); // no relay: not stored
+    RelayWindow(mon, 12, 0, 13, 0, 17);
+    RelayWindow(*week[6], 23, 59, 0, 0, 2);
+    TRelayLib::TRelaysWeekList copy;
+    copy.Assign(week); // fills both to 100 windows a day
+    const int sunday = week[6]->Count();
+
+    const TBytes encoded = week.Encoded();
+    EXPECT_EQ(encoded, copy.Encode());
+    ASSERT_EQ(mon.Count(), 100);
+    EXPECT_EQ(mon[0]->Hour1, 17);
+    EXPECT_EQ(mon[0]->Hour2, 8);
+    EXPECT_EQ(mon[1]->Hour1, 255);
+    EXPECT_EQ(mon[2]->Hour1, 9);
+    EXPECT_EQ(week[6]->Count(), sunday);
+    EXPECT_EQ(week[6]->Get_Item(0)->Hour1, 23);
+    // on a sorted week both give the same, and Encode has sorted it
+    EXPECT_EQ(copy.Encoded(), encoded);
+    EXPECT_EQ(copy[0]->Get_Item(0)->Hour1, 8);
+}
+
 TEST(TRelaysWeekList, DayByteOutOfStepLeavesRestEmpty)
 {
     TRelayLib::TRelaysWeekList week;
