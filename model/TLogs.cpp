@@ -562,7 +562,7 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
             // Something was refused: again from the start, record by record, to store
             // what comes before it.
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            exec(db, begin);
+            transaction(Database, db, sqlite, begin);
             written = writeEach(batch, Logs, Device, Doors, sqlite);
         }
         batch.Persons->finish();

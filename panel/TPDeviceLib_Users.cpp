@@ -144,22 +144,24 @@ bool TPDeviceLib::Kullanicilari_Gonder(const QString& Source, uint32_t Port, uin
                 payload.reserve(head + size_t(B) * (payload.size() - head));
         }
     };
+    auto send = [&](const TBytes& payload, std::function<void()> While_Waiting) {
+        return Send_Bytes(Source, Port, Device_Num, P::Cmd_Write_Users, payload, timeOut, true,
+                          std::move(While_Waiting)) &&
+               ResponseCmd() == P::Reply_Ok;
+    };
     TBytes payload, next;
     prepare(0, payload);
     for (int first = 0; first < n; first += int(B)) {
         const bool last = int64_t(first) + B >= n;
         if (last)
-            return payload.size() >= 6 && Send_Bytes(Source, Port, Device_Num, P::Cmd_Write_Users, payload, timeOut,
-                                                     true) &&
-                   ResponseCmd() == P::Reply_Ok;
+            return payload.size() >= 6 && send(payload, nullptr);
         // the next frame is made while the panel stores this one
         bool ready = false;
         auto ahead = [&] {
             prepare(first + int(B), next);
             ready = true;
         };
-        if (!Send_Bytes(Source, Port, Device_Num, P::Cmd_Write_Users, payload, timeOut, true, ahead) ||
-            ResponseCmd() != P::Reply_Ok)
+        if (!send(payload, ahead))
             return false;
         if (!ready)
             ahead();
