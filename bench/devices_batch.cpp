@@ -1,7 +1,9 @@
 // The devices page's "check every panel": 64 simulated panels initialised as one batch
 // on 64 workers, against one panel initialised the same way in the same run (SQLite
 // station database, panels over loopback TCP). Aim: the batch within 4x of the single
-// panel, the workers running side by side.
+// panel, the workers running side by side. Each run is timed from a quiet start (the
+// workers of the run before it gone); saves64_ms is what the page's main thread stores
+// for the 64 panels, timed alone.
 #include "bench/BenchMain.h"
 #include "app/TFormDevices.h"
 #include "controls/TTarnGrid.h"
@@ -60,6 +62,16 @@ struct TBatchPage
     }
 };
 
+// A run's workers end after the page has its results; their ends reach the main thread
+// as events. Each run is timed without the one before it still tearing down.
+void Drain_Workers()
+{
+    while (DeviceThreads->Count() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 void BM_BatchOf64AgainstOnePanel(benchmark::State& state)
 {
     DbTestDatabase test(TDBDialect::deSQLite);
@@ -72,25 +84,39 @@ void BM_BatchOf64AgainstOnePanel(benchmark::State& state)
     {
         TBatchPage one(db, 1), batch(db, TFormDevices::Max_Batch_Workers);
         TDeviceCommandExecutors::Register(&db, &batch.Devices);
-        clock_type::duration oneTime{}, batchTime{};
+        clock_type::duration oneTime{}, batchTime{}, savesTime{};
         for (auto _ : state) {
             const auto t0 = clock_type::now();
             const bool a = one.Run();
             const auto t1 = clock_type::now();
-            const bool b = batch.Run();
+            Drain_Workers();
             const auto t2 = clock_type::now();
+            const bool b = batch.Run();
+            const auto t3 = clock_type::now();
+            Drain_Workers();
+            // What the page stores for each panel on its one main thread, alone: a part
+            // of the batch no number of workers shares out.
+            const auto t4 = clock_type::now();
+            for (int i = 0; i < batch.Devices.Devices.Count(); ++i) {
+                batch.Devices.Save_Status(*batch.Devices.Devices[i]);
+                batch.Devices.Save_Device(*batch.Devices.Devices[i]);
+            }
+            savesTime += clock_type::now() - t4;
             if (!a || !b) {
                 state.SkipWithError(("a panel was not initialised: " + one.Failure + batch.Failure).c_str());
                 break;
             }
             oneTime += t1 - t0;
-            batchTime += t2 - t1;
+            batchTime += t3 - t2;
         }
         const double n = double(state.iterations());
         state.counters["one_ms"] = std::chrono::duration<double, std::milli>(oneTime).count() / n;
         state.counters["batch64_ms"] = std::chrono::duration<double, std::milli>(batchTime).count() / n;
         state.counters["ratio"] =
             double(batchTime.count()) / double(std::max<clock_type::rep>(1, oneTime.count()));
+        state.counters["saves64_ms"] = std::chrono::duration<double, std::milli>(savesTime).count() / n;
+        state.counters["saves_vs_one"] =
+            double(savesTime.count()) / double(std::max<clock_type::rep>(1, oneTime.count()));
         ReportPeakMemory(state);
         DeviceThreads->Shutdown(10000);
         TDeviceCommandExecutors::Unregister();

@@ -9,14 +9,28 @@ void TFIFOBytes::clear()
     FHead = 0;
 }
 
-void TFIFOBytes::add(const TBytes& b)
+void TFIFOBytes::compact()
 {
     // Drop what was taken before the array grows again.
     if (FHead > 0 && FHead * 2 >= FBuffer.size()) {
         FBuffer.erase(FBuffer.begin(), FBuffer.begin() + ptrdiff_t(FHead));
         FHead = 0;
     }
+}
+
+void TFIFOBytes::add(const TBytes& b)
+{
+    compact();
     tarnBytes::AddBytes(FBuffer, b);
+}
+
+// The bytes tarnBytes::Sayisal_Veri(v, W, false) gives, without an array of their own:
+// a structured value is written one field at a time.
+void TFIFOBytes::addInt(uint64_t v, int W)
+{
+    compact();
+    for (int k = W - 1; k >= 0; --k)
+        FBuffer.push_back(uint8_t(v >> (8 * k)));
 }
 
 TBytes TFIFOBytes::take(size_t n)
@@ -34,17 +48,22 @@ bool TFIFOBytes::takeInt(int W, uint64_t& v)
         clear();
         return false;
     }
-    v = uint64_t(tarnBytes::Veri_Sayisal(take(size_t(W)), 0, uint8_t(W), false));
+    v = 0;
+    for (int k = 0; k < W; ++k)
+        v = (v << 8) | FBuffer[FHead + size_t(k)];
+    FHead += size_t(W);
+    if (FHead == FBuffer.size())
+        clear();
     return true;
 }
 
-void TFIFOBytes::AddByte(uint8_t AValue) { add({AValue}); }
-void TFIFOBytes::AddBool(bool AValue) { add(tarnBytes::Mantiksal_Veri(AValue)); }
-void TFIFOBytes::AddInt8(int8_t AValue) { add(tarnBytes::Sayisal_Veri(AValue, 1, false)); }
-void TFIFOBytes::AddInt16(int16_t AValue) { add(tarnBytes::Sayisal_Veri(AValue, 2, false)); }
-void TFIFOBytes::AddInt32(int32_t AValue) { add(tarnBytes::Sayisal_Veri(AValue, 4, false)); }
-void TFIFOBytes::AddUInt32(uint32_t AValue) { add(tarnBytes::Sayisal_Veri(AValue, 4, false)); }
-void TFIFOBytes::AddInt64(int64_t AValue) { add(tarnBytes::Sayisal_Veri(AValue, 8, false)); }
+void TFIFOBytes::AddByte(uint8_t AValue) { addInt(AValue, 1); }
+void TFIFOBytes::AddBool(bool AValue) { addInt(AValue ? 1 : 0, 1); }
+void TFIFOBytes::AddInt8(int8_t AValue) { addInt(uint64_t(int64_t(AValue)), 1); }
+void TFIFOBytes::AddInt16(int16_t AValue) { addInt(uint64_t(int64_t(AValue)), 2); }
+void TFIFOBytes::AddInt32(int32_t AValue) { addInt(uint64_t(int64_t(AValue)), 4); }
+void TFIFOBytes::AddUInt32(uint32_t AValue) { addInt(AValue, 4); }
+void TFIFOBytes::AddInt64(int64_t AValue) { addInt(uint64_t(AValue), 8); }
 
 void TFIFOBytes::AddString(const QString& AValue)
 {
@@ -59,17 +78,20 @@ void TFIFOBytes::AddBytes(const TBytes& AValue)
 
 uint8_t TFIFOBytes::GetByte(uint8_t Default)
 {
-    return Size() < 1 ? Default : take(1)[0];
+    uint64_t v;
+    return takeInt(1, v) ? uint8_t(v) : Default;
 }
 
 int8_t TFIFOBytes::GetInt8(int8_t Default)
 {
-    return Size() < 1 ? Default : int8_t(take(1)[0]);
+    uint64_t v;
+    return takeInt(1, v) ? int8_t(uint8_t(v)) : Default;
 }
 
 bool TFIFOBytes::GetBool(bool Default)
 {
-    return Size() < 1 ? Default : take(1)[0] != 0;
+    uint64_t v;
+    return takeInt(1, v) ? v != 0 : Default;
 }
 
 int16_t TFIFOBytes::GetInt16(int16_t Default)

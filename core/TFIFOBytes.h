@@ -43,7 +43,9 @@ public:
     void FromBytes(const TBytes& ABytes, int ABytes_Pos, int Count);
 
 private:
+    void compact();
     void add(const TBytes& b);
+    void addInt(uint64_t v, int W);
     // The first W bytes big-endian; false (and the queue emptied) when fewer are held.
     bool takeInt(int W, uint64_t& v);
     TBytes take(size_t n);

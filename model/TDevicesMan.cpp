@@ -52,23 +52,23 @@ void AddDeviceParams(const std::unique_ptr<TADOQuery>& q, const TDevice& d, int3
     }
 }
 
-// A device row's update, kept prepared on the connection: the page saves every panel
-// of a batch through it. The rows it changed.
-int UpdateDeviceRow(TVeritabani& Database, const TDevice& d, int64_t Code)
+// An update of a device row's columns, kept prepared on the connection: the page saves
+// every panel of a batch and its state through it. The rows it changed.
+int UpdateDeviceRow(TVeritabani& Database, const std::vector<std::pair<const char*, QVariant>>& Columns, int64_t Code)
 {
-    std::vector<std::pair<const char*, QVariant>> values = DeviceValues(d, d.Deleted);
-    values.emplace_back("Code", qlonglong(Code));
     const TDBDialect dialect = Database.Dialect();
+    const QVariant code = qlonglong(Code);
     QString sql = QStringLiteral("UPDATE Devices SET ");
-    for (size_t i = 0; i + 1 < values.size(); ++i) {
+    for (size_t i = 0; i < Columns.size(); ++i) {
         if (i > 0)
             sql += QStringLiteral(", ");
-        sql += QLatin1String(values[i].first) + QStringLiteral(" = ") + dialect.Marker(values[i].second);
+        sql += QLatin1String(Columns[i].first) + QStringLiteral(" = ") + dialect.Marker(Columns[i].second);
     }
-    sql += QStringLiteral(" WHERE Code = ") + dialect.Marker(values.back().second);
+    sql += QStringLiteral(" WHERE Code = ") + dialect.Marker(code);
     const std::shared_ptr<QSqlQuery> q = Database.Prepared(sql);
-    for (size_t i = 0; i < values.size(); ++i)
-        q->bindValue(int(i), TDBDialect::BindValue(values[i].second));
+    for (size_t i = 0; i < Columns.size(); ++i)
+        q->bindValue(int(i), TDBDialect::BindValue(Columns[i].second));
+    q->bindValue(int(Columns.size()), TDBDialect::BindValue(code));
     if (!q->exec())
         throw EDatabaseError(q->lastError().text());
     const int rows = q->numRowsAffected();
@@ -233,7 +233,7 @@ bool TDevicesMan::Save_Device(TDevice& Device, const TDeviceDoors* Groups)
     int64_t id = Device.Id;
     FDatabase->InTransaction([&] {
         if (Device.Code > 0) {
-            result = UpdateDeviceRow(*FDatabase, Device, code) > 0;
+            result = UpdateDeviceRow(*FDatabase, DeviceValues(Device, Device.Deleted), code) > 0;
         } else {
             auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
             code = FDatabase->NewCode("Devices", false, "Code");
@@ -482,22 +482,11 @@ void TDevicesMan::Set_Reader_Work_Groups(TDevice& Device, const TDeviceDoors& Gr
         }
 }
 
-bool TDevicesMan::Save_Columns(const TDevice& Device, const std::vector<std::pair<QString, QVariant>>& Columns)
+bool TDevicesMan::Save_Columns(const TDevice& Device, const std::vector<std::pair<const char*, QVariant>>& Columns)
 {
     if (Device.Code <= 0)
         return false;
-    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
-    q->SQL.Add("UPDATE Devices SET");
-    for (size_t i = 0; i < Columns.size(); ++i) {
-        const QString& c = Columns[i].first;
-        q->SQL.Add(c + " = :" + c + (i + 1 < Columns.size() ? "," : ""));
-        tarnDB::AddParam(q, c, Columns[i].second, i == 0);
-    }
-    q->SQL.Add("WHERE Code = :Code;");
-    tarnDB::AddParam(q, "Code", qlonglong(Device.Code), false);
-    const bool result = q->ExecSQL() > 0;
-    tarnDB::DestroyDataSet(q);
-    return result;
+    return UpdateDeviceRow(*FDatabase, Columns, Device.Code) > 0;
 }
 
 bool TDevicesMan::Save_Status(const TDevice& Device)

@@ -125,7 +125,7 @@ public:
 
 private:
     // One update of the device's row; False without a stored code or a changed row.
-    bool Save_Columns(const TDevice& Device, const std::vector<std::pair<QString, QVariant>>& Columns);
+    bool Save_Columns(const TDevice& Device, const std::vector<std::pair<const char*, QVariant>>& Columns);
     void Save_Reader_Texts(const TDevice& Device, int64_t Code);
 
     TVeritabani* FDatabase;

@@ -8,6 +8,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <new>
 #include <vector>
 
 uint32_t TPDeviceLib::TRelays::Encode() const
@@ -127,12 +130,87 @@ void TPDeviceLib::TRelayLib::TRelayInfo::DecodeWire(const uint8_t* b)
     Relay = ((b[0] >> 4) & 14) | (b[2] >> 7);
 }
 
+// ---- window blocks
+
+namespace {
+
+using TWindow = TPDeviceLib::TRelayLib::TRelayInfo;
+
+// A block starts with the count of its windows still alive; each window follows the
+// block's address.
+struct TWindowBlock
+{
+    std::atomic<int64_t> Live;
+};
+
+struct TWindowSlot
+{
+    TWindowBlock* Block;
+    alignas(TWindow) unsigned char Window[sizeof(TWindow)];
+};
+
+constexpr size_t windowHeader =
+    (sizeof(TWindowBlock) + alignof(TWindowSlot) - 1) / alignof(TWindowSlot) * alignof(TWindowSlot);
+
+TWindowSlot* windowSlots(TWindowBlock* Block)
+{
+    return reinterpret_cast<TWindowSlot*>(reinterpret_cast<unsigned char*>(Block) + windowHeader);
+}
+
+// Room for Count windows, none built yet; the block counts them all as alive.
+TWindowBlock* newWindowBlock(int64_t Count)
+{
+    void* room = ::operator new(windowHeader + size_t(Count) * sizeof(TWindowSlot));
+    auto* block = ::new (room) TWindowBlock{Count};
+    TWindowSlot* cells = windowSlots(block);
+    for (int64_t i = 0; i < Count; ++i)
+        cells[i].Block = block;
+    return block;
+}
+
+} // namespace
+
+void* TPDeviceLib::TRelayLib::TRelayInfo::operator new(size_t)
+{
+    return windowSlots(newWindowBlock(1))->Window;
+}
+
+void TPDeviceLib::TRelayLib::TRelayInfo::operator delete(void* Window) noexcept
+{
+    if (!Window)
+        return;
+    auto* slot = reinterpret_cast<TWindowSlot*>(static_cast<unsigned char*>(Window) - offsetof(TWindowSlot, Window));
+    TWindowBlock* block = slot->Block;
+    if (block->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~TWindowBlock();
+        ::operator delete(block);
+    }
+}
+
+std::vector<std::unique_ptr<TPDeviceLib::TRelayLib::TRelayInfo>>
+TPDeviceLib::TRelayLib::TRelayInfo::New_Windows(int64_t Count)
+{
+    std::vector<std::unique_ptr<TRelayInfo>> out;
+    if (Count <= 0)
+        return out;
+    out.reserve(size_t(Count));
+    TWindowBlock* block = newWindowBlock(Count);
+    TWindowSlot* cells = windowSlots(block);
+    for (int64_t i = 0; i < Count; ++i)
+        out.emplace_back(::new (cells[i].Window) TRelayInfo);
+    return out;
+}
+
 // ---- day program
 
 void TPDeviceLib::TRelayLib::TRelays::FillUpTo(int64_t N)
 {
-    while (Count() < N)
-        Add();
+    if (Count() >= N)
+        return;
+    for (std::unique_ptr<TRelayInfo>& w : TRelayInfo::New_Windows(N - Count())) {
+        Add(w.get());
+        w.release();
+    }
 }
 
 void TPDeviceLib::TRelayLib::TRelays::Assign(TRelays& ARelays)

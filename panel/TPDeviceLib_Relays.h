@@ -22,9 +22,18 @@ class TRelayLib
 {
 public:
     // One window of a day program.
-    class TRelayInfo
+    class TRelayInfo final
     {
     public:
+        // A day program holds at least 100 windows and every device copy copies seven
+        // days, so a day's windows come in one block (New_Windows). Each window is
+        // still created and freed on its own, with new and delete, from any thread;
+        // its block is released with the last of its windows.
+        static void* operator new(size_t Size);
+        static void operator delete(void* Window) noexcept;
+        // Count cleared windows sharing one block.
+        static std::vector<std::unique_ptr<TRelayInfo>> New_Windows(int64_t Count);
+
         void Clear() { Hour1 = Min1 = Hour2 = Min2 = 255, Relay = 0; }
         void Assign(const TRelayInfo& o) { *this = o; }
         QString BeginTime_ToString() const;

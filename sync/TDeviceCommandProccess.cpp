@@ -582,6 +582,9 @@ void TDeviceCommandProccess::Run()
             copy = c->FCopy.get();
         else
             try {
+                // made here, filled on the main thread
+                if (!c->FCopy)
+                    c->FCopy = std::make_unique<TDevice>();
                 Main_Thread_Call([&] { copy = Copy_Device(*c); });
             } catch (...) {
             }

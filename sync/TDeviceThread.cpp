@@ -172,6 +172,10 @@ void TDeviceThread::run()
             if (run && device && copied && !snap.OnBefore)
                 copy = command->FCopy.get();
             else if (snap.OnBefore || (run && device)) {
+                // The copy is made here and only filled on the main thread, which every
+                // worker shares.
+                if (run && device && !command->FCopy)
+                    command->FCopy = std::make_unique<TDevice>();
                 bool skip = false;
                 bool stop = false;
                 queue.Main_Thread_Call([&] {

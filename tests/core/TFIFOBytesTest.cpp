@@ -149,4 +149,15 @@ TEST(TFIFOBytes, BufferAccess)
         ASSERT_EQ(r.GetInt32(-1), i + 1);
     }
     EXPECT_EQ(r.Size(), 0);
+    // ... and with values still unread while the held bytes move
+    TFIFOBytes s;
+    const auto addPair = [&s](int i) { s.AddInt32(-i); s.AddByte(uint8_t(i)); };
+    for (int i = 0; i < 10; ++i)
+        addPair(i);
+    for (int i = 0; i < 1000; ++i) {
+        addPair(i + 10);
+        ASSERT_EQ(s.GetInt32(1), -i);
+        ASSERT_EQ(s.GetByte(), uint8_t(i));
+    }
+    EXPECT_EQ(s.Size(), 10 * 5);
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 using TRelayLib = TPDeviceLib::TRelayLib;
 
 TEST(TRelays, MaskPutsRelayNInBitNMinusOne)
@@ -121,6 +124,48 @@ TEST(TRelayLibRelays, DayOnTheWireDropsUnusedWindows)
     ASSERT_EQ(r.Count(), 2);
     EXPECT_EQ(r[0]->Relay, 5);
     EXPECT_EQ(r[1]->Relay, 0);
+}
+
+// A day's windows share their memory, yet each window is still the list's own object:
+// taken out, kept past the day, moved to another day or freed on another thread.
+TEST(TRelayLibRelays, WindowsOfADayLiveAndGoOneByOne)
+{
+    std::unique_ptr<TRelayLib::TRelayInfo> kept;
+    TRelayLib::TRelayInfo* moved = nullptr;
+    TRelayLib::TRelays other;
+    {
+        TRelayLib::TRelays d;
+        d.FillUpTo(100);
+        ASSERT_EQ(d.Count(), 100);
+        for (int i = 0; i < d.Count(); ++i)
+            ASSERT_TRUE(d[i]->Hour1 == 255 && d[i]->Relay == 0) << i;
+        RelayWindow(d, 8, 0, 9, 0, 4); // a window of its own among the block's
+        d.FillUpTo(100);
+        EXPECT_EQ(d.Count(), 101);
+
+        kept.reset(d[5]);
+        d.Delete_NoFree(5);
+        moved = d[40];
+        d.Delete_NoFree(40);
+        other.Add(moved);
+        d.Delete(0);
+        d.Delete(d.Count() - 1);
+        EXPECT_EQ(d.Count(), 97);
+
+        TRelayLib::TRelays copy;
+        copy.Assign(d); // both grow to 100 again
+        ASSERT_EQ(d.Count(), 100);
+        ASSERT_EQ(copy.Count(), 100);
+        for (int i = 0; i < copy.Count(); ++i)
+            EXPECT_TRUE(copy[i] != d[i] && copy[i]->Hour1 == d[i]->Hour1 && copy[i]->Relay == d[i]->Relay) << i;
+    }
+    // the day and its copy are gone; its windows that went elsewhere are whole
+    kept->Hour1 = 7;
+    moved->Relay = 3;
+    EXPECT_EQ(kept->Hour1 + moved->Relay, 10);
+    std::thread([&] { kept.reset(); }).join();
+    other.Clear();
+    EXPECT_EQ(other.Count(), 0);
 }
 
 TEST(TRelaysWeekList, StoredFormRoundTrip)
