@@ -32,10 +32,15 @@ struct TBatchPage
     std::unique_ptr<TFormDevices> Page;
     std::string Failure;
 
-    TBatchPage(TVeritabani& Db, int Count) : Devices(&Db)
+    TBatchPage(TVeritabani& Db, int Count, int Reply_Ms) : Devices(&Db)
     {
         for (int i = 0; i < Count; ++i) {
             auto sim = std::make_unique<PanelSim>(1002);
+            if (Reply_Ms > 0) {
+                PanelSimFaults slow;
+                slow.DelayMs = Reply_Ms;
+                sim->SetFaults(slow);
+            }
             sim->ListenTcp();
             PanelSimFacts f = sim->Facts();
             f.Device_Model = 132; // a type the station knows
@@ -82,7 +87,7 @@ void BM_BatchOf64AgainstOnePanel(benchmark::State& state)
     TVeritabani db(test.Info);
     DeviceThreads = new TDeviceThreads;
     {
-        TBatchPage one(db, 1), batch(db, TFormDevices::Max_Batch_Workers);
+        TBatchPage one(db, 1, int(state.range(0))), batch(db, TFormDevices::Max_Batch_Workers, int(state.range(0)));
         TDeviceCommandExecutors::Register(&db, &batch.Devices);
         clock_type::duration oneTime{}, batchTime{}, savesTime{};
         for (auto _ : state) {
@@ -124,7 +129,9 @@ void BM_BatchOf64AgainstOnePanel(benchmark::State& state)
     delete DeviceThreads;
     DeviceThreads = nullptr;
 }
-BENCHMARK(BM_BatchOf64AgainstOnePanel)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The stand-in panel answers at once over loopback (0), or takes a millisecond for each
+// reply, as a panel on a network does at least (1).
+BENCHMARK(BM_BatchOf64AgainstOnePanel)->Arg(0)->Arg(1)->ArgName("reply_ms")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
