@@ -1,14 +1,17 @@
 // The log writer storing 10 000 panel records matched to persons by card, against a
 // plain prepared insert of the same rows in one transaction, on SQLite and (when the
-// test server variables are set) PostgreSQL.
+// test server variables are set) PostgreSQL; on SQLite also against the same insert
+// bound through SQLite's own calls (vs_direct).
 
 #include "bench/BenchDatabase.h"
 #include "core/tarnZaman.h"
 #include "model/TDevice.h"
 #include "model/TLogs.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 
@@ -101,6 +104,47 @@ bool plainInsert(TBenchDatabase& b)
     return ok;
 }
 
+// The same rows again, bound through SQLite's own calls as the writer binds them on the
+// file engine (Qt keeps a generated name for every value it binds by position).
+bool plainInsertDirect(TBenchDatabase& b)
+{
+    const QVariant handle = b.Db->Connection().driver()->handle();
+    auto* db = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!db)
+        return false;
+    const TDateTime base = tarnZaman::EncodeDateTime(2024, 3, 5, 8, 0, 0);
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO Logs (Code_Devices, Code_Persons, Code_Doors, Code_Doors_Group, Code_Cars, "
+                           "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, Reader_Num, Direction, "
+                           "Card_Id, Registration_Number, Log_Time, Log_Hour, Event, Person_Name_Car, Person_Name, "
+                           "Door_Name, Door_Group_Name, Plaka_No, Group_Type, Ozel_Grup1_Text, Ozel_Grup2_Text, "
+                           "Ozel_Grup3_Text, Ozel_Grup4_Text, Indeks, IndeksT, IndeksS, Indeks_Now) VALUES (?, ?, 0, "
+                           "0, 0, 0, 0, 0, 0, 1, 0, ?, 0, ?, ?, 0, ?, ?, 'Panel', '', '', 2, '', '', '', '', ?, ?, ?, ?)",
+                           -1, &q, nullptr) != SQLITE_OK)
+        return false;
+    bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int i = 1; ok && i <= kRecords; ++i) {
+        const TDateTime t = base + i / 86400.0;
+        const QString name = QString("Ad%1 Soyad").arg(i);
+        sqlite3_bind_int64(q, 1, 7);
+        sqlite3_bind_int64(q, 2, i);
+        sqlite3_bind_int64(q, 3, kFirstCard + i);
+        sqlite3_bind_double(q, 4, t);
+        sqlite3_bind_double(q, 5, tarnZaman::TimeOf(t));
+        sqlite3_bind_text16(q, 6, name.utf16(), int(name.size() * 2), SQLITE_STATIC);
+        sqlite3_bind_text16(q, 7, name.utf16(), int(name.size() * 2), SQLITE_STATIC);
+        sqlite3_bind_int64(q, 8, tarnZaman::DateTimeToSecond(t, true));
+        sqlite3_bind_int64(q, 9, tarnZaman::DateTimeToSecond(tarnZaman::DateOf(t), true));
+        sqlite3_bind_int64(q, 10, tarnZaman::TimeToMilliSecond(t));
+        sqlite3_bind_int64(q, 11, tarnZaman::DateTimeToMilliSecond(tarnZaman::Now(), true));
+        ok = sqlite3_step(q) == SQLITE_DONE;
+        sqlite3_reset(q);
+    }
+    sqlite3_finalize(q);
+    return sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+}
+
 void bulkInsert(benchmark::State& state, TDBDialect::TEngine engine)
 {
     TBenchDatabase& b = database(engine);
@@ -125,7 +169,7 @@ void ratio(benchmark::State& state, TDBDialect::TEngine engine)
         return;
     TBatch batch;
     ResetPeakMemory();
-    clock_type::duration station{}, plain{};
+    clock_type::duration station{}, plain{}, direct{};
     for (auto _ : state) {
         b.Exec("DELETE FROM Logs");
         const auto t0 = clock_type::now();
@@ -138,11 +182,22 @@ void ratio(benchmark::State& state, TDBDialect::TEngine engine)
             state.SkipWithError("insert failed");
         station += t1 - t0;
         plain += clock_type::now() - t2;
+        if (engine == TDBDialect::deSQLite) {
+            b.Exec("DELETE FROM Logs");
+            const auto t3 = clock_type::now();
+            if (!plainInsertDirect(b))
+                state.SkipWithError("insert failed");
+            direct += clock_type::now() - t3;
+        }
     }
     const double n = double(state.iterations());
     state.counters["writer_logs_per_s"] = kRecords * n / std::chrono::duration<double>(station).count();
     state.counters["plain_logs_per_s"] = kRecords * n / std::chrono::duration<double>(plain).count();
     state.counters["ratio"] = double(station.count()) / double(std::max<clock_type::rep>(1, plain.count()));
+    if (engine == TDBDialect::deSQLite) {
+        state.counters["direct_logs_per_s"] = kRecords * n / std::chrono::duration<double>(direct).count();
+        state.counters["vs_direct"] = double(station.count()) / double(std::max<clock_type::rep>(1, direct.count()));
+    }
     ReportPeakMemory(state);
 }
 

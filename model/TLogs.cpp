@@ -4,6 +4,7 @@
 #include "core/TADOQuery.h"
 #include "core/TDBDialect.h"
 #include "core/TDefaultDateTime.h"
+#include "core/TSqliteStatement.h"
 #include "core/TVeritabani.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
@@ -252,57 +253,93 @@ private:
 enum { pCode, pGroup_Type, pAd, pSoyad, pDisplay_Name, pKart_No1, pKart_No2, pSifre, pCode_Ozel_Grup1 = 8,
        pOzel_Grup1_Text = 12 };
 
-void findPerson(TBatch& B, TLogs::TLog& Row)
+// A lookup statement run through Qt.
+struct TQtLookup
 {
-    QSqlQuery& q = *B.Persons;
-    const qlonglong number = qlonglong(Row.Registration_Number), card = qlonglong(Row.Card_Id);
-    const qlonglong values[] = {number, number, card, card, card, card, card, card};
+    QSqlQuery& Q;
+    void Bind(int Index, int64_t Value) { Q.bindValue(Index, qlonglong(Value)); }
+    bool First()
+    {
+        run(Q);
+        return Q.next();
+    }
+    void End() { Q.finish(); }
+    int64_t Int64(int Column) const { return TField(Q.value(Column)).AsLargeInt(); }
+    QString Text(int Column) const { return TField(Q.value(Column)).AsString(); }
+};
+
+// The same statement run through SQLite's own calls.
+struct TFileLookup
+{
+    TSqliteStatement& S;
+    void Bind(int Index, int64_t Value) { S.Bind(Index, Value); }
+    bool First() { return S.Next(); }
+    void End() { S.Reset(); }
+    int64_t Int64(int Column) const { return S.IsNull(Column) ? 0 : S.Int64(Column); }
+    QString Text(int Column) const { return S.IsNull(Column) ? QString() : S.Text(Column); }
+};
+
+template <class TLookup>
+void findPersonIn(TLookup& P, TLookup& C, TLogs::TLog& Row)
+{
+    const int64_t number = Row.Registration_Number, card = Row.Card_Id;
+    const int64_t values[] = {number, number, card, card, card, card, card, card};
     for (int i = 0; i < 8; ++i)
-        q.bindValue(i, values[i]);
-    run(q);
-    if (!q.next()) {
-        q.finish();
+        P.Bind(i, values[i]);
+    if (!P.First()) {
+        P.End();
         return;
     }
-    const auto field = [&](int i) { return TField(q.value(i)); };
-    const auto text = [&](int i) { return tarnStr::Trim(field(i).AsString()); };
-    Row.Code_Persons = field(pCode).AsLargeInt();
-    Row.Code_Ozel_Grup1 = field(pCode_Ozel_Grup1).AsLargeInt();
-    Row.Code_Ozel_Grup2 = field(pCode_Ozel_Grup1 + 1).AsLargeInt();
-    Row.Code_Ozel_Grup3 = field(pCode_Ozel_Grup1 + 2).AsLargeInt();
-    Row.Code_Ozel_Grup4 = field(pCode_Ozel_Grup1 + 3).AsLargeInt();
+    const auto text = [&](int i) { return tarnStr::Trim(P.Text(i)); };
+    Row.Code_Persons = P.Int64(pCode);
+    Row.Code_Ozel_Grup1 = P.Int64(pCode_Ozel_Grup1);
+    Row.Code_Ozel_Grup2 = P.Int64(pCode_Ozel_Grup1 + 1);
+    Row.Code_Ozel_Grup3 = P.Int64(pCode_Ozel_Grup1 + 2);
+    Row.Code_Ozel_Grup4 = P.Int64(pCode_Ozel_Grup1 + 3);
     Row.Ozel_Grup1_Text = text(pOzel_Grup1_Text);
     Row.Ozel_Grup2_Text = text(pOzel_Grup1_Text + 1);
     Row.Ozel_Grup3_Text = text(pOzel_Grup1_Text + 2);
     Row.Ozel_Grup4_Text = text(pOzel_Grup1_Text + 3);
-    if (field(pSifre).AsLargeInt() == Row.Card_Id) {
+    if (P.Int64(pSifre) == Row.Card_Id) {
         // A passage by password is filed under the person's card.
         const auto usable = [](int64_t card) { return card > 0 && card < std::numeric_limits<int64_t>::max(); };
-        const int64_t card1 = field(pKart_No1).AsLargeInt();
-        const int64_t card2 = field(pKart_No2).AsLargeInt();
+        const int64_t card1 = P.Int64(pKart_No1);
+        const int64_t card2 = P.Int64(pKart_No2);
         Row.Card_Id = usable(card1) ? card1 : usable(card2) ? card2 : 0;
     }
-    const int32_t groupType = field(pGroup_Type).AsInteger();
+    const int64_t groupType = P.Int64(pGroup_Type);
     if (groupType == 2) {
         Row.Person_Name = text(pAd) + " " + text(pSoyad);
         Row.Person_Name_Car = Row.Person_Name;
         Row.Group_Type = 2;
     } else if (groupType == 3) {
         Row.Person_Name = text(pDisplay_Name);
-        q.finish();
-        QSqlQuery& c = *B.Cars;
-        c.bindValue(0, qlonglong(Row.Code_Persons));
-        c.bindValue(1, qlonglong(Row.Card_Id));
-        run(c);
-        if (c.next()) {
-            Row.Code_Cars = TField(c.value(0)).AsLargeInt();
-            Row.Plaka_No = TField(c.value(1)).AsString();
+        P.End();
+        C.Bind(0, Row.Code_Persons);
+        C.Bind(1, Row.Card_Id);
+        if (C.First()) {
+            Row.Code_Cars = C.Int64(0);
+            Row.Plaka_No = C.Text(1);
             Row.Group_Type = 3;
-            Row.Person_Name_Car = tarnStr::Trim(TField(c.value(2)).AsString());
+            Row.Person_Name_Car = tarnStr::Trim(C.Text(2));
         }
-        c.finish();
+        C.End();
     }
-    q.finish();
+    P.End();
+}
+
+// The file engine's statements are taken from Qt at each use: another thread's backup
+// may have closed the connection, and Qt then runs them no more.
+void findPerson(TBatch& B, TLogs::TLog& Row)
+{
+    TSqliteStatement persons(*B.Persons), cars(*B.Cars);
+    if (persons && cars) {
+        TFileLookup p{persons}, c{cars};
+        findPersonIn(p, c, Row);
+    } else {
+        TQtLookup p{*B.Persons}, c{*B.Cars};
+        findPersonIn(p, c, Row);
+    }
 }
 
 // The row of one panel record, before its lookups.
@@ -343,27 +380,53 @@ void lookUp(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TD
 // writer of the table stores it; reports compare and join these columns.
 QVariant textValue(const QString& Text) { return Text.isNull() ? QVariant(QStringLiteral("")) : QVariant(Text); }
 
+// Values bound through Qt, each as TDBDialect::BindValue gives it.
+struct TQtBinder
+{
+    QSqlQuery& Q;
+    void Int(int Index, int64_t Value) { Q.bindValue(Index, TDBDialect::BindValue(qlonglong(Value))); }
+    void Real(int Index, double Value) { Q.bindValue(Index, TDBDialect::BindValue(Value)); }
+    void Text(int Index, const QString& Value) { Q.bindValue(Index, TDBDialect::BindValue(textValue(Value))); }
+    void Run() { run(Q); }
+};
+
+// The same values through SQLite's own calls, stored as Qt stores them.
+struct TFileBinder
+{
+    TSqliteStatement S;
+    void Int(int Index, int64_t Value) { S.Bind(Index, Value); }
+    void Real(int Index, double Value) { S.Bind(Index, Value); }
+    void Text(int Index, const QString& Value)
+    {
+        static const QString empty = QStringLiteral("");
+        S.Bind(Index, Value.isNull() ? empty : Value);
+    }
+    void Run() { S.Exec(); }
+};
+
 // Binds the row's values in place, in kColumns' order, from marker First on.
-void bindValues(QSqlQuery& q, int First, const TLogs::TLog& Row)
+template <class TBinder>
+void bindValues(TBinder& B, int First, const TLogs::TLog& Row)
 {
     int at = First;
-    const auto add = [&](const QVariant& value) { q.bindValue(at++, TDBDialect::BindValue(value)); };
-    const auto text = [&](const QString& value) { add(textValue(value)); };
-    add(qlonglong(Row.Code_Devices));
-    add(qlonglong(Row.Code_Persons));
-    add(qlonglong(Row.Code_Doors));
-    add(qlonglong(Row.Code_Doors_Group));
-    add(qlonglong(Row.Code_Cars));
-    add(qlonglong(Row.Code_Ozel_Grup1));
-    add(qlonglong(Row.Code_Ozel_Grup2));
-    add(qlonglong(Row.Code_Ozel_Grup3));
-    add(qlonglong(Row.Code_Ozel_Grup4));
+    const auto add = [&](int64_t value) { B.Int(at++, value); };
+    const auto real = [&](double value) { B.Real(at++, value); };
+    const auto text = [&](const QString& value) { B.Text(at++, value); };
+    add(Row.Code_Devices);
+    add(Row.Code_Persons);
+    add(Row.Code_Doors);
+    add(Row.Code_Doors_Group);
+    add(Row.Code_Cars);
+    add(Row.Code_Ozel_Grup1);
+    add(Row.Code_Ozel_Grup2);
+    add(Row.Code_Ozel_Grup3);
+    add(Row.Code_Ozel_Grup4);
     add(Row.Reader_Num);
     add(int(Row.Direction));
-    add(qlonglong(Row.Card_Id));
-    add(qlonglong(Row.Registration_Number));
-    add(double(tarnZaman::SecondToDateTime(Row.Indeks, true)));
-    add(double(Row.Log_Hour));
+    add(int64_t(Row.Card_Id));
+    add(int64_t(Row.Registration_Number));
+    real(double(tarnZaman::SecondToDateTime(Row.Indeks, true)));
+    real(double(Row.Log_Hour));
     add(int(Row.Event));
     text(Row.Person_Name_Car);
     text(Row.Person_Name);
@@ -376,10 +439,25 @@ void bindValues(QSqlQuery& q, int First, const TLogs::TLog& Row)
     text(Row.Ozel_Grup3_Text);
     text(Row.Ozel_Grup4_Text);
     const TDateTime logTime = tarnZaman::SecondToDateTime(Row.Indeks, true);
-    add(qlonglong(Row.Indeks));
-    add(qlonglong(TDefaultDateTime::ToIndex(logTime, false, true, false)));
-    add(qlonglong(TDefaultDateTime::ToIndex(logTime, true, false, true)));
-    add(qlonglong(TDefaultDateTime::ToIndex(tarnZaman::Now(), true, false, false)));
+    add(Row.Indeks);
+    add(TDefaultDateTime::ToIndex(logTime, false, true, false));
+    add(TDefaultDateTime::ToIndex(logTime, true, false, true));
+    add(TDefaultDateTime::ToIndex(tarnZaman::Now(), true, false, false));
+}
+
+// Binds Count rows to the insert Q (from its first marker) and runs it.
+void insertRows(QSqlQuery& Q, const TLogs::TLog* Rows, int Count)
+{
+    if (TFileBinder file{TSqliteStatement(Q)}; file.S) {
+        for (int r = 0; r < Count; ++r)
+            bindValues(file, r * kColumnCount, Rows[r]);
+        file.Run();
+    } else {
+        TQtBinder qt{Q};
+        for (int r = 0; r < Count; ++r)
+            bindValues(qt, r * kColumnCount, Rows[r]);
+        qt.Run();
+    }
 }
 
 // One attempt at one row: its lookups and its insert. False when the insert neither
@@ -387,9 +465,7 @@ void bindValues(QSqlQuery& q, int First, const TLogs::TLog& Row)
 bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TDoorList* Doors)
 {
     lookUp(B, Row, Device, Doors);
-    QSqlQuery& q = B.Rows(1);
-    bindValues(q, 0, Row);
-    run(q);
+    insertRows(B.Rows(1), &Row, 1);
     // No row affected: the key was there already, which counts as stored.
     return true;
 }
@@ -404,9 +480,7 @@ void writeAll(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice&
     std::vector<TLogs::TLog> rows(static_cast<size_t>(std::min<int64_t>(kChunk, Logs.Count())));
     int filled = 0;
     const auto flush = [&](QSqlQuery& q) {
-        for (int r = 0; r < filled; ++r)
-            bindValues(q, r * kColumnCount, rows[size_t(r)]);
-        run(q);
+        insertRows(q, rows.data(), filled);
         filled = 0;
     };
     for (int64_t i = 0; i < Logs.Count(); ++i) {

@@ -216,6 +216,25 @@ TEST_P(LogsTest, PanelWithoutNameNamesTheDoorByItsAddress)
     EXPECT_EQ(text(r[0], "Door_Name"), "10.0.0.5");
 }
 
+// Texts are stored as every writer of the table stores them: without trailing spaces,
+// leading ones kept.
+TEST_P(LogsTest, TextsLoseOnlyTheirTrailingSpaces)
+{
+    TDevice spaced;
+    spaced.Code = 9;
+    spaced.Device_Name = "  Panel C  ";
+    TBatchList one, many;
+    add(one, 888, 0, 1);
+    ASSERT_EQ(save(one, &spaced), 1);
+    for (int i = 0; i < 70; ++i) // past one whole insert of many rows
+        add(many, 889 + i, i + 1, 1);
+    ASSERT_EQ(save(many, &spaced), 70);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 71u);
+    for (const auto& row : r)
+        ASSERT_EQ(text(row, "Door_Name"), "  Panel C");
+}
+
 TEST_P(LogsTest, PanelsSharingAnAddressKeepTheirOwnLogsAndDoors)
 {
     TDevice second;
