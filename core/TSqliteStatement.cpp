@@ -88,8 +88,6 @@ void TSqliteStatement::Reset()
     sqlite3_clear_bindings(FStmt);
 }
 
-bool TSqliteStatement::IsNull(int Column) const { return sqlite3_column_type(FStmt, Column) == SQLITE_NULL; }
-
 int64_t TSqliteStatement::Int64(int Column) const { return sqlite3_column_int64(FStmt, Column); }
 
 QString TSqliteStatement::Text(int Column) const

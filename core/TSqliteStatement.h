@@ -33,7 +33,7 @@ public:
     // early and clears what was bound.
     bool Next();
     void Reset();
-    bool IsNull(int Column) const;
+    // A column of the current row; NULL reads as 0 and as a null text.
     int64_t Int64(int Column) const;
     QString Text(int Column) const;
 

@@ -275,8 +275,8 @@ struct TFileLookup
     void Bind(int Index, int64_t Value) { S.Bind(Index, Value); }
     bool First() { return S.Next(); }
     void End() { S.Reset(); }
-    int64_t Int64(int Column) const { return S.IsNull(Column) ? 0 : S.Int64(Column); }
-    QString Text(int Column) const { return S.IsNull(Column) ? QString() : S.Text(Column); }
+    int64_t Int64(int Column) const { return S.Int64(Column); }
+    QString Text(int Column) const { return S.Text(Column); }
 };
 
 template <class TLookup>
@@ -445,18 +445,22 @@ void bindValues(TBinder& B, int First, const TLogs::TLog& Row)
     add(TDefaultDateTime::ToIndex(tarnZaman::Now(), true, false, false));
 }
 
+template <class TBinder>
+void insertWith(TBinder& B, const TLogs::TLog* Rows, int Count)
+{
+    for (int r = 0; r < Count; ++r)
+        bindValues(B, r * kColumnCount, Rows[r]);
+    B.Run();
+}
+
 // Binds Count rows to the insert Q (from its first marker) and runs it.
 void insertRows(QSqlQuery& Q, const TLogs::TLog* Rows, int Count)
 {
     if (TFileBinder file{TSqliteStatement(Q)}; file.S) {
-        for (int r = 0; r < Count; ++r)
-            bindValues(file, r * kColumnCount, Rows[r]);
-        file.Run();
+        insertWith(file, Rows, Count);
     } else {
         TQtBinder qt{Q};
-        for (int r = 0; r < Count; ++r)
-            bindValues(qt, r * kColumnCount, Rows[r]);
-        qt.Run();
+        insertWith(qt, Rows, Count);
     }
 }
 
