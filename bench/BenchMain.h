@@ -2,6 +2,8 @@
 // The run of one benchmark program: its Qt application, the benchmarks, and what must go
 // before Qt does (database connections).
 
+#include "tests/support/PeakMemory.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -10,22 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The process's resident high-water mark: reset before a measured part, read after it.
-inline void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-inline double PeakMemoryMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 // Every benchmark's counters carry the run's peak resident memory.
 inline void ReportPeakMemory(benchmark::State& State)

@@ -1,6 +1,7 @@
-// Uploading users and reading logs from the stand-in panel over loopback, on a worker
-// thread as the station does, against a raw baseline: the same request frames sent
-// through a plain socket to the same stand-in, each reply read whole without decoding.
+// Uploading users, reading them back and reading logs from the stand-in panel over
+// loopback, on a worker thread as the station does, against a raw baseline: the same
+// request frames sent through a plain socket to the same stand-in, each reply read whole
+// without decoding.
 // Each iteration runs the station and then the baseline, so `vs_raw` is a ratio taken
 // under the same machine load (aim for the upload: 1.5). The station's own CPU time is
 // its calling thread's.
@@ -235,8 +236,32 @@ void Read100kLogs(benchmark::State& state)
     Compare(state, worker, raw, 100000, "station_cpu_ns_per_log", call, [&] { sim.ClearRequests(); });
     sim.ClearRequests();
 }
+
+// About 1 MiB of users (60 000 records of 17 bytes) read back, sent by the panel in
+// ascending or in descending card order (aim: descending within 2x of ascending).
+void Read60kUsers(benchmark::State& state, bool Descending)
+{
+    constexpr int n = 60000;
+    PanelSim sim(790);
+    sim.ListenTcp();
+    sim.Stores().SeedUsers(n, sim.Facts());
+    PanelSimFaults f;
+    f.Descending_Users = Descending;
+    sim.SetFaults(f);
+    TPDeviceLib lib;
+    TPDeviceLib::TUserLib::TUsers users;
+    auto call = [&] { return lib.Read_Users(Local, sim.TcpPort(), 1, &users) && users.Count() == n; };
+    Worker worker;
+    std::vector<QByteArray> frames;
+    worker.Run([&] { frames = Capture(sim, call); });
+    RawReplay raw(sim.TcpPort(), std::move(frames));
+    Compare(state, worker, raw, n, "station_cpu_ns_per_user", call, [&] { sim.ClearRequests(); });
+    sim.ClearRequests();
+}
 } // namespace
 
+BENCHMARK_CAPTURE(Read60kUsers, ascending, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Read60kUsers, descending, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Upload10kUsers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Read100kLogs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -130,23 +130,6 @@ void run(benchmark::State& state, TDBDialect::TEngine engine, TBody body)
     MainClass = nullptr;
 }
 
-// The process's resident high-water mark starts again from what it holds now.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// A line of /proc/self/status in MiB ("VmHWM:", "VmRSS:").
-double StatusMiB(const char* Key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(Key, 0) == 0)
-            return std::stod(line.substr(std::strlen(Key))) / 1024.0;
-    return 0;
-}
-
 // One plain pass over Sql: its time and the bytes of its rows' text (every value as text).
 struct TPlain
 {
@@ -184,7 +167,7 @@ void measured(benchmark::State& state, TVeritabani& Db, const QString& Sql, TLis
     // what earlier passes freed goes back first, so that it is not counted as room to spare
     malloc_trim(0);
     const double before = StatusMiB("VmRSS:");
-    ResetPeak();
+    ResetPeakMemory();
     QElapsedTimer t;
     int64_t passes = 0;
     double ns = 0;

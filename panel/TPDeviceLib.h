@@ -264,8 +264,9 @@ private:
                      const TBytes& Payload, TReadDeviceCapacity* Facts = nullptr);
     // A count reply: 4 or 8 bytes little-endian, 0 for any other non-empty block.
     bool Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint64_t& Count);
+    // A reply of more than Most records is refused whole.
     bool Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                          const TBytes& Payload, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
+                          const TBytes& Payload, uint64_t Most, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
                           int MilliSeconds_TimeOut);
     // Run_Command whose payload follows the panel facts; Build returns false to send
     // nothing (the command fails).

@@ -139,6 +139,12 @@ uint32_t TPDeviceLib::TLogLib::LogSize(const TReadDeviceCapacity& Device_Rec)
     return Device_Rec.Device_Version < 800 ? 14 : Device_Rec.Log_Size;
 }
 
+uint32_t TPDeviceLib::TLogLib::LayoutSize(const TReadDeviceCapacity& Device_Rec)
+{
+    // card, time, reader and event; the registration number from 800
+    return Device_Rec.Device_Version < 800 ? 14 : 19;
+}
+
 void TPDeviceLib::TLogLib::Decode(const TBytes& d, const TReadDeviceCapacity& Device_Rec, TLog& Log)
 {
     Decode(std::span<const uint8_t>(d), Device_Rec, Log);

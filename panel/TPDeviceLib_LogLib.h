@@ -78,6 +78,9 @@ public:
 
     // Record size of the panel: 14 bytes below version 800, else the facts' Log_Size.
     static uint32_t LogSize(const TReadDeviceCapacity& Device_Rec);
+    // Bytes of the fields the version's layout reads: a smaller LogSize contradicts the
+    // version, and the panel's records are not read.
+    static uint32_t LayoutSize(const TReadDeviceCapacity& Device_Rec);
     // Decodes one record; a record shorter than the layout reads 0 for what is missing.
     static void Decode(const TBytes& Data, const TReadDeviceCapacity& Device_Rec, TLog& Log);
     static void Decode(std::span<const uint8_t> Data, const TReadDeviceCapacity& Device_Rec, TLog& Log);

@@ -32,18 +32,18 @@ bool TPDeviceLib::Read_Logs(const QString& Source, uint32_t Port, uint32_t Devic
                             TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut)
 {
     return Read_Log_Records(Source, Port, Device_Num, P::Cmd_Read_Logs, TBytes{uint8_t(Delete_After_Reading ? 1 : 0)},
-                            Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
+                            UINT64_MAX, Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
 }
 
 bool TPDeviceLib::Read_Logs_Limited(const QString& Source, uint32_t Port, uint32_t Device_Num, uint32_t Count,
                                     TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut)
 {
-    return Read_Log_Records(Source, Port, Device_Num, P::Cmd_Read_Logs_Limited, tarnBytes::Sayisal_Veri(Count, 4, false),
+    return Read_Log_Records(Source, Port, Device_Num, P::Cmd_Read_Logs_Limited, tarnBytes::Sayisal_Veri(Count, 4, false), Count,
                             Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
 }
 
 bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                                   const TBytes& Payload, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
+                                   const TBytes& Payload, uint64_t Most, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
                                    int MilliSeconds_TimeOut)
 {
     // A time-out of 0 would send without waiting: nothing could be read, and a panel asked
@@ -53,16 +53,21 @@ bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_
     TReadDeviceCapacity facts;
     if (!Read_Device_Capacity(Source, Port, Device_Num, facts))
         return false;
+    // A record size below the version's layout (0 would never step through the reply) is
+    // a fault of the facts: nothing is asked, nothing is allocated on its word.
     const uint32_t L = TLogLib::LogSize(facts);
-    if (L == 0)
+    if (L < TLogLib::LayoutSize(facts))
         return false;
     const uint32_t timeOut = MilliSeconds_TimeOut < 0 ? 2 * PDevice_Const::Command_TimeOut : uint32_t(MilliSeconds_TimeOut);
     const bool ok = Send_Bytes(Source, Port, Device_Num, Command, Payload, timeOut, true) && ResponseCmd() == P::Reply_Ok;
     Logs->Clear();
     if (!ok)
         return false;
-    // Records are decoded where they lie in the reply; every one sets its own time.
+    // Records are decoded where they lie in the reply; every one sets its own time. A
+    // panel that sends more than was asked is not believed in any of it.
     const TBytes d = ResponseData();
+    if (d.size() / L > Most)
+        return false;
     std::unique_ptr<TLogLib::TLog> log;
     for (size_t o = 0; o + L <= d.size(); o += L) {
         if (!log)

@@ -449,6 +449,23 @@ uint32_t U::UserSize(const TReadDeviceCapacity& r)
     return r.Device_Version < 800 ? 17 : r.User_Size;
 }
 
+uint64_t U::LayoutSize(const TReadDeviceCapacity& r)
+{
+    const uint32_t V = r.Device_Version;
+    if (V < 800)
+        return 17;
+    const bool names = V >= 990 && r.System_Properties.Has(TSystemProperty::spUserName);
+    return 8 + (names ? 21 : 0) + 1 + (V < 900 ? 2 : V < 990 ? 4 : 8) + 2 + 2 + (V < 900 ? 2 : 0) + 5 +
+           (V < 900 ? 4 : 2) + (V >= 864 ? 41 : 0) + (V >= 900 ? uint64_t(r.UserReader_Size) * r.Reader_Count : 0);
+}
+
+bool U::FitsLayout(const TReadDeviceCapacity& r)
+{
+    if (r.Device_Version >= 900 && r.Reader_Count > 0 && r.UserReader_Size < TUserReader::BlockSize(r))
+        return false;
+    return UserSize(r) >= LayoutSize(r);
+}
+
 uint32_t U::BatchSize(const TReadDeviceCapacity& r)
 {
     if (r.Device_Version >= 792)

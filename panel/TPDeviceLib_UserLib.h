@@ -174,6 +174,10 @@ public:
 
     // Record size R: 17 below version 800, else User_Size.
     static uint32_t UserSize(const TReadDeviceCapacity& Device_Rec);
+    // Bytes of the fields the version's read form holds (card number included); facts
+    // that give less, in UserSize or in UserReader_Size, contradict the version.
+    static uint64_t LayoutSize(const TReadDeviceCapacity& Device_Rec);
+    static bool FitsLayout(const TReadDeviceCapacity& Device_Rec);
     // Users per upload frame B; 0 when the facts give none.
     static uint32_t BatchSize(const TReadDeviceCapacity& Device_Rec);
 

@@ -52,10 +52,17 @@ bool TPDeviceLib::Read_Users(const QString& Source, uint32_t Port, uint32_t Devi
     TReadDeviceCapacity facts;
     if (!Read_Device_Capacity(Source, Port, Device_Num, facts))
         return false;
-    // A record that cannot hold its card number would never step through the reply.
+    // Record sizes below the version's layout are a fault of the facts (one that cannot
+    // hold its card number would never step through the reply): nothing is asked.
     const uint32_t R = TUserLib::UserSize(facts);
-    if (R < 8)
+    if (R < 8 || !TUserLib::FitsLayout(facts))
         return false;
+    // The panel's own count bounds what its reply is taken for.
+    uint64_t count = 0;
+    if (!Read_User_Count(Source, Port, Device_Num, count)) {
+        Users->Clear();
+        return false;
+    }
     const bool ok = Send_Bytes(Source, Port, Device_Num, P::Cmd_Read_Users,
                                tarnBytes::Sayisal_Veri(P::User_Format_Tag, 4, false), PDevice_Const::Command_TimeOut,
                                true) &&
@@ -64,13 +71,31 @@ bool TPDeviceLib::Read_Users(const QString& Source, uint32_t Port, uint32_t Devi
     if (!ok)
         return false;
     const TBytes d = ResponseData();
+    const std::span<const uint8_t> all(d);
+    // Whole records up to the first card 0, which ends the table.
+    std::vector<std::pair<uint64_t, size_t>> cards;
     for (size_t o = 0; o + R <= d.size(); o += R) {
-        const std::span<const uint8_t> rec(d.data() + o, R);
-        TUserLib::TUser* u = Users->Add(PanelBytes::Get(rec, 0, 8, false));
-        if (!u)
-            break; // card 0 ends the table
+        const uint64_t card = PanelBytes::Get(all, o, 8, false);
+        if (card == 0)
+            break;
+        // more users than the panel counted, or fewer than it claimed: neither is believed
+        if (cards.size() == count)
+            return false;
+        cards.emplace_back(card, o);
+    }
+    if (cards.size() < count)
+        return false;
+    // Users in card order, made once after one sort; the records of one card decode into
+    // one user in the order they came.
+    std::sort(cards.begin(), cards.end());
+    TUserLib::TUser* u = nullptr;
+    for (const auto& [card, o] : cards) {
+        if (!u || u->Card_Info != card) {
+            u = Users->TList<TUserLib::TUser>::Add();
+            u->Card_Info = card;
+        }
         size_t pos = 8;
-        TUserLib::Kullanici_Bilgisi_Al(pos, rec, facts, *u);
+        TUserLib::Kullanici_Bilgisi_Al(pos, all.subspan(o, R), facts, *u);
     }
     return true;
 }

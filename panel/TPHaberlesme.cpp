@@ -27,6 +27,12 @@ namespace {
 // and streaming bytes must not grow the buffer without end.
 constexpr size_t Max_Reply_Size = 64u << 20;
 
+// The rate a TCP link is counted at for its deadline: the slowest serial line a panel
+// answers through a network converter.
+constexpr int Tcp_Deadline_Bit_Rate = 9600;
+
+std::atomic<int> deadlineGrace{-1};
+
 
 void appendBE(TBytes& out, uint64_t value, uint8_t size)
 {
@@ -99,6 +105,17 @@ bool TPHaberlesme::Yanit_Temiz() const
 {
     return FYanit.size() >= size_t(PanelProtocol::Frame_Overhead) && TAkis::Gelecek_Miktar(FYanit) == FYanit.size() &&
            Checksum_Dogru();
+}
+
+// ---------------------------------------------------------------- deadline
+
+void TPHaberlesme::Set_Deadline_Grace(int Milliseconds) { deadlineGrace = Milliseconds; }
+
+int64_t TPHaberlesme::Deadline(uint32_t TimeOut, uint64_t Received, int Bit_Rate)
+{
+    const int grace = deadlineGrace;
+    const int64_t base = grace >= 0 ? grace : 2 * int64_t(std::max(TimeOut, PDevice_Const::Command_TimeOut));
+    return base + int64_t(Received * 2 * 10 * 1000 / uint64_t(std::max(Bit_Rate, 1)));
 }
 
 // ---------------------------------------------------------------- frame
@@ -499,14 +516,21 @@ bool TPHaberlesme::Gonder_Network_For_Stop_Process(const QString& Source, uint32
 bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, uint8_t Komut, uint32_t TimeOut,
                                bool Veri_Al, bool Stop, bool& Stop_Mark)
 {
+    // The time-out restarts on every byte (a slow line needs it); the whole exchange also
+    // has a deadline that grows only with the bytes that came, so a panel that trickles
+    // its reply cannot hold the link for ever.
     QElapsedTimer timer;
     timer.start();
+    QElapsedTimer total;
+    total.start();
+    uint64_t received = 0;
+    const int bitRate = Tcp ? Tcp_Deadline_Bit_Rate : FBaud;
     bool ranOut = false;
     bool ok = false;
     Dur = Stop;
     const bool main = TMainThread::IsCurrent();
     for (;;) {
-        if (timer.elapsed() >= qint64(TimeOut)) {
+        if (timer.elapsed() >= qint64(TimeOut) || total.elapsed() >= Deadline(TimeOut, received, bitRate)) {
             ranOut = true;
             break;
         }
@@ -521,7 +545,9 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
             FNetwork->WaitReadable(1);
             if (FNetwork->Receive_Count() > 0) {
                 timer.restart();
+                const size_t had = FYanit.size();
                 FNetwork->ReadBuffer(FYanit);
+                received += FYanit.size() - had;
             }
             if (Stop)
                 TAkis::En_Bastaki_Gecersiz_Baytlari_Sil(FYanit);
@@ -532,6 +558,7 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
                 timer.restart();
                 const QByteArray b = FComPort->readAll();
                 FYanit.insert(FYanit.end(), b.begin(), b.end());
+                received += uint64_t(b.size());
             }
         }
         if (Stop && (!Tcp || !FYanit.empty()) && containsStopText(FYanit)) {

@@ -56,6 +56,13 @@ public:
     TPHaberlesme(const TPHaberlesme&) = delete;
     TPHaberlesme& operator=(const TPHaberlesme&) = delete;
 
+    // The grace of every exchange's deadline, for tests that would not wait it out; below
+    // 0 (the default), twice the reply time-out, or twice the command time-out if longer.
+    static void Set_Deadline_Grace(int Milliseconds);
+    // Milliseconds an exchange may wait for its reply once Received bytes of it came: the
+    // grace, and twice the time those bytes take at Bit_Rate (ten bits a byte).
+    static int64_t Deadline(uint32_t TimeOut, uint64_t Received, int Bit_Rate);
+
     // frame and reply
     TBytes Paket_Hazirla(uint32_t Device_Num, uint8_t Komut, const TBytes& Veri);
     static uint8_t Checksum_Hesapla(const TBytes& Veri, int Uzunluk);

@@ -134,6 +134,11 @@ uint8_t TCycle::Monitor()
         Save_Rollback_Count(0);
     }
 
+    // Facts whose log record size contradicts the version: the library asks for nothing,
+    // so nothing is handed out and nothing may be owed for it.
+    if (TPDeviceLib::TLogLib::LogSize(D.Capacity) < TPDeviceLib::TLogLib::LayoutSize(D.Capacity))
+        return Q::csLogs_Not_Read;
+
     if (!Param.Delete_After_Reading && Param.Log_Count <= 0) {
         // A read that keeps the records on the panel hands nothing out.
         TPDeviceLib::TLogLib::TLogs logs;

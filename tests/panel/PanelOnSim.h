@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in panel on a free local TCP port and a library to talk to it.
 #include "panel/TPDeviceLib.h"
+#include "panel/TPHaberlesme.h"
 #include "tools/panel-sim/PanelSim.h"
 
 #include <QList>
@@ -42,4 +43,14 @@ struct Panel
     PanelSim Sim;
     uint16_t Port = 0;
     TPDeviceLib Lib;
+};
+
+// Every exchange's deadline comes after Grace_Ms (and the time its bytes took) while
+// this lives, so that a test of a trickled reply does not wait the real one out.
+struct TShortDeadline
+{
+    explicit TShortDeadline(int Grace_Ms) { TPHaberlesme::Set_Deadline_Grace(Grace_Ms); }
+    ~TShortDeadline() { TPHaberlesme::Set_Deadline_Grace(-1); }
+    TShortDeadline(const TShortDeadline&) = delete;
+    TShortDeadline& operator=(const TShortDeadline&) = delete;
 };

@@ -6,8 +6,11 @@
 #include "core/tarnZaman.h"
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/panel-sim/PanelSimStores.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 using U = TPDeviceLib::TUserLib;
@@ -339,4 +342,122 @@ TEST(PanelUserCommands, DroppedUploadKeepsEarlierFramesAndReportsFailure)
     p.Sim.SetFaults(PanelSimFaults());
     ASSERT_TRUE(p.Lib.Write_Users(Local, p.Port, 1, &users, false));
     EXPECT_EQ(p.Stores().UserCount(), 4 * B);
+}
+
+// A hostile reply is refused before the station builds anything on the panel's word: the
+// process grows by about the reply's own bytes (under 1 MiB here), where building on it
+// would take hundreds of MiB. The bound leaves room for the sanitizers' own bookkeeping.
+TEST(PanelHostileReplies, AreRefusedWithoutTakingMemory)
+{
+    constexpr double Bound_MiB = 48;
+    Panel p(1002);
+    p.Stores().SeedLogs(40000);
+    p.Stores().SeedUsers(1000, p.Sim.Facts());
+    const PanelSimFacts honest = p.Sim.Facts();
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(PanelSimFaults&, PanelSimFacts&)> Set;
+        uint8_t Command; // the record read
+        bool Asked;      // whether it is sent at all
+        uint32_t Count = 0; // logs asked for
+    };
+    const TCase cases[] = {
+        {"logs beyond the count asked", [](PanelSimFaults& f, PanelSimFacts&) { f.Extra_Records = 20000; },
+         PanelProtocol::Cmd_Read_Logs_Limited, true, 100},
+        {"log size 1", [](PanelSimFaults& f, PanelSimFacts&) { f.Claim_Log_Size = 1; },
+         PanelProtocol::Cmd_Read_Logs_Limited, false, 40000},
+        {"log size one short of the layout", [](PanelSimFaults& f, PanelSimFacts&) { f.Claim_Log_Size = 18; },
+         PanelProtocol::Cmd_Read_Logs_Limited, false, 40000},
+        {"user size 8", [](PanelSimFaults& f, PanelSimFacts&) { f.Claim_User_Size = 8; },
+         PanelProtocol::Cmd_Read_Users, false},
+        {"reader blocks below the layout", [](PanelSimFaults&, PanelSimFacts& x) { x.UserReader_Size = 10; },
+         PanelProtocol::Cmd_Read_Users, false},
+        {"users beyond the count", [](PanelSimFaults& f, PanelSimFacts&) { f.Extra_Records = 300; },
+         PanelProtocol::Cmd_Read_Users, true},
+        {"users fewer than the count", [](PanelSimFaults& f, PanelSimFacts&) { f.Extra_Records = -1; },
+         PanelProtocol::Cmd_Read_Users, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PanelSimFaults f;
+        PanelSimFacts facts = honest;
+        c.Set(f, facts);
+        p.Sim.SetFacts(facts);
+        p.Sim.SetFaults(f);
+        p.Sim.ClearRequests();
+        const int waiting = p.Stores().WaitingLogs();
+        L::TLogs logs;
+        U::TUsers users;
+        bool ok = true;
+        const double grown = PeakGrowthMiB([&] {
+            ok = c.Command == PanelProtocol::Cmd_Read_Users
+                     ? p.Lib.Read_Users(Local, p.Port, 1, &users)
+                     : p.Lib.Read_Logs_Limited(Local, p.Port, 1, c.Count, &logs, true, -1);
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(logs.Count(), 0);
+        EXPECT_EQ(users.Count(), 0);
+        EXPECT_LT(grown, Bound_MiB);
+        EXPECT_EQ(p.Requests(c.Command).size(), c.Asked ? 1 : 0);
+        // what the panel handed out is owed back, as after any failed read
+        if (c.Command != PanelProtocol::Cmd_Read_Users) {
+            p.Sim.SetFaults({});
+            ASSERT_TRUE(p.Lib.Log_Rollback(Local, p.Port, 1, uint64_t(waiting - p.Stores().WaitingLogs())));
+            EXPECT_EQ(p.Stores().WaitingLogs(), waiting);
+        }
+    }
+    p.Sim.SetFacts(honest);
+    p.Sim.SetFaults({});
+    L::TLogs logs;
+    ASSERT_TRUE(p.Lib.Read_Logs_Limited(Local, p.Port, 1, 100, &logs, true, -1));
+    EXPECT_EQ(logs.Count(), 100);
+    U::TUsers users;
+    ASSERT_TRUE(p.Lib.Read_Users(Local, p.Port, 1, &users));
+    EXPECT_EQ(users.Count(), 1000);
+}
+
+TEST(PanelUserCommands, UsersInDescendingOrderReadAsInCardOrder)
+{
+    Panel p(1002);
+    p.Stores().SeedUsers(300, p.Sim.Facts());
+    TPDeviceLib::TReadDeviceCapacity facts;
+    ASSERT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, facts));
+    U::TUsers ascending, descending;
+    ASSERT_TRUE(p.Lib.Read_Users(Local, p.Port, 1, &ascending));
+    PanelSimFaults f;
+    f.Descending_Users = true;
+    p.Sim.SetFaults(f);
+    ASSERT_TRUE(p.Lib.Read_Users(Local, p.Port, 1, &descending));
+    ASSERT_EQ(ascending.Count(), 300);
+    ASSERT_EQ(descending.Count(), 300);
+    for (int i = 0; i < 300; ++i) {
+        if (i > 0)
+            ASSERT_LT(descending[i - 1]->Card_Info, descending[i]->Card_Info);
+        ASSERT_EQ(RecordWriteForm(*descending[i], facts), RecordWriteForm(*ascending[i], facts)) << i;
+    }
+}
+
+// The reply time-out restarts on every byte; the exchange as a whole still ends.
+TEST(PanelLogCommands, ATrickledReplyEndsAtTheDeadlineAndTheNextReadRuns)
+{
+    Panel p(1002);
+    p.Stores().SeedLogs(50);
+    TShortDeadline deadline(300);
+    PanelSimFaults f;
+    f.Spoil = PanelSimFaults::Spoil_Trickle;
+    f.SpoilCommand = PanelProtocol::Cmd_Read_Logs_Limited;
+    f.ByteGapMs = 20;
+    p.Sim.SetFaults(f);
+    L::TLogs logs;
+    EXPECT_FALSE(p.Lib.Read_Logs_Limited(Local, p.Port, 1, 50, &logs, true, -1));
+    EXPECT_NE(p.Lib.ResponseCmd(), PanelProtocol::Reply_Ok);
+    EXPECT_EQ(logs.Count(), 0);
+    const int connections = p.Sim.ConnectionsAccepted();
+
+    p.Sim.SetFaults({});
+    ASSERT_TRUE(p.Lib.Log_Rollback(Local, p.Port, 1, 50));
+    ASSERT_TRUE(p.Lib.Read_Logs_Limited(Local, p.Port, 1, 50, &logs, true, -1));
+    EXPECT_EQ(logs.Count(), 50);
+    EXPECT_GT(p.Sim.ConnectionsAccepted(), connections) << "the link was closed and opened again";
 }

@@ -13,6 +13,8 @@
 #include "sync/TSynchronizeCycle.h"
 #include "tests/sync/LoopbackPanelTest.h"
 #include "tests/sync/SyncTestSupport.h"
+#include "tests/panel/PanelOnSim.h"
+#include "tests/support/PeakMemory.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -189,6 +191,52 @@ TEST_P(TLogCollectionTest, AFaultAfterTheHandOutLosesNothing)
         ASSERT_GE(states.size(), 2u);
         EXPECT_EQ(states.front(), Q::csLogs_Not_Read);
         EXPECT_EQ(states.back(), Q::csDone);
+        Expect_Each_Once();
+        EXPECT_EQ(Stored_Rollback_Count(), 0);
+    }
+}
+
+// A hostile reply to the log read ends the cycle with nothing of it stored and the
+// process grown by about the reply's own bytes (under 1 MiB here; building on the panel's
+// word would take hundreds of MiB, the bound leaves room for the sanitizers); the next
+// cycle takes back what the panel handed out and stores every record once.
+TEST_P(TLogCollectionTest, AHostileReplyIsRefusedAndLosesNothing)
+{
+    constexpr double Bound_MiB = 48;
+    TShortDeadline deadline(2000);
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(PanelSimFaults&)> Set;
+        bool Handed_Out;
+    };
+    const TCase cases[] = {
+        {"records beyond the count asked", [](PanelSimFaults& f) { f.Extra_Records = 20000; }, true},
+        {"log size below the layout", [](PanelSimFaults& f) { f.Claim_Log_Size = 1; }, false},
+        {"reply trickled past the deadline",
+         [](PanelSimFaults& f) {
+             f.Spoil = PanelSimFaults::Spoil_Trickle;
+             f.SpoilCommand = P::Cmd_Read_Logs_Limited;
+             f.ByteGapMs = 50;
+         },
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int64_t stored = Scalar("SELECT COUNT(*) FROM Logs");
+        Seed(300);
+        PanelSimFaults f;
+        c.Set(f);
+        Sim->SetFaults(f);
+        uint8_t state = 0;
+        const double grown = PeakGrowthMiB([&] { state = Station->Run(Device); });
+        EXPECT_EQ(state, Q::csLogs_Not_Read);
+        EXPECT_LT(grown, Bound_MiB);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), stored);
+        EXPECT_EQ(Stored_Rollback_Count(), c.Handed_Out ? 300 : 0);
+
+        Sim->SetFaults({});
+        EXPECT_EQ(Collect().back(), Q::csDone);
         Expect_Each_Once();
         EXPECT_EQ(Stored_Rollback_Count(), 0);
     }

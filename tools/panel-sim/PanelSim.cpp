@@ -4,6 +4,7 @@
 
 #include "panel/PanelProtocol.h"
 #include "tools/panel-sim/PanelSimCodec.h"
+#include "tools/panel-sim/PanelSimHostile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -657,6 +658,8 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
     } else {
         code = PanelProtocol::Reply_Unknown_Command;
     }
+    if (code == PanelProtocol::Reply_Ok)
+        PanelSimHostile(d->Faults, r.Command, d->Facts, data);
     if (seal) {
         const uint8_t salt = uint8_t((QTime::currentTime().msec() & 0xFF) | 0x40);
         data = PanelSimCodec::SealReply(data, d->Key, salt, d->Unchecked++);
@@ -688,6 +691,9 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
             break;
         case PanelSimFaults::Spoil_Cut:
             plan.Bytes = plan.Bytes.left(f.StrayBefore.size() + reply.size() / 2);
+            break;
+        case PanelSimFaults::Spoil_Trickle:
+            plan.OneByteAtATime = true;
             break;
         default:
             break;

@@ -79,12 +79,20 @@ struct PanelSimFaults
         Spoil_None,
         Spoil_Late,         // after LateMs
         Spoil_Bad_Checksum, // with a wrong byte sum
-        Spoil_Cut           // only its first half, the rest never (the link stays up)
+        Spoil_Cut,          // only its first half, the rest never (the link stays up)
+        Spoil_Trickle       // one byte at a time, ByteGapMs apart
     };
     uint8_t SpoilCommand = 0;
     int SpoilOnNth = 1;
     TSpoil Spoil = Spoil_None;
     int LateMs = 0;
+    // Hostile replies (PanelSimHostile.cpp): records beyond what was asked or counted
+    // (below 0: users fewer than counted), record sizes in the facts below the layout (0:
+    // the true ones), users in descending card order.
+    int Extra_Records = 0;
+    uint32_t Claim_Log_Size = 0;
+    uint32_t Claim_User_Size = 0;
+    bool Descending_Users = false;
 };
 
 struct PanelSimRequest

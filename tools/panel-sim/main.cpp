@@ -1,6 +1,7 @@
 // panel-sim: a stand-in door-controller panel for trying the station without hardware.
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/panel-sim/PanelSimConsole.h"
+#include "tools/panel-sim/PanelSimHostile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
                                 "c");
     p.addOptions({tcp, bind, serial, version, id, cipher, password, silent, delay, oneByte, badSum,
                   before, after, split, drop, factsLen, users, logs, refuseOnce, late, cut, badSumOn});
+    PanelSimHostileOptions(p);
     p.process(app);
 
     QTextStream out(stdout);
@@ -117,6 +119,7 @@ int main(int argc, char** argv)
         f.Spoil = PanelSimFaults::Spoil_Bad_Checksum;
         f.SpoilCommand = uint8_t(p.value(badSumOn).toUInt());
     }
+    PanelSimHostileFaults(p, f);
     sim.SetFaults(f);
 
     if (p.isSet(tcp)) {
