@@ -1,0 +1,90 @@
+// The stand-in panel program's hostile options, each met by the panel library over TCP.
+#include "panel/TPDeviceLib.h"
+#include "panel/PanelProtocol.h"
+#include "tests/panel/PanelOnSim.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+using L = TPDeviceLib::TLogLib;
+using U = TPDeviceLib::TUserLib;
+
+// The port the program listens on, from its first line; 0 when none came in time.
+uint16_t ListeningPort(QProcess& p)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        if (p.canReadLine()) {
+            const QList<QByteArray> w = p.readLine().trimmed().split(' ');
+            return w.size() == 3 && w[0] == "tcp" ? uint16_t(w[2].toUInt()) : 0;
+        }
+        p.waitForReadyRead(200);
+    }
+    return 0;
+}
+}
+
+TEST(PanelSimHostileProgram, EachOptionIsMetAsTheLibraryMeetsItsFault)
+{
+    TShortDeadline deadline(2000);
+    struct TCase
+    {
+        QStringList Options;
+        std::function<void(TPDeviceLib&, uint16_t)> Check;
+    };
+    const TCase cases[] = {
+        {{"--logs", "4", "--extra-records", "2"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             L::TLogs logs;
+             EXPECT_FALSE(lib.Read_Logs_Limited(Local, port, 1, 4, &logs, true, -1));
+         }},
+        {{"--logs", "4", "--claim-log-size", "1"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             L::TLogs logs;
+             EXPECT_FALSE(lib.Read_Logs(Local, port, 1, false, &logs, true, -1));
+             EXPECT_FALSE(lib.Read_Logs_Limited(Local, port, 1, 4, &logs, true, -1));
+         }},
+        {{"--users", "3", "--claim-user-size", "8"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             U::TUsers users;
+             EXPECT_FALSE(lib.Read_Users(Local, port, 1, &users));
+         }},
+        {{"--users", "3", "--extra-records", "-1"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             U::TUsers users;
+             EXPECT_FALSE(lib.Read_Users(Local, port, 1, &users));
+         }},
+        {{"--users", "3", "--descending-users"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             U::TUsers users;
+             ASSERT_TRUE(lib.Read_Users(Local, port, 1, &users));
+             ASSERT_EQ(users.Count(), 3);
+             EXPECT_LT(users[0]->Card_Info, users[1]->Card_Info);
+             EXPECT_LT(users[1]->Card_Info, users[2]->Card_Info);
+         }},
+        {{"--logs", "4", "--trickle", QString::number(PanelProtocol::Cmd_Read_Logs_Limited) + ":50"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             L::TLogs logs;
+             EXPECT_FALSE(lib.Read_Logs_Limited(Local, port, 1, 4, &logs, true, -1));
+             uint64_t waiting = 0;
+             EXPECT_TRUE(lib.Read_Log_Count(Local, port, 1, waiting)) << "other commands are answered at once";
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Options.join(' ').toStdString());
+        QProcess sim;
+        sim.start(QStringLiteral(PANEL_SIM_PROGRAM), QStringList{"--tcp", "0"} + c.Options);
+        ASSERT_TRUE(sim.waitForStarted());
+        const uint16_t port = ListeningPort(sim);
+        ASSERT_NE(port, 0);
+        TPDeviceLib lib;
+        c.Check(lib, port);
+        sim.closeWriteChannel();
+        sim.terminate();
+        EXPECT_TRUE(sim.waitForFinished(30000));
+    }
+}
