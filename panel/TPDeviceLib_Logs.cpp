@@ -38,8 +38,8 @@ bool TPDeviceLib::Read_Logs(const QString& Source, uint32_t Port, uint32_t Devic
 bool TPDeviceLib::Read_Logs_Limited(const QString& Source, uint32_t Port, uint32_t Device_Num, uint32_t Count,
                                     TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut)
 {
-    return Read_Log_Records(Source, Port, Device_Num, P::Cmd_Read_Logs_Limited, tarnBytes::Sayisal_Veri(Count, 4, false), Count,
-                            Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
+    return Read_Log_Records(Source, Port, Device_Num, P::Cmd_Read_Logs_Limited, tarnBytes::Sayisal_Veri(Count, 4, false),
+                            Count, Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
 }
 
 bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,

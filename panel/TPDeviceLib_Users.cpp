@@ -6,6 +6,8 @@
 #include "core/tarnBytes.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using P = PanelProtocol;
 

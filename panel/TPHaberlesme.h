@@ -59,9 +59,6 @@ public:
     // The grace of every exchange's deadline, for tests that would not wait it out; below
     // 0 (the default), twice the reply time-out, or twice the command time-out if longer.
     static void Set_Deadline_Grace(int Milliseconds);
-    // Milliseconds an exchange may wait for its reply once Received bytes of it came: the
-    // grace, and twice the time those bytes take at Bit_Rate (ten bits a byte).
-    static int64_t Deadline(uint32_t TimeOut, uint64_t Received, int Bit_Rate);
 
     // frame and reply
     TBytes Paket_Hazirla(uint32_t Device_Num, uint8_t Komut, const TBytes& Veri);
@@ -118,6 +115,9 @@ private:
     bool Network_Attempt(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket, uint32_t TimeOut,
                          bool Veri_Al, bool Stop, bool& Stop_Mark);
     void Run_While_Waiting();
+    // Milliseconds an exchange may wait for its reply once Received bytes of it came: the
+    // grace, and twice the time those bytes take at Bit_Rate (ten bits a byte).
+    static int64_t Deadline(uint32_t TimeOut, uint64_t Received, int Bit_Rate);
     // The wait loop; Stop selects the loop of the stop exchange.
     bool Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, uint8_t Komut, uint32_t TimeOut, bool Veri_Al,
                      bool Stop, bool& Stop_Mark);

@@ -3,6 +3,7 @@
 #include "panel/PanelProtocol.h"
 #include "panel/TMyTCPClient.h"
 #include "panel/TPHaberlesme.h"
+#include "tests/panel/PanelOnSim.h"
 #include "tests/panel/PanelTestSupport.h"
 #include "tools/panel-sim/PanelSim.h"
 
@@ -353,6 +354,25 @@ TEST_F(SerialLink, AfterASpoiltOrCutReplyTheLineIsDrained)
             EXPECT_TRUE(link.FYanit_Verisi.empty()) << i;
         }
     }
+}
+
+// The reply time-out restarts on every byte (as in FaultKnobs, where the same reply gets
+// through); the exchange as a whole still ends at its deadline, and the next one runs.
+TEST_F(SerialLink, ATrickledReplyEndsAtTheDeadline)
+{
+    TShortDeadline deadline(300);
+    PanelSimFaults f;
+    f.Spoil = PanelSimFaults::Spoil_Trickle;
+    f.SpoilCommand = 41;
+    f.ByteGapMs = 60;
+    sim.SetFaults(f);
+    EXPECT_FALSE(link.Gonder("COM9", 115200, 1, 41, {}, 250, true));
+    EXPECT_NE(link.FYanit_Komutu, 0);
+    // the panel goes on sending into the line until its reply is out
+    ASSERT_TRUE(sim.WaitForReplies(1));
+    sim.SetFaults({});
+    ASSERT_TRUE(link.Gonder("COM9", 115200, 1, 41, {}, 2000, true));
+    EXPECT_EQ(link.FYanit_Komutu, 0);
 }
 
 TEST_F(SerialLink, ExchangesAtTheMappedRate)
