@@ -108,8 +108,9 @@ TEST_F(DateBox, LeavingNormalisesOrMarks)
         ASSERT_TRUE(TTestWindow::Focus(Other));
         EXPECT_EQ(Edit->text(), c.Left) << c.Keys.toStdString();
         EXPECT_EQ(Box->Invalid(), c.Marked) << c.Keys.toStdString();
-        if (c.Marked)
+        if (c.Marked) {
             EXPECT_EQ(Box->Date(), 0);
+        }
     }
     Box->SetDate(0);
     EXPECT_FALSE(Box->Invalid());

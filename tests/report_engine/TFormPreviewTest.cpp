@@ -223,8 +223,9 @@ TEST_F(Windows, EveryZoomShowsTheWholePage)
             EXPECT_EQ(f.RptPreview->size(), z.Size) << z.Item;
             EXPECT_TRUE(holder->rect().contains(f.RptPreview->geometry())) << z.Item;
             const QRect shown(f.RptPreview->mapTo(box, QPoint(0, 0)), f.RptPreview->size());
-            if (z.Size.height() + 80 <= box->height() && z.Size.width() <= box->width())
+            if (z.Size.height() + 80 <= box->height() && z.Size.width() <= box->width()) {
                 EXPECT_TRUE(box->rect().contains(shown)) << z.Item;
+            }
             // the page's label is drawn on the image at every zoom
             EXPECT_EQ(f.RptPreview->grab().toImage().pixelColor(f.RptPreview->Calc_Zoom(9 + 37 + 30),
                                                                  f.RptPreview->Calc_Zoom(9 + 37 + 30)),
