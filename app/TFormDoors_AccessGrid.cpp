@@ -582,8 +582,13 @@ void TFormDoors::Grid_Weekly_Access_TimesChanged(int Col, int Row, QString& Valu
         return;
     TAccessPeriodsManagement::TWeekPeriods& week = e->Info.Week_Periods;
     if (!Access_Right() || !week.Read_Grid(w, -1)) {
-        // the entry stays as it was and shows itself again
+        // the entry stays as it was and shows itself again, saying why
         week.Show_Grid(w);
+        if (Access_Right())
+            Balloon_Doors->Show_At(QStringLiteral("Geçersiz saat aralığı: ") + Value,
+                                   QStringLiteral("Saatler 00:00 ile 24:00 arasında, SS:DD ~ SS:DD olarak girilir "
+                                                  "(örnek: 08:00 ~ 17:30).\nÖnceki değer korundu."),
+                                   w->viewport()->mapToGlobal(w->CellRect(Col, Row).bottomLeft()));
         Value = w->Cells(Col, Row);
         return;
     }

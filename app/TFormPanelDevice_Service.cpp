@@ -2,6 +2,7 @@
 #include "app/TFormPanelDevice.h"
 
 #include "app/TFormDevices.h"
+#include "controls/TDialogParts.h"
 #include "controls/TFormBackupDelete.h"
 #include "controls/TNumberEdit.h"
 #include "controls/TTarnGrid.h"
@@ -26,8 +27,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QTimer>
-#include <QEvent>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -54,23 +53,6 @@ void Service_Message(const TDevice& Device, const QString& Text)
     tarnMesaj::Mesaj(nullptr, Device.IP_Addr + Text, QStringLiteral("Uyarı"), MB_ICONWARNING);
 }
 
-// A click leaves the caret in a full section, where a typed digit has no room and is
-// dropped: the clicked section is selected instead, so that the digits replace it.
-class TSectionOnClick : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::MouseButtonRelease)
-            if (auto* box = qobject_cast<QDateTimeEdit*>(static_cast<QWidget*>(Watched)->parentWidget()))
-                QTimer::singleShot(0, box, [box] { box->setSelectedSection(box->currentSection()); });
-        return false;
-    }
-};
-
 QDate To_Date(TDateTime Value) { return tarnZaman::ToQDateTime(Value).date(); }
 QTime To_Time(TDateTime Value) { return tarnZaman::ToQDateTime(Value).time(); }
 
@@ -95,8 +77,7 @@ void TFormPanelDevice::Create_Device_Time_Page()
     DateTime_Time->setObjectName(QStringLiteral("DateTime_Time"));
     DateTime_Time->setLocale(turkish);
     DateTime_Time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    if (auto* edit = DateTime_Time->findChild<QLineEdit*>())
-        edit->installEventFilter(new TSectionOnClick(DateTime_Time));
+    TDialogParts::Type_On_Click(DateTime_Time);
     Btn_Read_Date_Time = ServiceButton(group, "Btn_Read_Date_Time", QStringLiteral("Oku"));
     Btn_Write_Date_Time = ServiceButton(group, "Btn_Write_Date_Time", QStringLiteral("Yaz"));
     Btn_SyncToPC = ServiceButton(group, "Btn_SyncToPC", QStringLiteral("Eşitle"));

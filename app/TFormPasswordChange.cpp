@@ -2,6 +2,7 @@
 
 #include "core/tarnEkran.h"
 #include "core/tarnStr.h"
+#include "model/TPasswordRule.h"
 #include "model/TProgramUser.h"
 #include "platform/TMessageSink.h"
 
@@ -94,8 +95,12 @@ void TFormPasswordChange::Btn_TamamClick()
         TMessageSink::Current().Message(this, Text, QStringLiteral("Uyarı"), MB_ICONERROR);
     };
     const QString password = tarnStr::Trim(Edit_Yeni_Sifre->text());
-    if (password.isEmpty() || password != tarnStr::Trim(Edit_Yeni_Sifre_Tekrar->text())) {
-        error(QStringLiteral("Hatalı şifre girişi!"));
+    const QString again = tarnStr::Trim(Edit_Yeni_Sifre_Tekrar->text());
+    // the same length rule as for a new account; the name and the current password stay
+    const QString problem = password.isEmpty() || password != again ? QStringLiteral("Hatalı şifre girişi!")
+                                                                    : Password_Problem(password, again);
+    if (!problem.isEmpty()) {
+        error(problem);
         Edit_Yeni_Sifre->clear();
         Edit_Yeni_Sifre_Tekrar->clear();
         Edit_Yeni_Sifre->setFocus();

@@ -197,10 +197,7 @@ void TFormPersons::Build_Details()
     // passages
     connect(Btn_Raporla, &QToolButton::clicked, this, [this] { Btn_RaporlaClick(); });
     for (TEditDate* d : {Edit_Begin_Time, Edit_End_Time})
-        d->OnExit = [d](QObject*) {
-            if (!TDefaultDateTime::IsValidDate(d->Date()))
-                d->SetDate(TDefaultDateTime::MinDate());
-        };
+        d->OnExit = [d](QObject*) { d->Raise_To(TDefaultDateTime::MinDate()); };
     // the door grid keeps its captions whole by itself
     TPageParts::Keep_Captions_Whole(Grid_Log_List);
 }

@@ -102,6 +102,21 @@ TFormUsers::TInputForm::TInputForm(const QString& Caption, const QString& Prompt
     setMinimumWidth(300);
 }
 
+void TFormUsers::TInputForm::done(int Result)
+{
+    if (Result == QDialog::Accepted && Problem) {
+        QLineEdit* focus = Edit_Password;
+        if (const QString problem = Problem(focus); !problem.isEmpty()) {
+            Error(this, problem);
+            Edit_Password->clear();
+            Edit_Password_Again->clear();
+            focus->setFocus();
+            return;
+        }
+    }
+    TTarnDialog::done(Result);
+}
+
 TFormUsers::TFormUsers(TProgramUser& Operator, TDoors& Doors, QWidget* Parent)
     : TTarnDialog(Parent), FOperator(Operator), FDoors(Doors), FDoorList(std::make_unique<TDoors::TDoorList>())
 {
@@ -442,6 +457,17 @@ void TFormUsers::Show_Count()
 bool TFormUsers::Ask_User_Name(QString& Name, QString& Password, QString& Again)
 {
     TInputForm form(QStringLiteral("Kullanıcı Ekle"), QStringLiteral("Kullanıcı Adı"), this);
+    // no account without a password: one that could never log in is not stored
+    form.Problem = [&](QLineEdit*& Focus) {
+        const QString name = tarnStr::Trim(form.Edit_Value->text());
+        if (name.isEmpty())
+            return QString();
+        if (FOperator.User_Name_Exists(name)) {
+            Focus = form.Edit_Value;
+            return Exists_Text(name);
+        }
+        return Password_Problem(tarnStr::Trim(form.Edit_Password->text()), tarnStr::Trim(form.Edit_Password_Again->text()));
+    };
     if (TModalRunner::Execute(form) != QDialog::Accepted)
         return false;
     Name = tarnStr::Trim(form.Edit_Value->text());
@@ -456,26 +482,19 @@ void TFormUsers::Btn_AddClick()
     Save_If_Changed(-1);
     QString name, password, again;
     if (Ask_User_Name(name, password, again)) {
-        // no account without a password: one that could never log in is not stored
-        if (FOperator.User_Name_Exists(name)) {
-            Error(this, Exists_Text(name));
-        } else if (const QString problem = Password_Problem(password, again); !problem.isEmpty()) {
-            Error(this, problem);
-        } else {
-            auto u = std::make_unique<TProgramUser>(FOperator.Database());
-            u->User_Name = name;
-            u->User_Password = password;
-            if (u->Save()) {
-                TProgramUser* added = u.release();
-                FOperator.Users().Add(added);
-                const int row = Grid_Users->AddRow(added, true);
-                Grid_Users->SetCells(1, row, added->User_Name);
-                Number_Rows();
-                if (Grid_Users->Row() == row)
-                    User_To_Form(row);
-                else
-                    Grid_Users->SetRow(row);
-            }
+        auto u = std::make_unique<TProgramUser>(FOperator.Database());
+        u->User_Name = name;
+        u->User_Password = password;
+        if (u->Save()) {
+            TProgramUser* added = u.release();
+            FOperator.Users().Add(added);
+            const int row = Grid_Users->AddRow(added, true);
+            Grid_Users->SetCells(1, row, added->User_Name);
+            Number_Rows();
+            if (Grid_Users->Row() == row)
+                User_To_Form(row);
+            else
+                Grid_Users->SetRow(row);
         }
     }
     Show_Count();

@@ -6,6 +6,7 @@
 #include "core/TTarnDialog.h"
 #include "model/TDoors.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,12 @@ public:
         QLineEdit* Edit_Password_Again = nullptr;
         QPushButton* Btn_Tamam = nullptr;
         QPushButton* Btn_Iptal = nullptr;
+        // What keeps the typed entries from being taken, as the warning text; empty takes
+        // them. Focus: the edit to correct. Refused, the dialog stays open with the name.
+        std::function<QString(QLineEdit*& Focus)> Problem;
+
+    protected:
+        void done(int Result) override;
     };
 
     // Operator: the logged-in operator, holder of the account list.

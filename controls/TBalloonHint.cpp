@@ -47,3 +47,28 @@ void TBalloonHint::Hide_Balloon()
     FTitle->clear();
     FText->clear();
 }
+
+void TInvalidMark::Show(const QString& Title, const QString& Text)
+{
+    if (!FShown) {
+        FPalette = FBox->palette();
+        QPalette p = FPalette;
+        p.setColor(QPalette::Base, QColor(255, 190, 190));
+        p.setColor(QPalette::Text, QColor(150, 0, 0));
+        FBox->setPalette(p);
+        FShown = true;
+    }
+    if (!FBalloon)
+        FBalloon = new TBalloonHint(FBox);
+    FBalloon->Show_At(Title, Text, FBox->mapToGlobal(QPoint(0, FBox->height() + 2)));
+}
+
+void TInvalidMark::Clear(bool Keep_Balloon)
+{
+    if (FBalloon && !Keep_Balloon)
+        FBalloon->Hide_Balloon();
+    if (!FShown)
+        return;
+    FShown = false;
+    FBox->setPalette(FPalette);
+}

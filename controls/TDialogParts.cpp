@@ -3,9 +3,38 @@
 #include "controls/TGradPanel.h"
 #include "controls/TWexoListView.h"
 
+#include <QDateTimeEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class TSectionOnClick : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MouseButtonRelease)
+            if (auto* box = qobject_cast<QDateTimeEdit*>(static_cast<QWidget*>(Watched)->parentWidget()))
+                QTimer::singleShot(0, box, [box] { box->setSelectedSection(box->currentSection()); });
+        return false;
+    }
+};
+
+} // namespace
+
+void TDialogParts::Type_On_Click(QDateTimeEdit* Box)
+{
+    if (auto* edit = Box->findChild<QLineEdit*>())
+        edit->installEventFilter(new TSectionOnClick(Box));
+}
 
 TGradPanel* TDialogParts::Title_Strip(QWidget* Parent, const QString& Text)
 {

@@ -73,6 +73,7 @@ void TEditTarih::SetDate(TDateTime Value)
     const QString s = Shaped(Value);
     if (s.isEmpty())
         return;
+    FMark.Clear();
     FStrDate = s;
     ShowSilently(FStrDate);
     if (OnChange)
@@ -108,8 +109,31 @@ void TEditTarih::SetAyirac(QChar Value)
 
 void TEditTarih::Clear_Date()
 {
+    FMark.Clear();
     FStrDate = EmptyShape();
     ShowSilently(QString());
+}
+
+void TEditTarih::Check_Typed(bool Leaving)
+{
+    auto field = [this](int At, int Max) {
+        const QString f = FStrDate.mid(At, 2);
+        bool ok = false;
+        const int v = f.toInt(&ok);
+        return !f.contains(u' ') && ok && (v < 1 || v > Max);
+    };
+    // a day or month out of range shows at once; any other text that is no date
+    // once it is whole or the box is left
+    bool wrong = field(0, 31) || field(3, 12);
+    if (!wrong && (Leaving || !FStrDate.contains(u' ')))
+        wrong = !Value().isEmpty() && Date() == 0;
+    if (wrong)
+        FMark.Show(QStringLiteral("Geçersiz tarih"),
+                   QStringLiteral("Takvimde olan bir gün giriniz: gün 01-31, ay 01-12,\n"
+                                  "yıl dört haneli (örnek: ") +
+                       Shaped(tarnZaman::EncodeDateTime(2026, 2, 28)) + u')');
+    else
+        FMark.Clear();
 }
 
 void TEditTarih::keyPressEvent(QKeyEvent* Event)
@@ -157,6 +181,7 @@ void TEditTarih::keyPressEvent(QKeyEvent* Event)
         FStrDate[p - 1] = digit;
         ShowSilently(FStrDate);
         setCursorPosition(p == 2 || p == 5 ? p + 1 : p == 10 ? 0 : p);
+        Check_Typed(false);
         if (OnChange)
             OnChange(this);
         return;
@@ -190,14 +215,28 @@ void TEditTarih::focusOutEvent(QFocusEvent* Event)
     if (Event->reason() == Qt::ActiveWindowFocusReason || Event->reason() == Qt::PopupFocusReason)
         return;
     const TDateTime d = Date();
-    if (d == 0) {
-        Clear_Date();
-    } else {
+    if (d != 0) {
         FStrDate = Shaped(d);
         ShowSilently(FStrDate);
+    } else if (Value().isEmpty()) {
+        Clear_Date();
     }
+    // what cannot be read stays as typed, marked
+    Check_Typed(true);
     if (OnExit)
         OnExit(this);
+}
+
+TDateTime TEditDate::Date_At_Least(TDateTime Least) const
+{
+    const TDateTime d = Date();
+    return tarnZaman::Tarih_Karsilastir(d, Least) != tkKucuk ? d : Least;
+}
+
+void TEditDate::Raise_To(TDateTime Least)
+{
+    if (!Invalid() && tarnZaman::Tarih_Karsilastir(Date(), Least) == tkKucuk)
+        SetDate(Least);
 }
 
 TEditDateTimePicker::TEditDateTimePicker(QWidget* Parent) : QToolButton(Parent)

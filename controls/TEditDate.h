@@ -2,6 +2,7 @@
 // Date input: a text box that always holds day, separator, month, separator, four-digit
 // year, typed over in place; a drop-down button with a calendar; and the two joined
 // into the date box of the filters and the grid.
+#include "controls/TBalloonHint.h"
 #include "core/Types.h"
 #include "platform/Events.h"
 
@@ -28,6 +29,10 @@ public:
     void SetAyirac(QChar Value);
     void Clear_Date();
     QString StrDate() const { return FStrDate; }
+    // Typed text that is no date stays as typed, red with a balloon, until corrected;
+    // Date reads 0 for it meanwhile.
+    bool Invalid() const { return FMark.Shown(); }
+    const TInvalidMark& Mark() const { return FMark; }
 
     TNotifyEvent OnChange;
     TKeyEvent OnKeyDown;
@@ -47,11 +52,13 @@ private:
     QString Shaped(TDateTime Value) const;  // day, month, year with this box's separator
     void ShowSilently(const QString& S);
     void Changed();
+    void Check_Typed(bool Leaving);
 
     QString FStrDate;
     QChar FAyirac = u'.';
     TDateTime FTime;
     bool FSilent = false;
+    TInvalidMark FMark{this};
 };
 
 // The drop-down button of the date box; its calendar opens as a popup.
@@ -96,6 +103,12 @@ public:
     void SetValue(const QString& Value) { FEdit->SetValue(Value); }
     QChar Ayirac() const { return FEdit->Ayirac(); }
     void SetAyirac(QChar Value);
+    bool Invalid() const { return FEdit->Invalid(); }
+    // The date a filter reads: the box's, or Least when it holds none as late (empty,
+    // earlier, or typed wrong).
+    TDateTime Date_At_Least(TDateTime Least) const;
+    // On leaving: an empty or earlier date shows Least; text typed wrong stays, marked.
+    void Raise_To(TDateTime Least);
 
     TEditTarih* Edit() const { return FEdit; }
     // The box and its picker button, nothing beside them.

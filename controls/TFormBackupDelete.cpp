@@ -74,6 +74,7 @@ TFormBackupDelete::TFormBackupDelete(TVeritabani& Database, QWidget* Parent) : T
         e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         // as wide as a time needs; the row's spare width stays to the right
         e->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        TDialogParts::Type_On_Click(e);
         return e;
     };
     Edit_Ilk_Tarih = dateBox(today);

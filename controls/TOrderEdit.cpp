@@ -194,6 +194,28 @@ bool FieldOk(const QString& S, const std::vector<TOrderField>& Fields, int K, bo
     return InRange(v, f.Min, f.Max) || (K == last && v == 24);
 }
 
+// What field K takes, for the operator.
+QString Field_Rule(const QString& S, const std::vector<TOrderField>& Fields, int K, bool Day_End)
+{
+    const TOrderField& f = Fields[size_t(K)];
+    const int last = Day_End ? LastHour(Fields) : -1;
+    if (last >= 0 && K > last && FieldValue(S, Fields[size_t(last)].Start) == 24)
+        return QStringLiteral("Saat 24 ise dakika 00 olmalı.");
+    QString name;
+    switch (f.Max) {
+    case 31: name = QStringLiteral("Gün"); break;
+    case 12: name = QStringLiteral("Ay"); break;
+    case 23: name = QStringLiteral("Saat"); break;
+    case 59: name = K > 0 && Fields[size_t(K - 1)].Max == 59 ? QStringLiteral("Saniye") : QStringLiteral("Dakika"); break;
+    default: name = QStringLiteral("Salise"); break;
+    }
+    QString rule = QStringLiteral("%1 %2 ile %3 arasında olmalı.")
+                       .arg(name, QStringLiteral("%1").arg(f.Min, 2, 10, QChar(u'0')), QString::number(f.Max));
+    if (K == last)
+        rule += QStringLiteral("\nBitiş saati 24:00 da olabilir.");
+    return rule;
+}
+
 }  // namespace
 
 TOrderEdit::TOrderEdit(QWidget* Parent) : QLineEdit(Parent)
@@ -557,6 +579,7 @@ void TOrderEdit::KeyPressDateTime(QChar& Key)
     if (!LayoutOk(text(), mask))
         setText(QString());
     if (Key == ClearCode) {
+        FMark.Clear();
         setText(QString());
         Key = QChar();
     }
@@ -593,10 +616,14 @@ void TOrderEdit::CompleteField()
         if (f.Start + f.Width != FPoz)
             continue;
         if (f.Max >= 0 && !FieldOk(FTime, fields, int(k), FEditType.Day_End)) {
+            FMark.Show(QStringLiteral("Geçersiz değer: ") + FTime.mid(f.Start - 1, f.Width),
+                       Field_Rule(FTime, fields, int(k), FEditType.Day_End));
             FTime.replace(f.Start - 1, f.Width, QString(f.Width, u' '));
             FPoz = f.Start;
             return;
         }
+        // corrected: the balloon stays a while to say why the digits went
+        FMark.Clear(true);
         // 24 as the end's hour is 24:00: what follows it is 0.
         if (FEditType.Day_End && int(k) == LastHour(fields) && FieldValue(FTime, f.Start) == 24)
             for (size_t j = k + 1; j < fields.size(); ++j)
@@ -717,6 +744,8 @@ void TOrderEdit::focusInEvent(QFocusEvent* Event)
     if (FEntered)  // back from another window or a popup: not a new entry
         return;
     FEntered = true;
+    FEnteredText = text();
+    FMark.Clear();
     if (IsNumberFormat())
         KontrolEt();
     else if (IsDateTime() && text().size() != EmptyMask(FEditType.InputFormat).size())
@@ -737,6 +766,11 @@ void TOrderEdit::focusOutEvent(QFocusEvent* Event)
     if (Event->reason() == Qt::ActiveWindowFocusReason || Event->reason() == Qt::PopupFocusReason)
         return;
     FEntered = false;
+    if (FMark.Shown()) {
+        // what was refused is not completed into something else: the last taken text stays
+        SetTextSilently(FEnteredText);
+        FMark.Clear(true);
+    }
     if (IsDateTime())
         SetTextSilently(CompleteOnExit(text(), FEditType.InputFormat, FEditType.Day_End));
     if (OnExit)

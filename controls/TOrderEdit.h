@@ -4,6 +4,7 @@
 // (or cleared) when the edit is left. No Qt input masks or validators: the edit owns
 // its key rules so refused keys vanish silently, and only a digit that breaks the
 // number limits beeps.
+#include "controls/TBalloonHint.h"
 #include "platform/Events.h"
 
 #include <QLineEdit>
@@ -77,6 +78,11 @@ public:
     // The text a date or time edit holds after it is left: complete, or empty.
     static QString CompleteOnExit(const QString& S, TEditFormat F, bool Day_End = false);
 
+    // A date or time field typed out of range is blanked for typing again and the edit
+    // is marked until it is; left still marked, the edit takes back the text it was
+    // entered with.
+    const TInvalidMark& Mark() const { return FMark; }
+
     // Runs the key-down and key-press rules as a typed key would (grid editors forward keys).
     void DoKeyDown(uint16_t& Key, TShiftState Shift);
     void DoKeyPress(QChar& Key);
@@ -113,4 +119,6 @@ private:
     bool FTimeDrm = false;
     bool FChangeSuspended = false;
     bool FEntered = false;  // focus came in and has not left for another control
+    QString FEnteredText;   // the text when the focus came in
+    TInvalidMark FMark{this};
 };

@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -436,7 +437,9 @@ void TFormPreview::Place_Page()
     left = std::max(left, 0);
     const int top = (box.height() > RptPreview->height() ? (box.height() - RptPreview->height()) / 2 : 0) + 40;
     RptPreview->move(left, top);
-    FPageHolder->resize(left + RptPreview->width(), RptPreview->height() + 80);
+    // the holder is the scroll range: at least the box, and never short of the page
+    FPageHolder->resize(std::max(box.width(), left + RptPreview->width()),
+                        std::max({box.height(), top + RptPreview->height(), RptPreview->height() + 80}));
 }
 
 void TFormPreview::Navigate(bool (TPrinterReportPreview::*Step)())

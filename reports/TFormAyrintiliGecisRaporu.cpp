@@ -1,6 +1,7 @@
 #include "reports/TFormAyrintiliGecisRaporu.h"
 
 #include "controls/TEditDate.h"
+#include "controls/TNumberEdit.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TListItems.h"
 #include "controls/TMyComboBox.h"
@@ -282,8 +283,10 @@ TFormAyrintiliGecisRaporu::TFormAyrintiliGecisRaporu(TMainClass& Main, QWidget* 
         auto* g = new QGridLayout(Panel_Kisi);
         Edit_Ad_Soyad = new QLineEdit(Panel_Kisi);
         Edit_Ad_Soyad->setObjectName("Edit_Ad_Soyad");
-        Edit_Kart_No = new QLineEdit(Panel_Kisi);
+        // digits only, as the card numbers are
+        Edit_Kart_No = new TNumberEdit(Panel_Kisi);
         Edit_Kart_No->setObjectName("Edit_Kart_No");
+        Edit_Kart_No->setMaxLength(18);
         Panel_Plaka_No = new QWidget(Panel_Kisi);
         Panel_Plaka_No->setObjectName("Panel_Plaka_No");
         auto* pl = new QHBoxLayout(Panel_Plaka_No);
@@ -786,7 +789,7 @@ void TFormAyrintiliGecisRaporu::Filtreyi_Forma_Yaz()
     Edit_End_Time->setText(tarnZaman::Normal_Saat_Kalibi(F->End_Time, false));
 
     Edit_Ad_Soyad->setText(F->Person_Name);
-    Edit_Kart_No->setText(F->Kart_No == 0 ? QString() : tarnMath::Str_Int(F->Kart_No, QString()));
+    Edit_Kart_No->SetValue(F->Kart_No);
     Edit_Plaka_No->setText(F->Plaka_No);
 
     Check_Goster_Kart_No->setChecked(F->Goster_Kart_No);
@@ -877,8 +880,11 @@ bool TFormAyrintiliGecisRaporu::Plate_Switch_Enabled() const
 
 void TFormAyrintiliGecisRaporu::Tarihleri_Yaz(TReportFilter& Filter)
 {
-    Filter.Begin_Time = tarnZaman::MergeDateTime(Edit_Begin_Date->Date(), tarnZaman::ConvertToTime(Edit_Begin_Time->text()));
-    Filter.End_Time = tarnZaman::MergeDateTime(Edit_End_Date->Date(), tarnZaman::ConvertToTime(Edit_End_Time->text()));
+    const TDateTime least = TDefaultDateTime::MinDate();
+    Filter.Begin_Time = tarnZaman::MergeDateTime(Edit_Begin_Date->Date_At_Least(least),
+                                                 tarnZaman::ConvertToTime(Edit_Begin_Time->text()));
+    Filter.End_Time = tarnZaman::MergeDateTime(Edit_End_Date->Date_At_Least(least),
+                                               tarnZaman::ConvertToTime(Edit_End_Time->text()));
 }
 
 bool TFormAyrintiliGecisRaporu::Listede(const TReportFilter* Filter) const
@@ -931,7 +937,7 @@ void TFormAyrintiliGecisRaporu::Formu_Filtreye_Yaz(TReportFilter& Filter)
     TDoors::Get_Checked_Door_Codes(Tree_Door_List->Items(), Filter.Door_Access_Groups, &FMain.Access_Groups());
 
     Filter.Person_Name = TMainClass::Tools::Index_Text(Edit_Ad_Soyad->text(), 60, false, u' ');
-    Filter.Kart_No = tarnMath::Str_Int(Edit_Kart_No->text(), 0);
+    Filter.Kart_No = Edit_Kart_No->Value();
     Filter.Plaka_No = tarnStr::Trim(Edit_Plaka_No->text());
 
     Filter.Code_Ozel_Grup1 = TDepartmanlar::Get_Checked_Codes(ListView_Ozel_Grup[0]->Items());
@@ -1259,8 +1265,7 @@ void TFormAyrintiliGecisRaporu::Tree_Door_ListMouseDown(int X, int Y)
 
 void TFormAyrintiliGecisRaporu::Edit_Begin_DateExit(TEditDate* Box)
 {
-    if (!TDefaultDateTime::IsValidDate(Box->Date()))
-        Box->SetDate(TDefaultDateTime::MinDate());
+    Box->Raise_To(TDefaultDateTime::MinDate());
 }
 
 // ---------------------------------------------------------------- cell painters

@@ -25,6 +25,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class TNumberEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -144,7 +145,7 @@ public:
     TOrderEdit* Edit_End_Time = nullptr;
     QWidget* Panel_Kisi = nullptr;
     QLineEdit* Edit_Ad_Soyad = nullptr;
-    QLineEdit* Edit_Kart_No = nullptr;
+    TNumberEdit* Edit_Kart_No = nullptr;
     QWidget* Panel_Plaka_No = nullptr;
     QLineEdit* Edit_Plaka_No = nullptr;
     TMyComboBox* Combo_Organizasyon = nullptr;

@@ -562,18 +562,23 @@ void TFormDBMonitoring::Set_DB_Monitoring(bool Start)
 
 void TFormDBMonitoring::Check_Dates()
 {
+    // a box marked invalid keeps the operator's text; the range reads the widest date for it
     FQuiet_Dates = true;
-    if (!TDefaultDateTime::IsValidDate(Edit_Begin_Time->DateTime()))
-        Edit_Begin_Time->SetDateTime(tarnZaman::EncodeDateTime(2000, 1, 1, 0, 0, 0, 0));
-    if (!TDefaultDateTime::IsValidDate(Edit_End_Time->DateTime()))
-        Edit_End_Time->SetDateTime(tarnZaman::EncodeDateTime(2099, 12, 31, 23, 59, 59, 999));
+    if (!Edit_Begin_Time->Invalid() && !TDefaultDateTime::IsValidDate(Edit_Begin_Time->DateTime()))
+        Edit_Begin_Time->SetDateTime(First_Date());
+    if (!Edit_End_Time->Invalid() && !TDefaultDateTime::IsValidDate(Edit_End_Time->DateTime()))
+        Edit_End_Time->SetDateTime(Last_Date());
     FQuiet_Dates = false;
 }
 
+TDateTime TFormDBMonitoring::First_Date() { return tarnZaman::EncodeDateTime(2000, 1, 1, 0, 0, 0, 0); }
+
+TDateTime TFormDBMonitoring::Last_Date() { return tarnZaman::EncodeDateTime(2099, 12, 31, 23, 59, 59, 999); }
+
 void TFormDBMonitoring::Set_Range()
 {
-    FMonitor->Range.Begin = tarnZaman::DateOf(Edit_Begin_Time->DateTime());
-    FMonitor->Range.End = tarnZaman::DateOf(Edit_End_Time->DateTime()) +
+    FMonitor->Range.Begin = tarnZaman::DateOf(Edit_Begin_Time->Invalid() ? First_Date() : Edit_Begin_Time->DateTime());
+    FMonitor->Range.End = tarnZaman::DateOf(Edit_End_Time->Invalid() ? Last_Date() : Edit_End_Time->DateTime()) +
                           tarnZaman::EncodeDateTime(1899, 12, 30, 23, 59, 59, 999);
 }
 

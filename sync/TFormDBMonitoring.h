@@ -201,6 +201,9 @@ private:
     void Prepare_Columns();
     void Check_Dates();
     void Set_Range();
+    // The range a date box stands for when it is empty or typed wrong.
+    static TDateTime First_Date();
+    static TDateTime Last_Date();
     void Range_Edited();
     void Clear_Second_Screen();
     void Use_Screen(int Index);

@@ -3,6 +3,7 @@
 #include "app/TFormDoorSelectRelays.h"
 #include "app/TFormDoors.h"
 #include "app/TFormMain.h"
+#include "controls/TOrderEdit.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
 #include "controls/TWexoListView.h"
@@ -440,6 +441,26 @@ TEST_P(TFormDoorsAccessGridTest, WeeklyTimesEditTheirDayOnlyAndAnUnreadableCellC
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(w->Cells(1, 1), monday);
     EXPECT_EQ(e->Info.Week_Periods.To_Bytes(), edited);
+    // ... and says why
+    EXPECT_TRUE(Page->Balloon_Doors->isVisible());
+    EXPECT_EQ(Page->Balloon_Doors->Title(), "Geçersiz saat aralığı: 25:00 ~ 26:00");
+
+    // an hour typed out of range: the editor says what it takes until the hour is typed again
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell_Point(w, 1, 1));
+    TTestWindow::Pump();
+    Key_Clicks("25");
+    auto* editor = qobject_cast<TOrderEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->Mark().Shown());
+    ASSERT_TRUE(editor->Mark().Balloon());
+    EXPECT_TRUE(editor->Mark().Balloon()->isVisible());
+    EXPECT_EQ(editor->Mark().Balloon()->Title(), "Geçersiz değer: 25");
+    TTestWindow::SavePng(w->window(), "doors_weekly_out_of_range");
+    Key_Clicks("07001600");
+    EXPECT_FALSE(editor->Mark().Shown());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(w->Cells(1, 1), "07:00 ~ 16:00");
+    EXPECT_EQ(e->Info.Week_Periods.Days[0][0].Begin, 420);
 
     // a good one is read like a typed one
     MainClass->Devices().Copy_Man.Copy_Text("09:00 ~ 10:00");

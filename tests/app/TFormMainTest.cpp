@@ -615,6 +615,20 @@ TEST_P(TFormMainCommandsTest, PasswordChange)
     ASSERT_EQ(sink.Messages.size(), 1u);
     EXPECT_EQ(sink.Messages[0].Text, "Lütfen, geçerli bir kullanıcı adı giriniz.!");
     EXPECT_TRUE(can_login("ali", "ali12345"));
+
+    // under eight characters: refused as for a new account; only the new passwords go
+    change("ali12345", "ali3", "123", "123", [&](TFormPasswordChange& d) {
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.Edit_Yeni_Kullanici_Adi->text(), "ali3");
+        EXPECT_EQ(d.Edit_Mevcut_Sifre->text(), "ali12345");
+        EXPECT_EQ(d.Edit_Yeni_Sifre->text(), "");
+        EXPECT_EQ(d.Edit_Yeni_Sifre_Tekrar->text(), "");
+        EXPECT_TRUE(d.Edit_Yeni_Sifre->hasFocus());
+    });
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Şifre en az 8 karakter olmalı!");
+    EXPECT_FALSE(can_login("ali3", "123"));
+    EXPECT_TRUE(can_login("ali", "ali12345"));
     EXPECT_EQ(change("ali12345", "ali2", "ali54321", "ali54321", nullptr), int(QDialog::Accepted));
     EXPECT_TRUE(can_login("ali2", "ali54321"));
     EXPECT_EQ(op.User_Name, "ali2");

@@ -297,7 +297,9 @@ TEST_P(TFormUsersTest, NewAccountHasEveryRightAndNeedsAPasswordToBeAdded)
 {
     TRecordingSink sink;
     TFormUsers& F = Open();
-    auto add = [&](const QString& Name, const QString& Password, const QString& Again, bool Confirm) {
+    using TAfter = std::function<void(TFormUsers::TInputForm&)>;
+    auto add = [&](const QString& Name, const QString& Password, const QString& Again, bool Confirm,
+                   const TAfter& After = nullptr) {
         return DriveModal<TFormUsers::TInputForm>(
             [&] { F.Btn_Add->click(); },
             [&](TFormUsers::TInputForm& d) {
@@ -311,14 +313,26 @@ TEST_P(TFormUsersTest, NewAccountHasEveryRightAndNeedsAPasswordToBeAdded)
                 d.adjustSize();
                 TTestWindow::SavePng(&d, "TFormUsers_Add");
                 QTest::keyClick(d.Edit_Value, Confirm ? Qt::Key_Return : Qt::Key_Escape);
+                if (After)
+                    After(d);
             });
+    };
+    // a refused entry leaves the dialog open with the name, only the passwords emptied
+    auto kept = [](const QString& Name, bool On_Name) {
+        return [Name, On_Name](TFormUsers::TInputForm& d) {
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.Edit_Value->text(), Name);
+            EXPECT_EQ(d.Edit_Password->text(), "");
+            EXPECT_EQ(d.Edit_Password_Again->text(), "");
+            EXPECT_TRUE((On_Name ? d.Edit_Value : d.Edit_Password)->hasFocus());
+        };
     };
     EXPECT_EQ(add("ayse", "ayse1234", "ayse1234", false), int(QDialog::Rejected));
     EXPECT_EQ(add("  ", "ayse1234", "ayse1234", true), int(QDialog::Accepted));
     EXPECT_EQ(F.Grid_Users->RowCount(), 4);
     EXPECT_TRUE(sink.Messages.empty());
 
-    EXPECT_EQ(add("Ali", "ali12345", "ali12345", true), int(QDialog::Accepted));
+    EXPECT_EQ(add("Ali", "ali12345", "ali12345", true, kept("Ali", true)), -1);
     ASSERT_EQ(sink.Messages.size(), 1u);
     EXPECT_EQ(sink.Messages[0].Text, "\"Ali\" kullanıcısı daha önce tanımlanmış!");
     EXPECT_EQ(F.StatusBar_Panel->text(), "Toplam 3 kullanıcı");
@@ -336,7 +350,7 @@ TEST_P(TFormUsersTest, NewAccountHasEveryRightAndNeedsAPasswordToBeAdded)
         {"ayse1234", "ayse4321", "Şifreler aynı değil!"},
     };
     for (const auto& r : refused) {
-        add("ayse", r.Password, r.Again, true);
+        EXPECT_EQ(add("ayse", r.Password, r.Again, true, kept("ayse", false)), -1) << r.Password;
         ASSERT_FALSE(sink.Messages.empty()) << r.Password;
         EXPECT_EQ(sink.Messages.back().Text, QString::fromUtf8(r.Told)) << r.Password;
         EXPECT_EQ(F.StatusBar_Panel->text(), "Toplam 3 kullanıcı") << r.Password;

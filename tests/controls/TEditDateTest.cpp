@@ -89,27 +89,75 @@ TEST_F(DateBox, SelectAllThenDigitsWritesTheWholeDate)
     }
 }
 
-TEST_F(DateBox, LeavingNormalisesOrClears)
+// A date is normalised on leaving; text that is no date stays as typed and marked.
+TEST_F(DateBox, LeavingNormalisesOrMarks)
 {
     struct Case {
         QString Keys;
         QString Left;
+        bool Marked;
     };
-    const Case cases[] = {{"31022024", ""}, {"15", ""}, {"01032024", "01.03.2024"}, {"0103", "01.03.2000"}};
+    const Case cases[] = {{"31022024", "31.02.2024", true},
+                          {"15", "15.  .    ", true},
+                          {"01032024", "01.03.2024", false},
+                          {"0103", "01.03.2000", false}};
     for (const Case& c : cases) {
         Box->SetDate(0);
         ASSERT_TRUE(TTestWindow::Focus(Edit));
         QTest::keyClicks(Edit, c.Keys);
         ASSERT_TRUE(TTestWindow::Focus(Other));
         EXPECT_EQ(Edit->text(), c.Left) << c.Keys.toStdString();
-        EXPECT_EQ(Box->Value(), c.Left);
+        EXPECT_EQ(Box->Invalid(), c.Marked) << c.Keys.toStdString();
+        if (c.Marked) {
+            EXPECT_EQ(Box->Date(), 0);
+        }
     }
+    Box->SetDate(0);
+    EXPECT_FALSE(Box->Invalid());
+    EXPECT_EQ(Edit->text(), "");
     Changes = 0;
     Box->SetValue("7.4.2023");
     EXPECT_EQ(Edit->text(), "07.04.2023");
     EXPECT_EQ(Changes, 1);
     Box->SetDateTime(tarnZaman::EncodeDateTime(2023, 4, 8, 6, 30));
     EXPECT_EQ(Box->DateTime(), tarnZaman::EncodeDateTime(2023, 4, 8, 6, 30));
+}
+
+// A day or month out of range marks the box at once: red, with a balloon saying what
+// it takes, until corrected; the typed digits stay.
+TEST_F(DateBox, TypedWrongIsMarkedUntilCorrected)
+{
+    Box->SetDate(tarnZaman::EncodeDateTime(2026, 12, 16));
+    const QColor plain = Edit->palette().color(QPalette::Base);
+    ASSERT_TRUE(TTestWindow::Focus(Edit));
+    QTest::keyClicks(Edit, "61");
+    EXPECT_EQ(Edit->text(), "61.12.2026");
+    ASSERT_TRUE(Box->Invalid());
+    EXPECT_NE(Edit->palette().color(QPalette::Base), plain);
+    const TBalloonHint* balloon = Edit->Mark().Balloon();
+    ASSERT_TRUE(balloon);
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_EQ(balloon->Title(), "Geçersiz tarih");
+    EXPECT_EQ(balloon->Text(), "Takvimde olan bir gün giriniz: gün 01-31, ay 01-12,\nyıl dört haneli (örnek: 28.02.2026)");
+    TTestWindow::SavePng(&Window, "date_box_invalid");
+    TTestWindow::SavePng(const_cast<TBalloonHint*>(balloon), "date_box_invalid_balloon");
+
+    // left as it is: kept, still marked
+    ASSERT_TRUE(TTestWindow::Focus(Other));
+    EXPECT_EQ(Edit->text(), "61.12.2026");
+    EXPECT_TRUE(Box->Invalid());
+    ASSERT_TRUE(TTestWindow::Focus(Edit));
+    QTest::keyClicks(Edit, "16");
+    EXPECT_FALSE(Box->Invalid());
+    EXPECT_FALSE(balloon->isVisible());
+    EXPECT_EQ(Edit->palette().color(QPalette::Base), plain);
+    EXPECT_EQ(Box->Date(), tarnZaman::EncodeDateTime(2026, 12, 16));
+
+    // a month of 15 too; Delete empties the box and the mark goes with the text
+    QTest::keyClicks(Edit, "15");
+    EXPECT_TRUE(Box->Invalid());
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    EXPECT_FALSE(Box->Invalid());
 }
 
 TEST_F(DateBox, EmptyDatePointsThePickerAtToday)

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -187,6 +188,38 @@ TEST_P(LogDeleteTest, EventRowsAreNumberedAndCheckedByClickOrSpaceAndEscClosesFr
     QTest::keyClick(form.Edit_Ilk_Tarih->Edit(), Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+// Digits typed after a click land in the clicked section: 03:00 to 03:20 in a few keys.
+TEST_P(LogDeleteTest, TimeBoxesTakeTypedDigitsWhereClicked)
+{
+    TFormBackupDelete form(DB());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const struct
+    {
+        QDateTimeEdit* Box;
+        const char* Hour;
+        const char* Minute;
+        QTime Typed;
+    } boxes[] = {{form.Time_Ilk_Saat, "03", "00", QTime(3, 0)}, {form.Time_Son_Saat, "03", "20", QTime(3, 20)}};
+    for (const auto& b : boxes) {
+        auto* edit = b.Box->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        b.Box->setTime(QTime(12, 34, 0));
+        auto click_at = [&](int Position) {
+            const int x = 3 + QFontMetrics(edit->font()).horizontalAdvance(edit->text().left(Position));
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+            TTestWindow::Pump();
+        };
+        click_at(1);
+        QTest::keyClicks(edit, b.Hour);
+        click_at(4);
+        QTest::keyClicks(edit, b.Minute);
+        click_at(7);
+        QTest::keyClicks(edit, "00");
+        EXPECT_EQ(b.Box->time(), b.Typed) << b.Minute;
+    }
 }
 
 TEST_P(LogDeleteTest, RefusesWhileDevicesOrTheMonitorRun)

@@ -418,9 +418,59 @@ TEST_F(OrderEdit, LeavingCompletesBeforeOnExitWithoutChangeEvents)
     EXPECT_EQ(Edit->cursorPosition(), 0);
     Type("32");
     EXPECT_EQ(Edit->text(), "  .03.0024");
+    // the refused day is not completed away: the date the edit was entered with stays
     ASSERT_TRUE(TTestWindow::Focus(Next));
-    EXPECT_EQ(Edit->text(), "");
+    EXPECT_EQ(Edit->text(), "15.03.0024");
     EXPECT_EQ(changes, 2);  // the two typed keys only
+}
+
+// A field typed out of range is blanked and the edit says why, red, until the field is
+// typed right; left before that, it keeps the text it was entered with.
+TEST_F(OrderEdit, AFieldOutOfRangeIsToldAndNeverCompletedAway)
+{
+    ASSERT_TRUE(TTestWindow::Focus(Next));
+    Edit->EditType().Day_End = true;
+    Edit->setText("08:00 ~ 17:00");
+    const QColor plain = Edit->palette().color(QPalette::Base);
+    Start(efTimeHrMin2);
+    Type("25");
+    EXPECT_EQ(Edit->text(), "  :00 ~ 17:00");
+    ASSERT_TRUE(Edit->Mark().Shown());
+    EXPECT_NE(Edit->palette().color(QPalette::Base), plain);
+    const TBalloonHint* balloon = Edit->Mark().Balloon();
+    ASSERT_TRUE(balloon);
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_EQ(balloon->Title(), "Geçersiz değer: 25");
+    EXPECT_EQ(balloon->Text(), "Saat 00 ile 23 arasında olmalı.");
+    TTestWindow::SavePng(const_cast<TBalloonHint*>(balloon), "order_edit_out_of_range_balloon");
+
+    Type("0930");
+    EXPECT_EQ(Edit->text(), "09:30 ~ 17:00");
+    EXPECT_FALSE(Edit->Mark().Shown());
+    EXPECT_EQ(Edit->palette().color(QPalette::Base), plain);
+
+    const struct
+    {
+        const char* Keys;
+        const char* Text;
+        const char* Rule;
+    } refused[] = {
+        {"2470", "09:30 ~ 24:  ", "Saat 24 ise dakika 00 olmalı."},
+        {"1275", "09:30 ~ 12:  ", "Dakika 00 ile 59 arasında olmalı."},
+        {"31", "09:30 ~   :00", "Saat 00 ile 23 arasında olmalı.\nBitiş saati 24:00 da olabilir."},
+    };
+    for (const auto& r : refused) {
+        ASSERT_TRUE(TTestWindow::Focus(Next));
+        Edit->setText("08:00 ~ 17:00");
+        Start(efTimeHrMin2);
+        Type("0930");
+        Type(r.Keys);
+        EXPECT_EQ(Edit->text(), r.Text) << r.Keys;
+        EXPECT_EQ(balloon->Text(), QString::fromUtf8(r.Rule)) << r.Keys;
+        ASSERT_TRUE(TTestWindow::Focus(Next));
+        EXPECT_EQ(Edit->text(), "08:00 ~ 17:00") << r.Keys;
+        EXPECT_FALSE(Edit->Mark().Shown()) << r.Keys;
+    }
 }
 
 }  // namespace

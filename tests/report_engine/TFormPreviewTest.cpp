@@ -203,6 +203,42 @@ TEST_F(Windows, PreviewZoomAndPages)
     EXPECT_EQ(Rpt.OldSettings.Secili, -1);
 }
 
+// Every zoom sizes the control to the zoomed page and margin, and the scroll range holds
+// all of it: a page smaller than the box sits whole inside the box.
+TEST_F(Windows, EveryZoomShowsTheWholePage)
+{
+    Pages(1);
+    DriveModal<TFormPreview>([this] { Rpt.Preview(); }, [](TFormPreview& f) {
+        TTestWindow::Pump();
+        const struct
+        {
+            int Item;
+            QSize Size;
+        } zooms[] = {{0, QSize(203, 286)}, {1, QSize(406, 571)}, {3, QSize(813, 1142)}, {7, QSize(1626, 2284)}};
+        QWidget* holder = f.RptPreview->parentWidget();
+        QWidget* box = f.ScrollBox->viewport();
+        for (const auto& z : zooms) {
+            f.Combo_Zoom->setCurrentIndex(z.Item);
+            TTestWindow::Pump();
+            EXPECT_EQ(f.RptPreview->size(), z.Size) << z.Item;
+            EXPECT_TRUE(holder->rect().contains(f.RptPreview->geometry())) << z.Item;
+            const QRect shown(f.RptPreview->mapTo(box, QPoint(0, 0)), f.RptPreview->size());
+            if (z.Size.height() + 80 <= box->height() && z.Size.width() <= box->width()) {
+                EXPECT_TRUE(box->rect().contains(shown)) << z.Item;
+            }
+            // the page's label is drawn on the image at every zoom
+            EXPECT_EQ(f.RptPreview->grab().toImage().pixelColor(f.RptPreview->Calc_Zoom(9 + 37 + 30),
+                                                                 f.RptPreview->Calc_Zoom(9 + 37 + 30)),
+                      QColor(Qt::cyan))
+                << z.Item;
+        }
+        f.Combo_Zoom->setCurrentIndex(0);
+        TTestWindow::Pump();
+        TTestWindow::SavePng(&f, QStringLiteral("preview_25"));
+        QTest::keyClick(f.ScrollBox, Qt::Key_Escape);
+    });
+}
+
 TEST(PageListText, NamedSayfaNoGetTheirNumber)
 {
     EXPECT_EQ(Page_List_Text(QStringLiteral("Sayfa No"), 2), QStringLiteral("Sayfa No - 2"));

@@ -3,6 +3,7 @@
 // in place of the main window's report menu.
 #include "controls/TEditDate.h"
 #include "controls/TMyComboBox.h"
+#include "controls/TNumberEdit.h"
 #include "controls/TOrderEdit.h"
 #include "controls/TRadioGroup.h"
 #include "controls/TTarnGrid.h"
@@ -10,6 +11,7 @@
 #include "controls/TTreeNodes.h"
 #include "controls/TWexoListMenu.h"
 #include "controls/TWexoListView.h"
+#include "core/TDefaultDateTime.h"
 #include "core/TGlobals.h"
 #include "core/TModalRunner.h"
 #include "core/tarnZaman.h"
@@ -445,6 +447,40 @@ TEST_P(ReportsPageTest, TheOperatorTicksDoorsAndTypesTheCriteria)
     ASSERT_TRUE(TTestWindow::Focus(Page->Edit_Ad_Soyad));
     EXPECT_EQ(Page->Edit_Begin_Date->Date(), tarnZaman::EncodeDateTime(2000, 1, 1));
     Png("TFormAyrintiliGecisRaporu_Kapilar");
+}
+
+// A date typed wrong stays as typed and marked, and the filter reads the least date for
+// it; the card number takes digits only.
+TEST_P(ReportsPageTest, ATypedWrongDateIsShownNotReplaced)
+{
+    Page->Rapor_Sec(0);
+    Page->Edit_End_Date->SetDate(tarnZaman::EncodeDateTime(2026, 3, 1));
+    TEditTarih* box = Page->Edit_Begin_Date->Edit();
+    ASSERT_TRUE(TTestWindow::Focus(box));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "31022026");
+    ASSERT_TRUE(TTestWindow::Focus(Page->Edit_Ad_Soyad));
+    EXPECT_EQ(box->text(), "31.02.2026");
+    EXPECT_TRUE(Page->Edit_Begin_Date->Invalid());
+    ASSERT_TRUE(box->Mark().Balloon());
+    EXPECT_TRUE(box->Mark().Balloon()->isVisible());
+    TReportFilter F(QString(), QString(), 10);
+    Page->Formu_Filtreye_Yaz(F);
+    EXPECT_EQ(tarnZaman::DateOf(F.Begin_Time), TDefaultDateTime::MinDate());
+    EXPECT_EQ(tarnZaman::DateOf(F.End_Time), tarnZaman::EncodeDateTime(2026, 3, 1));
+    Png("TFormAyrintiliGecisRaporu_Gecersiz_Tarih");
+
+    ASSERT_TRUE(TTestWindow::Focus(box));
+    QTest::keyClicks(box, "28");
+    ASSERT_TRUE(TTestWindow::Focus(Page->Edit_Ad_Soyad));
+    EXPECT_FALSE(Page->Edit_Begin_Date->Invalid());
+    Page->Formu_Filtreye_Yaz(F);
+    EXPECT_EQ(tarnZaman::DateOf(F.Begin_Time), tarnZaman::EncodeDateTime(2026, 2, 28));
+
+    QTest::keyClicks(Page->Edit_Kart_No, "12a-b3 ");
+    EXPECT_EQ(Page->Edit_Kart_No->text(), "123");
+    Page->Formu_Filtreye_Yaz(F);
+    EXPECT_EQ(F.Kart_No, 123);
 }
 
 TEST_P(ReportsPageTest, MacrosAreAddedOverwrittenAndDeleted)

@@ -421,6 +421,23 @@ TEST_P(TMonitorPageTest, EventFilterAndDateRangeListAgain)
     EXPECT_FALSE(Page->Btn_Listele->isVisibleTo(Page->Panel_Form));
     EXPECT_EQ(Page->Edit_Begin_Time->Date(), tarnZaman::EncodeDateTime(2000, 1, 1));
     EXPECT_EQ(Page->Monitor().Range.Begin, tarnZaman::EncodeDateTime(2000, 1, 1));
+
+    // digits that make no date stay in the box, marked, after Tab; the list reads the
+    // widest range for the box meanwhile
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, "61512202");
+    EXPECT_EQ(edit->text(), "61.51.2202");
+    EXPECT_TRUE(Page->Edit_Begin_Time->Invalid());
+    QTest::keyClick(edit, Qt::Key_Tab);
+    TTestWindow::Pump();
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), "61.51.2202");
+    EXPECT_TRUE(Page->Edit_Begin_Time->Invalid());
+    TTestWindow::SavePng(Form.get(), QStringLiteral("monitor_invalid_date"));
+    ASSERT_TRUE(TTestWindow::Focus(edit));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "61.51.2202");
+    EXPECT_EQ(Page->Monitor().Range.Begin, tarnZaman::EncodeDateTime(2000, 1, 1));
     ASSERT_TRUE(Shows({"1001"}));
     Stop_Monitoring();
 }
