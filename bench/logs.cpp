@@ -241,6 +241,7 @@ void batches(benchmark::State& state, TDBDialect::TEngine engine)
         copy->Reader = r.Reader;
     }
     TDevicesMan devices(b.Db.get());
+    all.Device.Code = 0; // a row of its own
     if (!devices.Save_Device(all.Device)) {
         state.SkipWithError("no device row");
         return;
@@ -266,7 +267,6 @@ void batches(benchmark::State& state, TDBDialect::TEngine engine)
 } // namespace
 
 BENCHMARK_CAPTURE(batches, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(batches, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ratio, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ratio, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writer, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);

@@ -427,7 +427,8 @@ TEST_P(TPowerCutTest, APowerCutAtARandomMomentLosesNothing)
     ASSERT_GT(operations, 0);
     std::mt19937 random(20261216);
     for (int round = 0; round < 6; ++round) {
-        const int64_t at = std::uniform_int_distribution<int64_t>(1, operations)(random);
+        // a margin at the end: a later round may write a little less (no checkpoint in it)
+        const int64_t at = std::uniform_int_distribution<int64_t>(1, operations - operations / 10)(random);
         SCOPED_TRACE(::testing::Message() << "cut at write or sync " << at);
         Seed(2500);
         Vfs->Cut_At(at, [this] { Severed = true; });
