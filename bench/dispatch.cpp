@@ -16,7 +16,8 @@
 // time (aim: below 0.02), polls_per_s the panel's cycles a second.
 //
 // backlog: one panel holding 20 000 logs, collected by one continuous run from its start
-// to the last row: logs_per_s, read back to back in full batches.
+// to the last row: logs_per_s, read back to back in full batches; SQLite_lazy the same
+// without the sync of each batch's roll-back count (aim: durable within 1.5x of it).
 
 #include "bench/BenchDatabase.h"
 #include "core/TDefaultDateTime.h"
@@ -383,8 +384,14 @@ void idlePanel(benchmark::State& state, TDBDialect::TEngine engine)
     state.counters["polls_per_s"] = pollRate;
 }
 
-void backlog(benchmark::State& state, TDBDialect::TEngine engine)
+void backlog(benchmark::State& state, TDBDialect::TEngine engine, bool durable = true)
 {
+    // lazy: each roll-back count committed as before, not synced before its read
+    TVeritabani::Set_Durable_Commits(durable);
+    const struct TRestore
+    {
+        ~TRestore() { TVeritabani::Set_Durable_Commits(true); }
+    } restore;
     TBenchDatabase& b = database(engine);
     if (!b.Usable(state))
         return;
@@ -436,6 +443,7 @@ BENCHMARK_CAPTURE(pollingRun, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(
 BENCHMARK_CAPTURE(idlePanel, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idlePanel, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(backlog, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(backlog, SQLite_lazy, TDBDialect::deSQLite, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(backlog, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

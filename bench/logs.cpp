@@ -1,11 +1,14 @@
 // The log writer storing 10 000 panel records matched to persons by card, against a
 // plain prepared insert of the same rows in one transaction, on SQLite and (when the
 // test server variables are set) PostgreSQL; on SQLite also against the same insert
-// bound through SQLite's own calls (vs_direct).
+// bound through SQLite's own calls (vs_direct). batches: the same records as monitoring
+// stores them, 1000 at a time, each after its roll-back count is committed: synced
+// (durable_logs_per_s) beside not synced (lazy_logs_per_s), alternately in each iteration.
 
 #include "bench/BenchDatabase.h"
 #include "core/tarnZaman.h"
 #include "model/TDevice.h"
+#include "model/TDevicesMan.h"
 #include "model/TLogs.h"
 
 #include <QSqlDriver>
@@ -201,8 +204,69 @@ void ratio(benchmark::State& state, TDBDialect::TEngine engine)
     ReportPeakMemory(state);
 }
 
+// The batches of Batch one after another as the monitoring cycle stores them.
+bool storeInBatches(TBenchDatabase& b, TDevicesMan& Devices, TDevice& Device,
+                    const std::vector<std::unique_ptr<TPDeviceLib::TLogLib::TLogs>>& Batches)
+{
+    for (const auto& logs : Batches) {
+        const int64_t n = logs->Count();
+        Device.Log_Rollback_Count = n;
+        bool saved = false;
+        b.Db->Durably([&] { saved = Devices.Save_Log_Rollback_Count(Device); });
+        const auto owed = [&](int64_t Written) {
+            Device.Log_Rollback_Count = n - Written;
+            Devices.Save_Log_Rollback_Count(Device);
+        };
+        if (!saved || TLogs::Save(*b.Db, *logs, Device, nullptr, owed) != n)
+            return false;
+    }
+    return true;
+}
+
+void batches(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    using clock_type = std::chrono::steady_clock;
+    TBenchDatabase& b = database(engine);
+    if (!b.Usable(state))
+        return;
+    TBatch all;
+    std::vector<std::unique_ptr<TPDeviceLib::TLogLib::TLogs>> parts;
+    for (int64_t i = 0; i < all.Logs.Count(); ++i) {
+        if (i % 1000 == 0)
+            parts.push_back(std::make_unique<TPDeviceLib::TLogLib::TLogs>());
+        const TPDeviceLib::TLogLib::TLog& r = *all.Logs.Get_Item(i);
+        auto* copy = parts.back()->Add(new TPDeviceLib::TLogLib::TLog(r.Time));
+        copy->Source = r.Source;
+        copy->Card_Info = r.Card_Info;
+        copy->Reader = r.Reader;
+    }
+    TDevicesMan devices(b.Db.get());
+    all.Device.Code = 0; // a row of its own
+    if (!devices.Save_Device(all.Device)) {
+        state.SkipWithError("no device row");
+        return;
+    }
+    clock_type::duration durable{}, lazy{};
+    for (auto _ : state) {
+        for (const bool sync : {true, false}) {
+            b.Exec("DELETE FROM Logs");
+            TVeritabani::Set_Durable_Commits(sync);
+            const auto t0 = clock_type::now();
+            if (!storeInBatches(b, devices, all.Device, parts))
+                state.SkipWithError("a batch was not stored whole");
+            (sync ? durable : lazy) += clock_type::now() - t0;
+        }
+        TVeritabani::Set_Durable_Commits(true);
+    }
+    const double n = double(state.iterations());
+    state.counters["durable_logs_per_s"] = kRecords * n / std::chrono::duration<double>(durable).count();
+    state.counters["lazy_logs_per_s"] = kRecords * n / std::chrono::duration<double>(lazy).count();
+    state.counters["ratio"] = double(durable.count()) / double(std::max<clock_type::rep>(1, lazy.count()));
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(batches, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ratio, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ratio, PostgreSQL, TDBDialect::dePostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writer, SQLite, TDBDialect::deSQLite)->Unit(benchmark::kMillisecond);

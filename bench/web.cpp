@@ -153,8 +153,14 @@ void heartbeat(benchmark::State& state)
     roundTrips(state, [](int64_t) { return TMessage::Heartbeat(kSession); }, reply);
 }
 
-void passage(benchmark::State& state)
+// lazy: the passage's row committed without the sync that comes before the answer
+void passage(benchmark::State& state, bool durable)
 {
+    TVeritabani::Set_Durable_Commits(durable);
+    const struct TRestore
+    {
+        ~TRestore() { TVeritabani::Set_Durable_Commits(true); }
+    } restore;
     const std::string reply = "<Session_Id>" + std::to_string(kSession) + "</>\r\n{\r\n}";
     // a new card every time: each passage is a new row
     roundTrips(
@@ -164,6 +170,7 @@ void passage(benchmark::State& state)
 } // namespace
 
 BENCHMARK(heartbeat)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(passage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(passage, durable, true)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(passage, lazy, false)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -27,6 +27,7 @@
 #include <pwd.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +70,7 @@ struct TConnectionPool
     int Counter = 0;
     TVeritabani::TDBInfo Info;
     bool Allowed = false; // set by a successful Connect, cleared while everything is closed
+    bool Told_Commit_Sync = false; // the server's lazy commits were named in the log
     std::map<std::thread::id, std::shared_ptr<TThreadConnection>> Items;
 
     std::shared_ptr<TThreadConnection> Current()
@@ -283,7 +285,18 @@ QSqlDatabase TVeritabani::OpenThreadConnection(bool mayCreate)
                 throw EDatabaseError(QStringLiteral("SQLite functions could not be registered"));
             }
         }
-        for (const QString& s : dialect.ConnectionSetup()) {
+        QStringList setup = dialect.ConnectionSetup();
+        bool lazy_commits = false;
+        if (dialect.Engine() == TDBDialect::dePostgreSQL) {
+            // With synchronous_commit off the server acknowledges commits it may still
+            // lose to a crash of its machine; the station's own connections turn it on.
+            QSqlQuery q(db);
+            lazy_commits = q.exec(QStringLiteral("SHOW synchronous_commit")) && q.next() &&
+                           q.value(0).toString() == QLatin1String("off");
+            if (lazy_commits)
+                setup << QStringLiteral("SET synchronous_commit = on");
+        }
+        for (const QString& s : setup) {
             QSqlQuery q(db);
             if (!q.exec(s)) {
                 const QString message = q.lastError().text();
@@ -293,6 +306,12 @@ QSqlDatabase TVeritabani::OpenThreadConnection(bool mayCreate)
                 QSqlDatabase::removeDatabase(name);
                 throw EDatabaseError(message);
             }
+        }
+        if (lazy_commits) {
+            std::lock_guard<std::mutex> lock(FPool->Mutex);
+            if (!std::exchange(FPool->Told_Commit_Sync, true))
+                qWarning("PostgreSQL: synchronous_commit is off on the server; the station turns it on for "
+                         "its own connections");
         }
     }
 
@@ -675,6 +694,49 @@ void TVeritabani::InTransaction(const std::function<void()>& Work)
 {
     QSqlDatabase db = Connection();
     InTransaction(db, Work);
+}
+
+namespace {
+std::atomic<bool> gDurableCommits{true};
+thread_local int tDurableDepth = 0;
+
+void runPragma(QSqlQuery& Pragma)
+{
+    if (!Pragma.exec())
+        throw EDatabaseError(Pragma.lastError().text());
+}
+} // namespace
+
+void TVeritabani::Set_Durable_Commits(bool On)
+{
+    gDurableCommits = On;
+}
+
+void TVeritabani::Durably(const std::function<void()>& Work)
+{
+    if (tDurableDepth > 0 || !gDurableCommits || Dialect().Engine() != TDBDialect::deSQLite) {
+        Work();
+        return;
+    }
+    // WAL mode with synchronous=FULL syncs the log at each commit; the station's other
+    // commits stay at NORMAL, where a power cut may take the last of them back.
+    runPragma(*Prepared(QStringLiteral("PRAGMA synchronous=FULL")));
+    ++tDurableDepth;
+    const auto restore = [this] {
+        --tDurableDepth;
+        try {
+            runPragma(*Prepared(QStringLiteral("PRAGMA synchronous=NORMAL")));
+        } catch (...) {
+            // left at FULL: slower commits, nothing lost
+        }
+    };
+    try {
+        Work();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 void TVeritabani::CreateMissingTables()

@@ -116,6 +116,15 @@ public:
     void InTransaction(const std::function<void()>& Work);
     static void InTransaction(QSqlDatabase& Db, const std::function<void()>& Work);
 
+    // Runs Work so that each commit it makes on the calling thread's connection is on
+    // stable storage when it returns: what stands for records a panel drops next must
+    // outlive a power cut. The file engine then syncs its log at every commit (else only
+    // at checkpoints); the server's commits are durable anyway, its connections keep
+    // synchronous_commit on. Never inside a transaction of the connection.
+    void Durably(const std::function<void()>& Work);
+    // Off, Durably is a plain call: for measurements, and to show what a cut costs.
+    static void Set_Durable_Commits(bool On);
+
     // Called when Connect creates the SQLite file of the first run; lets the station
     // lay down what else belongs with a new database.
     std::function<void()> OnDatabaseCreated;

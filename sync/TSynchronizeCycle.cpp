@@ -46,7 +46,8 @@ private:
     uint8_t Monitor();
     uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out);
     // The device's pending roll-back, in memory and in its row; False when not stored.
-    bool Save_Rollback_Count(int64_t Count);
+    // Durable: on stable storage when it returns (the panel drops records next).
+    bool Save_Rollback_Count(int64_t Count, bool Durable = false);
     // The most records one read asks for; a fuller panel is read again at once.
     static constexpr uint64_t Log_Batch = 1000;
     uint8_t Write();
@@ -159,9 +160,11 @@ uint8_t TCycle::Monitor()
         if (Param.Log_Count > 0)
             limit = std::min<uint64_t>(limit, uint64_t(Param.Log_Count));
 
-        // Stored before the request goes out: whatever becomes of the reply, or of the
-        // station, the next cycle rolls the panel back by this much.
-        if (!Save_Rollback_Count(int64_t(limit))) {
+        // Stored before the request goes out, on stable storage: whatever becomes of the
+        // reply, or of the station and its machine, the next cycle rolls the panel back
+        // by this much. The batch's commit that clears it need not be: losing it only
+        // rolls the panel back once more, and the unique key of Logs drops what comes twice.
+        if (!Save_Rollback_Count(int64_t(limit), true)) {
             D.Log_Rollback_Count = 0;
             return Q::csLogs_Not_Read;
         }
@@ -176,13 +179,19 @@ uint8_t TCycle::Monitor()
     }
 }
 
-bool TCycle::Save_Rollback_Count(int64_t Count)
+bool TCycle::Save_Rollback_Count(int64_t Count, bool Durable)
 {
     D.Log_Rollback_Count = Count;
     // A count of 0 that is not stored rolls the panel back once more after a restart:
     // the records come again and the unique key of Logs leaves them out.
     try {
-        return M.Devices->Save_Log_Rollback_Count(D);
+        bool saved = false;
+        const auto save = [&] { saved = M.Devices->Save_Log_Rollback_Count(D); };
+        if (Durable)
+            M.Database->Durably(save);
+        else
+            save();
+        return saved;
     } catch (...) {
         return false;
     }

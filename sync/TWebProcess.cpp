@@ -264,7 +264,9 @@ bool TWebProcess::DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::T
         log->Reader = message.Reader_Num;
         log->Registration_Number = message.Registration_Number;
         try {
-            ok = TLogs::Save(FDatabase, logs, Device, Doors) == 1;
+            // The terminal keeps nothing once it has its answer: the row is on stable
+            // storage before the answer goes.
+            FDatabase.Durably([&] { ok = TLogs::Save(FDatabase, logs, Device, Doors) == 1; });
         } catch (...) {
             ok = false;
         }

@@ -5,6 +5,7 @@
 #include "core/tarnDB.h"
 #include "core/tarnZaman.h"
 #include "tests/support/DbFixture.h"
+#include "tests/support/TWarnings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -268,6 +269,62 @@ TEST_P(DatabaseTest, MaintenanceKeepsTheDataAndReopens)
         EXPECT_EQ(QDir(folder).entryList({"DB_Bakim*"}, QDir::Files | QDir::System), QStringList({"DB_Bakim.sqlite"}));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System), before);
     }
+}
+
+TEST_P(DatabaseTest, DurableCommitsSyncTheFileLogOnlyInsideAndTheServerKeepsItsDefault)
+{
+    TVeritabani& db = DB();
+    if (IsPostgres()) {
+        // durable already: nothing to change, nothing said
+        int64_t seen = -1;
+        db.Durably([&] { seen = scalar(db, "SELECT COUNT(*) FROM DB_Info"); });
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(db.CreateQuery("SHOW synchronous_commit", true, ctOpenForwardOnly)
+                      ->FieldValue("synchronous_commit")
+                      .toString(),
+                  "on");
+        return;
+    }
+    // 1 NORMAL, 2 FULL: only the commits inside sync the log
+    const auto level = [&] { return scalar(db, "PRAGMA synchronous"); };
+    EXPECT_EQ(level(), 1);
+    int64_t inside = -1;
+    db.Durably([&] {
+        inside = level();
+        db.Durably([&] {}); // a nested one leaves the outer's setting alone
+        EXPECT_EQ(level(), 2);
+    });
+    EXPECT_EQ(inside, 2);
+    EXPECT_EQ(level(), 1);
+    EXPECT_THROW(db.Durably([] { throw EDatabaseError("refused"); }), EDatabaseError);
+    EXPECT_EQ(level(), 1);
+    // refused inside a transaction, where the setting cannot change
+    EXPECT_THROW(db.InTransaction([&] { db.Durably([] {}); }), EDatabaseError);
+}
+
+TEST_P(DatabaseTest, AServerWithLazyCommitsHasThemOnForTheStationsConnectionsAndItIsSaidOnce)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "a server setting";
+    QString error;
+    ASSERT_TRUE(Test->Raw({"ALTER DATABASE " + Test->Info.Database_Name + " SET synchronous_commit = off"}, &error))
+        << error.toStdString();
+    TWarnings::Seen().clear();
+    TWarnings warnings;
+    TVeritabani& db = DB();
+    const auto setting = [&] {
+        auto q = db.CreateQuery("SHOW synchronous_commit", true, ctOpenForwardOnly);
+        return q->FieldValue("synchronous_commit").toString();
+    };
+    QString worker;
+    QThread* t = QThread::create([&] { worker = setting(); });
+    t->start();
+    ASSERT_TRUE(t->wait(60000));
+    delete t;
+    EXPECT_EQ(setting(), "on");
+    EXPECT_EQ(worker, "on");
+    ASSERT_EQ(warnings.Seen().size(), 1) << warnings.Seen().join("\n").toStdString();
+    EXPECT_TRUE(warnings.Seen().first().contains("synchronous_commit"));
 }
 
 PORTAVO_DB_TEST_SUITE(DatabaseTest);

@@ -12,6 +12,7 @@
 #include "sync/TSynchronizeCommand.h"
 #include "sync/TSynchronizeCycle.h"
 #include "tests/sync/LoopbackPanelTest.h"
+#include "tests/sync/PowerCutVfs.h"
 #include "tests/sync/SyncTestSupport.h"
 #include "tests/panel/PanelOnSim.h"
 #include "tests/support/PeakMemory.h"
@@ -19,7 +20,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <atomic>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -358,6 +361,150 @@ TEST_P(TLogCollectionTest, AStationKilledBetweenHandOutAndCommitLosesNothing)
 }
 
 PORTAVO_DB_TEST_SUITE(TLogCollectionTest);
+
+// The same collection on a file whose machine loses its power: the file layer drops what
+// was never synced, the panel hears nothing more from the station, and the station
+// starts again on what the disk kept.
+class TPowerCutTest : public TLogCollectionTest
+{
+protected:
+    using TCut = std::function<bool(uint8_t Command, bool Carried_Out)>;
+
+    void SetUp() override
+    {
+        Vfs = std::make_unique<PowerCutVfs>();
+        TLogCollectionTest::SetUp();
+        if (!Ready())
+            return;
+        // what the test laid down is on the disk before any cut
+        Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+
+    void TearDown() override
+    {
+        TLogCollectionTest::TearDown();
+        Vfs.reset();
+        TVeritabani::Set_Durable_Commits(true);
+    }
+
+    // Cuts the power as the panel takes a request for which Cut says so: before it is
+    // carried out the request never left the station; after, the reply goes to a dead one.
+    // What a dead station still sends is refused untouched (at once, so nothing waits).
+    void Cut_When(TCut Cut)
+    {
+        Sim->SetHook([this, Cut = std::move(Cut)](uint8_t Command, bool Carried_Out) {
+            if (Severed)
+                return false;
+            if (!Cut(Command, Carried_Out))
+                return true;
+            Vfs->Cut();
+            Severed = true;
+            return Carried_Out;
+        });
+    }
+
+    // Runs cycles until the power is gone, then starts the station again on what the
+    // disk kept, and collects the rest.
+    void Run_Until_Cut_Then_Restart()
+    {
+        for (int i = 0; i < 12 && !Severed; ++i)
+            Station->Run(Device);
+        EXPECT_TRUE(Severed) << "the power was never cut";
+        Station.reset();
+        CloseDB();
+        Vfs->Restore();
+        Severed = false;
+        Sim->SetHook({});
+        Station = std::make_unique<TStation>(DB());
+        Device.Log_Rollback_Count = Stored_Rollback_Count();
+        EXPECT_EQ(Collect().back(), Q::csDone);
+    }
+
+    struct TMoment
+    {
+        const char* Name;
+        std::function<TCut()> Make; // a new one for each round
+    };
+    // The moments at which a cut may lose records, around the second batch of a backlog.
+    static std::vector<TMoment> Dangerous_Moments()
+    {
+        const auto second_read = [](bool Carried_Out) {
+            return [Carried_Out, reads = 0](uint8_t Command, bool Done) mutable {
+                return Command == P::Cmd_Read_Logs_Limited && Done == Carried_Out && ++reads == 2;
+            };
+        };
+        return {
+            {"after the count's commit, before the read goes out", [=] { return TCut(second_read(false)); }},
+            {"after the hand-out, before the batch's commit", [=] { return TCut(second_read(true)); }},
+            {"after the batch's commit",
+             [=] {
+                 // the station's next request after the second hand-out
+                 return TCut([handed = false, read = second_read(true)](uint8_t Command, bool Done) mutable {
+                     if (handed && !Done)
+                         return true;
+                     handed = handed || read(Command, Done);
+                     return false;
+                 });
+             }},
+        };
+    }
+
+    std::unique_ptr<PowerCutVfs> Vfs;
+    std::atomic<bool> Severed{false};
+};
+
+TEST_P(TPowerCutTest, APowerCutAtADangerousMomentLosesNothing)
+{
+    for (const TMoment& m : Dangerous_Moments()) {
+        SCOPED_TRACE(m.Name);
+        Seed(2500);
+        Cut_When(m.Make());
+        Run_Until_Cut_Then_Restart();
+        Expect_Each_Once();
+        EXPECT_EQ(Stored_Rollback_Count(), 0);
+    }
+}
+
+TEST_P(TPowerCutTest, APowerCutAtARandomMomentLosesNothing)
+{
+    // A backlog collected whole gives the writes and syncs the file layer sees for one.
+    Seed(2500);
+    const int64_t before = Vfs->Operations();
+    EXPECT_EQ(Collect().back(), Q::csDone);
+    const int64_t operations = Vfs->Operations() - before;
+    ASSERT_GT(operations, 0);
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 6; ++round) {
+        // a margin at the end: a later round may write a little less (no checkpoint in it)
+        const int64_t at = std::uniform_int_distribution<int64_t>(1, operations - operations / 10)(random);
+        SCOPED_TRACE(::testing::Message() << "cut at write or sync " << at);
+        Seed(2500);
+        Vfs->Cut_At(at, [this] { Severed = true; });
+        Cut_When([](uint8_t, bool) { return false; });
+        Run_Until_Cut_Then_Restart();
+        Expect_Each_Once();
+        EXPECT_EQ(Stored_Rollback_Count(), 0);
+    }
+}
+
+TEST_P(TPowerCutTest, WithoutTheSyncACutLosesWhatThePanelHandedOut)
+{
+    // The file's commits as they were: a cut takes back the count and the batch together.
+    TVeritabani::Set_Durable_Commits(false);
+    for (const TMoment& m : Dangerous_Moments()) {
+        SCOPED_TRACE(m.Name);
+        const int from = Seeded;
+        Seed(2500);
+        Cut_When(m.Make());
+        Run_Until_Cut_Then_Restart();
+        EXPECT_EQ(Sim->Stores().WaitingLogs(), 0);
+        EXPECT_LT(Scalar(QString("SELECT COUNT(*) FROM Logs WHERE Registration_Number >= %1").arg(from)), 2500)
+            << "nothing lost";
+    }
+}
+
+// The power cut is the file engine's: the server keeps its own promise (see TVeritabaniTest).
+INSTANTIATE_TEST_SUITE_P(Engines, TPowerCutTest, ::testing::Values(TDBDialect::deSQLite), DbEngineName);
 
 // The station process of AStationKilledBetweenHandOutAndCommitLosesNothing: monitors the
 // test's panel on the test's database until killed, or (until idle) until it is collected.

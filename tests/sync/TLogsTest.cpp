@@ -9,6 +9,7 @@
 #include "core/TDefaultDateTime.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/TTestWindow.h"
+#include "tests/support/TWarnings.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -310,27 +311,6 @@ TEST_P(LogsTest, OverlappingBatchesFromTwoThreadsAreStoredOnce)
         cards.insert(num(row, "Card_Id"));
     EXPECT_EQ(cards.size(), kRecords + kRecords / 2);
 }
-
-// Qt's warnings while it lives (a statement outliving its connection warns).
-class TWarnings
-{
-public:
-    TWarnings() { FPrevious = qInstallMessageHandler(&TWarnings::Keep); }
-    ~TWarnings() { qInstallMessageHandler(FPrevious); }
-    static QStringList& Seen()
-    {
-        static QStringList seen;
-        return seen;
-    }
-
-private:
-    static void Keep(QtMsgType Type, const QMessageLogContext&, const QString& Text)
-    {
-        if (Type != QtDebugMsg && Type != QtInfoMsg)
-            Seen() << Text;
-    }
-    QtMessageHandler FPrevious = nullptr;
-};
 
 TEST_P(LogsTest, WritingGoesOnWhenEveryConnectionWasClosedUnderIt)
 {

@@ -14,6 +14,7 @@
 #include "sync/TQenHTTPServer.h"
 #include "tests/core/FakeClock.h"
 #include "tests/support/DbFixture.h"
+#include "tests/sync/PowerCutVfs.h"
 #include "tools/web-terminal/WebTerminal.h"
 
 #include <QCoreApplication>
@@ -601,6 +602,56 @@ TEST_P(WebProcessTest, TwentySlowSocketsDoNotHoldATerminalBack)
 }
 
 PORTAVO_DB_TEST_SUITE(WebProcessTest);
+
+// Web mode on a file whose machine loses its power right after the terminal had its answer.
+class WebPowerCutTest : public WebProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        Vfs = std::make_unique<PowerCutVfs>();
+        WebProcessTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        // what the test laid down is on the disk before the cut
+        Scalar("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+
+    void TearDown() override
+    {
+        WebProcessTest::TearDown();
+        Vfs.reset();
+        TVeritabani::Set_Durable_Commits(true);
+    }
+
+    std::unique_ptr<PowerCutVfs> Vfs;
+};
+
+TEST_P(WebPowerCutTest, APassageTheTerminalWasAnsweredForOutlivesAPowerCut)
+{
+    // Without the sync the answered passage goes with the power: the terminal has dropped it.
+    for (const bool durable : {true, false}) {
+        SCOPED_TRACE(durable ? "synced" : "not synced");
+        TVeritabani::Set_Durable_Commits(durable);
+        Listen(false);
+        auto t = Terminal("127.0.0.2", false);
+        const uint64_t id = TTerminal::Make_Session_Id(5);
+        const TReply r = post(*t, TMessage::Passage(id, kCard, 1, durable ? "2024-03-05 08:00:00" : "2024-03-05 09:00:00"),
+                              TForm::Short_Keys);
+        ASSERT_TRUE(r.Readable) << r.Body;
+        EXPECT_EQ(r.Text, crlf({"<Session_Id>" + std::to_string(id) + "</>", "{", "}"}));
+        Vfs->Cut();
+        t.reset();
+        Server.reset();
+        Web.reset();
+        DB().CloseAllConnections();
+        Vfs->Restore();
+        ASSERT_TRUE(DB().Reopen());
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WebPowerCutTest, ::testing::Values(TDBDialect::deSQLite), DbEngineName);
 
 TEST(WebServer, AnEndlessHeaderLineOrAFloodOfHeadersIsCutOffWithMemoryFlat)
 {

@@ -305,6 +305,7 @@ struct PanelSim::Impl
     int DropCommandSeen = 0;
     int RefuseCommandSeen = 0;
     int SpoilCommandSeen = 0;
+    PanelSim::RequestHook Hook;
     PanelSimStores Stores;
     PanelSimSettings Settings;
     PanelSimReaders Readers;
@@ -634,9 +635,12 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
     uint8_t code = PanelProtocol::Reply_Ok;
     QByteArray data;
     bool seal = r.Enciphered;
+    bool refused = false; // by the hook, before anything was carried out
     if (!r.ChecksumOk) {
         code = PanelProtocol::Reply_Bad_Checksum;
         seal = false;
+    } else if ((refused = HookRefuses(r.Command, false))) {
+        code = PanelProtocol::Reply_Bad_Payload;
     } else if (r.Command == PanelProtocol::Cmd_Read_Device_Capacity) {
         data = d->Facts.Encode();
         if (d->Faults.FactsLength >= 0)
@@ -699,7 +703,22 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
             break;
         }
     }
+    if (!refused && HookRefuses(r.Command, true)) {
+        plan.Drop = connection > 0;
+        plan.DropAfter = 0;
+    }
     d->Requests.append(r);
     ++d->RequestCount;
     return plan;
+}
+
+bool PanelSim::HookRefuses(uint8_t command, bool carriedOut)
+{
+    return d->Hook && !d->Hook(command, carriedOut);
+}
+
+void PanelSim::SetHook(RequestHook hook)
+{
+    std::lock_guard g(d->Lock);
+    d->Hook = std::move(hook);
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -134,6 +135,11 @@ public:
     void SetPassword(const QString& text); // the key as the station derives it from text
     void SetFaults(const PanelSimFaults& faults);
     PanelSimFaults Faults() const;
+    // Called for every request before the panel carries it out (Carried_Out false:
+    // false refuses it, keeping nothing) and after (true: false closes the link instead
+    // of answering). Runs on the serving thread under the panel's lock.
+    using RequestHook = std::function<bool(uint8_t Command, bool Carried_Out)>;
+    void SetHook(RequestHook hook);
 
     // Users, logs, relay programs and group access zones.
     PanelSimStores& Stores();
@@ -176,6 +182,8 @@ public:
     void NoteReplySent();
 
 private:
+    // The request hook said no (called under the lock).
+    bool HookRefuses(uint8_t command, bool carriedOut);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
