@@ -480,8 +480,10 @@ void TFormDoors::Change_Door_Reader(int Row)
     if (answer == QDialog::Accepted) {
         d->Display_Name = pick->Reader_Name;
         Bind_Reader(d, pick);
+        FMain.Doors().Device_Doors_Changed(); // live before the save
     } else if (answer == TFormDeviceSelect::No) {
         Bind_Reader(d, nullptr);
+        FMain.Doors().Device_Doors_Changed();
     } else if (pick->Reader_Names_Changed) {
         // the operator may have renamed the door's own reader inside the picker
         const TDevice* panel = FMain.Devices().Find_Device(d->Code_Devices);

@@ -1,15 +1,22 @@
-// A continuous synchronisation run of 64 workers polling 64 stand-in panels (each on
-// its own loopback port, a passage a second injected into each while it runs) with the
-// database monitor running, on SQLite and (when the test server variables are set)
-// PostgreSQL. Command 1 is the station's own cycle: panel facts, sensors, zone counts,
-// then the logs into table Logs; every panel has a door in one region.
+// pollingRun/<panels>/<workers>: a continuous synchronisation run polling that many
+// stand-in panels (each on its own loopback port, a passage a second injected into each
+// while it runs) with at most that many workers and the database monitor running, on
+// SQLite and (when the test server variables are set) PostgreSQL. Runs: 64 and 256
+// panels with a worker each, and 256 panels on the station's own worker limit. Command 1
+// is the station's own cycle: panel facts, sensors, zone counts, then the logs into
+// table Logs; every panel has a door in one region.
 //
-// Counters: main_busy_share, the main thread's time in the workers' and the monitor's
-// calls to it over wall time (aim: below 0.10); polls_per_panel_s (the run's default
-// poll period paces it: about 4); main_us_per_poll, the main thread's time per poll;
-// delay_mean_periods and delay_worst_periods, from a Logs row's commit to its delivery by
-// OnNewLogs in monitor periods (aim: mean within one period); lost and doubled rows (both
-// must be 0).
+// Warm-up, until every panel has been polled once (the workers have connected; on
+// PostgreSQL each opens its own connection): warmup_s and warmup_main_busy_share.
+// Then, after a settling second, the measured run: main_busy_share, the main thread's
+// time in the workers' and the monitor's calls to it over wall time (aim: below 0.03);
+// main_us_per_poll, the main thread's time per poll (aim: at most 30); main_cpu_share
+// and main_cpu_us_per_poll, the same in the main thread's CPU time (on a loaded machine
+// the wall clock also counts the time the main thread waited for a core);
+// polls_per_panel_s (the run's default poll period paces it: about 4);
+// delay_mean_periods and delay_worst_periods, from the commit of a Logs row written
+// while measuring to its delivery by OnNewLogs, in monitor periods (aim: worst at most
+// 1.5); lost and doubled rows (both must be 0).
 //
 // idlePanel: one idle panel (the stand-in program in a process of its own) monitored with
 // the database monitor running; station_cpu_share is this process's CPU time over wall
@@ -30,6 +37,7 @@
 #include "sync/TDeviceCommandProccess.h"
 #include "sync/TDeviceProcessThread.h"
 #include "sync/TDeviceWait.h"
+#include "sync/TFormDeviceSendProcess.h"
 #include "sync/TSynchronizeCycle.h"
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/panel-sim/PanelSimStores.h"
@@ -39,6 +47,7 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,8 +59,9 @@
 
 namespace {
 
-constexpr int kPanels = 64;
+constexpr int kPanels = 64; // workers of the single-panel runs
 constexpr int64_t kPeriod = 100;
+constexpr int64_t kConnectWait = 60000;
 constexpr int64_t kWarmUp = 1000;
 constexpr int64_t kMeasure = 5000;
 // Every 100 ms a tenth of the panels gets a passage: one a second on each panel.
@@ -63,21 +73,32 @@ int64_t nowUs()
         .count();
 }
 
+// CPU time of the calling thread, in microseconds.
+int64_t threadCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 // The application object: times the calls workers and the monitor make to the main
-// thread (they arrive as meta-call events on it).
+// thread (they arrive as meta-call events on it), on the wall clock (time the thread
+// waited for a core included) and in the thread's own CPU time.
 class TTimedApplication : public QCoreApplication
 {
 public:
     using QCoreApplication::QCoreApplication;
     std::atomic<int64_t> BusyUs{0};
+    std::atomic<int64_t> CpuUs{0};
 
     bool notify(QObject* Receiver, QEvent* Event) override
     {
         if (Receiver != this || Event->type() != QEvent::MetaCall)
             return QCoreApplication::notify(Receiver, Event);
-        const int64_t start = nowUs();
+        const int64_t start = nowUs(), cpu = threadCpuUs();
         const bool r = QCoreApplication::notify(Receiver, Event);
         BusyUs += nowUs() - start;
+        CpuUs += threadCpuUs() - cpu;
         return r;
     }
 };
@@ -164,6 +185,8 @@ TBenchDatabase* emptied(benchmark::State& state, TDBDialect::TEngine engine)
 
 void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
 {
+    const int panels = int(state.range(0));
+    const int workers = int(state.range(1));
     TBenchDatabase* emptiedDb = emptied(state, engine);
     if (!emptiedDb)
         return;
@@ -174,7 +197,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
 
     std::vector<std::unique_ptr<PanelSim>> sims;
     TDeviceList devices;
-    for (int i = 0; i < kPanels; ++i) {
+    for (int i = 0; i < panels; ++i) {
         sims.push_back(std::make_unique<PanelSim>());
         if (!sims.back()->ListenTcp()) {
             state.SkipWithError("a stand-in panel could not listen");
@@ -196,13 +219,14 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     TCommitProbe probe(*b.Db);
     std::map<int64_t, int> delivered;
     std::vector<int64_t> delaysUs;
+    int64_t measureFrom = -1, measureTo = -1; // commits in between count for the delays
     TDBMonitoring monitor(*b.Db, kPeriod, {}, [&](TDBMonitoring*, TLogs::TLogList* Logs, bool&) {
         const int64_t at = nowUs();
         for (int i = 0; i < Logs->Count(); ++i) {
             const int64_t id = Logs->Get_Item(i)->Id;
             if (++delivered[id] == 1) {
                 const int64_t committed = probe.Commit_Of(id);
-                if (committed >= 0)
+                if (committed >= measureFrom && measureFrom >= 0 && (measureTo < 0 || committed <= measureTo))
                     delaysUs.push_back(at - committed);
             }
         }
@@ -217,7 +241,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     TDeviceThreads registry;
     bool finished = false;
     auto* run = new TDeviceProcessThread(
-        true, kPanels, true, devices, {},
+        true, workers, true, devices, {},
         [&](TDeviceThread*, TDevice* Device, int64_t, TDeviceCommandProccess::TDeviceCommandInfo* Command, bool,
             bool&) {
             if (Command->State == TDeviceCommandProccess::csDone)
@@ -231,34 +255,45 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     int tick = 0;
     auto inject = [&] {
         const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
-        for (int i = tick % 10; i < kPanels; i += 10) {
+        for (int i = tick % 10; i < panels; i += 10) {
             sims[size_t(i)]->Stores().AddLog({card++, 0, 0, seconds, 0});
             ++injected;
         }
         ++tick;
     };
+    // Until the time is up or, with no time given, every panel has been polled.
     auto runFor = [&](int64_t MSec) {
-        const int64_t end = nowUs() + MSec * 1000;
-        while (nowUs() < end) {
+        const int64_t end = nowUs() + (MSec > 0 ? MSec : kConnectWait) * 1000;
+        while (nowUs() < end && (MSec > 0 || int(polls.size()) < panels)) {
             inject();
             TDeviceWait::Pause(kInjectEvery);
         }
     };
 
-    double busyShare = 0, pollRate = 0, busyPerPoll = 0;
+    double busyShare = 0, pollRate = 0, busyPerPoll = 0, warmUpS = 0, warmUpShare = 0, cpuShare = 0, cpuPerPoll = 0;
     for (auto _ : state) {
+        const int64_t w0 = nowUs(), warmBusy0 = timedApp()->BusyUs;
+        runFor(0);
+        warmUpS = double(nowUs() - w0) / 1e6;
+        warmUpShare = double(timedApp()->BusyUs - warmBusy0) / double(nowUs() - w0);
+        if (int(polls.size()) < panels)
+            state.SkipWithError("not every panel was polled");
         runFor(kWarmUp);
         polls.clear();
-        const int64_t busy0 = timedApp()->BusyUs;
+        const int64_t busy0 = timedApp()->BusyUs, cpu0 = timedApp()->CpuUs;
         const int64_t t0 = nowUs();
+        measureFrom = t0;
         runFor(kMeasure);
         const int64_t wall = nowUs() - t0;
+        measureTo = nowUs();
         busyShare = double(timedApp()->BusyUs - busy0) / double(wall);
         int64_t all = 0;
         for (const auto& [code, n] : polls)
             all += n;
-        pollRate = double(all) / kPanels / (double(wall) / 1e6);
+        pollRate = double(all) / panels / (double(wall) / 1e6);
         busyPerPoll = all > 0 ? double(timedApp()->BusyUs - busy0) / double(all) : 0;
+        cpuShare = double(timedApp()->CpuUs - cpu0) / double(wall);
+        cpuPerPoll = all > 0 ? double(timedApp()->CpuUs - cpu0) / double(all) : 0;
     }
     // Everything injected is collected and delivered before the end.
     TDeviceWait::Until(
@@ -285,9 +320,13 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         mean += double(d);
     mean = delaysUs.empty() ? 0 : mean / double(delaysUs.size());
     const double period = kPeriod * 1000.0;
+    state.counters["warmup_s"] = warmUpS;
+    state.counters["warmup_main_busy_share"] = warmUpShare;
     state.counters["main_busy_share"] = busyShare;
     state.counters["polls_per_panel_s"] = pollRate;
     state.counters["main_us_per_poll"] = busyPerPoll;
+    state.counters["main_cpu_share"] = cpuShare;
+    state.counters["main_cpu_us_per_poll"] = cpuPerPoll;
     state.counters["delay_mean_periods"] = mean / period;
     state.counters["delay_worst_periods"] = delaysUs.empty() ? 0 : double(delaysUs.back()) / period;
     state.counters["rows"] = double(delivered.size());
@@ -438,8 +477,16 @@ void backlog(benchmark::State& state, TDBDialect::TEngine engine, bool durable =
 
 } // namespace
 
-BENCHMARK_CAPTURE(pollingRun, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(pollingRun, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Panels and workers: a worker each, and the station's own limit.
+void pollingRuns(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"panels", "workers"});
+    b->Args({64, 64})->Args({256, 256})->Args({256, TFormDeviceSendProcess::Run_Workers});
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(pollingRun, SQLite, TDBDialect::deSQLite)->Apply(pollingRuns);
+BENCHMARK_CAPTURE(pollingRun, PostgreSQL, TDBDialect::dePostgreSQL)->Apply(pollingRuns);
 BENCHMARK_CAPTURE(idlePanel, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idlePanel, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(backlog, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -62,6 +62,12 @@ TDoors::TDoors(TVeritabani* Database) : FDatabase(Database) {}
 
 TDoors::~TDoors() = default;
 
+TDoors::TDoor::~TDoor()
+{
+    if (FIndexed)
+        FIndexed_Ends.fetch_add(1, std::memory_order_relaxed);
+}
+
 // ---------------------------------------------------------------- node
 
 void TDoors::TDoor::Assign(const TDoor& S)
@@ -136,6 +142,7 @@ void TDoors::Read_Row(TADOQuery& Q, TDoor& N) const
 void TDoors::Load_Doors(TDoorList* List, const QString& Door_Codes, int64_t Parent_Code)
 {
     TDoorList* list = List ? List : &Doors;
+    FIndex_Valid = false;
     if (Parent_Code == 0)
         list->Clear();
     QString where = QStringLiteral("WHERE Deleted = 0");
@@ -154,6 +161,7 @@ bool TDoors::Save_Door(TDoor* Node)
 {
     if (!Node)
         return false;
+    FIndex_Valid = false;
     bool result = false;
     if (Node->Code >= 1) {
         const bool reader = Node->Group_Type == gtDoor && Node->Code_Devices > 0 && Rename_Reader;
@@ -211,12 +219,14 @@ bool TDoors::Save_Door(TDoor* Node)
 
 void TDoors::Save_Item_No(TDoor* Node)
 {
+    FIndex_Valid = false;
     if (Node)
         TTreeStore::Save_Item_No(*FDatabase, "Doors", Node->Code, Node->Item_No);
 }
 
 bool TDoors::Delete_Doors(TDoor* Node)
 {
+    FIndex_Valid = false;
     return TTreeStore::Delete(*FDatabase, Node,
                               {"DELETE FROM Logs WHERE Code_Doors IN (%1);",
                                "DELETE FROM Access_Groups WHERE Code_Doors IN (%1);",
@@ -225,10 +235,15 @@ bool TDoors::Delete_Doors(TDoor* Node)
 
 int32_t TDoors::Add_Node(TDoor* Parent, TDoor*& Node, TDoorList* List)
 {
+    FIndex_Valid = false;
     return TModelTree::Add_Node(Parent, Node, List, Doors);
 }
 
-bool TDoors::Remove_Node(TDoor* Node) { return TModelTree::Remove_Node(Node, Doors); }
+bool TDoors::Remove_Node(TDoor* Node)
+{
+    FIndex_Valid = false;
+    return TModelTree::Remove_Node(Node, Doors);
+}
 
 // ---------------------------------------------------------------- lookups
 
@@ -277,54 +292,114 @@ bool TDoors::Get_Reader_Door(int32_t Reader_Num, TDoor* Door, int64_t Device_Cod
     return true;
 }
 
-void TDoors::Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t Device_Code)
+namespace {
+
+// Every door of a region (below it, but not inside a region nested in it), regions in
+// tree order, a region's doors one after another.
+void forEachRegionDoor(const TDoorList& Source, const std::function<void(TDoor* Region, TDoor* Door)>& Visit)
 {
-    if (!Source || !Dest)
-        return;
-    Dest->Clear();
-    // The doors of one region: below it, but not inside a region nested in it.
-    std::function<void(const TDoorList&, TDoor*, TDoor*&)> doorsOf = [&](const TDoorList& L, TDoor* Region,
-                                                                         TDoor*& Copy) {
+    std::function<void(const TDoorList&, TDoor*)> doorsOf = [&](const TDoorList& L, TDoor* Region) {
         for (TDoor* n : L) {
             if (!n)
                 continue;
-            if (n->Group_Type == gtDoor) {
-                if (Device_Code != 0 && n->Code_Devices != Device_Code)
-                    continue;
-                if (!Copy) {
-                    Copy = Dest->Add(new TDoor);
-                    Copy->Assign(*Region);
-                    Copy->Copied_From = Region;
-                    // the copies make a tree of their own: nothing reaches the live one
-                    Copy->Parent = nullptr;
-                }
-                auto* d = Copy->Children.Add(new TDoor);
-                d->Assign(*n);
-                d->Copied_From = n;
-                d->Parent = Copy;
-            } else if (n->Group_Type != gtDoorGroup) {
-                doorsOf(n->Children, Region, Copy);
-            }
+            if (n->Group_Type == TDoors::gtDoor)
+                Visit(Region, n);
+            else if (n->Group_Type != TDoors::gtDoorGroup)
+                doorsOf(n->Children, Region);
         }
     };
     std::function<void(const TDoorList&)> regions = [&](const TDoorList& L) {
         for (TDoor* n : L) {
             if (!n || !doorHasChildren(n->Group_Type))
                 continue;
-            if (n->Group_Type == gtDoorGroup) {
-                TDoor* copy = nullptr;
-                doorsOf(n->Children, n, copy);
-            }
+            if (n->Group_Type == TDoors::gtDoorGroup)
+                doorsOf(n->Children, n);
             regions(n->Children);
         }
     };
-    regions(*Source);
+    regions(Source);
+}
+
+// A copy of Region in Dest; the copies make a tree of their own: nothing reaches the live one.
+TDoor* copyRegion(TDoorList& Dest, TDoor* Region)
+{
+    TDoor* copy = Dest.Add(new TDoor);
+    copy->Assign(*Region);
+    copy->Copied_From = Region;
+    copy->Parent = nullptr;
+    return copy;
+}
+
+void copyDoor(TDoor& Region_Copy, TDoor* Door)
+{
+    auto* d = Region_Copy.Children.Add(new TDoor);
+    d->Assign(*Door);
+    d->Copied_From = Door;
+    d->Parent = &Region_Copy;
+}
+
+} // namespace
+
+void TDoors::Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t Device_Code)
+{
+    if (!Source || !Dest)
+        return;
+    Dest->Clear();
+    TDoor* region = nullptr;
+    TDoor* copy = nullptr;
+    forEachRegionDoor(*Source, [&](TDoor* Region, TDoor* Door) {
+        if (Device_Code != 0 && Door->Code_Devices != Device_Code)
+            return;
+        if (Region != region) {
+            region = Region;
+            copy = copyRegion(*Dest, Region);
+        }
+        copyDoor(*copy, Door);
+    });
+}
+
+const std::vector<TDoors::TRegionDoors>& TDoors::Device_Regions(int64_t Code_Devices) const
+{
+    static const std::vector<TRegionDoors> none;
+    auto found = FIndex_Valid && FIndex_Ends == FIndexed_Ends ? FDevice_Regions.find(Code_Devices)
+                                                                : FDevice_Regions.end();
+    // A door bound to another panel without a renewal is caught here too.
+    if (found != FDevice_Regions.end())
+        for (const TRegionDoors& r : found->second)
+            for (const TDoor* d : r.Doors)
+                if (d->Code_Devices != Code_Devices || d->Group_Type != gtDoor)
+                    FIndex_Valid = false;
+    if (!FIndex_Valid || FIndex_Ends != FIndexed_Ends) {
+        FDevice_Regions.clear();
+        FIndex_Ends = FIndexed_Ends;
+        forEachRegionDoor(Doors, [&](TDoor* Region, TDoor* Door) {
+            std::vector<TRegionDoors>& regions = FDevice_Regions[Door->Code_Devices];
+            if (regions.empty() || regions.back().Region != Region)
+                regions.push_back({Region, {}});
+            regions.back().Doors.push_back(Door);
+            Region->FIndexed = Door->FIndexed = true;
+        });
+        FIndex_Valid = true;
+        found = FDevice_Regions.find(Code_Devices);
+    }
+    return found == FDevice_Regions.end() ? none : found->second;
 }
 
 std::unique_ptr<TDoors::TDoorList> TDoors::Copy_Device_Regions(int64_t Code_Devices) const
 {
     auto copies = std::make_unique<TDoorList>();
-    TMainThread::Synchronize([&] { Get_Device_Doors(&Doors, copies.get(), Code_Devices); });
+    TMainThread::Synchronize([&] {
+        // 0 stands for every panel: a walk
+        if (Code_Devices == 0) {
+            Get_Device_Doors(&Doors, copies.get(), 0);
+            return;
+        }
+        for (const TRegionDoors& r : Device_Regions(Code_Devices)) {
+            TDoor* copy = copyRegion(*copies, r.Region);
+            for (TDoor* d : r.Doors)
+                copyDoor(*copy, d);
+        }
+    });
     return copies;
 }
 

@@ -21,7 +21,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 class TVeritabani;
 class TTreeNode;
@@ -86,6 +89,7 @@ public:
         };
 
         TDoor() = default;
+        ~TDoor();
         TDoor(const TDoor&) = delete;
         TDoor& operator=(const TDoor&) = delete;
 
@@ -124,6 +128,10 @@ public:
         TBytes Door_Info_To_Bytes() const;
         // A stream below format 100 (or empty) leaves texts and fonts as they are.
         void Door_Info_From_Bytes(const TBytes& Bytes);
+
+    private:
+        friend class TDoors;
+        bool FIndexed = false; // in a device index: freeing it renews the index
     };
 
     using TDoorList = TDoor::TDoorList;
@@ -172,8 +180,12 @@ public:
     // of the region whose children are copies of those doors, their Parent the copy.
     static void Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t Device_Code);
     // The same copies of the live tree for one panel, taken on the main thread in one
-    // synchronous call: a worker's snapshot, its own to read and change.
+    // synchronous call: a worker's snapshot, its own to read and change. The panel's
+    // doors come from an index of the live tree, renewed after the tree's own changes
+    // here (load, save, add, remove, move, delete) and after Device_Doors_Changed.
     std::unique_ptr<TDoorList> Copy_Device_Regions(int64_t Code_Devices) const;
+    // A live door's panel or reader changed, or nodes moved, outside the calls above.
+    void Device_Doors_Changed() { FIndex_Valid = false; }
     // The readers' work groups of such region copies: each region's number with its doors.
     static TDevicesMan::TDeviceDoors Reader_Door_Groups(const TDoorList& Regions);
     static TDoor* Door_Group_Of(TDoor* Node);
@@ -221,9 +233,22 @@ public:
                      const TCreatedEvent& Created, const TRenumberedEvent& Renumbered, QString* Error = nullptr);
 
 private:
+    struct TRegionDoors
+    {
+        TDoor* Region;
+        std::vector<TDoor*> Doors;
+    };
+    // The live regions holding the panel's doors, with those doors, in tree order.
+    const std::vector<TRegionDoors>& Device_Regions(int64_t Code_Devices) const;
+
     void Read_Row(TADOQuery& Q, TDoor& Node) const;
     // Sets the live nodes' figures on the main thread, finding them by code.
     void Set_Live(const std::function<void(TDoors&)>& Work);
 
     TVeritabani* FDatabase;
+    mutable std::unordered_map<int64_t, std::vector<TRegionDoors>> FDevice_Regions;
+    mutable bool FIndex_Valid = false;
+    mutable uint64_t FIndex_Ends = 0;
+    // Indexed doors freed so far (anywhere: a freed door leaves every index).
+    static inline std::atomic<uint64_t> FIndexed_Ends{0};
 };

@@ -235,6 +235,7 @@ void TDoors::Set_Tree_Images(const TTreeNodes& Tree_Nodes)
 TDoors::TDoor* TDoors::Move_Node(TTreeNode* Tree_Node, TDoor* Source, TDoor* Target, int Mode, bool Move,
                                  const TCreatedEvent& Created, const TRenumberedEvent& Renumbered, QString* Error)
 {
+    FIndex_Valid = false;
     TModelTree::TMoveEvents<TDoor> events;
     events.Created = Created;
     events.Renumbered = Renumbered;

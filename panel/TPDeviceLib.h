@@ -3,6 +3,7 @@
 // takes the panel's address text, port and device number first and returns
 // true when the panel answered with reply code 0.
 #include "core/TList.h"
+#include "core/TShared.h"
 #include "core/Types.h"
 
 #include <QString>

@@ -290,16 +290,30 @@ void TPDeviceLib::TRelayLib::TRelays::Decode_Day(const TBytes& Reply)
 
 // ---- week program
 
-TPDeviceLib::TRelayLib::TRelaysWeekList::TRelaysWeekList()
+TPDeviceLib::TRelayLib::TRelaysWeekList::TDays::TDays()
 {
     for (int d = 0; d < 7; ++d)
         Add();
 }
 
+TPDeviceLib::TRelayLib::TRelaysWeekList::TDays::TDays(const TDays& Source)
+{
+    for (const TRelays* from : Source) {
+        TRelays* day = Add();
+        day->FillUpTo(std::max<int64_t>(100, from->Count()));
+        for (int64_t i = 0; i < from->Count(); ++i)
+            day->Get_Item(i)->Assign(*from->Get_Item(i));
+    }
+}
+
 void TPDeviceLib::TRelayLib::TRelaysWeekList::Assign(const TRelaysWeekList& A)
 {
-    for (int64_t d = 0; d < 7 && d < Count() && d < A.Count(); ++d)
-        Get_Item(d)->Assign(*A[d]);
+    if (&A == this)
+        return;
+    TDays& days = FDays.Write();
+    TDays& from = A.FDays.Write();
+    for (int64_t d = 0; d < 7 && d < days.Count() && d < from.Count(); ++d)
+        days[d]->Assign(*from[d]);
 }
 
 TBytes TPDeviceLib::TRelayLib::TRelaysWeekList::Encode()

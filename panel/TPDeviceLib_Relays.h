@@ -69,15 +69,41 @@ public:
         void Decode_Day(const TBytes& Reply);
     };
 
-    // Seven day programs, item 0 for day 1.
-    class TRelaysWeekList : public TList<TRelays>
+    // Seven day programs, item 0 for day 1. A device copy shares its original's days
+    // (Share) until either side reaches a day through a non-const list: that side gets
+    // days of its own first, so a day pointer taken before a Share is not to be written.
+    class TRelaysWeekList
     {
     public:
-        TRelaysWeekList();
+        TRelaysWeekList() = default;
+        TRelaysWeekList(const TRelaysWeekList&) = delete;
+        TRelaysWeekList& operator=(const TRelaysWeekList&) = delete;
+        // Days of its own with the windows of the source's (both grow to at least 100).
         void Assign(const TRelaysWeekList& ARelaysWeekList);
+        // The source's days, shared until either side writes.
+        void Share(const TRelaysWeekList& ARelaysWeekList) { FDays = ARelaysWeekList.FDays; }
+        bool Shares(const TRelaysWeekList& Other) const { return FDays.Shares(Other.FDays); }
+
+        int Count() const { return FDays.Read().Count(); }
+        const TRelays* Get_Item(int64_t Day) const { return FDays.Read().Get_Item(Day); }
+        TRelays* Get_Item(int64_t Day) { return FDays.Write().Get_Item(Day); }
+        const TRelays* operator[](int64_t Day) const { return Get_Item(Day); }
+        TRelays* operator[](int64_t Day) { return Get_Item(Day); }
+
         TBytes Encode(); // sorts the days as well
         // What Encode gives, leaving the days as they are.
         TBytes Encoded() const;
         void Decode(const TBytes& Decoded_Buffer);
+
+    private:
+        class TDays : public TList<TRelays>
+        {
+        public:
+            TDays();
+            // Days with the source's windows, each day in one block of at least 100.
+            TDays(const TDays& Source);
+        };
+        // Assign fills short days of its source, as a day's Assign does.
+        mutable TShared<TDays> FDays;
     };
 };

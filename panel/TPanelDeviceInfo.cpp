@@ -112,7 +112,7 @@ void TPanelDeviceInfo::Assign(const TPanelDeviceInfo& S)
     Baudrate = S.Baudrate;
     Alarm_Relay_Duration = S.Alarm_Relay_Duration;
     Card_Mask_Value = S.Card_Mask_Value;
-    Relays_Week_List.Assign(S.Relays_Week_List);
+    Relays_Week_List.Share(S.Relays_Week_List);
     Relay_Names.Assign(S.Relay_Names);
     Log_Event_Options.Assign(S.Log_Event_Options);
     Spare_Int64 = S.Spare_Int64;

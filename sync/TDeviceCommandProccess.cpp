@@ -644,6 +644,8 @@ uint8_t TDeviceCommandProccess::Execute(TDeviceCommandInfo& C, TDevice* Copy)
     } catch (...) {
         state = csUnknown_Error;
     }
+    // What the preparer gave is the executor's own: freed here, off the main thread.
+    C.Prepared.reset();
     return state;
 }
 

@@ -459,6 +459,32 @@ TEST_P(TDoorsTest, DeviceSnapshotTakenFromAWorkerWhileTheTreeReloads)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_P(TDoorsTest, DeviceSnapshotFollowsAReaderRebindAndADeviceDeletion)
+{
+    const auto snapshot = [&](int64_t Device) { return Names(*Doors->Copy_Device_Regions(Device)); };
+    EXPECT_EQ(snapshot(100), (QStringList{"R1", ".D1", ".D2"}));
+    EXPECT_EQ(snapshot(200), (QStringList{"R1", ".D3"}));
+
+    // D3 bound to reader 3 of panel 100 and saved
+    D3->Code_Devices = 100;
+    D3->Reader_Num = 3;
+    ASSERT_TRUE(Doors->Save_Door(D3));
+    EXPECT_EQ(snapshot(100), (QStringList{"R1", ".D1", ".D2", ".D3"}));
+    EXPECT_TRUE(snapshot(200).isEmpty());
+
+    // panel 100 deleted: its doors lose it, and the tree is loaded again (its old
+    // nodes freed under the index)
+    TDevicesMan devices(&DB());
+    TDevice panel;
+    panel.Device_Name = "P";
+    ASSERT_TRUE(devices.Save_Device(panel));
+    Exec(QString("UPDATE Devices SET Code = 100 WHERE Code = %1").arg(panel.Code));
+    ASSERT_TRUE(devices.Delete_Device(100));
+    Doors->Load_Doors(nullptr, QString(), 0);
+    EXPECT_TRUE(snapshot(100).isEmpty());
+    EXPECT_EQ(snapshot(0), (QStringList{"R1", ".D1", ".D2", ".D3"}));
+}
+
 TEST_P(TDoorsTest, DeleteOfUnsavedAndAddNodeNumbers)
 {
     TDoor* n = nullptr;

@@ -296,6 +296,35 @@ TEST_F(TDoorsMoveTest, NothingForItselfItsSubtreeOrAMissingNode)
     EXPECT_TRUE(Created.isEmpty());
 }
 
+TEST_F(TDoorsMoveTest, DeviceSnapshotFollowsMovesAndReaderChanges)
+{
+    const auto snapshot = [&](int64_t Device) {
+        QStringList n;
+        const std::unique_ptr<TDoors::TDoorList> regions = Doors.Copy_Device_Regions(Device);
+        for (const TDoor* r : *regions) {
+            n << r->Display_Name;
+            for (const TDoor* d : r->Children)
+                n << "." + d->Display_Name;
+        }
+        return n;
+    };
+    EXPECT_EQ(snapshot(100), QStringList({"Bölge 1", ".Ana Giriş", ".Arka Çıkış"}));
+    EXPECT_EQ(snapshot(200), QStringList({"Bölge 2", ".Otopark"}));
+
+    // the folder with panel 100's reader 2 moved into region 2 (its old nodes freed)
+    ASSERT_TRUE(Drop(F1, R2, 2, true));
+    EXPECT_EQ(snapshot(100), QStringList({"Bölge 1", ".Ana Giriş", "Bölge 2", ".Arka Çıkış"}));
+
+    // a door bound to another panel, as the doors page does before the save
+    D1->Code_Devices = 200;
+    Doors.Device_Doors_Changed();
+    EXPECT_EQ(snapshot(100), QStringList({"Bölge 2", ".Arka Çıkış"}));
+    EXPECT_EQ(snapshot(200), QStringList({"Bölge 1", ".Ana Giriş", "Bölge 2", ".Otopark"}));
+    // ... and away from it without a word: not offered as panel 200's any more
+    D1->Code_Devices = 300;
+    EXPECT_EQ(snapshot(200), QStringList({"Bölge 2", ".Otopark"}));
+}
+
 TEST_F(TDoorsMoveTest, MoveBeforeASiblingRenumbersFromZero)
 {
     D1->Item_No = 7;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 using TCommand = TDeviceCommandProccess::TDeviceCommandInfo;
@@ -416,4 +417,53 @@ TEST_F(TWorkerTest, WaitEndsWhenTheWorkerIsFinishedMeanwhileAndTheRecordStaysRea
     EXPECT_EQ(c->State.load(), 0);
     EXPECT_TRUE(w->Commands().Worker_Ended());
     EXPECT_TRUE(Eventually([&] { return alive.isNull(); }));
+}
+
+// The worker's copy shares the caller's week plan; a write on either side stays its own.
+TEST_F(TWorkerTest, TheCopySharesTheWeekPlanUntilEitherSideWrites)
+{
+    using TWeek = TPDeviceLib::TRelayLib::TRelaysWeekList;
+    const auto relay = [](const TWeek& Week, int Day) { return Week[Day]->Get_Item(0)->Relay; };
+    TDevice device;
+    TWeek& week = device.Device_Info.Panel_Info.Relays_Week_List;
+    for (int day = 0; day < 7; ++day) {
+        week[day]->FillUpTo(100);
+        week[day]->Get_Item(0)->Relay = 1;
+    }
+    std::atomic<bool> sharedAtStart{false}, sharedAfterReads{false}, copyKeptItsPlan{true};
+    std::atomic<bool> copied{false}, originalWritten{false};
+    TLatch copyWritten;
+    Executors.Set(4, [&](auto&, TCommand&, TDevice* d) {
+        const TWeek& copy = std::as_const(*d).Device_Info.Panel_Info.Relays_Week_List;
+        sharedAtStart = copy.Shares(week);
+        (void)d->Device_Info_Bytes(); // reading keeps it shared
+        sharedAfterReads = copy.Shares(week);
+        copied = true;
+        // read while the caller writes its own
+        while (!originalWritten)
+            if (relay(copy, 0) != 1)
+                copyKeptItsPlan = false;
+        if (relay(copy, 0) != 1)
+            copyKeptItsPlan = false;
+        d->Device_Info.Panel_Info.Relays_Week_List[1]->Get_Item(0)->Relay = 7;
+        copyWritten.Arrive_And_Wait();
+        return uint8_t(1);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    TCommand* c = w->Commands().Read_Settings(&device, false);
+    ASSERT_TRUE(Eventually([&] { return copied.load(); }));
+    week[0]->Get_Item(0)->Relay = 2;
+    originalWritten = true;
+    ASSERT_TRUE(Eventually([&] { return copyWritten.Arrived(); }));
+    EXPECT_EQ(relay(std::as_const(week), 1), 1); // the copy's write is not the caller's
+    EXPECT_EQ(relay(std::as_const(week), 0), 2);
+    copyWritten.Open();
+    ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
+    EXPECT_TRUE(sharedAtStart);
+    EXPECT_TRUE(sharedAfterReads);
+    EXPECT_TRUE(copyKeptItsPlan);
+    // the copy's plan came back
+    EXPECT_EQ(relay(std::as_const(week), 1), 7);
+    EXPECT_EQ(relay(std::as_const(week), 0), 1);
+    w->Finish();
 }
