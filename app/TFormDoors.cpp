@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -530,6 +531,15 @@ void TFormDoors::Set_Active_Tab(int Index)
 void TFormDoors::Load_Door_Tree()
 {
     Set_Events(false);
+    // A reload keeps the tree as the operator left it: open nodes and the selection, by code.
+    std::set<int64_t> open;
+    int64_t chosen = -1;
+    Tree_Door_List->Items().ForEach([&](TTreeNode* n) {
+        if (const TDoor* d = Door_Of(n); d && n->Expanded())
+            open.insert(d->Code);
+    });
+    if (const TDoor* d = Door_Of(Tree_Door_List->Selected()))
+        chosen = d->Code;
     TTreeNode* first = nullptr;
     {
         TModelViews::TTreeUpdate update(*Tree_Door_List);
@@ -541,9 +551,18 @@ void TFormDoors::Load_Door_Tree()
         FMain.Doors().Load_Doors(nullptr, QString(), 0);
         Tree_Door_List->Items().Clear();
         FMain.Doors().Fill_Tree(Tree_Door_List, nullptr, -1, -1, true);
-        first = Tree_Door_List->Items().GetFirstNode();
+        TTreeNode* kept = nullptr;
+        Tree_Door_List->Items().ForEach([&](TTreeNode* n) {
+            const TDoor* d = Door_Of(n);
+            if (d && open.count(d->Code))
+                n->Expand(false);
+            if (d && d->Code == chosen)
+                kept = n;
+        });
+        first = kept ? kept : Tree_Door_List->Items().GetFirstNode();
         if (first) {
-            first->Expand(false);
+            if (!kept)
+                first->Expand(false);
             Tree_Door_List->Select(first);
         }
     }

@@ -571,7 +571,8 @@ void TFormPersons::Load_Person_Logs(TTreeNode* Node)
     const TPersonel* p = Person_Of(Node);
     if (PageControl_Personel->currentWidget() == TabSheet_Gecis_Hareketleri && p) {
         FMain.Logs().Log_List()->Load_Person_Logs(Grid_Log_List, p->Code, Edit_Begin_Time->DateTime(),
-                                                  Edit_End_Time->DateTime(), nullptr, nullptr, 100, 1000, 950);
+                                                  Edit_End_Time->DateTime(), nullptr, nullptr, 100, 1000, 950,
+                                                  &FMain.Operator());
         return;
     }
     Grid_Log_List->FastClear();

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -211,6 +212,17 @@ bool TExportImport::Dosyadan_Oku(const QString& FileName, QStringList& Satirlar)
     return true;
 }
 
+// A file from a Linux desktop has no mark but is UTF-8; Windows-1254 Turkish text
+// with its letters above 0x7F is practically never valid UTF-8.
+static bool readsAsUtf8(QByteArrayView Veri)
+{
+    if (std::all_of(Veri.begin(), Veri.end(), [](char c) { return uchar(c) < 0x80; }))
+        return false;
+    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)QString(d.decode(Veri));
+    return !d.hasError();
+}
+
 QStringList TExportImport::Metni_Satirlara_Bol(const QByteArray& Veri)
 {
     auto decode = [&](QStringConverter::Encoding E, qsizetype Skip) {
@@ -224,6 +236,8 @@ QStringList TExportImport::Metni_Satirlara_Bol(const QByteArray& Veri)
         text = decode(QStringConverter::Utf16LE, 2);
     else if (Veri.startsWith("\xFE\xFF"))
         text = decode(QStringConverter::Utf16BE, 2);
+    else if (readsAsUtf8(Veri))
+        text = decode(QStringConverter::Utf8, 0);
     else
         text = Ansi::Decode(Veri);
     return splitLines(text);

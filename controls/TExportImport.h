@@ -6,7 +6,8 @@
 //
 // Files are plain separated text without quoting: Windows-1254 bytes without a
 // byte-order mark, CR LF after every line. Reading also takes UTF-8 and UTF-16 files
-// that start with their byte-order mark, and CR, LF or both as line ends.
+// that start with their byte-order mark, UTF-8 files without one when their bytes are
+// valid UTF-8 beyond ASCII, and CR, LF or both as line ends.
 #include "core/TList.h"
 #include "platform/Events.h"
 

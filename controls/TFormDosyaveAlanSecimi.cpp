@@ -5,6 +5,7 @@
 #include "controls/TOpenDialog.h"
 #include "core/tarnEkran.h"
 #include "core/tarnMesaj.h"
+#include "core/TGlobals.h"
 #include "core/tarnStr.h"
 
 #include <QBoxLayout>
@@ -75,6 +76,7 @@ TFormDosyaveAlanSecimi::TFormDosyaveAlanSecimi(TExportImport& AExport_Import, QW
     SD = new TSaveDialog(this);
     SD->DefaultExt = TCsvDialogParts::DefaultExt();
     SD->Filter = TCsvDialogParts::Filter();
+    SD->InitialDir = TGlobals::ExportsFolder();
 
     connect(Btn_Aktar, &QPushButton::clicked, this, [this] { Secilenleri_Tasi(ListBox_Alanlar, ListBox_Secilmis_Alanlar); });
     connect(Btn_Tumunu_Aktar, &QPushButton::clicked, this, [this] {

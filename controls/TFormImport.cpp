@@ -6,6 +6,7 @@
 #include "controls/TWexoListView.h"
 #include "core/tarnEkran.h"
 #include "core/tarnMesaj.h"
+#include "core/TGlobals.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
 
@@ -97,6 +98,7 @@ TFormImport::TFormImport(TExportImport& AExport_Import, QWidget* Parent) : TTarn
     OD = new TOpenDialog(this);
     OD->DefaultExt = TCsvDialogParts::DefaultExt();
     OD->Filter = TCsvDialogParts::Filter();
+    OD->InitialDir = TGlobals::ExportsFolder();
     Popup_Cols = new QMenu(this);
 
     connect(Btn_Arastir, &QPushButton::clicked, this, [this] { Btn_ArastirClick(); });

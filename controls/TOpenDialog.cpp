@@ -2,6 +2,7 @@
 
 #include "controls/TSelectDirectory.h"
 
+#include "core/TGlobals.h"
 #include "core/tarnStr.h"
 
 #include <QApplication>
@@ -35,22 +36,20 @@ bool TOpenDialog::Execute(QWidget* Owner)
     dialog.setFileMode(FSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (FSave)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Konum:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dosya adı:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dosya türü:"));
-    dialog.setLabelText(QFileDialog::Accept, FSave ? QStringLiteral("Kaydet") : QStringLiteral("Aç"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("İptal"));
+    TSelectDirectory::Turkish_Labels(dialog, FSave ? QStringLiteral("Kaydet") : QStringLiteral("Aç"));
     if (!Filter.isEmpty())
         dialog.setNameFilter(QtFilter(Filter));
     if (!DefaultExt.isEmpty())
         dialog.setDefaultSuffix(DefaultExt);
     const QString current = tarnStr::Trim(FileName);
-    if (!current.isEmpty()) {
-        const QFileInfo info(current);
-        if (info.dir().exists())
-            dialog.setDirectory(info.dir());
+    const QFileInfo info(current);
+    // A bare name would start in the working folder.
+    if (!current.isEmpty() && info.isAbsolute() && info.dir().exists())
+        dialog.setDirectory(info.dir());
+    else
+        dialog.setDirectory(TGlobals::Dialog_Folder(InitialDir));
+    if (!current.isEmpty())
         dialog.selectFile(info.fileName());
-    }
     if (OnShow)
         OnShow(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

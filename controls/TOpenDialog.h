@@ -20,6 +20,9 @@ public:
     QString Filter;
     // The name shown first; the chosen one after a confirmed Execute.
     QString FileName;
+    // Where the dialog starts when FileName names no folder (the home folder when this
+    // is no folder either).
+    QString InitialDir;
 
     // The filter in Qt's form ("description (pattern)" entries joined by ";;").
     static QString QtFilter(const QString& Filter);

@@ -1,5 +1,6 @@
 #include "controls/TSelectDirectory.h"
 
+#include "core/TGlobals.h"
 #include "core/tarnStr.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 #include <iterator>
 
@@ -58,6 +60,13 @@ public:
                     .toString(files->lastModified(mapToSource(Index)), QStringLiteral("dd.MM.yyyy HH:mm"));
         return QIdentityProxyModel::data(Index, Role);
     }
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
+    {
+        static const char* const captions[] = {"Ad", "Boyut", "Tür", "Değiştirilme Tarihi"};
+        if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole && Section >= 0 && Section < 4)
+            return QString::fromUtf8(captions[Section]);
+        return QIdentityProxyModel::headerData(Section, Orientation, Role);
+    }
 };
 
 } // namespace
@@ -67,6 +76,17 @@ void TSelectDirectory::Turkish_Columns(QFileDialog& Dialog)
     static TTurkishIconProvider provider;
     Dialog.setIconProvider(&provider);
     Dialog.setProxyModel(new TTurkishDates(&Dialog));
+    // Qt names the list of drives "Computer"; the home and root folders stand for it.
+    Dialog.setSidebarUrls({QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile(QDir::rootPath())});
+}
+
+void TSelectDirectory::Turkish_Labels(QFileDialog& Dialog, const QString& Accept)
+{
+    Dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Konum:"));
+    Dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dosya adı:"));
+    Dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dosya türü:"));
+    Dialog.setLabelText(QFileDialog::Accept, Accept);
+    Dialog.setLabelText(QFileDialog::Reject, QStringLiteral("İptal"));
 }
 
 void TSelectDirectory::Prepare(QFileDialog& Dialog, const QString& Title)
@@ -90,10 +110,11 @@ void TSelectDirectory::Prepare(QFileDialog& Dialog, const QString& Title)
 
 QString TSelectDirectory::OpenFileName(QWidget* Owner, const QString& Title, const QString& Folder, const QString& Filter)
 {
-    QFileDialog dialog(Owner ? Owner : QApplication::activeWindow(), Title, Folder, Filter);
+    QFileDialog dialog(Owner ? Owner : QApplication::activeWindow(), Title, TGlobals::Dialog_Folder(Folder), Filter);
     Prepare(dialog, Title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    Turkish_Labels(dialog, QStringLiteral("Aç"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
@@ -107,13 +128,13 @@ bool TSelectDirectory::Execute(QWidget* Owner)
     browser.setAcceptMode(QFileDialog::AcceptOpen);
     if (options & BIF_BROWSEINCLUDEFILES) {
         browser.setFileMode(QFileDialog::ExistingFile);
+        Turkish_Labels(browser, QStringLiteral("Aç"));
     } else {
         browser.setFileMode(QFileDialog::Directory);
         browser.setOption(QFileDialog::ShowDirsOnly);
+        Turkish_Labels(browser, QStringLiteral("Seç"));
     }
-    const QString preselect = tarnStr::Trim(SelDir);
-    if (!preselect.isEmpty() && QDir(preselect).exists())
-        browser.setDirectory(preselect);
+    browser.setDirectory(TGlobals::Dialog_Folder(SelDir));
     if (OnShow)
         OnShow(browser);
     if (browser.exec() != QDialog::Accepted || browser.selectedFiles().isEmpty())

@@ -51,9 +51,12 @@ public:
     // Sets up one of Qt's own file dialogs as the station shows them: the title, and a
     // size and columns that leave no caption or date cut.
     static void Prepare(QFileDialog& Dialog, const QString& Title);
-    // Kinds and dates of the dialog's file list in Turkish ("Klasör", "15.12.2026 10:30"),
-    // which Qt's own texts leave English.
+    // Column captions, kinds and dates of the dialog's file list in Turkish
+    // ("Klasör", "15.12.2026 10:30"), which Qt's own texts leave English.
     static void Turkish_Columns(QFileDialog& Dialog);
+    // The labels and buttons, Accept naming the confirming one; set after the dialog's
+    // modes, which put Qt's own texts back.
+    static void Turkish_Labels(QFileDialog& Dialog, const QString& Accept);
     // A file to open, picked in such a dialog; empty when none was chosen.
     static QString OpenFileName(QWidget* Owner, const QString& Title, const QString& Folder, const QString& Filter);
 

@@ -41,6 +41,21 @@ QString TGlobals::ReportsFileName()
     return SettingsFolder() + QStringLiteral("Reports.rpt");
 }
 
+QString TGlobals::ExportsFolder()
+{
+    const QString folder = SettingsFolder() + QStringLiteral("Exports/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString TGlobals::Dialog_Folder(const QString& Folder)
+{
+    const QString folder = tarnStr::Trim(Folder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return QDir(folder).absolutePath();
+    return QDir::homePath();
+}
+
 bool TGlobals::SameTextNormalized(const QString& A, const QString& B)
 {
     const auto normal = [](const QString& s) { return tarnStr::Kucuk_Harfe_Cevir_Ingilizce(tarnStr::Bosluk_At(s)); };

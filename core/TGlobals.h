@@ -22,6 +22,12 @@ public:
     static QString MacroFileName();
     // The compiled report layout file.
     static QString ReportsFileName();
+    // Exports/ of the station folder, where reports and lists are written; made when
+    // missing. Ends in "/".
+    static QString ExportsFolder();
+    // Where a file dialog starts: Folder when it is an existing folder, else the home
+    // folder; never the program's working folder.
+    static QString Dialog_Folder(const QString& Folder);
 
     // Equal after removing every character up to the blank and lower-casing by the
     // English rules.

@@ -11,6 +11,7 @@
 #include "controls/TTarnGrid.h"
 #include "core/tarnEkran.h"
 #include "model/TDevice.h"
+#include "model/TProgramUser.h"
 #include "platform/TKeyAdapter.h"
 
 #include <QCoreApplication>
@@ -724,7 +725,8 @@ void TLogs::TLogList::Unbind()
 
 void TLogs::TLogList::Load_Person_Logs(TTarnGrid* Grid, int64_t Code_Persons, TDateTime Begin, TDateTime End,
                                        const TKeyEvent& On_Key_Down, const TNotifyEvent& On_Top_Left_Changed,
-                                       int32_t First_Page, int32_t Page_Size, int32_t Prefetch)
+                                       int32_t First_Page, int32_t Page_Size, int32_t Prefetch,
+                                       const TProgramUser* Operator)
 {
     FFirst_Page = First_Page;
     FPage_Size = Page_Size;
@@ -736,6 +738,11 @@ void TLogs::TLogList::Load_Person_Logs(TTarnGrid* Grid, int64_t Code_Persons, TD
     FQuery->SQL.Clear();
     FQuery->SQL.Add("SELECT * FROM Logs");
     FQuery->SQL.Add("WHERE (Code_Persons = :Code_Persons) AND (Indeks BETWEEN :Begin_Time AND :End_Time)");
+    // The same door rights as the reports: an operator without doors sees no passage.
+    if (Operator && Operator->No_Doors())
+        FQuery->SQL.Add("AND (1 = 0)");
+    else if (const QString doors = Operator ? Operator->Door_Code_List() : QString(); !doors.isEmpty())
+        FQuery->SQL.Add("AND (Code_Doors IN (" + doors + "))");
     FQuery->SQL.Add("ORDER BY Indeks DESC, Id DESC;");
     FQuery->Parameters.clear();
     FQuery->Parameters.push_back({"Code_Persons", qlonglong(Code_Persons)});

@@ -21,6 +21,7 @@
 class QObject;
 class QTimer;
 class TDevice;
+class TProgramUser;
 class TTarnGrid;
 class TVeritabani;
 
@@ -96,9 +97,11 @@ public:
         }
         void Rewind() { FCursor = 0; }
 
+        // With an operator, only the passages at the doors that operator may see.
         void Load_Person_Logs(TTarnGrid* Grid, int64_t Code_Persons, TDateTime Begin, TDateTime End,
                               const TKeyEvent& On_Key_Down, const TNotifyEvent& On_Top_Left_Changed,
-                              int32_t First_Page, int32_t Page_Size, int32_t Prefetch);
+                              int32_t First_Page, int32_t Page_Size, int32_t Prefetch,
+                              const TProgramUser* Operator = nullptr);
 
     private:
         void Load_Next_Page();

@@ -784,7 +784,7 @@ TExcelApplication::~TExcelApplication() = default;
 
 QString TExcelApplication::ExportFolder()
 {
-    return TGlobals::SettingsFolder() + QStringLiteral("Exports/");
+    return TGlobals::ExportsFolder();
 }
 
 std::function<bool(const QString&)>& TExcelApplication::Opener()

@@ -2,6 +2,7 @@
 
 #include "controls/TOpenDialog.h"
 #include "core/Exception.h"
+#include "core/TGlobals.h"
 #include "core/tarnPrinter.h"
 #include "report_engine/TPrinterCompiler.h"
 #include "report_engine/TRptCanvas.h"
@@ -111,6 +112,7 @@ std::function<QString()>& TRptPrinter::Ask_Pdf_File()
         dialog.Title = QStringLiteral("PDF Dosyası");
         dialog.Filter = QStringLiteral("PDF Dosyası (*.pdf)|*.pdf");
         dialog.DefaultExt = QStringLiteral("pdf");
+        dialog.InitialDir = TGlobals::ExportsFolder();
         return dialog.Execute() ? dialog.FileName : QString();
     };
     return ask;

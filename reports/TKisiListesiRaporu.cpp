@@ -22,10 +22,8 @@ const QString Persons_Where = QStringLiteral("WHERE (Group_Type IN (2, 3)) AND (
 } // namespace
 
 TKisiListesiRaporu::TKisiListesiRaporu(TTarnGrid* AGrid, int64_t ABorder_Color, const QString& Section,
-                                       const QString& Caption, int Type, std::vector<TKolon> Kolonlar,
-                                       bool Sifir_Kart_Bos)
-    : TReportBase(AGrid, ABorder_Color, Section, Caption, Type),
-      FKolonlar(std::move(Kolonlar)), FSifir_Kart_Bos(Sifir_Kart_Bos)
+                                       const QString& Caption, int Type, std::vector<TKolon> Kolonlar)
+    : TReportBase(AGrid, ABorder_Color, Section, Caption, Type), FKolonlar(std::move(Kolonlar))
 {
 }
 
@@ -39,11 +37,12 @@ std::vector<TKisiListesiRaporu::TKolon> TKisiListesiRaporu::Shown_Columns() cons
     return out;
 }
 
-QString TKisiListesiRaporu::Value(const TKolon& C, const TRow& R, bool Print, bool InGrid) const
+QString TKisiListesiRaporu::Value(const TKolon& C, const TRow& R, bool Print) const
 {
     const QString pad = Print ? QStringLiteral("  ") : QString();
     const auto card = [&](int64_t Card) {
-        if (InGrid && FSifir_Kart_Bos && Card == 0)
+        // A vehicle group has no card of its own: 0 is no card.
+        if (Card == 0)
             return QString();
         const QString t = P::Card_Text(Card);
         return t.isEmpty() ? t : pad + t;
@@ -134,7 +133,7 @@ void TKisiListesiRaporu::Grid_Doldur()
         }
         TReportScheme::TGridRow e;
         for (const TKolon& c : shown)
-            e.Cells << Value(c, r, false, true);
+            e.Cells << Value(c, r, false);
         entries.push_back(std::move(e));
         ++count;
         if (grouping)
@@ -173,7 +172,7 @@ void TKisiListesiRaporu::Rapor_Onizleme(TPrinterReportControl& Rpt, QProgressBar
                                    itaLeftCenter, true});
         }
         TOrganizasyonGruplari::Yazdir(Rpt, *Filter, columns, FRows, progress, [&](int K, const TRow& R) {
-            return Value(shown[size_t(K)], R, true, false);
+            return Value(shown[size_t(K)], R, true);
         });
     }
     Rpt.Preview();
@@ -198,7 +197,7 @@ void TKisiListesiRaporu::Rapor_Excele_Aktar(QProgressBar* ProgressBar, QWidget* 
                            c.Id == P::pcKart_No || c.Id == P::pcKart_No2 ? TReportSheet::skNumber : TReportSheet::skText});
     TReportSheet sheet(*excel, *Filter, Border_Color, columns);
     TOrganizasyonGruplari::Sayfa_Yaz(sheet, *Filter, FRows, progress, [&](int K, const TRow& R) {
-        return Value(shown[size_t(K)], R, false, false);
+        return Value(shown[size_t(K)], R, false);
     });
     excel->Excel().SetVisible(true);
 }
@@ -213,8 +212,7 @@ TGecmeyenlerRaporu::TGecmeyenlerRaporu(TTarnGrid* Grid, int64_t Border_Color)
                           {P::pcOzel_Grup1, 70, 120, 17, xlLeft},
                           {P::pcOzel_Grup2, 70, 120, 17, xlLeft},
                           {P::pcOzel_Grup3, 70, 120, 17, xlLeft},
-                          {P::pcOzel_Grup4, 70, 120, 17, xlLeft}},
-                         false)
+                          {P::pcOzel_Grup4, 70, 120, 17, xlLeft}})
 {
 }
 
@@ -256,8 +254,7 @@ TPersonelListesi::TPersonelListesi(TTarnGrid* Grid, int64_t Border_Color)
                           {P::pcOzel_Grup1, 70, 110, 17, xlLeft},
                           {P::pcOzel_Grup2, 70, 110, 17, xlLeft},
                           {P::pcOzel_Grup3, 70, 110, 17, xlLeft},
-                          {P::pcOzel_Grup4, 70, 110, 17, xlLeft}},
-                         true)
+                          {P::pcOzel_Grup4, 70, 110, 17, xlLeft}})
 {
 }
 

@@ -66,7 +66,7 @@ public:
 
 protected:
     TKisiListesiRaporu(TTarnGrid* Grid, int64_t Border_Color, const QString& Section, const QString& Caption,
-                       int Type, std::vector<TKolon> Kolonlar, bool Sifir_Kart_Bos);
+                       int Type, std::vector<TKolon> Kolonlar);
 
 private:
     void Rapor_Sutunlari() override;
@@ -76,10 +76,10 @@ private:
     // The shown columns, in their order.
     std::vector<TKolon> Shown_Columns() const;
     // Column C's value on a row; the print puts two blanks before every text and card.
-    QString Value(const TKolon& C, const TRow& Row, bool Print, bool InGrid) const;
+    // A card 0 is empty everywhere.
+    QString Value(const TKolon& C, const TRow& Row, bool Print) const;
 
     std::vector<TKolon> FKolonlar;
-    bool FSifir_Kart_Bos; // a card 0 leaves the grid cell empty
     std::vector<TRow> FRows;
 };
 

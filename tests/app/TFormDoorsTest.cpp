@@ -680,6 +680,35 @@ TEST_P(TFormDoorsTest, OtherPagesSelectADoorThroughTheLink)
     EXPECT_FALSE(Page->MenuItem_Klasor_Ekle->isVisible()); // the menu follows the door
 }
 
+// Changed devices reload the door tree behind the page; coming back shows it as it was left.
+TEST_P(TFormDoorsTest, TheTreeKeepsItsOpenNodesAndSelectionWhenThePageComesBack)
+{
+    Open();
+    Node(R)->Collapse(false);
+    Node(Plan)->Expand(false);
+    Node(R2)->Parent()->Collapse(false);
+    Select(Node(F));
+    TTestWindow::Pump();
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    Form->Degisiklik_Bildir(Devices, TFormMain::cfDevices, nullptr);
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDoors));
+    TTestWindow::Pump();
+    EXPECT_TRUE(Node(Plan)->Expanded());
+    EXPECT_FALSE(Node(R)->Expanded());
+    EXPECT_FALSE(Node(R2)->Parent()->Expanded());
+    EXPECT_EQ(Tree->Selected(), Node(F));
+    EXPECT_EQ(Page->Door_Of(Tree->Selected())->Code, F);
+    TTestWindow::SavePng(Form.get(), "doors_page_back");
+
+    // a selected door that is gone leaves the first node chosen
+    Select(Node(B));
+    Exec(QString("UPDATE Doors SET Deleted = 1 WHERE Code = %1").arg(B));
+    Form->Degisiklik_Bildir(Devices, TFormMain::cfDevices, nullptr);
+    TTestWindow::Pump();
+    EXPECT_EQ(Node(B), nullptr);
+    EXPECT_EQ(Tree->Selected(), Tree->Items().GetFirstNode());
+}
+
 TEST_P(TFormDoorsTest, BalloonNamesADoorWithoutReader)
 {
     Open();

@@ -599,6 +599,44 @@ TEST_P(TFormPersonsDetailsTest, PassagesOfThePersonBetweenTheTwoDates)
     EXPECT_EQ(Page->Edit_Begin_Time->Date(), tarnZaman::EncodeDateTime(2000, 1, 1));
 }
 
+// An operator sees the person's passages at that operator's doors only, as in the reports.
+TEST_P(TFormPersonsDetailsTest, PassagesOnlyAtTheOperatorsDoors)
+{
+    using ReportSeed::Indeks;
+    ReportSeed::InsertLogs(DB(), {
+                                     {Ali, 11, "Ana Kapı", "Bina", "Ali Veli", "", "", 2, Card_A, 1, 0, Indeks(8, 0, 0)},
+                                     {Ali, 12, "Arka Kapı", "Bina", "Ali Veli", "", "", 2, Card_A, 2, 0, Indeks(17, 30, 0)},
+                                     {Ali, 11, "Ana Kapı", "Bina", "Ali Veli", "", "", 2, Card_A, 2, 0, Indeks(18, 0, 0)},
+                                 });
+    TUserInfo rights;
+    rights.Set_All(true);
+    rights.Doors.Door_Codes = "11";
+    Login(rights);
+    Open();
+    Page->Edit_Begin_Time->SetDateTime(ReportSeed::Day());
+    Page->Edit_End_Time->SetDateTime(tarnZaman::EncodeDateTime(2024, 3, 6, 23, 59, 59, 999));
+    Page->PageControl_Personel->setCurrentWidget(Page->TabSheet_Gecis_Hareketleri);
+    Select(Ali);
+    TTarnGrid* g = Page->Grid_Log_List;
+    const auto doors = [g] {
+        QStringList l;
+        for (int r = g->FirstDataRow(); r < g->RowCount(); ++r)
+            l << g->Cells(1, r);
+        return l;
+    };
+    Click(Page->Btn_Raporla);
+    EXPECT_EQ(doors(), QStringList({"Ana Kapı", "Ana Kapı"}));
+    TTestWindow::SavePng(&Main(), "persons_passages_limited_operator");
+
+    MainClass->Operator().UserInfo().Doors.Door_Codes.clear();
+    Click(Page->Btn_Raporla);
+    EXPECT_EQ(doors(), QStringList({""})) << "no door, no passage";
+
+    Login(rights, true);
+    Click(Page->Btn_Raporla);
+    EXPECT_EQ(doors(), QStringList({"Ana Kapı", "Arka Kapı", "Ana Kapı"})) << "the administrator sees every door";
+}
+
 TEST_P(TFormPersonsDetailsTest, SpecialGroupButtonReloadsTheRowsAndShowsTheNodeAgain)
 {
     Open();

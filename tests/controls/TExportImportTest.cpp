@@ -231,7 +231,7 @@ TEST(TExportImport, WrittenFilesReadBackFieldForField)
     }
 }
 
-TEST(TExportImport, ReadsLinesByTheByteOrderMarkElseWindows1254)
+TEST(TExportImport, ReadsLinesByTheByteOrderMarkThenUtf8ElseWindows1254)
 {
     struct TCase {
         const char* Name;
@@ -250,7 +250,10 @@ TEST(TExportImport, ReadsLinesByTheByteOrderMarkElseWindows1254)
         {"utf-16le", le, {sehir, "x;ğ"}},
         {"utf-16be", be, {sehir, "x;ğ"}},
         {"1254", QByteArray("Ad;\xDE\x65hir\r\nx;\xF0\r\n"), {sehir, "x;ğ"}},
-        {"utf-8 without mark reads as 1254", QByteArray("\xC4\x9F"), {"ÄŸ"}},
+        {"utf-8 without mark", QStringLiteral("Çağrı;Öğüt\r\nx;ğ").toUtf8(), {"Çağrı;Öğüt", "x;ğ"}},
+        {"1254 that is no utf-8", QByteArray("\xC7" "a\xF0r\xFD;\xD6\xF0\xFCt"), {"Çağrı;Öğüt"}},
+        {"utf-8 cut inside a letter reads as 1254", QByteArray("a;\xC4"), {"a;Ä"}},
+        {"ascii", QByteArray("Ad;Soyad\r\n"), {"Ad;Soyad"}},
         {"line ends", QByteArray("a\rb\nc\r\nd\n\re"), {"a", "b", "c", "d", "", "e"}},
         {"blank lines inside", QByteArray("a\r\n\r\nb\r\n\r\n"), {"a", "", "b", ""}},
         {"empty", QByteArray(), {}},

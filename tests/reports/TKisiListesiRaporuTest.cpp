@@ -131,7 +131,7 @@ TEST_P(AbsentTest, RangeAsPassageSeconds)
     EXPECT_THROW(Statement(), EReportError);
 }
 
-// Grouped by organisation; the card column shows 0 as "0" in the grid.
+// Grouped by organisation; the vehicle group's card 0 is no card: empty in grid, print and sheet.
 TEST_P(AbsentTest, PrintAndExport)
 {
     TReportFilter& F = *Report->Filter;
@@ -145,7 +145,7 @@ TEST_P(AbsentTest, PrintAndExport)
     const QString title = MainClass->Departmanlar().Basliklar[0];
     EXPECT_EQ(Columns(), (QStringList{"Ad-Soyad", "Kart No", title}));
     EXPECT_EQ(GridRows(), (std::vector<QStringList>{{"#", "2", "Merkez"},
-                                                    {"34 ABC 12", "0", ""},
+                                                    {"34 ABC 12", "", ""},
                                                     {"Ali Yılmaz", "1111", "Muhasebe"},
                                                     {"#", "3", "2", "Merkez"},
                                                     {"#", "1"},
@@ -155,7 +155,8 @@ TEST_P(AbsentTest, PrintAndExport)
     const std::vector<TPrintedLine> lines = Preview();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[3].Value("Ad_Soyad"), "  34 ABC 12");
-    EXPECT_EQ(lines[3].Value("Kart_No"), "  0");
+    EXPECT_EQ(lines[3].Value("Kart_No"), "");
+    EXPECT_EQ(lines[4].Value("Kart_No"), "  1111");
     EXPECT_EQ(lines[4].Value("Özel_Grup1"), "  Muhasebe");
     EXPECT_EQ(lines[5].Value("Toplam"), "Merkez   -   Toplam: 2  ");
     EXPECT_EQ(lines[7].Value("Toplam"), "Genel Toplam: 2  ");
@@ -163,7 +164,7 @@ TEST_P(AbsentTest, PrintAndExport)
     const QJsonObject sheet = Export();
     ASSERT_FALSE(sheet.isEmpty());
     EXPECT_EQ(SheetRow(sheet, 5), (QStringList{"Ad-Soyad", "Kart No", title}));
-    EXPECT_EQ(SheetRow(sheet, 6), (QStringList{"34 ABC 12", "0", ""}));
+    EXPECT_EQ(SheetRow(sheet, 6), (QStringList{"34 ABC 12", "", ""}));
     EXPECT_EQ(SheetRow(sheet, 7), (QStringList{"Ali Yılmaz", "1111", "Muhasebe"}));
     EXPECT_EQ(SheetRow(sheet, 8).value(0), "Merkez   -   Toplam:  2 ");
 }
@@ -197,8 +198,8 @@ TEST_P(PersonListTest, NameBoundAndClearedAgain)
     EXPECT_EQ(Names(), QStringList({"Ayşe O'Brien"}));
 }
 
-// A card 0 is empty in the grid, "  0" in print and 0 in the sheet; the largest number
-// is empty everywhere.
+// A card 0 (the vehicle group's) and the largest number are empty in the grid, the
+// print and the sheet.
 TEST_P(PersonListTest, CardsInGridPrintAndSheet)
 {
     TReportFilter& F = *Report->Filter;
@@ -216,15 +217,16 @@ TEST_P(PersonListTest, CardsInGridPrintAndSheet)
 
     const std::vector<TPrintedLine> lines = Preview();
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[2].Value("Kart_No"), "  0");
-    EXPECT_EQ(lines[2].Value("Kart_No2"), "  0");
+    EXPECT_EQ(lines[2].Value("Kart_No"), "");
+    EXPECT_EQ(lines[2].Value("Kart_No2"), "");
+    EXPECT_EQ(lines[3].Value("Kart_No"), "  1111");
     EXPECT_EQ(lines[3].Value("Kart_No2"), "");
     EXPECT_EQ(lines[3].Value("Telefon1"), "  555 01");
 
     const QJsonObject sheet = Export();
     ASSERT_FALSE(sheet.isEmpty());
     EXPECT_EQ(SheetRow(sheet, 4), (QStringList{"Ad-Soyad", "Kart No", "Kart No2", "Telefon1"}));
-    EXPECT_EQ(SheetRow(sheet, 5), (QStringList{"34 ABC 12", "0", "0", ""}));
+    EXPECT_EQ(SheetRow(sheet, 5), (QStringList{"34 ABC 12", "", "", ""}));
     EXPECT_EQ(SheetRow(sheet, 6), (QStringList{"Ali Yılmaz", "1111", "", "555 01"}));
     // names and cards left, the second card and phones as the sheet has them
     const QJsonArray align = sheet["rows"].toArray().at(4).toObject()["h"].toArray();

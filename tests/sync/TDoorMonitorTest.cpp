@@ -21,6 +21,8 @@
 #include "tests/support/TModalDrive.h"
 #include "tests/support/TTestWindow.h"
 #include "tools/panel-sim/PanelSim.h"
+#include "tools/panel-sim/PanelSimConsole.h"
+#include "panel/TPDeviceLib.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -482,6 +484,41 @@ TEST_P(TDoorMonitorTest, SensorsAndTriggersGoThroughThePollingRun)
     EXPECT_EQ(Triggers(1), std::vector<PanelSimTrigger>{Held(1, true)});
     EXPECT_TRUE(Triggers(0).empty());
     EXPECT_TRUE(Door("Arka Kapı")->Held_Open);
+    Stop_Monitoring();
+}
+
+// The stand-in's console changes a door sensor and a zone count as a panel would see
+// them change; both reach the monitor through the polling run.
+TEST_P(TDoorMonitorTest, TheStandInsConsoleReachesTheDoorMonitorAndTheCapacityFigures)
+{
+    // the capacity zone of "Bina" as the station sends it to panel A
+    QByteArray zones(193, 0);
+    zones[1 + 3] = 1;  // group 1
+    zones[1 + 7] = 5;  // capacity 5
+    Sims[0]->Stores().SetGroupZones(zones);
+    Start_Device_Workers(true);
+    Start_Station(Monitor_All_Rights());
+    Panel->Load_Devices();
+    Start_Monitoring();
+    ASSERT_TRUE(Panel->Is_Device_Run());
+    const int closed = TDoors::Image_Index(TDoors::gtDoor, 1);
+    EXPECT_EQ(Node("Ön Kapı")->ImageIndex, closed);
+
+    EXPECT_EQ(PanelSimConsole(*Sims[0], "door 3 forced"), "door 3 forced");
+    ASSERT_TRUE(Eventually([&] { return Node("Ön Kapı")->ImageIndex == TFormDBMonitoring::Door_Open_Image; }, 20000));
+    EXPECT_EQ(Node("Depo Kapısı")->ImageIndex, closed);
+    EXPECT_EQ(Sims[0]->Readers().LiveState.Last[2][0], TPDeviceLib::TLogLib::pleDoorForciblyOpened);
+    TTestWindow::SavePng(Form.get(), "door_monitor_console_forced");
+    EXPECT_EQ(PanelSimConsole(*Sims[0], "door 3 closed"), "door 3 closed");
+    ASSERT_TRUE(Eventually([&] { return Node("Ön Kapı")->ImageIndex == closed; }, 20000));
+    EXPECT_EQ(Sims[0]->Readers().LiveState.Last[2][0], TPDeviceLib::TLogLib::pleClosedTheForciblyOpenedDoor);
+    EXPECT_TRUE(PanelSimConsole(*Sims[0], "door 17 open").startsWith("error:"));
+    EXPECT_TRUE(PanelSimConsole(*Sims[0], "door 3 ajar").startsWith("error:"));
+
+    EXPECT_EQ(PanelSimConsole(*Sims[0], "zone 1 3"), "zone 1 count=3 capacity=5");
+    ASSERT_TRUE(Eventually([&] { return Figures("Bina") == QStringList({"5", "3", "2"}); }, 20000))
+        << Figures("Bina").join(" ").toStdString();
+    EXPECT_TRUE(PanelSimConsole(*Sims[0], "zone 2 1").startsWith("error:")) << "panel A keeps no zone of group 2";
     Stop_Monitoring();
 }
 

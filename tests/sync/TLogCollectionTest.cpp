@@ -11,6 +11,7 @@
 #include "panel/PanelProtocol.h"
 #include "sync/TSynchronizeCommand.h"
 #include "sync/TSynchronizeCycle.h"
+#include "tools/panel-sim/PanelSimConsole.h"
 #include "tests/sync/LoopbackPanelTest.h"
 #include "tests/sync/PowerCutVfs.h"
 #include "tests/sync/SyncTestSupport.h"
@@ -153,6 +154,61 @@ protected:
 };
 
 } // namespace
+
+// The stand-in's console logs a passage with the registration number stored with the
+// card's user, as a panel does, so a vehicle's passage finds its vehicle: here the running
+// number would have named the person whose registration number is 1.
+TEST_P(TLogCollectionTest, AVehiclePassageFromTheConsoleIsStoredWithItsPlateAndName)
+{
+    using TPersonel = TPersoneller::TPersonel;
+    TPersoneller& persons = Station->Persons;
+    const auto add = [&](TPersonel* Parent, uint8_t Type, const QString& Name) {
+        TPersonel* n = nullptr;
+        persons.Add_Node(Parent, n, nullptr);
+        n->Group_Type = Type;
+        n->Display_Name = Name;
+        n->Ad = Name.section(' ', 0, 0);
+        n->Soyad = Name.section(' ', 1);
+        EXPECT_TRUE(persons.Save_Person(n, true)) << Name.toStdString();
+        return n;
+    };
+    TPersonel* org = add(nullptr, TPersoneller::gtOrganizasyon, "Firma");
+    TPersonel* group = add(org, TPersoneller::gtVehicleGroup, "Şirket Araçları");
+    TPersonel* ali = add(org, TPersoneller::gtPerson, "Ali Veli");
+    Exec(QString("UPDATE Persons SET Sicil_No = 1 WHERE Code = %1").arg(ali->Code));
+    TPersoneller::TAracBilgisi* car = group->Cars.Add();
+    car->Code_Persons = group->Code;
+    car->Plaka_No = "34 ABC 12";
+    car->Kart_No = 5001;
+    car->Kisi_Adi = "Ayşe Kaya";
+    ASSERT_TRUE(persons.Insert_Car(car));
+
+    // the station's user for the vehicle's card reaches the panel over TCP
+    TPDeviceLib::TUserLib::TUsers users;
+    TPersoneller::Person_To_Device_User(*group, car->Kart_No, nullptr, &users, false, nullptr);
+    TPDeviceLib lib;
+    ASSERT_TRUE(lib.Write_Users(Device.IP_Addr, uint32_t(Device.Port), 1, &users, true));
+    Seed(1);
+    const QByteArray answer = PanelSimConsole(*Sim, "pass 5001");
+    EXPECT_TRUE(answer.startsWith("log 1 card=5001 reader=1 event=0 registration=" +
+                                  QByteArray::number(group->Sicil_No) + " "))
+        << answer.toStdString();
+    // a card without a user carries none
+    EXPECT_TRUE(PanelSimConsole(*Sim, "pass 4660").contains(" registration=0 "));
+    EXPECT_EQ(Collect().back(), Q::csDone);
+
+    auto q = DB().CreateQuery("SELECT Code_Persons, Code_Cars, Plaka_No, Person_Name, Person_Name_Car, Group_Type "
+                              "FROM Logs WHERE Card_Id = 5001",
+                              true, ctOpenForwardOnly);
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName("Code_Persons").AsLargeInt(), group->Code);
+    EXPECT_EQ(q->FieldByName("Code_Cars").AsLargeInt(), car->Code);
+    EXPECT_EQ(q->FieldByName("Plaka_No").AsString(), "34 ABC 12");
+    EXPECT_EQ(q->FieldByName("Person_Name").AsString(), "Şirket Araçları");
+    EXPECT_EQ(q->FieldByName("Person_Name_Car").AsString(), "Ayşe Kaya");
+    EXPECT_EQ(q->FieldByName("Group_Type").AsInteger(), 3);
+    tarnDB::DestroyDataSet(q);
+}
 
 TEST_P(TLogCollectionTest, AFaultAfterTheHandOutLosesNothing)
 {

@@ -45,6 +45,11 @@ QByteArray PanelSimReaders::NewRecord(int reader)
     return r;
 }
 
+uint16_t PanelSimReaders::WorkGroup(const QByteArray& record)
+{
+    return record.size() >= kGroup + 2 ? uint16_t(PanelSimCodec::GetBE(record, kGroup, 2)) : 0;
+}
+
 bool PanelSimReaders::TakeBlock(const QByteArray& in, int& pos, uint32_t v, QByteArray& r)
 {
     auto take = [&](int at, int size) {

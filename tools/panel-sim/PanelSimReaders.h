@@ -25,6 +25,8 @@ public:
     // Items of one reader in the reply of command 79.
     static QByteArray ReaderItems(const QByteArray& record, uint32_t version);
     static QByteArray NewRecord(int reader);
+    // The capacity zone (work group) of a kept reader record, 0 for none.
+    static uint16_t WorkGroup(const QByteArray& record);
 
     // Local sensors kept in the newest layout: Emergency, Fire, Alarm (enabled,
     // relay mask, duration: 21 bytes), then the 12 setting bytes.

@@ -450,11 +450,27 @@ void PanelSimStores::SeedLogs(int n, int invalidEvery, uint32_t firstSeconds, ui
 PanelSimLog PanelSimStores::AddPassage(uint64_t card, uint8_t reader, uint8_t event, uint32_t seconds)
 {
     std::lock_guard g(FLock);
-    uint64_t next = 0;
-    for (const PanelSimLog& l : FLogs)
-        next = std::max(next, l.Registration + 1);
-    FLogs.push_back({card, event, reader, seconds, next});
+    const auto u = FUsers.find(card);
+    FLogs.push_back({card, event, reader, seconds, u == FUsers.end() ? 0 : u->second.Registration});
     return FLogs.back();
+}
+
+bool PanelSimStores::User(uint64_t card, PanelSimUser& u) const
+{
+    std::lock_guard g(FLock);
+    const auto it = FUsers.find(card);
+    if (it == FUsers.end())
+        return false;
+    u = it->second;
+    return true;
+}
+
+uint8_t PanelSimStores::ReaderDirection(const PanelSimUser& u, int reader, const PanelSimFacts& f)
+{
+    const ReaderLayout at(f);
+    if (reader < 0 || reader >= u.ReaderCount() || at.Status >= u.ReaderBlock)
+        return 0;
+    return uint8_t(u.Block(reader)[at.Status]) & 3;
 }
 
 uint32_t PanelSimStores::PanelSeconds(const QDateTime& wallClock)

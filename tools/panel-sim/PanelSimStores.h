@@ -70,13 +70,18 @@ public:
     void SeedUsers(int n, const PanelSimFacts& facts);
     void ClearUsers();
     int UserCount() const;
+    // The user holding card; false when none does.
+    bool User(uint64_t card, PanelSimUser& u) const;
+    // Entry (1), exit (2), free exit (3) or none (0), as u's rights at reader (from 0) say.
+    static uint8_t ReaderDirection(const PanelSimUser& u, int reader, const PanelSimFacts& f);
 
     void AddLog(const PanelSimLog& l);
     // n entries, timed from firstSeconds on, stepSeconds apart; with invalidEvery above 0,
     // every invalidEvery-th of them (the last of each run) carries card 0, which the
     // station's validity test refuses.
     void SeedLogs(int n, int invalidEvery = 0, uint32_t firstSeconds = 700000000u, uint32_t stepSeconds = 1);
-    // Appends a passage numbered after the highest registration number kept; returns it.
+    // Appends a passage with the registration number stored with the card's user (0 for
+    // a card without one), as a panel logs it; returns it.
     PanelSimLog AddPassage(uint64_t card, uint8_t reader, uint8_t event, uint32_t seconds);
     // A wall-clock time as the panel's clock counts it: seconds since 1 Jan 2000 00:00.
     static uint32_t PanelSeconds(const QDateTime& wallClock);

@@ -26,7 +26,10 @@ int main(int argc, char** argv)
         "Every request is printed on standard output, one line each.\n"
         "Lines on standard input are commands, answered on standard output:\n"
         "  pass <card> [reader] [event]  a passage now (reader from 1, default 1;\n"
-        "                                event default 0: access granted)\n"
+        "                                event default 0: access granted), with the\n"
+        "                                registration number of the card's user\n"
+        "  door <reader> open|closed|forced  the door sensor of that reader\n"
+        "  zone <group> <count>          the count inside a capacity zone\n"
         "  users                         how many users the panel holds");
     p.addHelpOption();
     QCommandLineOption tcp({"t", "tcp"}, "Listen on TCP port <port> (0 picks a free one).", "port");
