@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
 class TPHaberlesme;
@@ -265,10 +266,12 @@ private:
                      const TBytes& Payload, TReadDeviceCapacity* Facts = nullptr);
     // A count reply: 4 or 8 bytes little-endian, 0 for any other non-empty block.
     bool Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint64_t& Count);
-    // A reply of more than Most records is refused whole.
+    // Most records at most, or without Most as many as the panel counts waiting just
+    // before. A reply of more is refused whole, unless the panel Keeps what it sends: then
+    // the records beyond are left for the next read.
     bool Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                          const TBytes& Payload, uint64_t Most, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
-                          int MilliSeconds_TimeOut);
+                          const TBytes& Payload, std::optional<uint64_t> Most, bool Keeps, TLogLib::TLogs* Logs,
+                          bool Valid_Recods_Only, int MilliSeconds_TimeOut);
     // Run_Command whose payload follows the panel facts; Build returns false to send
     // nothing (the command fails).
     bool Run_Built_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,

@@ -32,19 +32,19 @@ bool TPDeviceLib::Read_Logs(const QString& Source, uint32_t Port, uint32_t Devic
                             TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut)
 {
     return Read_Log_Records(Source, Port, Device_Num, P::Cmd_Read_Logs, TBytes{uint8_t(Delete_After_Reading ? 1 : 0)},
-                            UINT64_MAX, Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
+                            std::nullopt, !Delete_After_Reading, Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
 }
 
 bool TPDeviceLib::Read_Logs_Limited(const QString& Source, uint32_t Port, uint32_t Device_Num, uint32_t Count,
                                     TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut)
 {
     return Read_Log_Records(Source, Port, Device_Num, P::Cmd_Read_Logs_Limited, tarnBytes::Sayisal_Veri(Count, 4, false),
-                            Count, Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
+                            Count, false, Logs, Valid_Recods_Only, MilliSeconds_TimeOut);
 }
 
 bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                                   const TBytes& Payload, uint64_t Most, TLogLib::TLogs* Logs, bool Valid_Recods_Only,
-                                   int MilliSeconds_TimeOut)
+                                   const TBytes& Payload, std::optional<uint64_t> Most, bool Keeps,
+                                   TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut)
 {
     // A time-out of 0 would send without waiting: nothing could be read, and a panel asked
     // to delete would drop records nobody received. So nothing is sent.
@@ -58,18 +58,31 @@ bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_
     const uint32_t L = TLogLib::LogSize(facts);
     if (L < TLogLib::LayoutSize(facts))
         return false;
+    // Without a count asked for, the panel's own count of waiting records bounds what its
+    // reply is taken for; nothing is reserved on it.
+    uint64_t most = Most.value_or(0);
+    if (!Most && !Read_Log_Count(Source, Port, Device_Num, most)) {
+        Logs->Clear();
+        return false;
+    }
     const uint32_t timeOut = MilliSeconds_TimeOut < 0 ? 2 * PDevice_Const::Command_TimeOut : uint32_t(MilliSeconds_TimeOut);
     const bool ok = Send_Bytes(Source, Port, Device_Num, Command, Payload, timeOut, true) && ResponseCmd() == P::Reply_Ok;
     Logs->Clear();
     if (!ok)
         return false;
     // Records are decoded where they lie in the reply; every one sets its own time. A
-    // panel that sends more than was asked is not believed in any of it.
+    // panel that drops what it sends and sends more than was asked or counted is not
+    // believed in any of it; one that keeps them may have logged a passage since it
+    // counted, and that one comes with the next read.
     const TBytes d = ResponseData();
-    if (d.size() / L > Most)
-        return false;
+    uint64_t records = d.size() / L;
+    if (records > most) {
+        if (!Keeps)
+            return false;
+        records = most;
+    }
     std::unique_ptr<TLogLib::TLog> log;
-    for (size_t o = 0; o + L <= d.size(); o += L) {
+    for (size_t o = 0; o < records * L; o += L) {
         if (!log)
             log = std::make_unique<TLogLib::TLog>(0.0);
         if (Log_Bilgisi_Al(Source, Port, Device_Num, std::span<const uint8_t>(d.data() + o, L), log.get(), facts,

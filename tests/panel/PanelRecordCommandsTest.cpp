@@ -365,6 +365,8 @@ TEST(PanelHostileReplies, AreRefusedWithoutTakingMemory)
     const TCase cases[] = {
         {"logs beyond the count asked", [](PanelSimFaults& f, PanelSimFacts&) { f.Extra_Records = 20000; },
          PanelProtocol::Cmd_Read_Logs_Limited, true, 100},
+        {"logs beyond the count waiting, read with deletion",
+         [](PanelSimFaults& f, PanelSimFacts&) { f.Extra_Records = 20000; }, PanelProtocol::Cmd_Read_Logs, true},
         {"log size 1", [](PanelSimFaults& f, PanelSimFacts&) { f.Claim_Log_Size = 1; },
          PanelProtocol::Cmd_Read_Logs_Limited, false, 40000},
         {"log size one short of the layout", [](PanelSimFaults& f, PanelSimFacts&) { f.Claim_Log_Size = 18; },
@@ -391,9 +393,16 @@ TEST(PanelHostileReplies, AreRefusedWithoutTakingMemory)
         U::TUsers users;
         bool ok = true;
         const double grown = PeakGrowthMiB([&] {
-            ok = c.Command == PanelProtocol::Cmd_Read_Users
-                     ? p.Lib.Read_Users(Local, p.Port, 1, &users)
-                     : p.Lib.Read_Logs_Limited(Local, p.Port, 1, c.Count, &logs, true, -1);
+            switch (c.Command) {
+            case PanelProtocol::Cmd_Read_Users:
+                ok = p.Lib.Read_Users(Local, p.Port, 1, &users);
+                break;
+            case PanelProtocol::Cmd_Read_Logs:
+                ok = p.Lib.Read_Logs(Local, p.Port, 1, true, &logs, true, -1);
+                break;
+            default:
+                ok = p.Lib.Read_Logs_Limited(Local, p.Port, 1, c.Count, &logs, true, -1);
+            }
         });
         EXPECT_FALSE(ok);
         EXPECT_EQ(logs.Count(), 0);
@@ -436,6 +445,28 @@ TEST(PanelUserCommands, UsersInDescendingOrderReadAsInCardOrder)
             ASSERT_LT(descending[i - 1]->Card_Info, descending[i]->Card_Info);
         ASSERT_EQ(RecordWriteForm(*descending[i], facts), RecordWriteForm(*ascending[i], facts)) << i;
     }
+}
+
+// A read that leaves the records on the panel takes as many as it counted waiting: the
+// rest (a passage logged in between, or a hostile flood) waits for the next read, and
+// nothing is built for them.
+TEST(PanelLogCommands, AKeptReadTakesNoMoreThanThePanelCounted)
+{
+    constexpr double Bound_MiB = 48;
+    Panel p(1002);
+    p.Stores().SeedLogs(50);
+    PanelSimFaults f;
+    f.Extra_Records = 20000;
+    p.Sim.SetFaults(f);
+    L::TLogs logs;
+    bool ok = false;
+    const double grown = PeakGrowthMiB([&] { ok = p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, false, -1); });
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(logs.Count(), 50);
+    EXPECT_EQ(logs[49]->Registration_Number, 49) << "the honest records, the flood after them left";
+    EXPECT_LT(grown, Bound_MiB);
+    EXPECT_EQ(p.Stores().WaitingLogs(), 50);
+    EXPECT_EQ(p.Requests(PanelProtocol::Cmd_Read_Log_Count).size(), 1);
 }
 
 // The reply time-out restarts on every byte; the exchange as a whole still ends.

@@ -41,6 +41,7 @@ TEST(PanelSimHostileProgram, EachOptionIsMetAsTheLibraryMeetsItsFault)
          [](TPDeviceLib& lib, uint16_t port) {
              L::TLogs logs;
              EXPECT_FALSE(lib.Read_Logs_Limited(Local, port, 1, 4, &logs, true, -1));
+             EXPECT_FALSE(lib.Read_Logs(Local, port, 1, true, &logs, true, -1));
          }},
         {{"--logs", "4", "--claim-log-size", "1"},
          [](TPDeviceLib& lib, uint16_t port) {

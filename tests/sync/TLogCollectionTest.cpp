@@ -35,11 +35,11 @@ const char* const Child_Db = "PORTAVO_COLLECT_DB";         // "sqlite" or the Po
 const char* const Child_Device = "PORTAVO_COLLECT_DEVICE"; // the device's code
 const char* const Child_Until_Idle = "PORTAVO_COLLECT_UNTIL_IDLE";
 
-TSynchronizeCommand Collect_Monitoring()
+TSynchronizeCommand Collect_Monitoring(bool Delete_After_Reading = true)
 {
     TSynchronizeCommand c;
     c.Read_Logs = true;
-    c.Delete_After_Reading = true;
+    c.Delete_After_Reading = Delete_After_Reading;
     c.Param = TDevice::dcMonitoring;
     return c;
 }
@@ -57,7 +57,10 @@ struct TStation
         EXPECT_TRUE(Registry.Shutdown(kBound));
         TDeviceCommandProccess::Set_Executor(1, {});
     }
-    uint8_t Run(TDevice& Device) { return Worker->Commands().Synchronize_Device(&Device, Collect_Monitoring(), true)->State; }
+    uint8_t Run(TDevice& Device, bool Delete_After_Reading = true)
+    {
+        return Worker->Commands().Synchronize_Device(&Device, Collect_Monitoring(Delete_After_Reading), true)->State;
+    }
 
     TDevicesMan Devices;
     TDoors Doors;
@@ -299,6 +302,29 @@ TEST_P(TLogCollectionTest, AHostileReplyIsRefusedAndLosesNothing)
         Expect_Each_Once();
         EXPECT_EQ(Stored_Rollback_Count(), 0);
     }
+}
+
+// A cycle that leaves the records on the panel stores what the panel counted waiting and
+// builds nothing for a flood after them; nothing is owed, and a later collection with
+// deletion stores every record once.
+TEST_P(TLogCollectionTest, AKeptReadStoresWhatThePanelCountedAndNoMore)
+{
+    constexpr double Bound_MiB = 48;
+    Seed(300);
+    PanelSimFaults f;
+    f.Extra_Records = 20000;
+    Sim->SetFaults(f);
+    uint8_t state = 0;
+    const double grown = PeakGrowthMiB([&] { state = Station->Run(Device, false); });
+    EXPECT_EQ(state, Q::csDone);
+    EXPECT_LT(grown, Bound_MiB);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 300);
+    EXPECT_EQ(Sim->Stores().WaitingLogs(), 300);
+    EXPECT_EQ(Stored_Rollback_Count(), 0);
+
+    Sim->SetFaults({});
+    EXPECT_EQ(Collect().back(), Q::csDone);
+    Expect_Each_Once();
 }
 
 TEST_P(TLogCollectionTest, ARefusedRollBackStaysOwedUntilThePanelTakesIt)

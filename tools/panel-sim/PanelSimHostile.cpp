@@ -72,8 +72,8 @@ void PanelSimHostile(const PanelSimFaults& f, uint8_t Command, const PanelSimFac
 void PanelSimHostileOptions(QCommandLineParser& p)
 {
     p.addOptions({
-        {"extra-records", "Hostile: send <n> records more than asked for in each log read, and than counted in\n"
-                          "each user read (below 0: that many users fewer).", "n"},
+        {"extra-records", "Hostile: send <n> records more than asked for (or counted waiting) in each log\n"
+                          "read, and than counted in each user read (below 0: that many users fewer).", "n"},
         {"claim-log-size", "Hostile: say <n> as Log_Size in the facts; log records stay as they are.", "n"},
         {"claim-user-size", "Hostile: say <n> as User_Size in the facts; user records stay as they are.", "n"},
         {"descending-users", "Send the user table in descending card order."},
