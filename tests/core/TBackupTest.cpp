@@ -193,6 +193,40 @@ TEST_F(BackupTest, ALinkPlantedAtTheBackupsPathIsNotFollowed)
     EXPECT_TRUE(Sink.Messages.empty());
 }
 
+TEST_F(BackupTest, ALinkSwappedInAtTheTemporaryNameGetsNothing)
+{
+    addLog(*Db, 10);
+    const QString victim = Folder.path() + "/victim.txt";
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("untouched");
+    }
+    // Once the backup has made its file, another user of the shared folder puts a link
+    // to the victim in its place: here at the bar's first update, before a byte is written.
+    QProgressBar bar;
+    TBackup runner(&bar);
+    QString swapped;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&] {
+        const QStringList made = QDir(Folder.path()).entryList({".yedek_*"}, QDir::Files | QDir::Hidden);
+        if (!swapped.isEmpty() || made.size() != 1)
+            return;
+        swapped = Folder.path() + "/" + made.front();
+        QFile::remove(swapped);
+        QFile::link(victim, swapped);
+    });
+    const QString target = Folder.path() + "/b.zdc";
+    EXPECT_FALSE(TBackup::SaveDatabase(*Db, target, runner));
+    ASSERT_FALSE(swapped.isEmpty());
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "Yedekleme işlemi başarısızlıkla sonuçlandı!");
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("untouched"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(Db->Connected());
+}
+
 TEST_F(BackupTest, ABackupThatInflatesBeyondTheBoundIsRefusedAndTheLiveDatabaseKept)
 {
     addLog(*Db, 10);
