@@ -333,22 +333,28 @@ struct TQenHTTPServer::TImpl : std::enable_shared_from_this<TImpl>
             call->Owner->Deadline = TClock::time_point::max();
         }
         call->Dispatched = true;
-        if (!self->OnCommandGet || !fits)
-            return Queue(Connection, MHD_HTTP_OK, TResponse(), false);
-        // An answer after Stop finds the server gone and does nothing.
-        self->OnCommandGet(request, [weak = self->weak_from_this(), call](const TResponse& Response) {
-            if (const auto server = weak.lock())
-                server->Answer(call, Response);
-        });
-
-        std::unique_lock lock(self->Lock);
-        if (call->State == TCall::Answered) {
-            lock.unlock();
-            return Queue(Connection, MHD_HTTP_OK, call->Response, false);
+        if (!self->OnCommandGet || !fits) {
+            std::lock_guard lock(self->Lock);
+            call->State = TCall::Answered;
+        } else {
+            // An answer after Stop finds the server gone and does nothing.
+            self->OnCommandGet(request, [weak = self->weak_from_this(), call](const TResponse& Response) {
+                if (const auto server = weak.lock())
+                    server->Answer(call, Response);
+            });
         }
-        call->State = TCall::Waiting;
-        self->Waiting.insert(call);
+
+        // The reply always goes out once the connection is resumed, also when it is there
+        // already: queued at once, it would leave a sender that half-closed after a
+        // kept-alive request unnoticed until the sweep.
+        std::lock_guard lock(self->Lock);
         MHD_suspend_connection(Connection);
+        if (call->State == TCall::Answered) {
+            MHD_resume_connection(Connection);
+        } else {
+            call->State = TCall::Waiting;
+            self->Waiting.insert(call);
+        }
         return MHD_YES;
     }
 };

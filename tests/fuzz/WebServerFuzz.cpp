@@ -1,41 +1,79 @@
 // libFuzzer target: any bytes sent to the web-mode HTTP server over loopback, then the
-// sender's end closed. Every whole request is read as a message; the server must
-// neither fault nor keep memory of what it refused.
+// sender's end closed. Every whole request is read as a message and answered from a
+// thread of its own, as the station's request thread does; the server must neither
+// fault nor keep memory of what it refused.
 #include "sync/TQenHTTPServer.h"
 #include "sync/TWebAccess.h"
 
 #include <arpa/inet.h>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 TQenHTTPServer* server = nullptr;
 
+// The requests waiting for the answering thread.
+struct TJob
+{
+    TQenHTTPServer::TRequest Request;
+    TQenHTTPServer::TAnswer Answer;
+};
+std::mutex lock;
+std::condition_variable changed;
+std::deque<TJob> jobs;
+
+TQenHTTPServer::TResponse reply(const TQenHTTPServer::TRequest& Request)
+{
+    TWebAccess::TParams params;
+    for (const auto& [name, value] : Request.Params)
+        params.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    const QByteArray body = QByteArray::fromStdString(Request.Body);
+    TWebAccess access("k", false);
+    access.Parse(QString::fromStdString(Request.Method), params, Request.Has_Body ? &body : nullptr);
+    TQenHTTPServer::TResponse response;
+    QString text;
+    access.BuildReply(false, text);
+    response.Has_Content = true;
+    response.Content = text.toStdString();
+    return response;
+}
+
+void answerAll()
+{
+    for (;;) {
+        std::unique_lock hold(lock);
+        changed.wait(hold, [] { return !jobs.empty(); });
+        TJob job = std::move(jobs.front());
+        jobs.pop_front();
+        hold.unlock();
+        job.Answer(reply(job.Request));
+    }
+}
+
 void start()
 {
     server = new TQenHTTPServer;
     server->Binding_IP = "127.0.0.1";
     server->Max_Body = 64 << 10;
+    server->Max_Params = TWebAccess::Max_Params;
     server->OnCommandGet = [](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer) {
-        TWebAccess::TParams params;
-        for (const auto& [name, value] : Request.Params)
-            params.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-        const QByteArray body = QByteArray::fromStdString(Request.Body);
-        TWebAccess access("k", false);
-        access.Parse(QString::fromStdString(Request.Method), params, Request.Has_Body ? &body : nullptr);
-        TQenHTTPServer::TResponse response;
-        QString text;
-        access.BuildReply(false, text);
-        response.Has_Content = true;
-        response.Content = text.toStdString();
-        Answer(response);
+        {
+            std::lock_guard hold(lock);
+            jobs.push_back({Request, std::move(Answer)});
+        }
+        changed.notify_one();
     };
+    std::thread(answerAll).detach();
     if (!server->Start(0))
         std::abort();
 }

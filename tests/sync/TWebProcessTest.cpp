@@ -120,6 +120,9 @@ public:
         return got;
     }
 
+    // The sender's end closed: nothing more will come.
+    void Shut_Write() { ::shutdown(FFd, SHUT_WR); }
+
     bool Bound = false;
     bool Connected = false;
 
@@ -872,5 +875,35 @@ TEST(WebServer, ARequestOfMoreParametersThanAllowedGetsTheEmptyReplyUnread)
         EXPECT_EQ(r.Body, c.Answer);
         want += c.Answer.empty() ? 0 : 1;
         EXPECT_EQ(handed, want);
+    }
+}
+
+TEST(WebServer, ASenderThatHalfClosesAfterAKeptAliveRequestIsClosedAtOnceHoweverAnswered)
+{
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "answered in the event" : "answered from another thread");
+        TQenHTTPServer server;
+        server.Binding_IP = "127.0.0.1";
+        // far beyond the wait below: only the sender's end may close it
+        server.Request_Timeout = 120;
+        server.Keep_Alive_Timeout = 120;
+        server.OnCommandGet = [atOnce](const TQenHTTPServer::TRequest&, TQenHTTPServer::TAnswer Answer) {
+            TQenHTTPServer::TResponse response;
+            response.Has_Content = true;
+            response.Content = "ok";
+            if (atOnce)
+                Answer(response);
+            else
+                std::thread([Answer, response] { Answer(response); }).detach();
+        };
+        ASSERT_TRUE(server.Start(0));
+        TRawSocket s(server.Port(), "127.0.0.1");
+        ASSERT_TRUE(s.Connected);
+        ASSERT_TRUE(s.Send("GET / HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n"));
+        s.Shut_Write();
+        bool closed = false;
+        const std::string got = s.Read_To_End(30, &closed);
+        EXPECT_TRUE(closed);
+        EXPECT_NE(got.find("\r\n\r\nok"), std::string::npos) << got;
     }
 }
