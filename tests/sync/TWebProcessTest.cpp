@@ -513,7 +513,7 @@ TEST_P(WebProcessTest, ABodyOfAHundredThousandNamesIsRefusedWhileAnotherTerminal
     // 116 000 distinct names, just under the body's cap
     std::string names;
     for (int i = 0; i < 116000; ++i)
-        names += "a" + std::to_string(1000000 + i).substr(1) + "=&";
+        names.append(1, 'a').append(std::to_string(1000000 + i), 1).append("=&");
     ASSERT_LT(names.size(), TQenHTTPServer::Default_Max_Body);
     // Four connections of terminal A post such bodies, twice each, while terminal B
     // sends its heartbeats.
