@@ -22,15 +22,20 @@ namespace {
 
 TQenHTTPServer* server = nullptr;
 
-// The requests waiting for the answering thread.
+// The requests waiting for the answering thread; never freed, since that thread still
+// waits on them when the fuzzer exits.
 struct TJob
 {
     TQenHTTPServer::TRequest Request;
     TQenHTTPServer::TAnswer Answer;
 };
-std::mutex lock;
-std::condition_variable changed;
-std::deque<TJob> jobs;
+struct TQueue
+{
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<TJob> Jobs;
+};
+TQueue* queue = nullptr;
 
 TQenHTTPServer::TResponse reply(const TQenHTTPServer::TRequest& Request)
 {
@@ -51,10 +56,10 @@ TQenHTTPServer::TResponse reply(const TQenHTTPServer::TRequest& Request)
 void answerAll()
 {
     for (;;) {
-        std::unique_lock hold(lock);
-        changed.wait(hold, [] { return !jobs.empty(); });
-        TJob job = std::move(jobs.front());
-        jobs.pop_front();
+        std::unique_lock hold(queue->Lock);
+        queue->Changed.wait(hold, [] { return !queue->Jobs.empty(); });
+        TJob job = std::move(queue->Jobs.front());
+        queue->Jobs.pop_front();
         hold.unlock();
         job.Answer(reply(job.Request));
     }
@@ -66,13 +71,18 @@ void start()
     server->Binding_IP = "127.0.0.1";
     server->Max_Body = 64 << 10;
     server->Max_Params = TWebAccess::Max_Params;
+    // An unfinished request whose sender has half-closed waits for the sweep: cut it
+    // well inside the guard below, loaded machine or not.
+    server->Request_Timeout = 2;
+    server->Keep_Alive_Timeout = 2;
     server->OnCommandGet = [](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer) {
         {
-            std::lock_guard hold(lock);
-            jobs.push_back({Request, std::move(Answer)});
+            std::lock_guard hold(queue->Lock);
+            queue->Jobs.push_back({Request, std::move(Answer)});
         }
-        changed.notify_one();
+        queue->Changed.notify_one();
     };
+    queue = new TQueue;
     std::thread(answerAll).detach();
     if (!server->Start(0))
         std::abort();
