@@ -3,12 +3,18 @@
 // libmicrohttpd server answering the same bytes, both posted by the stand-in terminal
 // over loopback with keep-alive, alternately in the same run. The counter "ratio" is
 // the station's mean round trip over the bare server's.
+//
+// hostile_body: the station's time for a url-encoded body of 1 MiB of distinct names
+// (split by the server, handled by the request thread as far as each gets) against a
+// passage posted under short keys, in turn; "ratio" is the hostile body's mean over the
+// passage's, "whole_split_us" the time to split the whole body, as before it was bounded.
 
 #include "bench/BenchDatabase.h"
 #include "model/TDevice.h"
 #include "model/TDevicesMan.h"
 #include "model/TDoors.h"
 #include "sync/TQenHTTPServer.h"
+#include "sync/TWebAccess.h"
 #include "sync/TWebProcess.h"
 #include "tools/web-terminal/WebTerminal.h"
 
@@ -19,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <thread>
 
@@ -102,19 +109,30 @@ private:
     MHD_Daemon* FDaemon = nullptr;
 };
 
+// The station's web handler with one terminal, at 127.0.0.2.
+struct TStation
+{
+    explicit TStation(TBenchDatabase& B) : Devices(B.Db.get()), Doors(B.Db.get())
+    {
+        TDevice* d = Devices.Devices.Add(new TDevice);
+        d->Code = 1;
+        d->IP_Addr = "127.0.0.2";
+        d->Port = 4001;
+        Web = std::make_unique<TWebProcess>(*B.Db, Devices, Doors, "", nullptr, false);
+    }
+    TDevicesMan Devices;
+    TDoors Doors;
+    std::unique_ptr<TWebProcess> Web;
+};
+
 // Station and bare server in turn, Message made anew for every round trip.
 void roundTrips(benchmark::State& state, const std::function<TMessage(int64_t)>& Message, const std::string& Reply)
 {
     TBenchDatabase& b = BenchDatabase<>(TDBDialect::deSQLite, [](TBenchDatabase&, TDBDialect::TEngine) {});
     if (!b.Usable(state))
         return;
-    TDevicesMan devices(b.Db.get());
-    TDoors doors(b.Db.get());
-    TDevice* d = devices.Devices.Add(new TDevice);
-    d->Code = 1;
-    d->IP_Addr = "127.0.0.2";
-    d->Port = 4001;
-    TWebProcess web(*b.Db, devices, doors, "", nullptr, false);
+    TStation home(b);
+    TWebProcess& web = *home.Web;
     TQenHTTPServer server;
     server.Binding_IP = "127.0.0.1";
     web.Attach(server);
@@ -167,10 +185,73 @@ void passage(benchmark::State& state, bool durable)
         state, [](int64_t N) { return TMessage::Passage(kSession, 1000000 + N, 1, "2024-03-05 08:00:00"); }, reply);
 }
 
+void hostile_body(benchmark::State& state)
+{
+    TBenchDatabase& b = BenchDatabase<>(TDBDialect::deSQLite, [](TBenchDatabase&, TDBDialect::TEngine) {});
+    if (!b.Usable(state))
+        return;
+    TStation home(b);
+    TWebProcess& web = *home.Web;
+    web.Update_Peers();
+
+    std::string names;
+    for (int i = 0; names.size() + 16 < TQenHTTPServer::Default_Max_Body; ++i)
+        names.append(1, 'n').append(std::to_string(i)).append("=&");
+    const TQenHTTPServer::TRequest bare{
+        .Method = "POST", .Path = "/", .Params = {}, .Has_Body = false, .Body = {}, .Peer_IP = "127.0.0.2"};
+    // the whole body split, as the server did without a bound
+    TQenHTTPServer::TRequest whole = bare;
+    const auto splitStart = std::chrono::steady_clock::now();
+    TQenHTTPServer::Parse_Query(names, whole.Params);
+    const double split = std::chrono::duration<double>(std::chrono::steady_clock::now() - splitStart).count();
+
+    // What the station's threads do with a request: the server splits a url-encoded body
+    // as far as a message may go, the request thread handles what is handed on.
+    const auto handled = [&](TQenHTTPServer::TRequest Request, const std::string& Form, bool& Answered) {
+        TQenHTTPServer::TResponse response;
+        const auto start = std::chrono::steady_clock::now();
+        if (TQenHTTPServer::Parse_Query(Form, Request.Params, TWebAccess::Max_Params))
+            web.Process(Request, response);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Answered = response.Has_Content;
+        return seconds;
+    };
+    static int64_t serial = 0;
+    double hostileTotal = 0, passageTotal = 0;
+    for (auto _ : state) {
+        TQenHTTPServer::TRequest passage = bare;
+        passage.Has_Body = true;
+        std::vector<std::pair<std::string, std::string>> parts;
+        for (const auto& [name, value] :
+             TMessage::Passage(kSession, 2000000 + ++serial, 1, "2024-03-05 08:00:00").Fields)
+            parts.emplace_back(TTerminal::Short_Key(name), value);
+        passage.Body = TTerminal::Multipart(parts, "portavo-bench");
+        bool stored = false, answered = true;
+        const double p = handled(passage, "", stored);
+        const double h = handled(bare, names, answered);
+        // what the request thread posts to the main thread
+        QCoreApplication::processEvents();
+        if (!stored || answered) {
+            state.SkipWithError("the passage was not stored or the hostile body was answered");
+            break;
+        }
+        passageTotal += p;
+        hostileTotal += h;
+        state.SetIterationTime(h);
+    }
+    if (passageTotal > 0)
+        state.counters["ratio"] = hostileTotal / passageTotal;
+    state.counters["passage_us"] =
+        benchmark::Counter(passageTotal * 1e6 / double(std::max<int64_t>(state.iterations(), 1)));
+    state.counters["whole_split_us"] = benchmark::Counter(split * 1e6);
+    state.counters["names"] = benchmark::Counter(double(whole.Params.size()));
+}
+
 } // namespace
 
 BENCHMARK(heartbeat)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(passage, durable, true)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(passage, lazy, false)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(hostile_body)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

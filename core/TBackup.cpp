@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -123,6 +124,14 @@ bool inflateBounded(const QString& Source, QFile& Target, qint64 Limit)
     return ok && Target.flush();
 }
 
+// Whether Path names the very file open in File, not a link or another file put there.
+bool isOpenFile(const QFileDevice& File, const QString& Path)
+{
+    struct stat open {}, named {};
+    return ::fstat(File.handle(), &open) == 0 && ::lstat(QFile::encodeName(Path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 // The logs SQLite keeps beside a database file it opened.
 void removeLogs(const QString& file)
 {
@@ -145,12 +154,12 @@ void TBackup::Show(int Max, int Position, bool Visible)
     pump();
 }
 
-bool TBackup::Backup(const QString& Source, const QString& Target)
+bool TBackup::Compress(const std::function<bool(const tarnStream::TCompressEvent& Progress)>& Run)
 {
     Show(100, 0, true);
     bool result = false;
     try {
-        result = tarnStream::Dosya_Sıkıştır(Source, Target, [this](int64_t Max, int64_t Position, bool Done, bool Error) {
+        result = Run([this](int64_t Max, int64_t Position, bool Done, bool Error) {
             if (Done && !Error)
                 Show(1, 1, true);
             else
@@ -164,6 +173,20 @@ bool TBackup::Backup(const QString& Source, const QString& Target)
     if (FProgressBar)
         FProgressBar->hide();
     return result;
+}
+
+bool TBackup::Backup(const QString& Source, const QString& Target)
+{
+    return Compress([&](const tarnStream::TCompressEvent& Progress) {
+        return tarnStream::Dosya_Sıkıştır(Source, Target, Progress);
+    });
+}
+
+bool TBackup::Backup(const QString& Source, QFileDevice& Target)
+{
+    return Compress([&](const tarnStream::TCompressEvent& Progress) {
+        return tarnStream::Dosya_Sıkıştır(Source, Target, Progress) && Target.flush();
+    });
 }
 
 bool TBackup::Restore(const QString& Source, const QString& Target)
@@ -211,18 +234,22 @@ bool TBackup::SaveDatabase(TVeritabani& Database, const QString& Target, TBackup
     } else {
         // The backup holds the whole database: it is written into a new private file of
         // an unguessable name beside the target (created exclusively, never through a
-        // link), then renamed into place. A rename replaces whatever stands at the
-        // target, a planted link included, and never writes where a link points.
+        // link) through the descriptor that created it, then renamed into place. A rename
+        // replaces whatever stands at the target, a planted link included, and never
+        // writes where a link points. A name swapped meanwhile in a shared folder is
+        // found by its inode: the backup then failed. The file is named at once, as on
+        // a file system without unnamed files.
         QTemporaryFile temp(QFileInfo(Target).absolutePath() + QStringLiteral("/.yedek_XXXXXX"));
-        if (!temp.open()) {
+        const QString tempName = temp.open() ? temp.fileName() : QString();
+        if (tempName.isEmpty()) {
             warn(kBackupFailed);
             result = false;
         } else {
-            temp.close();
-            result = Runner.Backup(file, temp.fileName());
+            result = Runner.Backup(file, temp);
             if (result) {
-                if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(Target).constData()) ==
-                    0) {
+                if (isOpenFile(temp, tempName) &&
+                    std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(Target).constData()) == 0 &&
+                    isOpenFile(temp, Target)) {
                     temp.setAutoRemove(false);
                 } else {
                     warn(kBackupFailed);

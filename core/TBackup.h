@@ -3,10 +3,13 @@
 // dated ".zdc" file, with a progress bar.
 
 #include "core/Types.h"
+#include "core/tarnStream.h"
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
+class QFileDevice;
 class QProgressBar;
 class TVeritabani;
 
@@ -18,6 +21,8 @@ public:
 
     // Compresses Source into Target; a failure is told to the operator.
     bool Backup(const QString& Source, const QString& Target);
+    // The same into a file already open for writing, flushed at the end.
+    bool Backup(const QString& Source, QFileDevice& Target);
     // Inflates Source into Target; a failure is told to the operator.
     bool Restore(const QString& Source, const QString& Target);
 
@@ -43,6 +48,8 @@ public:
     static constexpr qint64 MinInflationBound = qint64(16) << 20;
 
 private:
+    // Runs a compression with the bar showing its progress; a failure is told.
+    bool Compress(const std::function<bool(const tarnStream::TCompressEvent& Progress)>& Run);
     void Show(int Max, int Position, bool Visible);
     QProgressBar* FProgressBar;
 };

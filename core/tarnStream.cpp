@@ -219,13 +219,11 @@ bool tarnStream::Kompres_Veriyi_Ac(QIODevice* Kaynak, std::unique_ptr<TWexoMemor
     });
 }
 
-bool tarnStream::Dosya_Sıkıştır(const QString& Kaynak_Dosya, const QString& Hedef_Dosya,
-                                 const TCompressEvent& OnCompres)
+namespace {
+
+// The whole of an open source as one zlib stream into Target, with progress events.
+bool deflateFile(QIODevice& source, QIODevice& target, const tarnStream::TCompressEvent& OnCompres)
 {
-    if (!QFile::exists(Kaynak_Dosya))
-        return false;
-    TWexoFileStream source(Kaynak_Dosya, QIODevice::ReadOnly);
-    TWexoFileStream target = createTarget(Kaynak_Dosya, Hedef_Dosya);
     const qint64 size = source.size();
     try {
         Deflater z(target);
@@ -253,6 +251,26 @@ bool tarnStream::Dosya_Sıkıştır(const QString& Kaynak_Dosya, const QString& 
             OnCompres(size, source.pos(), true, true);
         return false;
     }
+}
+
+} // namespace
+
+bool tarnStream::Dosya_Sıkıştır(const QString& Kaynak_Dosya, const QString& Hedef_Dosya,
+                                 const TCompressEvent& OnCompres)
+{
+    if (!QFile::exists(Kaynak_Dosya))
+        return false;
+    TWexoFileStream source(Kaynak_Dosya, QIODevice::ReadOnly);
+    TWexoFileStream target = createTarget(Kaynak_Dosya, Hedef_Dosya);
+    return deflateFile(source, target, OnCompres);
+}
+
+bool tarnStream::Dosya_Sıkıştır(const QString& Kaynak_Dosya, QIODevice& Hedef, const TCompressEvent& OnCompres)
+{
+    if (!QFile::exists(Kaynak_Dosya))
+        return false;
+    TWexoFileStream source(Kaynak_Dosya, QIODevice::ReadOnly);
+    return deflateFile(source, Hedef, OnCompres);
 }
 
 bool tarnStream::Dosya_Aç(const QString& Kaynak_Dosya, const QString& Hedef_Dosya,

@@ -28,6 +28,8 @@ public:
     // False for a missing source; EStreamError when a file cannot be opened or created.
     static bool Dosya_Sıkıştır(const QString& Kaynak_Dosya, const QString& Hedef_Dosya,
                                const TCompressEvent& OnCompres = {});
+    // The same into a device already open for writing, from its position; not flushed.
+    static bool Dosya_Sıkıştır(const QString& Kaynak_Dosya, QIODevice& Hedef, const TCompressEvent& OnCompres = {});
     // A failed run leaves the part inflated so far in the target file.
     static bool Dosya_Aç(const QString& Kaynak_Dosya, const QString& Hedef_Dosya,
                          int64_t Gerçek_Uzunluk, const TCompressEvent& OnDecompres = {});

@@ -138,6 +138,7 @@ struct TQenHTTPServer::TImpl : std::enable_shared_from_this<TImpl>
 
     // Settings copied at Start: the callbacks read them on the server's thread.
     size_t Max_Body = Default_Max_Body;
+    size_t Max_Params = 0;
     std::chrono::seconds Request_Timeout{10};
     TCommandEvent OnCommandGet;
     TConnectionEvent OnConnect;
@@ -311,13 +312,13 @@ struct TQenHTTPServer::TImpl : std::enable_shared_from_this<TImpl>
         request.Method = Method ? Method : "";
         const size_t q = call->Target.find('?');
         request.Path = percentDecode(call->Target.substr(0, q));
-        if (q != std::string::npos)
-            Parse_Query(call->Target.substr(q + 1), request.Params);
+        const size_t limit = self->Max_Params ? self->Max_Params : SIZE_MAX;
+        bool fits = q == std::string::npos || Parse_Query(call->Target.substr(q + 1), request.Params, limit);
         const bool bodyless = request.Method == "GET" || request.Method == "HEAD" || request.Method == "OPTIONS";
-        if (!bodyless && !call->Body.empty()) {
+        if (fits && !bodyless && !call->Body.empty()) {
             if (startsWithNoCase(MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE),
                                  "application/x-www-form-urlencoded")) {
-                Parse_Query(call->Body, request.Params);
+                fits = Parse_Query(call->Body, request.Params, limit);
             } else {
                 request.Has_Body = true;
                 request.Body = std::move(call->Body);
@@ -332,22 +333,28 @@ struct TQenHTTPServer::TImpl : std::enable_shared_from_this<TImpl>
             call->Owner->Deadline = TClock::time_point::max();
         }
         call->Dispatched = true;
-        if (!self->OnCommandGet)
-            return Queue(Connection, MHD_HTTP_OK, TResponse(), false);
-        // An answer after Stop finds the server gone and does nothing.
-        self->OnCommandGet(request, [weak = self->weak_from_this(), call](const TResponse& Response) {
-            if (const auto server = weak.lock())
-                server->Answer(call, Response);
-        });
-
-        std::unique_lock lock(self->Lock);
-        if (call->State == TCall::Answered) {
-            lock.unlock();
-            return Queue(Connection, MHD_HTTP_OK, call->Response, false);
+        if (!self->OnCommandGet || !fits) {
+            std::lock_guard lock(self->Lock);
+            call->State = TCall::Answered;
+        } else {
+            // An answer after Stop finds the server gone and does nothing.
+            self->OnCommandGet(request, [weak = self->weak_from_this(), call](const TResponse& Response) {
+                if (const auto server = weak.lock())
+                    server->Answer(call, Response);
+            });
         }
-        call->State = TCall::Waiting;
-        self->Waiting.insert(call);
+
+        // The reply always goes out once the connection is resumed, also when it is there
+        // already: queued at once, it would leave a sender that half-closed after a
+        // kept-alive request unnoticed until the sweep.
+        std::lock_guard lock(self->Lock);
         MHD_suspend_connection(Connection);
+        if (call->State == TCall::Answered) {
+            MHD_resume_connection(Connection);
+        } else {
+            call->State = TCall::Waiting;
+            self->Waiting.insert(call);
+        }
         return MHD_YES;
     }
 };
@@ -360,7 +367,8 @@ bool TQenHTTPServer::Active() const { return d != nullptr; }
 
 uint16_t TQenHTTPServer::Port() const { return d ? d->Port : 0; }
 
-void TQenHTTPServer::Parse_Query(const std::string& Text, std::vector<std::pair<std::string, std::string>>& Params)
+bool TQenHTTPServer::Parse_Query(const std::string& Text, std::vector<std::pair<std::string, std::string>>& Params,
+                                 size_t Limit)
 {
     size_t from = 0;
     while (from <= Text.size()) {
@@ -369,12 +377,15 @@ void TQenHTTPServer::Parse_Query(const std::string& Text, std::vector<std::pair<
             to = Text.size();
         const std::string piece = Text.substr(from, to - from);
         if (!piece.empty()) {
+            if (Params.size() >= Limit)
+                return false;
             const size_t eq = piece.find('=');
             Params.emplace_back(percentDecode(piece.substr(0, eq)),
                                 eq == std::string::npos ? std::string() : percentDecode(piece.substr(eq + 1)));
         }
         from = to + 1;
     }
+    return true;
 }
 
 void TQenHTTPServer::Set_Known_Peers(std::optional<std::vector<uint32_t>> Addresses)
@@ -401,6 +412,7 @@ bool TQenHTTPServer::Start(uint16_t Listen_Port)
 
     auto impl = std::make_shared<TImpl>();
     impl->Max_Body = Max_Body;
+    impl->Max_Params = Max_Params;
     impl->Request_Timeout = std::chrono::seconds(std::max(Request_Timeout, 1));
     impl->OnCommandGet = OnCommandGet;
     impl->OnConnect = OnConnect;

@@ -87,6 +87,9 @@ public:
     // Bytes of a connection's request line and headers, with the library's own buffers.
     size_t Connection_Memory = Default_Connection_Memory;
     size_t Max_Body = Default_Max_Body;
+    // Parameters a request may carry, query and url-encoded form together; one with more
+    // gets the default empty reply at once, read no further and never handed on. 0: any.
+    size_t Max_Params = 0;
 
     // Raised before listening starts.
     std::function<void()> OnBeforeStarted;
@@ -96,8 +99,10 @@ public:
     // Raised on the server's thread for every whole request; must not wait.
     TCommandEvent OnCommandGet;
 
-    // Name and value pairs of a query or url-encoded form, percent-decoded ("+" a blank).
-    static void Parse_Query(const std::string& Text, std::vector<std::pair<std::string, std::string>>& Params);
+    // Name and value pairs of a query or url-encoded form, percent-decoded ("+" a blank),
+    // added to Params; false, with none added past it, when Params would exceed Limit.
+    static bool Parse_Query(const std::string& Text, std::vector<std::pair<std::string, std::string>>& Params,
+                            size_t Limit = SIZE_MAX);
 
     struct TImpl;
 

@@ -6,6 +6,8 @@
 #include "sync/TTarnHTTPFormData.h"
 #include "sync/WebProtocol.h"
 
+#include <QSet>
+
 #include <array>
 #include <limits>
 
@@ -230,17 +232,20 @@ void TWebAccess::Set_Field(int Index, const QByteArray& Value, bool Short_Form)
 
 void TWebAccess::Collect_Extras(const TParams& Params)
 {
+    // Names compare without regard to case: each is kept lower-cased, once.
+    QSet<QByteArray> seen;
+    seen.reserve(qsizetype(kFields.size() + Params.size() + 1));
+    seen.insert("b");
+    for (const TWebField& f : kFields)
+        seen.insert(QByteArray(f.Long).toLower());
     auto& extras = Http_Params.Extra_Params;
     for (const auto& [rawName, value] : Params) {
         const QByteArray name = trimmed(rawName);
-        if (name.isEmpty() || TTarnHTTPFormData::SameName(name, "b"))
+        if (name.isEmpty())
             continue;
-        bool known = false;
-        for (const TWebField& f : kFields)
-            known = known || TTarnHTTPFormData::SameName(name, f.Long);
-        for (const auto& e : extras)
-            known = known || TTarnHTTPFormData::SameName(e.first, name);
-        if (!known)
+        const qsizetype before = seen.size();
+        seen.insert(name.toLower());
+        if (seen.size() > before)
             extras.emplace_back(name, value);
     }
 }
@@ -263,11 +268,18 @@ void TWebAccess::Read_Block(QByteArray Block, bool Decipher)
         Block = QByteArray(reinterpret_cast<const char*>(plain.data()), qsizetype(plain.size()));
     }
     TParams pairs;
-    for (const QByteArray& piece : Block.split('&')) {
+    for (qsizetype from = 0; from <= Block.size();) {
+        qsizetype to = Block.indexOf('&', from);
+        if (to < 0)
+            to = Block.size();
+        const QByteArray piece = Block.mid(from, to - from);
+        from = to + 1;
         const qsizetype eq = piece.indexOf('=');
         const QByteArray name = trimmed(eq < 0 ? piece : piece.left(eq));
         if (name.isEmpty())
             continue;
+        if (pairs.size() == Max_Params)
+            return;
         pairs.emplace_back(name, eq < 0 ? QByteArray() : piece.mid(eq + 1));
     }
     Read_Long_Names(pairs);
@@ -276,6 +288,8 @@ void TWebAccess::Read_Block(QByteArray Block, bool Decipher)
 void TWebAccess::Parse(const QString& Method, const TParams& Params, const QByteArray* Post_Stream)
 {
     Http_Params = THttpParams();
+    if (Params.size() > Max_Params)
+        return;
     Collect_Extras(Params);
     const QByteArray method = trimmed(Method.toLatin1()).toUpper();
     // With the cipher on, only enciphered forms are read: plain long names are left
@@ -289,6 +303,8 @@ void TWebAccess::Parse(const QString& Method, const TParams& Params, const QByte
             return;
         }
         const TTarnHTTPFormData form(*Post_Stream);
+        if (form.Parts().size() > Max_Params)
+            return;
         if (form.Has("b")) {
             Read_Block(form.Value("b"), true);
             return;

@@ -24,6 +24,10 @@ public:
 
     TWebAccess(const QString& Key, bool Encrypted);
 
+    // More parameters than this (request, block pairs or form parts) are more than any
+    // message has many times over: such a request is read as nothing, so it is refused.
+    static constexpr size_t Max_Params = 256;
+
     // Fills Http_Params from one request; Post_Stream null: the request has no body
     // stream (no body, or a url-encoded form already among Params).
     void Parse(const QString& Method, const TParams& Params, const QByteArray* Post_Stream);

@@ -135,8 +135,9 @@ TWebProcess::TWebProcess(TVeritabani& Database, TDevicesMan& Devices, TDoors& Do
 
 TWebProcess::~TWebProcess()
 {
-    FThread->Finish();
+    // Finish runs events: the renewal must not reach a server already gone.
     FPeer_Timer.reset();
+    FThread->Finish();
 }
 
 void TWebProcess::Set_Key(const QString& Key)
@@ -158,6 +159,7 @@ void TWebProcess::Attach(TQenHTTPServer& Server)
     };
     // a kept-alive connection a terminal, some over for its reconnections and a few others
     Server.Max_Connections = 2 * FDevices.Devices.Count() + 16;
+    Server.Max_Params = TWebAccess::Max_Params;
     FServer = &Server;
     Update_Peers();
     if (!FPeer_Timer) {

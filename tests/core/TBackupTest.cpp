@@ -41,6 +41,21 @@ protected:
         ASSERT_TRUE(Db->Connected());
     }
 
+    // Another user's file in the backup folder, for a planted link to point at.
+    QString Victim()
+    {
+        const QString path = Folder.path() + "/victim.txt";
+        QFile v(path);
+        EXPECT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("untouched");
+        return path;
+    }
+    static QByteArray Contents(const QString& Path)
+    {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
+
     DbTestDatabase Test{TDBDialect::deSQLite};
     std::unique_ptr<TVeritabani> Db;
     QTemporaryDir Folder;
@@ -169,21 +184,14 @@ TEST_F(BackupTest, AFailedBackupIsReportedAndTheDatabaseReopened)
 TEST_F(BackupTest, ALinkPlantedAtTheBackupsPathIsNotFollowed)
 {
     addLog(*Db, 10);
-    const QString victim = Folder.path() + "/victim.txt";
-    {
-        QFile v(victim);
-        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
-        v.write("untouched");
-    }
+    const QString victim = Victim();
     const QString target = Folder.path() + "/2024_03_07 - 09_05_30.zdc";
     ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(target).constData()), 0);
     TBackup runner(nullptr);
     ASSERT_TRUE(TBackup::SaveDatabase(*Db, target, runner));
     // the link was replaced by the backup; what it pointed at is as it was
     EXPECT_FALSE(QFileInfo(target).isSymLink());
-    QFile v(victim);
-    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
-    EXPECT_EQ(v.readAll(), QByteArray("untouched"));
+    EXPECT_EQ(Contents(victim), QByteArray("untouched"));
     // no file of the attempt stays beside it, and the backup restores
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({"2024_03_07 - 09_05_30.zdc", "victim.txt"}));
@@ -191,6 +199,33 @@ TEST_F(BackupTest, ALinkPlantedAtTheBackupsPathIsNotFollowed)
     ASSERT_TRUE(TBackup::LoadDatabase(*Db, target, runner));
     EXPECT_EQ(count(*Db), 1);
     EXPECT_TRUE(Sink.Messages.empty());
+}
+
+TEST_F(BackupTest, ALinkSwappedInAtTheTemporaryNameGetsNothing)
+{
+    addLog(*Db, 10);
+    const QString victim = Victim();
+    // Once the backup has made its file, another user of the shared folder puts a link
+    // to the victim in its place: here at the bar's first update, before a byte is written.
+    QProgressBar bar;
+    TBackup runner(&bar);
+    QString swapped;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&] {
+        const QStringList made = QDir(Folder.path()).entryList({".yedek_*"}, QDir::Files | QDir::Hidden);
+        if (!swapped.isEmpty() || made.size() != 1)
+            return;
+        swapped = Folder.path() + "/" + made.front();
+        QFile::remove(swapped);
+        QFile::link(victim, swapped);
+    });
+    const QString target = Folder.path() + "/b.zdc";
+    EXPECT_FALSE(TBackup::SaveDatabase(*Db, target, runner));
+    ASSERT_FALSE(swapped.isEmpty());
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "Yedekleme işlemi başarısızlıkla sonuçlandı!");
+    EXPECT_EQ(Contents(victim), QByteArray("untouched"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(Db->Connected());
 }
 
 TEST_F(BackupTest, ABackupThatInflatesBeyondTheBoundIsRefusedAndTheLiveDatabaseKept)

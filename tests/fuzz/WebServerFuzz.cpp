@@ -1,41 +1,89 @@
 // libFuzzer target: any bytes sent to the web-mode HTTP server over loopback, then the
-// sender's end closed. Every whole request is read as a message; the server must
-// neither fault nor keep memory of what it refused.
+// sender's end closed. Every whole request is read as a message and answered from a
+// thread of its own, as the station's request thread does; the server must neither
+// fault nor keep memory of what it refused.
 #include "sync/TQenHTTPServer.h"
 #include "sync/TWebAccess.h"
 
 #include <arpa/inet.h>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 TQenHTTPServer* server = nullptr;
 
+// The requests waiting for the answering thread; never freed, since that thread still
+// waits on them when the fuzzer exits.
+struct TJob
+{
+    TQenHTTPServer::TRequest Request;
+    TQenHTTPServer::TAnswer Answer;
+};
+struct TQueue
+{
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<TJob> Jobs;
+};
+TQueue* queue = nullptr;
+
+TQenHTTPServer::TResponse reply(const TQenHTTPServer::TRequest& Request)
+{
+    TWebAccess::TParams params;
+    for (const auto& [name, value] : Request.Params)
+        params.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    const QByteArray body = QByteArray::fromStdString(Request.Body);
+    TWebAccess access("k", false);
+    access.Parse(QString::fromStdString(Request.Method), params, Request.Has_Body ? &body : nullptr);
+    TQenHTTPServer::TResponse response;
+    QString text;
+    access.BuildReply(false, text);
+    response.Has_Content = true;
+    response.Content = text.toStdString();
+    return response;
+}
+
+void answerAll()
+{
+    for (;;) {
+        std::unique_lock hold(queue->Lock);
+        queue->Changed.wait(hold, [] { return !queue->Jobs.empty(); });
+        TJob job = std::move(queue->Jobs.front());
+        queue->Jobs.pop_front();
+        hold.unlock();
+        job.Answer(reply(job.Request));
+    }
+}
+
 void start()
 {
     server = new TQenHTTPServer;
     server->Binding_IP = "127.0.0.1";
     server->Max_Body = 64 << 10;
+    server->Max_Params = TWebAccess::Max_Params;
+    // An unfinished request whose sender has half-closed waits for the sweep: cut it
+    // well inside the guard below, loaded machine or not.
+    server->Request_Timeout = 2;
+    server->Keep_Alive_Timeout = 2;
     server->OnCommandGet = [](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer) {
-        TWebAccess::TParams params;
-        for (const auto& [name, value] : Request.Params)
-            params.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-        const QByteArray body = QByteArray::fromStdString(Request.Body);
-        TWebAccess access("k", false);
-        access.Parse(QString::fromStdString(Request.Method), params, Request.Has_Body ? &body : nullptr);
-        TQenHTTPServer::TResponse response;
-        QString text;
-        access.BuildReply(false, text);
-        response.Has_Content = true;
-        response.Content = text.toStdString();
-        Answer(response);
+        {
+            std::lock_guard hold(queue->Lock);
+            queue->Jobs.push_back({Request, std::move(Answer)});
+        }
+        queue->Changed.notify_one();
     };
+    queue = new TQueue;
+    std::thread(answerAll).detach();
     if (!server->Start(0))
         std::abort();
 }

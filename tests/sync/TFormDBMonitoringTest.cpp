@@ -552,14 +552,21 @@ TEST_P(TMonitorPageTest, WebModeListensAndShowsATerminalsPassage)
     ASSERT_TRUE(MainClass->Devices().Save_Device(*terminal));
     Exec(QString("UPDATE Doors SET Code_Devices = %1 WHERE Group_Type = 3").arg(terminal->Code));
     MainClass->Doors().Load_Doors(nullptr, QString(), 0);
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const int port = probe.serverPort();
-    probe.close();
+    const auto free_port = [] {
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        return int(probe.serverPort());
+    };
+    int port = free_port();
     MainClass->Settings.prm6 = true;
     MainClass->Settings.prm7 = port;
 
     Start_Monitoring();
+    // Another process's connection may take the picked port before the station listens.
+    for (int attempt = 0; attempt < 5 && !Panel->Is_Web_Listening(); ++attempt) {
+        MainClass->Settings.prm7 = port = free_port();
+        Panel->Set_Web_Listening(true);
+    }
     ASSERT_TRUE(Panel->Is_Web_Listening());
     EXPECT_FALSE(Form->GifImage_Monitor->isHidden());
     WebTerminal::TTerminal t("127.0.0.1", port, "127.0.0.2", "", false);

@@ -121,6 +121,51 @@ TEST(WebAccess, ParametersNamingNoFieldAreKeptOnce)
     EXPECT_EQ(e[2], (std::pair<QByteArray, QByteArray>{"Ş", "\xfe"}));
 }
 
+TEST(WebAccess, MoreParametersThanAnyMessageHasAreReadAsNothingInEveryForm)
+{
+    // Session_Id 5, then distinct names up to Count parameters in all.
+    const auto pairs = [](size_t Count) {
+        std::vector<std::pair<std::string, std::string>> p{{"Session_Id", "5"}};
+        for (size_t i = 1; i < Count; ++i)
+            p.emplace_back("Extra" + std::to_string(i), "1");
+        return p;
+    };
+    const auto block = [&](size_t Count) {
+        std::string b;
+        for (const auto& [name, value] : pairs(Count))
+            b += (b.empty() ? "" : "&") + name + "=" + value;
+        return b;
+    };
+    for (const size_t count : {TWebAccess::Max_Params, TWebAccess::Max_Params + 1}) {
+        const bool read = count <= TWebAccess::Max_Params;
+        SCOPED_TRACE(count);
+        TWebAccess::TParams params;
+        for (const auto& [name, value] : pairs(count))
+            params.emplace_back(q(name), q(value));
+        const TWebAccess longNames = parsed("GET", params, nullptr);
+        EXPECT_EQ(longNames.Http_Params.Session_Id, read ? "5" : "");
+        EXPECT_EQ(longNames.Http_Params.Extra_Params.size(), read ? count - 1 : 0u);
+
+        auto shortKeys = pairs(count);
+        shortKeys.front().first = "SA";
+        const QByteArray parts = multipart(shortKeys), bPart = multipart({{"b", block(count)}});
+        const struct
+        {
+            const char* Name;
+            QString Method;
+            TWebAccess::TParams Params;
+            const QByteArray* Body;
+        } forms[] = {
+            {"GET b", "GET", {{"b", q(block(count))}}, nullptr},
+            {"b_urlencoded", "POST", {{"b_urlencoded", q(block(count))}}, nullptr},
+            {"short keys", "POST", {}, &parts},
+            {"b part", "POST", {}, &bPart},
+        };
+        for (const auto& f : forms)
+            EXPECT_EQ(parsed(f.Method, f.Params, f.Body).Http_Params.Session_Id, read ? "5" : "") << f.Name;
+    }
+}
+
 TEST(WebAccess, NumbersThatDoNotFitTheirFieldReadZero)
 {
     const TWebAccess w = parsed("GET",

@@ -121,6 +121,9 @@ public:
         return got;
     }
 
+    // The sender's end closed: nothing more will come.
+    void Shut_Write() { ::shutdown(FFd, SHUT_WR); }
+
     bool Bound = false;
     bool Connected = false;
 
@@ -504,6 +507,51 @@ TEST_P(WebProcessTest, OversizedBodyIsRefusedAndTheServerGoesOn)
     EXPECT_NE(after.Text.find("I_Am_Here_Duration"), std::string::npos);
 }
 
+TEST_P(WebProcessTest, ABodyOfAHundredThousandNamesIsRefusedWhileAnotherTerminalIsAnswered)
+{
+    TDevice* b = Add_Device("127.0.0.3");
+    Listen(false);
+    // 116 000 distinct names, just under the body's cap
+    std::string names;
+    for (int i = 0; i < 116000; ++i)
+        names.append(1, 'a').append(std::to_string(1000000 + i), 1).append("=&");
+    ASSERT_LT(names.size(), TQenHTTPServer::Default_Max_Body);
+    // Four connections of terminal A post such bodies, twice each, while terminal B
+    // sends its heartbeats.
+    std::vector<std::unique_ptr<TTerminal>> hostile;
+    std::vector<std::future<std::vector<TReply>>> refused;
+    for (int i = 0; i < 4; ++i) {
+        hostile.push_back(Terminal("127.0.0.2", false));
+        refused.push_back(std::async(std::launch::async, [&, t = hostile.back().get()] {
+            std::vector<TReply> r;
+            for (int n = 0; n < 2; ++n)
+                r.push_back(t->Post_Raw(names, "application/x-www-form-urlencoded"));
+            return r;
+        }));
+    }
+    auto other = Terminal("127.0.0.3", false);
+    auto beats = std::async(std::launch::async, [&] {
+        std::vector<TReply> r;
+        for (int n = 0; n < 5; ++n)
+            r.push_back(other->Post(TMessage::Heartbeat(TTerminal::Make_Session_Id(3)), TForm::Url_Block));
+        return r;
+    });
+    const auto ready = [](auto& F) { return F.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    ASSERT_TRUE(waitFor([&] { return ready(beats) && std::all_of(refused.begin(), refused.end(), ready); }));
+    for (const TReply& r : beats.get())
+        EXPECT_NE(r.Text.find("I_Am_Here_Duration"), std::string::npos);
+    // the hostile bodies get what a refused session gets: an empty reply
+    for (auto& f : refused)
+        for (const TReply& r : f.get()) {
+            EXPECT_TRUE(r.Sent);
+            EXPECT_EQ(r.Status, 200);
+            EXPECT_EQ(r.Body, "");
+        }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Passages, std::vector<TDevice*>(5, b));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 0);
+}
+
 TEST_P(WebProcessTest, WithTheCipherOnOnlyEncipheredFormsAreStored)
 {
     Listen(true);
@@ -839,4 +887,74 @@ TEST(WebServer, EveryMethodAndPathReachTheOneEventWithTheRawBody)
     EXPECT_EQ(seen[3].Body, "raw");
     EXPECT_EQ(seen[4].Method, "DELETE");
     EXPECT_EQ(seen[5].Method, "OPTIONS");
+}
+
+TEST(WebServer, ARequestOfMoreParametersThanAllowedGetsTheEmptyReplyUnread)
+{
+    TQenHTTPServer server;
+    server.Binding_IP = "127.0.0.1";
+    server.Max_Params = 3;
+    std::atomic<int> handed{0};
+    server.OnCommandGet = [&](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer) {
+        ++handed;
+        TQenHTTPServer::TResponse response;
+        response.Has_Content = true;
+        response.Content = std::to_string(Request.Params.size());
+        std::thread([Answer, response] { Answer(response); }).detach();
+    };
+    ASSERT_TRUE(server.Start(0));
+    TTerminal t("127.0.0.1", server.Port(), "127.0.0.9", "", false);
+    const struct
+    {
+        const char* Target;
+        const char* Form;
+        std::string Answer;
+    } cases[] = {
+        {"/?a=1&b&&c=", "", "3"},        // empty pieces are no parameters
+        {"/?a&b&c&d", "", ""},
+        {"/?a&b", "c=1", "3"},
+        {"/?a&b", "c=1&d=2", ""},        // the query and the form count together
+        {"/", "a&b&c&d&e&f", ""},
+    };
+    int want = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Target) + " " + c.Form);
+        const TReply r = *c.Form ? t.Send("POST", c.Target, c.Form, "application/x-www-form-urlencoded")
+                                 : t.Send("GET", c.Target, "", "");
+        EXPECT_TRUE(r.Sent);
+        EXPECT_EQ(r.Status, 200);
+        EXPECT_EQ(r.Body, c.Answer);
+        want += c.Answer.empty() ? 0 : 1;
+        EXPECT_EQ(handed, want);
+    }
+}
+
+TEST(WebServer, ASenderThatHalfClosesAfterAKeptAliveRequestIsClosedAtOnceHoweverAnswered)
+{
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "answered in the event" : "answered from another thread");
+        TQenHTTPServer server;
+        server.Binding_IP = "127.0.0.1";
+        // far beyond the wait below: only the sender's end may close it
+        server.Request_Timeout = 120;
+        server.Keep_Alive_Timeout = 120;
+        server.OnCommandGet = [atOnce](const TQenHTTPServer::TRequest&, TQenHTTPServer::TAnswer Answer) {
+            TQenHTTPServer::TResponse response;
+            response.Has_Content = true;
+            response.Content = "ok";
+            if (atOnce)
+                Answer(response);
+            else
+                std::thread([Answer, response] { Answer(response); }).detach();
+        };
+        ASSERT_TRUE(server.Start(0));
+        TRawSocket s(server.Port(), "127.0.0.1");
+        ASSERT_TRUE(s.Connected);
+        ASSERT_TRUE(s.Send("GET / HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n"));
+        s.Shut_Write();
+        bool closed = false;
+        const std::string got = s.Read_To_End(30, &closed);
+        EXPECT_TRUE(closed);
+        EXPECT_NE(got.find("\r\n\r\nok"), std::string::npos) << got;
+    }
 }
