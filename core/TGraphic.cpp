@@ -118,6 +118,30 @@ void TBitmap::Draw(QPainter& Canvas, const QRect& Rect) const
     Canvas.drawImage(Rect, masked);
 }
 
+TBytes TIcon::SaveToBytes() const
+{
+    TBytes d = SaveWith("ICO");
+    // icon directory, then per image: a 16-byte entry with its data's size and offset
+    const size_t count = d.size() >= 6 ? qFromLittleEndian<uint16_t>(d.data() + 4) : 0;
+    for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= d.size(); ++i) {
+        const size_t at = Le32(d, 6 + 16 * i + 12), size = Le32(d, 6 + 16 * i + 8);
+        if (at + 40 > d.size() || at + size > d.size() || size < 40 || Le32(d, at) != 40)
+            continue;  // a PNG entry or one this code does not know
+        const int w = int(Le32(d, at + 4)), h = int(Le32(d, at + 8)) / 2;
+        const int bits = qFromLittleEndian<uint16_t>(d.data() + at + 14);
+        const size_t colours = bits <= 8 ? (Le32(d, at + 32) ? Le32(d, at + 32) : 1u << bits) : 0;
+        const size_t rowBytes = size_t((w * bits + 31) / 32 * 4), maskRow = size_t((w + 31) / 32 * 4);
+        const size_t mask = at + 40 + 4 * colours + rowBytes * size_t(h);
+        if (w <= 0 || h <= 0 || mask + maskRow * size_t(h) > at + size)
+            continue;
+        // mask rows are 1 bit a pixel, highest bit first, each padded to 32 bits
+        for (int y = 0; y < h; ++y)
+            for (int x = w; x < int(maskRow) * 8; ++x)
+                d[mask + maskRow * size_t(y) + size_t(x / 8)] &= uint8_t(~(0x80 >> (x % 8)));
+    }
+    return d;
+}
+
 void TMetafile::SetImage(const QImage&)
 {
     throw EInvalidGraphic("Metafiles cannot be recorded on this platform");

@@ -67,7 +67,9 @@ public:
     TGoruntuTipi Kind() const override { return gtIcon; }
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TIcon>(*this); }
     void LoadFromBytes(const TBytes& Data) override { LoadWith(Data, "ICO"); }
-    TBytes SaveToBytes() const override { return SaveWith("ICO"); }
+    // Qt's writer leaves the mask rows' bits past the width as whatever memory held;
+    // they are cleared so that one picture always gives the same bytes.
+    TBytes SaveToBytes() const override;
 };
 
 // Windows metafiles (EMF or placeable WMF): their size is read from the header, their

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -558,12 +559,16 @@ void tarnZaman::Wait(uint64_t MSec, QObject* Sender, const TTimingEvent& Callbac
 {
     TTiming timing;
     TimingInit(timing, int64_t(qMin<uint64_t>(MSec, uint64_t(std::numeric_limits<int64_t>::max()))), 0);
+    // A callback is called every millisecond; without one the wait sleeps up to 10 ms
+    // between its passes of events.
+    const int64_t start = MonotonicMSec();
     while (!Timing(timing, -1)) {
         if (CallbackEvent)
             CallbackEvent(Sender, &timing);
         passMessages();
-        // Yield instead of spinning a core; events still run every millisecond.
-        QThread::msleep(1);
+        // Yield instead of spinning a core.
+        const int64_t left = timing.WorkTime - (MonotonicMSec() - start);
+        QThread::msleep(CallbackEvent ? 1 : unsigned(std::clamp<int64_t>(left, 1, 10)));
     }
 }
 

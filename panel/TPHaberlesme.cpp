@@ -540,9 +540,9 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
             Dongu_Icinde = true;
         if (main)
             QCoreApplication::processEvents();
-        // sleep until bytes arrive, at most 1 ms, so a stop is seen at once
+        // sleep until bytes arrive, at most 10 ms, so a stop is seen soon
         if (Tcp) {
-            FNetwork->WaitReadable(1);
+            FNetwork->WaitReadable(10);
             if (FNetwork->Receive_Count() > 0) {
                 timer.restart();
                 const size_t had = FYanit.size();
@@ -553,7 +553,7 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
                 TAkis::En_Bastaki_Gecersiz_Baytlari_Sil(FYanit);
         } else {
             if (FComPort->bytesAvailable() == 0)
-                FComPort->waitForReadyRead(1);
+                FComPort->waitForReadyRead(10);
             if (FComPort->bytesAvailable() > 0) {
                 timer.restart();
                 const QByteArray b = FComPort->readAll();

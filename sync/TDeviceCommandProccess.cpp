@@ -282,7 +282,7 @@ bool TDeviceCommandProccess::Wait_Counted(TDeviceCommandInfo& C, bool Main, int6
                             Settle_End(C);
                         return C.Ended() || FLoop_Ended;
                     },
-                    TimeOut, 1) &&
+                    TimeOut, 10) &&
                 C.Ended();
     } catch (...) {
         leave();

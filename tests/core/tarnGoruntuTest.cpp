@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace {
 QImage Pattern(int w, int h)
@@ -81,6 +82,32 @@ TEST(Pictures, StoredFormRoundTripsForEveryKind)
     emf.LoadFromBytes(TinyEmf());
     EXPECT_EQ(emf.Width(), 10);
     EXPECT_EQ(emf.Height(), 5);
+}
+
+// Fresh memory is filled with a different byte for each save (glibc's allocator; a
+// no-op elsewhere): a byte the writer never sets shows as a difference.
+TEST(Pictures, OnePictureAlwaysSavesTheSameBytes)
+{
+    for (int w : {1, 5, 20, 33, 47}) {
+        QImage pixels = Pattern(w, 7).convertToFormat(QImage::Format_ARGB32);
+        pixels.setPixel(w - 1, 3, qRgba(0, 0, 0, 0));  // a hole in the icon's mask
+        for (TGoruntuTipi kind : {gtBmp, gtIcon, gtPng, gtGif, gtJpeg}) {
+            SCOPED_TRACE(testing::Message() << "width " << w << " kind " << int(kind));
+            auto g = tarnGoruntu::NewGraphic(kind);
+            g->SetImage(pixels);
+            mallopt(M_PERTURB, 0x5A);
+            const TBytes first = g->SaveToBytes();
+            mallopt(M_PERTURB, 0xA5);
+            const TBytes second = g->SaveToBytes();
+            mallopt(M_PERTURB, 0);
+            EXPECT_EQ(first, second);
+            if (kind == gtIcon) {
+                auto back = tarnGoruntu::NewGraphic(kind);
+                back->LoadFromBytes(first);
+                EXPECT_EQ(back->Image().convertToFormat(QImage::Format_ARGB32), pixels);
+            }
+        }
+    }
 }
 
 TEST(Pictures, JpegStoresItsFileBytesAndKeepsThemOnRoundTrip)

@@ -95,8 +95,9 @@ TEST_F(TcpLink, FaultKnobs)
     const Case cases[] = {
         {"silent", f([](auto& x) { x.Silent = true; }), 100, false, 3},
         {"delay", f([](auto& x) { x.DelayMs = 50; }), 2000, true, 0},
-        // 12 bytes 60 ms apart outlast a 250 ms time-out: every arrival restarts it
-        {"one byte at a time", f([](auto& x) { x.OneByteAtATime = true; x.ByteGapMs = 60; }), 250, true, 0},
+        // 12 bytes 100 ms apart outlast a 1 s time-out: every arrival restarts it; a late
+        // byte on a busy machine still has 900 ms
+        {"one byte at a time", f([](auto& x) { x.OneByteAtATime = true; x.ByteGapMs = 100; }), 1000, true, 0},
         {"bad checksum", f([](auto& x) { x.BadChecksum = true; }), 2000, true, 6},
         {"stray before", f([](auto& x) { x.StrayBefore = "\xFF\xEE"; }), 200, false, 6},
         {"stray after", f([](auto& x) { x.StrayAfter = QByteArray(1, '\x01'); }), 2000, true, 6},
@@ -390,12 +391,13 @@ TEST_F(SerialLink, ExchangesAtTheMappedRate)
 
 TEST_F(SerialLink, FaultKnobs)
 {
-    // 12 bytes 60 ms apart outlast a 250 ms time-out: every arrival restarts it
+    // 12 bytes 100 ms apart outlast a 1 s time-out: every arrival restarts it; a late
+    // byte on a busy machine still has 900 ms
     PanelSimFaults f;
     f.OneByteAtATime = true;
-    f.ByteGapMs = 60;
+    f.ByteGapMs = 100;
     sim.SetFaults(f);
-    EXPECT_TRUE(link.Gonder("COM9", 115200, 1, 41, {}, 250, true));
+    EXPECT_TRUE(link.Gonder("COM9", 115200, 1, 41, {}, 1000, true));
     EXPECT_EQ(link.FYanit_Komutu, 0);
     ASSERT_TRUE(sim.WaitForReplies(1));
 

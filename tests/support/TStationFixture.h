@@ -315,10 +315,12 @@ protected:
         TTestWindow::Pump();
     }
 
-    // Waits with events running, so workers' calls to the main thread are served.
+    // Waits with events running, so workers' calls to the main thread are served. Workers'
+    // ends, the panel sims and the main thread's own events wake the wait; the tick is
+    // only for what changes unseen.
     static bool Eventually(const std::function<bool()>& Done, int64_t TimeOut = Wait_Bound)
     {
-        return TDeviceWait::Until(Done, TimeOut, 1);
+        return TDeviceWait::Until(Done, TimeOut, 10);
     }
 
     std::unique_ptr<TMainClass> Container;

@@ -22,10 +22,12 @@ constexpr int64_t kBound = 30000; // failure bound only
 
 inline bool On_Main_Thread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
-// Events run while waiting, so workers' calls to the main thread are served.
+// Events run while waiting, so workers' calls to the main thread are served. Workers'
+// ends, the panel sims and the main thread's own events wake the wait; the tick is
+// only for what changes unseen.
 inline bool Eventually(const std::function<bool()>& Done, int64_t TimeOut = kBound)
 {
-    return TDeviceWait::Until(Done, TimeOut, 1);
+    return TDeviceWait::Until(Done, TimeOut, 10);
 }
 
 // Joins and frees a helper thread of the test, events running meanwhile.

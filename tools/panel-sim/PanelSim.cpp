@@ -6,6 +6,7 @@
 #include "tools/panel-sim/PanelSimCodec.h"
 #include "tools/panel-sim/PanelSimHostile.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -543,7 +544,22 @@ void PanelSim::ClearRequests()
 }
 
 int PanelSim::RepliesSent() const { return d->Replies; }
-void PanelSim::NoteReplySent() { ++d->Replies; }
+namespace {
+// A main thread sleeping in its event loop until the sim has seen or said something
+// looks again at once.
+void WakeMain()
+{
+    if (const QCoreApplication* app = QCoreApplication::instance())
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread()))
+            d->wakeUp();
+}
+}
+
+void PanelSim::NoteReplySent()
+{
+    ++d->Replies;
+    WakeMain();
+}
 int PanelSim::ConnectionsAccepted() const { return d->Tcp ? d->Tcp->Accepted.load() : 0; }
 int PanelSim::OpenConnections() const { return d->Tcp ? d->Tcp->Open.load() : 0; }
 
@@ -557,11 +573,13 @@ static bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
+    // Sleeps in the event loop: the sim's requests and replies wake it; the tick bounds it.
+    QTimer tick;
+    tick.start(10);
     while (!done()) {
         if (t.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(500);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -709,6 +727,7 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
     }
     d->Requests.append(r);
     ++d->RequestCount;
+    WakeMain();
     return plan;
 }
 
