@@ -25,10 +25,10 @@ TBytes TAccessDeviceInfo::To_Bytes() const
     return f.ToBytes();
 }
 
-void TDeviceInfo::Assign(const TDeviceInfo& Source)
+void TDeviceInfo::Assign(const TDeviceInfo& Source, bool With_Readers)
 {
     Access_Info.Assign(Source.Access_Info);
-    Panel_Info.Assign(Source.Panel_Info);
+    Panel_Info.Assign(Source.Panel_Info, With_Readers);
 }
 
 TBytes TDeviceInfo::To_Bytes(uint8_t Model) const
@@ -77,7 +77,7 @@ TDevice::TDevice() : Device_Date(PanelDateBase), Device_Time(PanelDateBase)
     Relay_Triggers.Clear();
 }
 
-void TDevice::Assign(const TDevice& Source)
+void TDevice::Assign(const TDevice& Source, bool With_Readers, bool With_Run_State)
 {
     Id = Source.Id;
     Code = Source.Code;
@@ -92,15 +92,11 @@ void TDevice::Assign(const TDevice& Source)
     tarnStr::Assign(Device_Serial_No, Source.Device_Serial_No);
     FReader_Count = Source.FReader_Count;
     FRelay_Count = Source.FRelay_Count;
-    Status = Source.Status;
     tarnStr::Assign(Description, Source.Description);
     Log_Rollback_Count = Source.Log_Rollback_Count;
     Commands = Source.Commands;
-    Sync_Commands.Assign(Source.Sync_Commands);
-    Device_Info.Assign(Source.Device_Info);
+    Device_Info.Assign(Source.Device_Info, With_Readers);
     Device_Sensors = Source.Device_Sensors;
-    Skip = Source.Skip;
-    Done = Source.Done;
     Device_Date = Source.Device_Date;
     Device_Time = Source.Device_Time;
     Changed = Source.Changed;
@@ -110,7 +106,17 @@ void TDevice::Assign(const TDevice& Source)
     Last_Reader_Count = Source.Last_Reader_Count;
     Last_Relay_Count = Source.Last_Relay_Count;
     Capacity = Source.Capacity;
+    if (With_Run_State)
+        Assign_Run_State(Source);
+}
+
+void TDevice::Assign_Run_State(const TDevice& Source)
+{
+    Sync_Commands.Assign(Source.Sync_Commands);
     Relay_Triggers.Assign(Source.Relay_Triggers);
+    Skip = Source.Skip;
+    Done = Source.Done;
+    Status = Source.Status;
 }
 
 void TDevice::Set_Model(uint32_t Type_Byte, const QString& Model_Name, bool Remember)

@@ -34,7 +34,7 @@ public:
     TDeviceInfo(const TDeviceInfo&) = delete;
     TDeviceInfo& operator=(const TDeviceInfo&) = delete;
 
-    void Assign(const TDeviceInfo& Source);
+    void Assign(const TDeviceInfo& Source, bool With_Readers = true);
     TBytes To_Bytes(uint8_t Model) const;
     void From_Bytes(uint8_t Model, const TBytes& Data);
 
@@ -106,8 +106,12 @@ public:
     TDevice& operator=(const TDevice&) = delete;
 
     // Every field, run-time ones included; of the ring only the slots, so a new copy
-    // has nothing pending.
-    void Assign(const TDevice& Source);
+    // has nothing pending. Without readers the panel's reader settings stay as they are;
+    // without the run state (Assign_Run_State) that part stays as it is.
+    void Assign(const TDevice& Source, bool With_Readers = true, bool With_Run_State = true);
+    // What a run's dispatcher reads or writes under TDeviceCommandProccess::Request_Lock:
+    // the ring's slots, the relay triggers, the run marks and the status.
+    void Assign_Run_State(const TDevice& Source);
 
     // Model from the type byte (when not 0) or else from the name; reader and relay
     // counts from the model; the firmware version text from the panel facts when

@@ -357,6 +357,16 @@ void TReaders::Assign(const TReaders& A)
         Get_Item(i)->Assign(*A[i]);
 }
 
+bool TReaders::operator==(const TReaders& A) const
+{
+    if (Count() != A.Count())
+        return false;
+    for (int64_t i = 0; i < Count(); ++i)
+        if (!(*Get_Item(i) == *A[i]))
+            return false;
+    return true;
+}
+
 int TReaders::Write_Count(const TReadDeviceCapacity& Device_Rec) const
 {
     const uint32_t n = Device_Rec.Device_Version < 900 ? 8 : Device_Rec.Reader_Count;

@@ -45,6 +45,7 @@ public:
     {
     public:
         void Assign(const TReaderRelayDuration& A) { *this = A; }
+        bool operator==(const TReaderRelayDuration&) const = default;
         uint32_t Relay = 1000;
         uint32_t Led_Ok = 3000;
     };
@@ -54,6 +55,7 @@ public:
     public:
         void Clear() { Group_Id = Parent_Group_Id = 0; }
         void Assign(const TReaderWorkGroup& A) { *this = A; }
+        bool operator==(const TReaderWorkGroup&) const = default;
         QString ToString() const;
         uint32_t Group_Id = 0;
         uint32_t Parent_Group_Id = 0;
@@ -64,6 +66,7 @@ public:
     public:
         void Clear() { *this = TWiegandInvert(); }
         void Assign(const TWiegandInvert& A) { *this = A; }
+        bool operator==(const TWiegandInvert&) const = default;
         // W24Bit in bit 63 down to Card_Invert_Bits in bit 52.
         uint64_t Encode() const;
         void Decode(uint64_t Value);
@@ -89,6 +92,7 @@ public:
     public:
         explicit TReaderSensor(int ASensor_Num = 1) : SensorNum(ASensor_Num) {}
         void Assign(const TReaderSensor& A);
+        bool operator==(const TReaderSensor&) const = default;
         int SensorNum;
         TReaderSensorTaskState TaskState = rssDefault;
         TSensorSignal ActiveSignal = 0;
@@ -99,6 +103,7 @@ public:
     {
     public:
         void Assign(const TReaderSensors& A);
+        bool operator==(const TReaderSensors&) const = default;
         // One byte: bit 0 Sensor1, bit 1 Sensor2, bit 2 SensorE.
         TBytes Encode_NoLogs() const;
         void Decode_NoLogs(uint32_t NoLogs_Value);
@@ -111,6 +116,7 @@ public:
     {
     public:
         void Assign(const TGDM& A) { *this = A; }
+        bool operator==(const TGDM&) const = default;
         bool Enable = false;
         uint8_t Duration = 5;
         TGDMInterlock Interlock = ilInterlock;
@@ -135,6 +141,7 @@ public:
         uint8_t Encode() const;
         void Decode(uint8_t Value);
         QString ToString() const;
+        bool operator==(const TServiceDays&) const = default;
         bool Monday = true;
         bool Tuesday = true;
         bool Wednesday = true;
@@ -147,6 +154,8 @@ public:
     explicit TReader(TReaderPortNum AReaderNum = 1);
     // Every setting except the number.
     void Assign(const TReader& AReader);
+    // Every setting and the number: any field added is compared too.
+    bool operator==(const TReader&) const = default;
 
     const QString& Name() const { return FReader_Name; }
     // Trimmed; empty gives "Reader-" and the number.
@@ -193,6 +202,7 @@ public:
     TReaders();
     // Reader by reader at equal positions.
     void Assign(const TReaders& AReaders);
+    bool operator==(const TReaders& AReaders) const;
     // Reader N (1..16), as Reader1 ... Reader16.
     TReader* Reader(int N) const { return Get_Item(N - 1); }
 

@@ -86,9 +86,10 @@ QString TPanelDeviceInfo::Default_Card_Key()
     return key.isEmpty() ? builtIn : key;
 }
 
-void TPanelDeviceInfo::Assign(const TPanelDeviceInfo& S)
+void TPanelDeviceInfo::Assign(const TPanelDeviceInfo& S, bool With_Readers)
 {
-    Readers.Assign(S.Readers);
+    if (With_Readers)
+        Readers.Assign(S.Readers);
     Local_Sensors.Assign(S.Local_Sensors);
     Spare_Byte = S.Spare_Byte;
     tarnStr::Assign(Default_Key, S.Default_Key);

@@ -57,7 +57,8 @@ public:
     TPanelDeviceInfo();
     TPanelDeviceInfo(const TPanelDeviceInfo&) = delete;
     TPanelDeviceInfo& operator=(const TPanelDeviceInfo&) = delete;
-    void Assign(const TPanelDeviceInfo& Source);
+    // Without readers the target keeps its own reader objects and settings.
+    void Assign(const TPanelDeviceInfo& Source, bool With_Readers = true);
 
     // The stored form (format 107). Reading takes every earlier format from 100 on;
     // a shorter form or an older format changes nothing, and a form cut short keeps

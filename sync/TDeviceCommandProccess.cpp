@@ -33,18 +33,21 @@ TBytes Int64_Bytes(int64_t Value) { return tarnBytes::Sayisal_Veri(Value, 8, fal
 
 // What a command changed of its copy goes back to the caller's device; the requests
 // (ring, relay triggers) and the run marks belong to whoever drives the runs meanwhile.
-void Assign_Back(TDevice& Target, const TDevice& Source)
+// Readers the command left as it found them stay the caller's, edits made meanwhile too.
+// Only the status is read by a run's dispatcher: the lock is held for it alone.
+void Assign_Back(TDevice& Target, const TDevice& Source, bool With_Readers)
 {
+    Target.Assign(Source, With_Readers, false);
     std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
-    const TDevice::TDeviceSynchronizeCommandParamList ring = Target.Sync_Commands;
-    const TRelayTriggers triggers = Target.Relay_Triggers;
-    const bool skip = Target.Skip;
-    const bool done = Target.Done;
-    Target.Assign(Source);
-    Target.Sync_Commands = ring;
-    Target.Relay_Triggers = triggers;
-    Target.Skip = skip;
-    Target.Done = done;
+    Target.Status = Source.Status;
+}
+
+// The main thread's copy of its own device: the lock only for what a run's dispatcher changes.
+void Copy_Of(TDevice& Copy, const TDevice& Device)
+{
+    Copy.Assign(Device, true, false);
+    std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+    Copy.Assign_Run_State(Device);
 }
 
 } // namespace
@@ -185,10 +188,7 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
             try {
                 if (!early)
                     early = std::make_unique<TDevice>();
-                {
-                    std::lock_guard lock(Request_Lock());
-                    early->Assign(*Device);
-                }
+                Copy_Of(*early, *Device);
                 copied = true;
                 if (const TPreparer prepare = Preparer(Code)) {
                     try {
@@ -612,10 +612,7 @@ TDevice* TDeviceCommandProccess::Copy_Device(TDeviceCommandInfo& C)
         return nullptr;
     if (!C.FCopy)
         C.FCopy = std::make_unique<TDevice>();
-    {
-        std::lock_guard lock(Request_Lock());
-        C.FCopy->Assign(*C.Device);
-    }
+    Copy_Of(*C.FCopy, *C.Device);
     C.Prepared.reset();
     if (const TPreparer prepare = Preparer(C.Code)) {
         try {
@@ -631,16 +628,22 @@ uint8_t TDeviceCommandProccess::Execute(TDeviceCommandInfo& C, TDevice* Copy)
 {
     C.State = csRunning;
     uint8_t state = csUnknown_Error;
+    // What the command is given, to tell here, off the main thread, whether it changed the readers.
+    C.FReaders_Changed = true;
     try {
-        // Every exchange with the device speaks its own link key.
-        if (Copy)
+        if (Copy) {
+            FReaders_Given.Assign(Copy->Device_Info.Panel_Info.Readers);
+            // Every exchange with the device speaks its own link key.
             FDrivers->DeviceLib->SetPassword(Copy->Device_Info.Panel_Info.Link_Key);
+        }
         // Without its device (the station is going down) the command does not run.
         if (!C.Device || Copy)
             if (const TExecutor run = Executor(C.Code))
                 state = run(*this, C, Copy);
         if (state == csQueued || state == csRunning)
             state = csUnknown_Error;
+        if (Copy)
+            C.FReaders_Changed = !(Copy->Device_Info.Panel_Info.Readers == FReaders_Given);
     } catch (...) {
         state = csUnknown_Error;
     }
@@ -653,7 +656,7 @@ void TDeviceCommandProccess::End_Command(TDeviceCommandInfo& C, TDevice* Copy, u
 {
     if (Copy && C.Device) {
         try {
-            Assign_Back(*C.Device, *Copy);
+            Assign_Back(*C.Device, *Copy, C.FReaders_Changed);
         } catch (...) {
         }
     }

@@ -104,6 +104,8 @@ public:
         // The copy was taken as the command was queued onto an idle queue, by the main
         // thread that waits for it; the worker needs no call to the main thread for it.
         bool FCopied = false;
+        // Set by the worker as the command ends: false when its readers are as given.
+        bool FReaders_Changed = true;
         int FMain_Waiters = 0;  // under FMutex: main-thread waits on this command
         bool FEnd_Owed = false; // under FMutex: the end is handed to a main-thread waiter
         bool FEnd_Claimed = false; // under FMutex: that waiter is ending it
@@ -255,4 +257,5 @@ private:
     std::mutex FMutex;
     std::condition_variable FWork; // the worker sleeps on it
     uint64_t FWake = 0;            // changed by Wake_Worker, under FMutex
+    TPDeviceLib::TReaders FReaders_Given; // the worker's: the running command's readers as given
 };

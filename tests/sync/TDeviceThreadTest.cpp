@@ -467,3 +467,48 @@ TEST_F(TWorkerTest, TheCopySharesTheWeekPlanUntilEitherSideWrites)
     EXPECT_EQ(relay(std::as_const(week), 0), 1);
     w->Finish();
 }
+
+// Reader settings come back into the caller's own reader objects (a settings grid keeps
+// pointers to them), and only when the command changed them: the caller's edits made
+// while a command that left them alone ran are kept.
+TEST_F(TWorkerTest, ReadersComeBackInPlaceOnlyWhenTheCommandChangedThem)
+{
+    TDevice device;
+    TPDeviceLib::TReaders& readers = device.Device_Info.Panel_Info.Readers;
+    TPDeviceLib::TReader* first = readers.Reader(1);
+    TPDeviceLib::TReader* second = readers.Reader(2);
+    bool writeReaders = true;
+    TLatch edited;
+    Executors.Set(4, [&](auto&, TCommand&, TDevice* d) {
+        d->Status = uint8_t(TDeviceCommandProccess::State_Index(1));
+        if (writeReaders) {
+            d->Device_Info.Panel_Info.Readers.Reader(1)->Set_Reader_Name(QStringLiteral("Giriş Kapısı"));
+            d->Device_Info.Panel_Info.Readers.Reader(1)->Card_Read_Rate = 9;
+        } else {
+            edited.Arrive_And_Wait();
+        }
+        return uint8_t(1);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+
+    ASSERT_EQ(w->Commands().Read_Settings(&device, true)->State.load(), 1);
+    EXPECT_EQ(readers.Reader(1), first);
+    EXPECT_EQ(first->Name(), QStringLiteral("Giriş Kapısı"));
+    EXPECT_EQ(first->Card_Read_Rate, 9u);
+
+    writeReaders = false;
+    device.Status = 0;
+    TCommand* c = w->Commands().Read_Settings(&device, false);
+    ASSERT_TRUE(Eventually([&] { return edited.Arrived(); }));
+    second->Set_Reader_Name(QStringLiteral("Çıkış Kapısı"));
+    second->Card_Read_Rate = 5;
+    edited.Open();
+    ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
+    EXPECT_EQ(device.Status, 1); // the rest came back
+    EXPECT_EQ(readers.Reader(2), second);
+    EXPECT_EQ(second->Name(), QStringLiteral("Çıkış Kapısı"));
+    EXPECT_EQ(second->Card_Read_Rate, 5u);
+    EXPECT_EQ(first->Name(), QStringLiteral("Giriş Kapısı"));
+    EXPECT_EQ(first->Card_Read_Rate, 9u);
+    w->Finish();
+}
