@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QTcpServer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,14 @@
 #include <mutex>
 
 constexpr int64_t kBound = 30000; // failure bound only
+
+// A loopback port nobody listens on now (another process may take it before the station does).
+inline uint16_t Free_Port()
+{
+    QTcpServer s;
+    EXPECT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+    return s.serverPort();
+}
 
 inline bool On_Main_Thread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 

@@ -42,7 +42,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTcpServer>
 #include <QToolButton>
 #include <future>
 #include <limits>
@@ -552,19 +551,14 @@ TEST_P(TMonitorPageTest, WebModeListensAndShowsATerminalsPassage)
     ASSERT_TRUE(MainClass->Devices().Save_Device(*terminal));
     Exec(QString("UPDATE Doors SET Code_Devices = %1 WHERE Group_Type = 3").arg(terminal->Code));
     MainClass->Doors().Load_Doors(nullptr, QString(), 0);
-    const auto free_port = [] {
-        QTcpServer probe;
-        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        return int(probe.serverPort());
-    };
-    int port = free_port();
+    int port = Free_Port();
     MainClass->Settings.prm6 = true;
     MainClass->Settings.prm7 = port;
 
     Start_Monitoring();
     // Another process's connection may take the picked port before the station listens.
     for (int attempt = 0; attempt < 5 && !Panel->Is_Web_Listening(); ++attempt) {
-        MainClass->Settings.prm7 = port = free_port();
+        MainClass->Settings.prm7 = port = Free_Port();
         Panel->Set_Web_Listening(true);
     }
     ASSERT_TRUE(Panel->Is_Web_Listening());

@@ -55,14 +55,6 @@ constexpr bool kOnScreen = false;
 constexpr bool kOnScreen = true;
 #endif
 
-// A loopback port nobody listens on now.
-uint16_t Free_Port()
-{
-    QTcpServer s;
-    EXPECT_TRUE(s.listen(QHostAddress::LocalHost, 0));
-    return s.serverPort();
-}
-
 } // namespace
 
 // The station's main window with the panel in it, simulated panels on loopback ports,
