@@ -39,6 +39,10 @@ struct TDBMonitoring::TState
     // The thread's side.
     bool Reading = false;   // a poll is reading the database
     bool Pause_Ack = true;
+    std::chrono::steady_clock::time_point Next{}; // when the next poll is due
+    // A poll fell due during a pause: it goes before the next pause, which waits for it
+    // as for a poll under way (writers one after another would otherwise keep it out).
+    bool Turn = false;
 
     // Main thread only: the monitor, null once it has gone.
     TDBMonitoring* Owner = nullptr;
@@ -160,8 +164,12 @@ void TDBMonitoring::Pause(bool Value)
         if (state->Pause == Value)
             return;
         state->Pause = Value;
-        // Between polls the pause holds at once; a poll under way acknowledges as it ends.
-        state->Pause_Ack = !state->Reading;
+        if (!Value)
+            state->Turn = !state->Stop && !state->Reading &&
+                          (state->Range_Changed || std::chrono::steady_clock::now() >= state->Next);
+        // Between polls the pause holds at once; a poll under way, or one whose turn it
+        // is, acknowledges as it ends.
+        state->Pause_Ack = !state->Reading && !state->Turn;
     }
     state->Notify();
 }
@@ -266,17 +274,18 @@ void TDBMonitoringThread::run()
         {
             std::unique_lock lock(s.Mutex);
             // Polls are Period apart; a new range is polled at once. Paused, nothing
-            // starts until the pause is lifted.
+            // starts until the pause is lifted, save a poll whose turn it is.
             for (;;) {
                 if (s.Stop)
                     break;
-                if (!s.Pause && (s.Range_Changed || TClock::now() >= next))
+                if ((!s.Pause || s.Turn) && (s.Range_Changed || TClock::now() >= next))
                     break;
                 if (s.Pause)
                     s.Changed.wait(lock);
                 else
                     s.Changed.wait_until(lock, next);
             }
+            s.Turn = false;
             if (s.Stop)
                 break;
             if (s.Range_Changed) {
@@ -286,11 +295,12 @@ void TDBMonitoringThread::run()
                 generation = s.Range_Generation;
             }
             s.Reading = true;
+            next = TClock::now() + std::chrono::milliseconds(FPeriod);
+            s.Next = next;
             watchLogs = s.Watch_Logs;
             if (s.Watch_Doors)
                 codes = s.Door_Codes;
         }
-        next = TClock::now() + std::chrono::milliseconds(FPeriod);
 
         bool failed = false;
         std::vector<TDBMonitoring::TDoorFigures> figures;

@@ -7,6 +7,7 @@
 #include "sync/TDeviceWait.h"
 #include "sync/TSynchronizeCommand.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -28,6 +29,8 @@ TExecutorTable& Executors()
     static TExecutorTable t;
     return t;
 }
+
+thread_local TDeviceCommandProccess::TWake_Later* tWake_Later = nullptr;
 
 TBytes Int64_Bytes(int64_t Value) { return tarnBytes::Sayisal_Veri(Value, 8, false); }
 
@@ -241,10 +244,28 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
                 ++c->FMain_Waiters;
         }
     }
-    FWork.notify_one();
+    if (TWake_Later* later = tWake_Later; later && !Wait)
+        later->Add(this);
+    else
+        FWork.notify_one();
     if (Wait)
         Wait_Counted(*c, main, TimeOut);
     return c;
+}
+
+TDeviceCommandProccess::TWake_Later::TWake_Later() : FOuter(tWake_Later) { tWake_Later = this; }
+
+TDeviceCommandProccess::TWake_Later::~TWake_Later()
+{
+    tWake_Later = FOuter;
+    for (TDeviceCommandProccess* q : FQueues)
+        q->FWork.notify_one();
+}
+
+void TDeviceCommandProccess::TWake_Later::Add(TDeviceCommandProccess* Queue)
+{
+    if (std::find(FQueues.begin(), FQueues.end(), Queue) == FQueues.end())
+        FQueues.push_back(Queue);
 }
 
 bool TDeviceCommandProccess::Wait_Command(const TDeviceCommandInfo& Command, int64_t TimeOut)

@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <variant>
+#include <vector>
 
 class TDeviceThread;
 class TSynchronizeCommand;
@@ -189,6 +190,23 @@ public:
     // thread.
     static std::mutex& Request_Lock();
     TDeviceDrivers& Drivers() { return *FDrivers; }
+
+    // While one lives, commands this thread queues without waiting wake their workers only
+    // as it ends: a dispatcher holding the request lock then wakes nobody who would at
+    // once queue behind it.
+    class TWake_Later
+    {
+    public:
+        TWake_Later();
+        ~TWake_Later();
+        TWake_Later(const TWake_Later&) = delete;
+        TWake_Later& operator=(const TWake_Later&) = delete;
+        void Add(TDeviceCommandProccess* Queue);
+
+    private:
+        std::vector<TDeviceCommandProccess*> FQueues;
+        TWake_Later* FOuter;
+    };
 
     // Runs Proc on the main thread and waits for it. Once the queue is cut loose (the
     // station is going down without it) nothing more runs there and this returns False.

@@ -48,6 +48,9 @@ struct TDeviceProcessList::TShared
         int Failures = 0;    // failed cycles in a row
         std::chrono::steady_clock::time_point Started{};
         std::chrono::steady_clock::time_point Next{};
+        // The worker it was last given to (-1: none yet). It goes back there when that one
+        // is free, so the worker's copies of the device already hold its texts.
+        int Worker = -1;
     };
 
     // Rings, Skip, Done, relay triggers, the paces and the worker records under the
@@ -95,8 +98,6 @@ TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, 
     };
     auto after = [shared = FShared](TDeviceThread* Sender, TDevice* Device, int64_t Key,
                                     TDeviceThread::TDeviceCommandInfo* Command, bool Idle, bool& Stop) {
-        // The worker is done with the command: the dispatcher may have work for it.
-        shared->Wake();
         TDeviceThread::TAfterEvent handler;
         {
             std::lock_guard lock(shared->Mutex);
@@ -127,6 +128,11 @@ TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, 
             t = Threads.Add_Thread(0, before, after, finish);
             s.Workers.push_back({t, false, {}});
         }
+        // The worker is done with a command: the dispatcher may have work for it.
+        t->SetOnEnded([weak] {
+            if (const std::shared_ptr<TShared> shared = weak.lock())
+                shared->Wake();
+        });
         FThreads.push_back(t);
     }
 }
@@ -331,15 +337,28 @@ void TDeviceProcessThread::Queue_Kinds(TDeviceThread* Worker, TDevice* Device, T
 TDeviceThread* TDeviceProcessThread::Find_Worker(int I)
 {
     std::vector<TDeviceProcessList::TShared::TWorker>& workers = FShared->Workers;
-    for (auto& w : workers)
+    const int n = int(workers.size());
+    if (n == 0)
+        return nullptr;
+    // Only the dispatcher queues onto its workers, each device onto the worker it was last
+    // given to: a busy worker holding the device's commands is that one.
+    const int last = FShared->Paces[size_t(I)].Worker;
+    if (last >= 0) {
+        auto& w = workers[size_t(last)];
         if (!w.Ended && w.Thread->Commands().Has_Pending() &&
             std::find(w.Served.begin(), w.Served.end(), I) != w.Served.end())
             return w.Thread;
-    for (auto& w : workers)
+    }
+    // A free worker, its own last one first; a device new to the run starts at a worker of
+    // its own where there are as many.
+    const int start = last >= 0 ? last : I % n;
+    for (int k = 0; k < n; ++k) {
+        auto& w = workers[size_t((start + k) % n)];
         if (!w.Ended && !w.Thread->Commands().Has_Pending()) {
             w.Served.clear();
             return w.Thread;
         }
+    }
     return nullptr;
 }
 
@@ -378,6 +397,8 @@ void TDeviceProcessThread::run()
                         stopped = true;
                         break;
                     }
+                    // Declared first: its wakes come after the lock is let go.
+                    TDeviceCommandProccess::TWake_Later wakes;
                     std::unique_lock lock(Requests());
                     TDevice* device = s.Devices[i];
                     TDevice::TDeviceSynchronizeCommandParamList& ring = device->Sync_Commands;
@@ -392,9 +413,9 @@ void TDeviceProcessThread::run()
                             break;
                         continue;
                     }
-                    auto& served = std::find_if(s.Workers.begin(), s.Workers.end(),
-                                                [&](const auto& w) { return w.Thread == worker; })
-                                       ->Served;
+                    const auto given = std::find_if(s.Workers.begin(), s.Workers.end(),
+                                                    [&](const auto& w) { return w.Thread == worker; });
+                    auto& served = given->Served;
                     bool queued = false;
                     if (!ring.Is_Empty()) {
                         // An entry leaves the ring only when all its kinds fit the worker's queue.
@@ -434,8 +455,11 @@ void TDeviceProcessThread::run()
                             soonest = std::min(soonest, pace.Next);
                         }
                     }
-                    if (queued && std::find(served.begin(), served.end(), i) == served.end())
-                        served.push_back(i);
+                    if (queued) {
+                        if (std::find(served.begin(), served.end(), i) == served.end())
+                            served.push_back(i);
+                        s.Paces[size_t(i)].Worker = int(given - s.Workers.begin());
+                    }
                     break;
                 }
             }

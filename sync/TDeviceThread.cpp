@@ -99,6 +99,15 @@ void TDeviceThread::SetOnFinish(TFinishEvent Value)
     FCommands->Wake_Worker();
 }
 
+void TDeviceThread::SetOnEnded(TEndedEvent Value)
+{
+    {
+        std::lock_guard lock(FCommands->Lock());
+        FOnEnded = std::move(Value);
+    }
+    FCommands->Wake_Worker();
+}
+
 void TDeviceThread::Start()
 {
     bool expected = false;
@@ -131,6 +140,7 @@ void TDeviceThread::run()
                     snap.OnBefore = FOnBefore;
                     snap.OnAfter = FOnAfter;
                     snap.OnFinish = FOnFinish;
+                    snap.OnEnded = FOnEnded;
                     snap.Stop = FStop;
                     snap.Skip = FSkip;
                     // An end handed to a main-thread waiter is settled before anything
@@ -224,6 +234,12 @@ void TDeviceThread::run()
                 });
                 if (stop)
                     Set_Flag(true, false);
+            }
+            if (snap.OnEnded) {
+                try {
+                    snap.OnEnded();
+                } catch (...) {
+                }
             }
         }
     } catch (...) {

@@ -27,6 +27,9 @@ public:
     using TAfterEvent = std::function<void(TDeviceThread* Sender, TDevice* Device, int64_t Key,
                                            TDeviceCommandInfo* Command, bool Idle, bool& Stop)>;
     using TFinishEvent = std::function<void(TDeviceThread* Sender, int64_t Key)>;
+    // Runs on the worker's own thread once a command it took has ended: whoever hands it
+    // work learns it is free without a call to the main thread.
+    using TEndedEvent = std::function<void()>;
 
     // Not suspended, the thread starts at once.
     TDeviceThread(bool CreateSuspended, int64_t Key, TBeforeEvent OnBefore, TAfterEvent OnAfter,
@@ -49,6 +52,7 @@ public:
     void SetOnAfter(TAfterEvent Value);
     TFinishEvent OnFinish() const;
     void SetOnFinish(TFinishEvent Value);
+    void SetOnEnded(TEndedEvent Value);
 
     // Starts a worker made suspended; once only, from any thread.
     void Start();
@@ -70,6 +74,7 @@ private:
         TBeforeEvent OnBefore;
         TAfterEvent OnAfter;
         TFinishEvent OnFinish;
+        TEndedEvent OnEnded;
         bool Stop = false;
         bool Skip = false;
     };
@@ -81,6 +86,7 @@ private:
     TBeforeEvent FOnBefore;
     TAfterEvent FOnAfter;
     TFinishEvent FOnFinish;
+    TEndedEvent FOnEnded;
     bool FStop = false;
     bool FSkip = false;
     std::atomic<bool> FStarted{false};

@@ -225,6 +225,30 @@ TEST_P(TMonitorTest, NothingArrivesWhileThePauseHoldsThenTheBatchAtOnce)
     EXPECT_EQ(Batches[1], ids);
 }
 
+TEST_P(TMonitorTest, APollThatFellDueDuringAPauseGoesBeforeTheNextPause)
+{
+    // Writers one after another lift the pause and take it again at once: the poll that
+    // fell due meanwhile still runs, and the next writer waits for it.
+    Insert_Log(indeks(1), 1);
+    Monitor->Start(true);
+    ASSERT_TRUE(Eventually([&] { return Batches.size() == 1; }));
+    Monitor->Pause(true);
+    ASSERT_TRUE(Monitor->Wait_Pause_Acknowledged(1000));
+    const int64_t id = Insert_Log(indeks(2), 2);
+    TDeviceWait::Pause(2 * Period);
+    Monitor->Pause(false);
+    Monitor->Pause(true);
+    EXPECT_TRUE(Monitor->Wait_Pause_Acknowledged(5000));
+    ASSERT_TRUE(Eventually([&] { return Batches.size() == 2; }));
+    EXPECT_EQ(Batches[1], std::vector<int64_t>{id});
+    // Still paused: nothing more is read until it is lifted.
+    Insert_Log(indeks(3), 3);
+    TDeviceWait::Pause(3 * Period);
+    EXPECT_EQ(Batches.size(), 2u);
+    Monitor->Pause(false);
+    EXPECT_TRUE(Eventually([&] { return Batches.size() == 3; }));
+}
+
 TEST_P(TMonitorTest, WriterPausesTheMonitorForEachBatch)
 {
     TDevice device;

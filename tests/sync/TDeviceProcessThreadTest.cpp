@@ -411,3 +411,29 @@ TEST_F(TDispatcherTest, ADeviceStaysOnTheWorkerHoldingItsCommandUntilThatWorkerI
     EXPECT_EQ(Cycle.Of(82).size(), 1u);
     EXPECT_EQ(Cycle.Most_Inside(), 1);
 }
+
+TEST_F(TDispatcherTest, EachDeviceGoesBackToTheWorkerThatServedItLast)
+{
+    // A worker's copies of its device then already hold the device's texts. Commands come
+    // for one panel at a time, the last panel first: with as many workers as panels each
+    // keeps a worker of its own, though another is free whenever one is asked for.
+    const std::vector<int64_t> codes = {91, 92, 93, 94};
+    for (int64_t code : codes)
+        Add_Device(code)->Done = true;
+    TDeviceProcessThread* run = Make(true);
+    run->Start();
+    for (int round = 1; round <= 3; ++round)
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+            run->Add_Kinds_Device(true, false, {TDevice::dcSynchronize}, *code);
+            ASSERT_TRUE(Eventually([&] { return int(Cycle.Of(*code).size()) == round; }));
+        }
+    std::set<const TDeviceCommandProccess*> workers;
+    for (int64_t code : codes) {
+        std::set<const TDeviceCommandProccess*> own;
+        for (const TSeen& s : Cycle.Of(code))
+            own.insert(s.Queue);
+        EXPECT_EQ(own.size(), 1u) << "panel " << code;
+        workers.insert(own.begin(), own.end());
+    }
+    EXPECT_EQ(workers.size(), codes.size());
+}
