@@ -12,7 +12,9 @@
 // time in the workers' and the monitor's calls to it over wall time (aim: below 0.03);
 // main_us_per_poll, the main thread's time per poll (aim: at most 30); main_cpu_share
 // and main_cpu_us_per_poll, the same in the main thread's CPU time (on a loaded machine
-// the wall clock also counts the time the main thread waited for a core);
+// the wall clock also counts the time the main thread waited for a core). The timing's own
+// clock reads are taken off: clock_reads_ns and clock_reads_cpu_ns a timed call. The
+// bench's handlers only note what they see; it is counted after the run;
 // polls_per_panel_s (the run's default poll period paces it: about 4);
 // delay_mean_periods and delay_worst_periods, from the commit of a Logs row written
 // while measuring to its delivery by OnNewLogs, in monitor periods (aim: worst at most
@@ -55,6 +57,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -90,6 +93,7 @@ public:
     using QCoreApplication::QCoreApplication;
     std::atomic<int64_t> BusyUs{0};
     std::atomic<int64_t> CpuUs{0};
+    std::atomic<int64_t> Calls{0}; // timed calls, for the clock reads' own cost
 
     bool notify(QObject* Receiver, QEvent* Event) override
     {
@@ -99,11 +103,35 @@ public:
         const bool r = QCoreApplication::notify(Receiver, Event);
         BusyUs += nowUs() - start;
         CpuUs += threadCpuUs() - cpu;
+        ++Calls;
         return r;
     }
 };
 
 TTimedApplication* timedApp() { return static_cast<TTimedApplication*>(QCoreApplication::instance()); }
+
+// What notify's own clock reads add to one timed call (the thread's CPU clock is a system
+// call): the mean of many empty timings, taken off the measured run once per timed call.
+struct TClockCost
+{
+    int64_t BusyNs = 0;
+    int64_t CpuNs = 0;
+};
+
+TClockCost clockCost()
+{
+    static const TClockCost cost = [] {
+        constexpr int kRounds = 2000;
+        int64_t busy = 0, cpu = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            const int64_t start = nowUs(), cpu0 = threadCpuUs();
+            busy += nowUs() - start;
+            cpu += threadCpuUs() - cpu0;
+        }
+        return TClockCost{busy * 1000 / kRounds, cpu * 1000 / kRounds};
+    }();
+    return cost;
+}
 
 TBenchDatabase& database(TDBDialect::TEngine engine)
 {
@@ -215,21 +243,32 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         addDoor(model.Doors, region, TDoors::gtDoor, d->Device_Name, d->Code);
     }
 
-    // Delivered rows and their delays.
+    // Delivered rows and when; counted and matched with their commits after the run, so
+    // that the bench's own bookkeeping is not the main thread's figure.
     TCommitProbe probe(*b.Db);
-    std::map<int64_t, int> delivered;
-    std::vector<int64_t> delaysUs;
+    std::vector<std::pair<int64_t, int64_t>> arrivals; // Id, delivery
+    arrivals.reserve(size_t(panels) * 64);
     int64_t measureFrom = -1, measureTo = -1; // commits in between count for the delays
+    std::set<int64_t> delivered;
+    std::vector<int64_t> delaysUs;
+    int64_t doubled = 0;
+    size_t taken = 0;
+    const auto take_arrivals = [&] {
+        for (; taken < arrivals.size(); ++taken) {
+            const auto [id, at] = arrivals[taken];
+            if (!delivered.insert(id).second) {
+                ++doubled;
+                continue;
+            }
+            const int64_t committed = probe.Commit_Of(id);
+            if (committed >= measureFrom && measureFrom >= 0 && (measureTo < 0 || committed <= measureTo))
+                delaysUs.push_back(at - committed);
+        }
+    };
     TDBMonitoring monitor(*b.Db, kPeriod, {}, [&](TDBMonitoring*, TLogs::TLogList* Logs, bool&) {
         const int64_t at = nowUs();
-        for (int i = 0; i < Logs->Count(); ++i) {
-            const int64_t id = Logs->Get_Item(i)->Id;
-            if (++delivered[id] == 1) {
-                const int64_t committed = probe.Commit_Of(id);
-                if (committed >= measureFrom && measureFrom >= 0 && (measureTo < 0 || committed <= measureTo))
-                    delaysUs.push_back(at - committed);
-            }
-        }
+        for (int i = 0; i < Logs->Count(); ++i)
+            arrivals.emplace_back(Logs->Get_Item(i)->Id, at);
     }, {});
     TLogs::Add_Pause_Client(&probe); // after the monitor: asked once its pause holds
     const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
@@ -237,15 +276,22 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     monitor.Range.End = today + 2;
     monitor.Start(true);
 
-    std::map<int64_t, int64_t> polls;
+    // Polls done, and the panels polled at least once (the warm-up's end).
+    int64_t polls = 0;
+    std::unordered_set<int64_t> polled;
+    polled.reserve(size_t(panels) * 2);
+    bool warming = true;
     TDeviceThreads registry;
     bool finished = false;
     auto* run = new TDeviceProcessThread(
         true, workers, true, devices, {},
         [&](TDeviceThread*, TDevice* Device, int64_t, TDeviceCommandProccess::TDeviceCommandInfo* Command, bool,
             bool&) {
-            if (Command->State == TDeviceCommandProccess::csDone)
-                ++polls[Device->Code];
+            if (Command->State != TDeviceCommandProccess::csDone)
+                return;
+            ++polls;
+            if (warming)
+                polled.insert(Device->Code);
         },
         [&](TDeviceProcessThread*, int64_t) { finished = true; }, &registry);
     run->Start();
@@ -264,36 +310,43 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     // Until the time is up or, with no time given, every panel has been polled.
     auto runFor = [&](int64_t MSec) {
         const int64_t end = nowUs() + (MSec > 0 ? MSec : kConnectWait) * 1000;
-        while (nowUs() < end && (MSec > 0 || int(polls.size()) < panels)) {
+        while (nowUs() < end && (MSec > 0 || int(polled.size()) < panels)) {
             inject();
             TDeviceWait::Pause(kInjectEvery);
         }
     };
 
     double busyShare = 0, pollRate = 0, busyPerPoll = 0, warmUpS = 0, warmUpShare = 0, cpuShare = 0, cpuPerPoll = 0;
+    double clockBusyNs = 0, clockCpuNs = 0;
     for (auto _ : state) {
         const int64_t w0 = nowUs(), warmBusy0 = timedApp()->BusyUs;
         runFor(0);
         warmUpS = double(nowUs() - w0) / 1e6;
         warmUpShare = double(timedApp()->BusyUs - warmBusy0) / double(nowUs() - w0);
-        if (int(polls.size()) < panels)
+        if (int(polled.size()) < panels)
             state.SkipWithError("not every panel was polled");
+        warming = false;
         runFor(kWarmUp);
-        polls.clear();
-        const int64_t busy0 = timedApp()->BusyUs, cpu0 = timedApp()->CpuUs;
+        take_arrivals(); // before the measured commits: matched with theirs at the end
+        const TClockCost clock = clockCost();
+        const int64_t busy0 = timedApp()->BusyUs, cpu0 = timedApp()->CpuUs, calls0 = timedApp()->Calls;
+        const int64_t polls0 = polls;
         const int64_t t0 = nowUs();
         measureFrom = t0;
         runFor(kMeasure);
         const int64_t wall = nowUs() - t0;
         measureTo = nowUs();
-        busyShare = double(timedApp()->BusyUs - busy0) / double(wall);
-        int64_t all = 0;
-        for (const auto& [code, n] : polls)
-            all += n;
+        const int64_t all = polls - polls0;
+        const int64_t calls = timedApp()->Calls - calls0;
+        const double busy = double(timedApp()->BusyUs - busy0) - double(calls * clock.BusyNs) / 1000.0;
+        const double cpu = double(timedApp()->CpuUs - cpu0) - double(calls * clock.CpuNs) / 1000.0;
+        busyShare = busy / double(wall);
         pollRate = double(all) / panels / (double(wall) / 1e6);
-        busyPerPoll = all > 0 ? double(timedApp()->BusyUs - busy0) / double(all) : 0;
-        cpuShare = double(timedApp()->CpuUs - cpu0) / double(wall);
-        cpuPerPoll = all > 0 ? double(timedApp()->CpuUs - cpu0) / double(all) : 0;
+        busyPerPoll = all > 0 ? busy / double(all) : 0;
+        cpuShare = cpu / double(wall);
+        cpuPerPoll = all > 0 ? cpu / double(all) : 0;
+        clockBusyNs = double(clock.BusyNs);
+        clockCpuNs = double(clock.CpuNs);
     }
     // Everything injected is collected and delivered before the end.
     TDeviceWait::Until(
@@ -301,6 +354,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
             for (auto& sim : sims)
                 if (sim->Stores().WaitingLogs() > 0)
                     return false;
+            take_arrivals();
             return int64_t(delivered.size()) >= injected;
         },
         30000, 10);
@@ -311,9 +365,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     TDeviceWait::Until([&] { return !monitor.Is_Active(); }, 30000, 10);
     registry.Shutdown(30000);
 
-    int64_t doubled = 0;
-    for (const auto& [id, n] : delivered)
-        doubled += n > 1 ? 1 : 0;
+    take_arrivals();
     std::sort(delaysUs.begin(), delaysUs.end());
     double mean = 0;
     for (int64_t d : delaysUs)
@@ -327,6 +379,8 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     state.counters["main_us_per_poll"] = busyPerPoll;
     state.counters["main_cpu_share"] = cpuShare;
     state.counters["main_cpu_us_per_poll"] = cpuPerPoll;
+    state.counters["clock_reads_ns"] = clockBusyNs;
+    state.counters["clock_reads_cpu_ns"] = clockCpuNs;
     state.counters["delay_mean_periods"] = mean / period;
     state.counters["delay_worst_periods"] = delaysUs.empty() ? 0 : double(delaysUs.back()) / period;
     state.counters["rows"] = double(delivered.size());

@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -617,18 +618,22 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
                     const TDoors::TDoorList* Doors, const TBeforeCommit& Before_Commit)
 {
     std::lock_guard<std::mutex> lock(gLogLock);
-    const TReadersPaused paused;
-    if (Logs.Count() == 0)
+    if (Logs.Count() == 0) {
+        const TReadersPaused paused;
         return 0;
+    }
     QSqlDatabase db = Database.Connection();
     const bool sqlite = Database.Dialect().Engine() == TDBDialect::deSQLite;
     TBatch batch(Database);
     const QString& begin = batch.Texts.Begin;
     int64_t written = 0;
     // The file engine takes its write lock here, so a busy file is waited for once, under
-    // the busy time-out, and never between two records.
+    // the busy time-out, and never between two records. The readers are paused only once
+    // it is held: a wait for another writer's commit would otherwise keep them out too.
     transaction(Database, db, sqlite, begin);
+    std::optional<TReadersPaused> paused;
     try {
+        paused.emplace();
         bool whole = false;
         try {
             writeAll(batch, Logs, Device, Doors);

@@ -631,6 +631,7 @@ TDevice* TDeviceCommandProccess::Copy_Device(TDeviceCommandInfo& C)
 {
     if (!C.Device)
         return nullptr;
+    Take_Last_Copy(C);
     if (!C.FCopy)
         C.FCopy = std::make_unique<TDevice>();
     Copy_Of(*C.FCopy, *C.Device);
@@ -643,6 +644,23 @@ TDevice* TDeviceCommandProccess::Copy_Device(TDeviceCommandInfo& C)
         }
     }
     return C.FCopy.get();
+}
+
+void TDeviceCommandProccess::Take_Last_Copy(TDeviceCommandInfo& C)
+{
+    // The command before it in the ring, of the same device and over, had a copy that
+    // already holds the device: polls of one panel then write little and keep to the same
+    // memory rather than one copy per slot of the ring.
+    const auto at = std::find_if(FList.begin(), FList.end(), [&](const auto& c) { return c.get() == &C; });
+    if (at == FList.end())
+        return;
+    const size_t index = size_t(at - FList.begin());
+    TDeviceCommandInfo& last = *FList[(index + Command_Count - 1) % Command_Count];
+    std::lock_guard lock(FMutex);
+    if (&last == &C || last.Device != C.Device || !last.FCopy || !last.Ended() || last.FEnd_Owed ||
+        FHanded == &last || last.FCopied)
+        return;
+    std::swap(C.FCopy, last.FCopy);
 }
 
 uint8_t TDeviceCommandProccess::Execute(TDeviceCommandInfo& C, TDevice* Copy)

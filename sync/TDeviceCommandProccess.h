@@ -236,6 +236,9 @@ private:
     // the copy (main thread; null without a device), the executor (worker), and the end
     // (main thread when there is a copy to assign back).
     TDevice* Copy_Device(TDeviceCommandInfo& C);
+    // Hands C the copy of the command before it when that one was of the same device and
+    // is over.
+    void Take_Last_Copy(TDeviceCommandInfo& C);
     uint8_t Execute(TDeviceCommandInfo& C, TDevice* Copy);
     // Wake False leaves the waiters' signal to the caller.
     void End_Command(TDeviceCommandInfo& C, TDevice* Copy, uint8_t State, bool Wake = true);

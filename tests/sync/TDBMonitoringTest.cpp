@@ -305,6 +305,60 @@ TEST_P(TMonitorTest, WriterPausesTheMonitorForEachBatch)
     EXPECT_EQ(observer.Acknowledged.load(), kBatches);
 }
 
+TEST_P(TMonitorTest, AWriterWaitingForTheFilesWriteLockDoesNotKeepTheReadersPaused)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "the server takes no lock for a batch's start";
+    struct TObserver : TLogs::TPauseClient
+    {
+        std::atomic<int> Paused{0}, Resumed{0};
+        void Pause(bool Value) override { ++(Value ? Paused : Resumed); }
+        bool Wait_Pause_Acknowledged(int64_t) override { return true; }
+    } observer;
+    TLogs::Add_Pause_Client(&observer);
+    // Another writer holds the file's write lock on its own connection.
+    std::atomic<bool> held{false};
+    TLatch release;
+    QThread* other = QThread::create([&] {
+        QSqlQuery q(DB().Connection());
+        EXPECT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        held = true;
+        release.Arrive_And_Wait();
+        q.exec(QStringLiteral("ROLLBACK"));
+    });
+    other->start();
+    if (!Eventually([&] { return held.load(); })) {
+        ADD_FAILURE() << "the other writer could not take the write lock";
+        release.Open();
+        Join(other);
+        TLogs::Remove_Pause_Client(&observer);
+        return;
+    }
+    TDevice device;
+    device.Code = 7;
+    device.IP_Addr = QStringLiteral("10.0.0.5");
+    std::atomic<int64_t> saved{-1};
+    QThread* writer = QThread::create([&] {
+        TBatchList batch;
+        auto* r = batch.Add(new TRecord(day()));
+        r->Source = device.IP_Addr;
+        r->Card_Info = 78;
+        r->Reader = 1;
+        saved = TLogs::Save(DB(), batch, device, nullptr);
+    });
+    writer->start();
+    TDeviceWait::Pause(300);
+    EXPECT_EQ(observer.Paused.load(), 0);
+    EXPECT_EQ(saved.load(), -1);
+    release.Open();
+    Join(other);
+    Join(writer);
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(observer.Paused.load(), 1);
+    EXPECT_EQ(observer.Resumed.load(), 1);
+    TLogs::Remove_Pause_Client(&observer);
+}
+
 TEST_P(TMonitorTest, WriterPausesEvenForAnEmptyBatchAndWritesWithoutAnAcknowledgementAfterASecond)
 {
     struct TSilent : TLogs::TPauseClient
