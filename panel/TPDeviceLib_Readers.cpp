@@ -353,8 +353,10 @@ TReaders::TReaders()
 
 void TReaders::Assign(const TReaders& A)
 {
+    // A device copy per poll mostly finds its readers as they were: read, not written again.
     for (int64_t i = 0; i < Count() && i < A.Count(); ++i)
-        Get_Item(i)->Assign(*A[i]);
+        if (!(*Get_Item(i) == *A[i]))
+            Get_Item(i)->Assign(*A[i]);
 }
 
 bool TReaders::operator==(const TReaders& A) const
