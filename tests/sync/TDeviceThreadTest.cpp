@@ -512,3 +512,46 @@ TEST_F(TWorkerTest, ReadersComeBackInPlaceOnlyWhenTheCommandChangedThem)
     EXPECT_EQ(first->Card_Read_Rate, 9u);
     w->Finish();
 }
+
+TEST_F(TWorkerTest, SuccessivePollsOfAPanelKeepOneCopyThatShowsTheEditsMadeBetween)
+{
+    TDevice a, b;
+    a.Device_Name = QStringLiteral("Panel A");
+    b.Device_Name = QStringLiteral("Panel B");
+    struct TSeen
+    {
+        const TDevice* Copy;
+        QString Name, Reader;
+        uint32_t Rate;
+    };
+    std::vector<TSeen> seen;
+    Executors.Set(4, [&](auto&, TCommand&, TDevice* d) {
+        const TPDeviceLib::TReader* r = d->Device_Info.Panel_Info.Readers.Reader(3);
+        seen.push_back({d, d->Device_Name, r->Name(), r->Card_Read_Rate});
+        return uint8_t(1);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    const auto poll = [&](TDevice& Device) {
+        TCommand* c = w->Commands().Read_Settings(&Device, false);
+        ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
+    };
+    poll(a);
+    a.Device_Name = QStringLiteral("Panel A2");
+    a.Device_Info.Panel_Info.Readers.Reader(3)->Set_Reader_Name(QStringLiteral("Otopark"));
+    a.Device_Info.Panel_Info.Readers.Reader(3)->Card_Read_Rate = 7;
+    poll(a);
+    poll(b);
+    poll(a);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[1].Copy, seen[0].Copy);
+    EXPECT_EQ(seen[1].Name, QStringLiteral("Panel A2"));
+    EXPECT_EQ(seen[1].Reader, QStringLiteral("Otopark"));
+    EXPECT_EQ(seen[1].Rate, 7u);
+    // Another panel's command between: each copy holds its own panel.
+    EXPECT_EQ(seen[2].Name, QStringLiteral("Panel B"));
+    EXPECT_EQ(seen[2].Reader, QStringLiteral("Okuyucu-3"));
+    EXPECT_EQ(seen[3].Name, QStringLiteral("Panel A2"));
+    EXPECT_EQ(seen[3].Reader, QStringLiteral("Otopark"));
+    EXPECT_EQ(seen[3].Rate, 7u);
+    w->Finish();
+}
