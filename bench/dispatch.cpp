@@ -13,7 +13,8 @@
 // main_us_per_poll, the main thread's time per poll (aim: at most 30); main_cpu_share
 // and main_cpu_us_per_poll, the same in the main thread's CPU time (on a loaded machine
 // the wall clock also counts the time the main thread waited for a core). The timing's own
-// clock reads are taken off: clock_reads_ns and clock_reads_cpu_ns a timed call. The
+// clock reads are taken off: clock_reads_ns and clock_reads_cpu_ns a timed call
+// (main_calls_per_poll: the workers' and the monitor's calls a poll). The
 // bench's handlers only note what they see; it is counted after the run;
 // polls_per_panel_s (the run's default poll period paces it: about 4);
 // delay_mean_periods and delay_worst_periods, from the commit of a Logs row written
@@ -317,7 +318,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     };
 
     double busyShare = 0, pollRate = 0, busyPerPoll = 0, warmUpS = 0, warmUpShare = 0, cpuShare = 0, cpuPerPoll = 0;
-    double clockBusyNs = 0, clockCpuNs = 0;
+    double clockBusyNs = 0, clockCpuNs = 0, callsPerPoll = 0;
     for (auto _ : state) {
         const int64_t w0 = nowUs(), warmBusy0 = timedApp()->BusyUs;
         runFor(0);
@@ -345,6 +346,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         busyPerPoll = all > 0 ? busy / double(all) : 0;
         cpuShare = cpu / double(wall);
         cpuPerPoll = all > 0 ? cpu / double(all) : 0;
+        callsPerPoll = all > 0 ? double(calls) / double(all) : 0;
         clockBusyNs = double(clock.BusyNs);
         clockCpuNs = double(clock.CpuNs);
     }
@@ -379,6 +381,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     state.counters["main_us_per_poll"] = busyPerPoll;
     state.counters["main_cpu_share"] = cpuShare;
     state.counters["main_cpu_us_per_poll"] = cpuPerPoll;
+    state.counters["main_calls_per_poll"] = callsPerPoll;
     state.counters["clock_reads_ns"] = clockBusyNs;
     state.counters["clock_reads_cpu_ns"] = clockCpuNs;
     state.counters["delay_mean_periods"] = mean / period;

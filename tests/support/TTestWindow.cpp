@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSaveFile>
 #include <QTest>
 
 TTestWindow::TTestWindow(QSize Size)
@@ -45,12 +46,21 @@ QImage TTestWindow::Grab(QWidget* Widget)
     return image;
 }
 
-QString TTestWindow::SavePng(QWidget* Widget, const QString& Name)
+QImage TTestWindow::Shot(QWidget* Widget)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(Name + QStringLiteral(".png"));
-    // With the window's own background, as the operator sees it.
     QImage image(Widget->size(), QImage::Format_RGB32);
     image.fill(Qt::magenta);
     Widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    return image.save(path, "PNG") ? path : QString();
+    return image;
+}
+
+QString TTestWindow::SavePng(QWidget* Widget, const QString& Name) { return SavePng(Shot(Widget), Name); }
+
+QString TTestWindow::SavePng(const QImage& Image, const QString& Name)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(Name + QStringLiteral(".png"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !Image.save(&file, "PNG"))
+        return QString();
+    return file.commit() ? path : QString();
 }

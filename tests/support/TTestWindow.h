@@ -16,7 +16,12 @@ public:
     static void Pump();
     // What the widget paints, as a 32-bit RGB image of its size.
     static QImage Grab(QWidget* Widget);
+    // What the widget paints on its window's own background, as the operator sees it.
+    static QImage Shot(QWidget* Widget);
     // Saves what the widget paints as <Name>.png next to the test program, for people
     // to look at; returns the file's path (empty when it could not be written).
     static QString SavePng(QWidget* Widget, const QString& Name);
+    // Saves an image as <Name>.png there. The file is replaced whole: the same case on
+    // another engine may be writing or reading it in a program beside this one.
+    static QString SavePng(const QImage& Image, const QString& Name);
 };

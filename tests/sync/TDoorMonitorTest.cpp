@@ -206,12 +206,11 @@ protected:
         if (!Png.isEmpty()) {
             // the window with the menu over it at the mouse, where the operator sees it (the
             // off-screen desktop is too small for the window and moves the menu)
-            const QString file = TTestWindow::SavePng(Form.get(), Png);
-            QImage shot(file);
+            QImage shot = TTestWindow::Shot(Form.get());
             QPainter p(&shot);
             p.drawImage(Tree->viewport()->mapTo(Form.get(), Clicked), TTestWindow::Grab(menu));
             p.end();
-            EXPECT_TRUE(shot.save(file));
+            EXPECT_FALSE(TTestWindow::SavePng(shot, Png).isEmpty());
         }
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(Page->MenuItem_Door).center());
         TTestWindow::Pump();
