@@ -16,7 +16,8 @@
 // clock reads are taken off: clock_reads_ns and clock_reads_cpu_ns a timed call
 // (main_calls_per_poll: the workers' and the monitor's calls a poll). The
 // bench's handlers only note what they see; it is counted after the run;
-// polls_per_panel_s (the run's default poll period paces it: about 4);
+// polls_per_panel_s (the run's default poll period paces it: about 4) and
+// failed_per_panel_s, the cycles that ended otherwise (a failed one waits longer);
 // delay_mean_periods and delay_worst_periods, from the commit of a Logs row written
 // while measuring to its delivery by OnNewLogs, in monitor periods (aim: worst at most
 // 1.5); lost and doubled rows (both must be 0).
@@ -278,7 +279,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     monitor.Start(true);
 
     // Polls done, and the panels polled at least once (the warm-up's end).
-    int64_t polls = 0;
+    int64_t polls = 0, failedPolls = 0;
     std::unordered_set<int64_t> polled;
     polled.reserve(size_t(panels) * 2);
     bool warming = true;
@@ -288,8 +289,10 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         true, workers, true, devices, {},
         [&](TDeviceThread*, TDevice* Device, int64_t, TDeviceCommandProccess::TDeviceCommandInfo* Command, bool,
             bool&) {
-            if (Command->State != TDeviceCommandProccess::csDone)
+            if (Command->State != TDeviceCommandProccess::csDone) {
+                ++failedPolls;
                 return;
+            }
             ++polls;
             if (warming)
                 polled.insert(Device->Code);
@@ -318,7 +321,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     };
 
     double busyShare = 0, pollRate = 0, busyPerPoll = 0, warmUpS = 0, warmUpShare = 0, cpuShare = 0, cpuPerPoll = 0;
-    double clockBusyNs = 0, clockCpuNs = 0, callsPerPoll = 0;
+    double clockBusyNs = 0, clockCpuNs = 0, callsPerPoll = 0, failedRate = 0;
     for (auto _ : state) {
         const int64_t w0 = nowUs(), warmBusy0 = timedApp()->BusyUs;
         runFor(0);
@@ -331,7 +334,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         take_arrivals(); // before the measured commits: matched with theirs at the end
         const TClockCost clock = clockCost();
         const int64_t busy0 = timedApp()->BusyUs, cpu0 = timedApp()->CpuUs, calls0 = timedApp()->Calls;
-        const int64_t polls0 = polls;
+        const int64_t polls0 = polls, failed0 = failedPolls;
         const int64_t t0 = nowUs();
         measureFrom = t0;
         runFor(kMeasure);
@@ -347,6 +350,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
         cpuShare = cpu / double(wall);
         cpuPerPoll = all > 0 ? cpu / double(all) : 0;
         callsPerPoll = all > 0 ? double(calls) / double(all) : 0;
+        failedRate = double(failedPolls - failed0) / panels / (double(wall) / 1e6);
         clockBusyNs = double(clock.BusyNs);
         clockCpuNs = double(clock.CpuNs);
     }
@@ -378,6 +382,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     state.counters["warmup_main_busy_share"] = warmUpShare;
     state.counters["main_busy_share"] = busyShare;
     state.counters["polls_per_panel_s"] = pollRate;
+    state.counters["failed_per_panel_s"] = failedRate;
     state.counters["main_us_per_poll"] = busyPerPoll;
     state.counters["main_cpu_share"] = cpuShare;
     state.counters["main_cpu_us_per_poll"] = cpuPerPoll;
