@@ -208,6 +208,7 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
     }
     TDeviceCommandInfo* c;
     const bool main = Wait && TMainThread::IsCurrent();
+    TWake_Later* const later = Wait ? nullptr : tWake_Later;
     {
         std::lock_guard lock(FMutex);
         const int write = FWrite;
@@ -243,10 +244,11 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
             if (main)
                 ++c->FMain_Waiters;
         }
+        // A wake made later counts as a waiter: the worker is not freed before it.
+        if (later && later->Add(this))
+            ++FWaiters;
     }
-    if (TWake_Later* later = tWake_Later; later && !Wait)
-        later->Add(this);
-    else
+    if (!later)
         FWork.notify_one();
     if (Wait)
         Wait_Counted(*c, main, TimeOut);
@@ -258,14 +260,18 @@ TDeviceCommandProccess::TWake_Later::TWake_Later() : FOuter(tWake_Later) { tWake
 TDeviceCommandProccess::TWake_Later::~TWake_Later()
 {
     tWake_Later = FOuter;
-    for (TDeviceCommandProccess* q : FQueues)
+    for (TDeviceCommandProccess* q : FQueues) {
         q->FWork.notify_one();
+        q->Leave_Wait();
+    }
 }
 
-void TDeviceCommandProccess::TWake_Later::Add(TDeviceCommandProccess* Queue)
+bool TDeviceCommandProccess::TWake_Later::Add(TDeviceCommandProccess* Queue)
 {
-    if (std::find(FQueues.begin(), FQueues.end(), Queue) == FQueues.end())
-        FQueues.push_back(Queue);
+    if (std::find(FQueues.begin(), FQueues.end(), Queue) != FQueues.end())
+        return false;
+    FQueues.push_back(Queue);
+    return true;
 }
 
 bool TDeviceCommandProccess::Wait_Command(const TDeviceCommandInfo& Command, int64_t TimeOut)

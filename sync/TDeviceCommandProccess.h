@@ -201,7 +201,8 @@ public:
         ~TWake_Later();
         TWake_Later(const TWake_Later&) = delete;
         TWake_Later& operator=(const TWake_Later&) = delete;
-        void Add(TDeviceCommandProccess* Queue);
+        // True when the queue is new to it (it then counts as one of the queue's waiters).
+        bool Add(TDeviceCommandProccess* Queue);
 
     private:
         std::vector<TDeviceCommandProccess*> FQueues;
