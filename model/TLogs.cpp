@@ -26,7 +26,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -631,9 +630,8 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
     // the busy time-out, and never between two records. The readers are paused only once
     // it is held: a wait for another writer's commit would otherwise keep them out too.
     transaction(Database, db, sqlite, begin);
-    std::optional<TReadersPaused> paused;
+    const TReadersPaused paused;
     try {
-        paused.emplace();
         bool whole = false;
         try {
             writeAll(batch, Logs, Device, Doors);

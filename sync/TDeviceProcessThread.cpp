@@ -334,32 +334,33 @@ void TDeviceProcessThread::Queue_Kinds(TDeviceThread* Worker, TDevice* Device, T
     }
 }
 
-TDeviceThread* TDeviceProcessThread::Find_Worker(int I)
+int TDeviceProcessThread::Find_Worker(int I)
 {
     std::vector<TDeviceProcessList::TShared::TWorker>& workers = FShared->Workers;
     const int n = int(workers.size());
     if (n == 0)
-        return nullptr;
+        return -1;
     // Only the dispatcher queues onto its workers, each device onto the worker it was last
     // given to: a busy worker holding the device's commands is that one.
     const int last = FShared->Paces[size_t(I)].Worker;
     if (last >= 0) {
-        auto& w = workers[size_t(last)];
+        const auto& w = workers[size_t(last)];
         if (!w.Ended && w.Thread->Commands().Has_Pending() &&
             std::find(w.Served.begin(), w.Served.end(), I) != w.Served.end())
-            return w.Thread;
+            return last;
     }
     // A free worker, its own last one first; a device new to the run starts at a worker of
     // its own where there are as many.
     const int start = last >= 0 ? last : I % n;
     for (int k = 0; k < n; ++k) {
-        auto& w = workers[size_t((start + k) % n)];
+        const int index = (start + k) % n;
+        auto& w = workers[size_t(index)];
         if (!w.Ended && !w.Thread->Commands().Has_Pending()) {
             w.Served.clear();
-            return w.Thread;
+            return index;
         }
     }
-    return nullptr;
+    return -1;
 }
 
 bool TDeviceProcessThread::Any_Busy()
@@ -404,8 +405,8 @@ void TDeviceProcessThread::run()
                     TDevice::TDeviceSynchronizeCommandParamList& ring = device->Sync_Commands;
                     if (device->Skip || (ring.Is_Empty() && device->Done))
                         break;
-                    TDeviceThread* worker = Find_Worker(i);
-                    if (!worker) {
+                    const int given = Find_Worker(i);
+                    if (given < 0) {
                         lock.unlock();
                         if (!Sleep(step, Wake_Bound))
                             stopped = true;
@@ -413,9 +414,8 @@ void TDeviceProcessThread::run()
                             break;
                         continue;
                     }
-                    const auto given = std::find_if(s.Workers.begin(), s.Workers.end(),
-                                                    [&](const auto& w) { return w.Thread == worker; });
-                    auto& served = given->Served;
+                    TDeviceThread* worker = s.Workers[size_t(given)].Thread;
+                    auto& served = s.Workers[size_t(given)].Served;
                     bool queued = false;
                     if (!ring.Is_Empty()) {
                         // An entry leaves the ring only when all its kinds fit the worker's queue.
@@ -458,7 +458,7 @@ void TDeviceProcessThread::run()
                     if (queued) {
                         if (std::find(served.begin(), served.end(), i) == served.end())
                             served.push_back(i);
-                        s.Paces[size_t(i)].Worker = int(given - s.Workers.begin());
+                        s.Paces[size_t(i)].Worker = given;
                     }
                     break;
                 }

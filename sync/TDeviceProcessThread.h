@@ -123,9 +123,9 @@ protected:
     void run() override;
 
 private:
-    // The worker for device I of the run: the one still holding a command of it, else
-    // the first idle one, else none. Under the request lock.
-    TDeviceThread* Find_Worker(int I);
+    // The index of the worker for device I of the run: the one still holding a command of
+    // it, else a free one (its last one first), else -1. Under the request lock.
+    int Find_Worker(int I);
     bool Any_Busy();
     void Finish_Run();
     // Wakes the dispatcher (kinds pushed, Stop, a worker ended a command).
