@@ -119,6 +119,9 @@ private:
     void Draw_Diagonal(const TPrinterControl& C);
     void Draw_Picture(const TPrinterControl& C);
     void Draw_Label(const TPrinterControl& C);
+    // A text too wide for the box (L, T, R, B) drawn whole in the largest smaller font
+    // that holds it on one line or, wrapped, on the lines the box is high enough for.
+    void Draw_Fitted_Text(const TPrinterControlProperties& P, const QString& Text, int L, int T, int R, int B);
     void Draw_TextBox(const TPrinterControl& C);
     int H(TPrinterInch X) const;
     int V(TPrinterInch X) const;

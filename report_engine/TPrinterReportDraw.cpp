@@ -317,6 +317,8 @@ void TPrinterReportControl::Draw_Label(const TPrinterControl& C)
             draw = false;
         if (draw)
             FCanvas->TextRect(L, T, R, B, x, y, text, d.DirectDegree);
+    } else if (p.FitText && tw > R - L) {
+        Draw_Fitted_Text(p, text, L, T, R, B);
     } else {
         const int m = (B - T - th) / 2, c = (R - L - tw) / 2;
         int x = L, y = T;
@@ -334,6 +336,63 @@ void TPrinterReportControl::Draw_Label(const TPrinterControl& C)
         FCanvas->TextRect(L, T, R, B, x, y, text);
     }
     Focus_Frame(C, L, T, R, B);
+}
+
+void TPrinterReportControl::Draw_Fitted_Text(const TPrinterControlProperties& P, const QString& Text, int L, int T,
+                                             int R, int B)
+{
+    // Below this a text is no longer read comfortably on paper.
+    constexpr int Smallest = 5;
+    const int size = P.Font.Font.Size;
+    const int th = V(P.Font.TextHeight);
+    // The leading blanks that set a text off from its cell's edge stay before every line.
+    qsizetype n = 0;
+    while (n < Text.size() && Text[n] == u' ')
+        ++n;
+    const QString lead = Text.left(n), body = Text.mid(n);
+    TRptCanvas* canvas = FCanvas;
+    const auto width = [canvas](const QString& S) { return canvas->TextWidth(S); };
+    QStringList lines;
+    int s = size;
+    for (; s >= std::min(size, Smallest); --s) {
+        FCanvas->Font.Size = s;
+        const int room = R - L - width(lead);
+        if (width(body) <= room) {
+            lines = {body};
+            break;
+        }
+        const int height = size > 0 ? th * s / size : th;
+        lines = TDuzenliMetin({body}, width, room, false).Duzenli;
+        // wrapped only between words: a word cut in two reads worse than a smaller font
+        const bool whole_words = lines.join(u' ').split(u' ', Qt::SkipEmptyParts) ==
+                                 body.split(u' ', Qt::SkipEmptyParts);
+        if (whole_words && lines.size() * height <= B - T)
+            break;
+    }
+    s = std::max(s, std::min(size, Smallest));
+    if (lines.isEmpty())
+        lines = {body};
+    FCanvas->Font.Size = s;
+    // the background is painted: each line must not paint over the one before
+    FCanvas->Brush.Style = bsClear;
+    const int height = size > 0 ? th * s / size : th;
+    const int indent = width(lead);
+    int y = T + std::max(0, (B - T - int(lines.size()) * height) / 2);
+    for (const QString& line : lines) {
+        const int w = width(line);
+        int x = L + indent;
+        switch (P.Alignment) {
+        case itaCenter:
+        case itaTopCenter:
+        case itaBottomCenter: x = L + (R - L - w) / 2; break;
+        case itaRight:
+        case itaRightCenter:
+        case itaBottomRight: x = R - w; break;
+        default: break;
+        }
+        FCanvas->TextRect(L, T, R, B, x, y, line);
+        y += height;
+    }
 }
 
 void TPrinterReportControl::Draw_TextBox(const TPrinterControl& C)

@@ -116,6 +116,10 @@ public:
     bool Transparent = true;
     TPenStyle FocusPenStyle = psClear;
     bool Visible = true;
+    // A label whose text is wider than the label is drawn in a smaller font, on two lines
+    // when one does not do, so that it shows whole. Set by reports at run time; layout
+    // files do not keep it.
+    bool FitText = false;
 };
 
 // An element's properties, shared between copies until one of them is changed: reading

@@ -171,8 +171,8 @@ public:
         case cSaat: return FTimes.Text(R.Log_Hour);
         case cAd_Soyad: return Name(R);
         case cPlaka: return FPlate.Text(R.Plaka_No);
-        case cKart_No: return Card(R.Card_Id);
-        case cKart_No2: return Card(R.Kart_No2);
+        case cKart_No: return TReportScheme::Card_Text(R.Card_Id, FPrefix);
+        case cKart_No2: return TReportScheme::Card_Text(R.Kart_No2, FPrefix);
         case cTelefon1: return FPhone1.Text(R.Telefon1);
         case cTelefon2: return FPhone2.Text(R.Telefon2);
         case cOzel_Grup1:
@@ -188,12 +188,6 @@ public:
     }
 
 private:
-    QString Card(int64_t Card) const
-    {
-        const QString t = TReportScheme::Card_Text(Card);
-        return t.isEmpty() ? t : FPrefix + t;
-    }
-
     // The shown name, made once per name and owner.
     const QString& Name(const TAyrintiliGecisRaporu::TRow& R)
     {

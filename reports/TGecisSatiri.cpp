@@ -13,10 +13,7 @@ QString TGecisSatiri::Value(int Id, const QString& Name, bool Print) const
     case cSaat: return TReportScheme::Time_Text(Log_Hour);
     case cAd_Soyad: return prefix + Name;
     case cPlaka: return tarnStr::Trim(Plaka_No);
-    case cKart_No: {
-        const QString t = TReportScheme::Card_Text(Card_Id);
-        return t.isEmpty() ? t : prefix + t;
-    }
+    case cKart_No: return TReportScheme::Card_Text(Card_Id, prefix);
     case cOzel_Grup1:
     case cOzel_Grup2:
     case cOzel_Grup3:

@@ -40,17 +40,10 @@ std::vector<TKisiListesiRaporu::TKolon> TKisiListesiRaporu::Shown_Columns() cons
 QString TKisiListesiRaporu::Value(const TKolon& C, const TRow& R, bool Print) const
 {
     const QString pad = Print ? QStringLiteral("  ") : QString();
-    const auto card = [&](int64_t Card) {
-        // A vehicle group has no card of its own: 0 is no card.
-        if (Card == 0)
-            return QString();
-        const QString t = P::Card_Text(Card);
-        return t.isEmpty() ? t : pad + t;
-    };
     switch (C.Id) {
     case Ad_Soyad: return pad + tarnStr::Trim(R.Display_Name);
-    case P::pcKart_No: return card(R.Kart_No1);
-    case P::pcKart_No2: return card(R.Kart_No2);
+    case P::pcKart_No: return P::Card_Text(R.Kart_No1, pad);
+    case P::pcKart_No2: return P::Card_Text(R.Kart_No2, pad);
     case P::pcTelefon1: return pad + tarnStr::Trim(R.Telefon1);
     case P::pcTelefon2: return pad + tarnStr::Trim(R.Telefon2);
     default: return pad + tarnStr::Trim(R.Ozel_Grup_Text[size_t(C.Id - P::pcOzel_Grup1)]);

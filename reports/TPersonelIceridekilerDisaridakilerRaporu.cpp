@@ -121,6 +121,9 @@ void TPersonelIceridekilerDisaridakilerRaporu::Grid_Doldur()
             FHas_Rows = true;
         }
     }
+    // Headings over nobody are no listing: the page then says that nothing was found.
+    if (!FHas_Rows)
+        rows.clear();
     TGirisCikis::Grid_Yaz(Grid, rows);
 }
 

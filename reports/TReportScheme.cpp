@@ -61,9 +61,9 @@ QString TReportScheme::Time_Text(TDateTime Value)
     return tarnZaman::Normal_Saat_Kalibi(Value, false);
 }
 
-QString TReportScheme::Card_Text(int64_t Card)
+QString TReportScheme::Card_Text(int64_t Card, const QString& Pad)
 {
-    return Card == std::numeric_limits<int64_t>::max() ? QString() : QString::number(Card);
+    return Card == std::numeric_limits<int64_t>::max() || Card == 0 ? QString() : Pad + QString::number(Card);
 }
 
 TReportScheme::TOptionalColumns TReportScheme::Optional_Columns(const TReportFilter& F)
@@ -91,10 +91,6 @@ void TReportScheme::Optional_Grid_Columns(TTarnGrid* Grid, const TReportFilter& 
 void TReportScheme::Optional_Cells(QStringList& Cells, const TReportFilter& F, const TPersonTexts& P,
                                    const QString& Pad)
 {
-    const auto card = [&](int64_t Card) {
-        const QString t = Card_Text(Card);
-        return t.isEmpty() ? t : Pad + t;
-    };
     // the switches only: this runs for every row
     const bool shown[pcCount] = {F.Goster_Kart_No,    F.Goster_Kart_No2,   F.Goster_Tel1,      F.Goster_Tel2,
                                  F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
@@ -102,8 +98,8 @@ void TReportScheme::Optional_Cells(QStringList& Cells, const TReportFilter& F, c
         if (!shown[id])
             continue;
         switch (id) {
-        case pcKart_No: Cells << card(P.Kart_No); break;
-        case pcKart_No2: Cells << card(P.Kart_No2); break;
+        case pcKart_No: Cells << Card_Text(P.Kart_No, Pad); break;
+        case pcKart_No2: Cells << Card_Text(P.Kart_No2, Pad); break;
         case pcTelefon1: Cells << Pad + tarnStr::Trim(P.Telefon1); break;
         case pcTelefon2: Cells << Pad + tarnStr::Trim(P.Telefon2); break;
         default: Cells << Pad + tarnStr::Trim(P.Ozel_Grup[size_t(id - pcOzel_Grup1)]); break;
@@ -305,6 +301,9 @@ TReportScheme::TDataBand::TDataBand(TPrinterReportControl& Rpt, const QString& B
         if (!c.Shown)
             continue;
         FControls.push_back(Plain_Label(Rpt, FModel, X, c.Width, c.Alignment, RowColour, FontName, c.Control));
+        // names and other texts keep their column's width and show whole in it
+        if (c.Alignment == itaLeftCenter)
+            Model_Control(Rpt, FModel, FControls.back()).Properties->FitText = true;
         X += c.Width - 1;
     }
 }

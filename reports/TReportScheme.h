@@ -79,8 +79,9 @@ public:
     static QString Day_Text(int64_t Indeks);
     // "hh:nn:ss" of a time of day.
     static QString Time_Text(TDateTime Value);
-    // A card number's text; empty for the largest 64-bit number, which stands for no card.
-    static QString Card_Text(int64_t Card);
+    // A card number's text after Pad; empty for no card: the largest 64-bit number, and 0,
+    // which is what a vehicle group holds.
+    static QString Card_Text(int64_t Card, const QString& Pad = QString());
 
     // The optional person columns of the person reports, in their order: cards, phones,
     // the four special groups.
@@ -185,7 +186,7 @@ public:
         TDataBand& operator=(const TDataBand&) = delete;
 
         // A new line with every shown label filled with Colour; false when the engine
-        // added none.
+        // added none. Left-aligned texts too long for their column are fitted into it.
         bool Add(TColor Colour);
         // The value of shown column K on the line just added.
         void Set(int K, const QString& Value);

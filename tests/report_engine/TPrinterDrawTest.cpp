@@ -80,11 +80,15 @@ protected:
     }
     QStringList Draw(RptEngine::TDevice Device = dvScreen)
     {
+        TRecordingCanvas canvas;
+        return Draw(canvas, Device);
+    }
+    QStringList Draw(TRecordingCanvas& Canvas, RptEngine::TDevice Device = dvScreen)
+    {
         Rpt.Lines.Clear();
         Rpt.Lines.Add(QStringLiteral("Satır"), {});
-        TRecordingCanvas canvas;
-        Rpt.DrawPage(0, canvas, Device);
-        return canvas.Calls;
+        Rpt.DrawPage(0, Canvas, Device);
+        return Canvas.Calls;
     }
 };
 
@@ -158,6 +162,58 @@ TEST_F(Drawing, RotatedLabel)
               QStringList{QStringLiteral("text 37,37,57,137 at 41,97 \"dik\" turned 90")});
     label.Properties->Alignment = itaRight;
     EXPECT_TRUE(Draw().filter(QStringLiteral("text")).isEmpty());
+}
+
+namespace {
+
+// Text as wide as its font's size a character; each text call tells that size.
+class TSizedCanvas : public TRecordingCanvas
+{
+public:
+    int TextWidth(const QString& Text) override { return int(Text.size()) * Font.Size; }
+    void TextRect(int L, int T, int R, int B, int X, int Y, const QString& Text, int Degree) override
+    {
+        TRecordingCanvas::TextRect(L, T, R, B, X, Y, Text, Degree);
+        Calls.last() += QStringLiteral(" size %1").arg(Font.Size);
+    }
+};
+
+} // namespace
+
+// A fitted label of 100 × 20 (8 points, 13 px a line): a text that fits is drawn as
+// any label's; a wider one in the largest smaller font that shows it whole, on one line
+// or on two between words, its leading blanks kept; a long word is never cut.
+TEST_F(Drawing, FittedLabelShowsItsTextWhole)
+{
+    struct TCase
+    {
+        QString Text;
+        bool Fit;
+        QStringList Texts;
+    };
+    const TCase cases[] = {
+        {"  Kısa Ad", true, {"text 37,37,137,57 at 37,40 \"  Kısa Ad\" size 8"}},
+        // 18 × 8 = 144: cut where it is not fitted
+        {"  Ahmet Yılmazoğlu", false, {"text 37,37,137,57 at 37,40 \"  Ahmet Yılmazoğlu\" size 8"}},
+        // too wide at 7 and 6 on one line, two lines of 11 do not fit 20 at 7: two of 9 at 6
+        {"  Ahmet Yılmazoğlu", true,
+         {"text 37,37,137,57 at 49,38 \"Ahmet\" size 6", "text 37,37,137,57 at 49,47 \"Yılmazoğlu\" size 6"}},
+        // one word of 16: 96 wide at 6 points, on one line
+        {"Abcdefghijklmnop", true, {"text 37,37,137,57 at 37,42 \"Abcdefghijklmnop\" size 6"}},
+        // centred: each line on its own
+        {"Şirket Araçları Ahmet Yılmaz", true,
+         {"text 37,37,137,57 at 42,38 \"Şirket Araçları\" size 6",
+          "text 37,37,137,57 at 51,47 \"Ahmet Yılmaz\" size 6"}},
+    };
+    TPrinterControl& label = Element(ctLabel, 0, 0, 100, 20);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        label.Data = c.Text;
+        label.Properties->FitText = c.Fit;
+        label.Properties->Alignment = c.Text.startsWith(u'Ş') ? itaCenter : itaLeftCenter;
+        TSizedCanvas canvas;
+        EXPECT_EQ(Draw(canvas).filter(QStringLiteral("text")).join(u'\n').toStdString(), c.Texts.join(u'\n').toStdString());
+    }
 }
 
 // Not transparent: the rectangle is filled with the brush colour and outlined with the pen

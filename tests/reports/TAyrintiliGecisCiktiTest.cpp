@@ -7,6 +7,7 @@
 #include "report_engine/TFormRaporTasarim.h"
 #include "report_engine/TPrinterCompiler.h"
 #include "report_engine/TPrinterReportControl.h"
+#include "report_engine/TRptCanvas.h"
 #include "report_engine/TRptDesign.h"
 #include "reports/TReportQuery.h"
 #include "reports/TReportScheme.h"
@@ -23,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -382,6 +384,86 @@ TEST_P(AyrintiliGecisCiktiTest, PrintedToPdf)
     const int top = 37 + 97;
     EXPECT_EQ(page.pixelColor(45, top + 10), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(45, top + 30), QColor(0xF6, 0xF6, 0xF6));
+}
+
+namespace {
+
+// Draws as the preview does and keeps every text with the box it is clipped to.
+class TMeasuringCanvas : public TRptPainterCanvas
+{
+public:
+    using TRptPainterCanvas::TRptPainterCanvas;
+    struct TText
+    {
+        QRect Box;
+        int X = 0, Width = 0;
+        QString Text;
+    };
+    std::vector<TText> Texts;
+
+    void TextRect(int L, int T, int R, int B, int X, int Y, const QString& Text, int Degree) override
+    {
+        Texts.push_back({QRect(QPoint(L, T), QPoint(R - 1, B - 1)), X, TextWidth(Text), Text});
+        TRptPainterCanvas::TextRect(L, T, R, B, X, Y, Text, Degree);
+    }
+};
+
+} // namespace
+
+// A vehicle's name with its driver is wider than the name column: the column keeps its
+// width and the name shows whole in it, on the screen page and in the PDF; no other text
+// of the page is cut either.
+TEST_P(AyrintiliGecisCiktiTest, ALongNameIsPrintedWhole)
+{
+    ReportSeed::Exec(Main->Database(),
+                     "UPDATE Logs SET Person_Name = 'Şirket Araçları', Person_Name_Car = 'Ahmet Yılmaz' "
+                     "WHERE Code_Persons = 1005",
+                     {});
+    Report->Filter->Grupla_Organizasyon = false;
+    Report->Raporla();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("rapor.pdf");
+    const auto keptAsk = TRptPrinter::Ask_Pdf_File();
+    TRptPrinter::Ask_Pdf_File() = [&] { return pdf; };
+    TRptPrinter::Choose(TRptPrinter::PdfName);
+    std::vector<TMeasuringCanvas::TText> texts;
+    DriveModal<TFormPreview>([&] { Report->Rapor_Onizleme(*Rpt, Bar, Label); },
+                             [&](TFormPreview& f) {
+                                 {
+                                     QImage screen(1600, 1200, QImage::Format_RGB32);
+                                     QPainter painter(&screen);
+                                     TMeasuringCanvas canvas(painter);
+                                     Rpt->DrawPage(0, canvas, dvScreen);
+                                     texts = canvas.Texts;
+                                 }
+                                 TTestWindow::SavePng(&f, "AyrintiliGecisRaporu_Uzun_Ad_Onizleme_" + Engine());
+                                 QTest::mouseClick(f.BtnYazdir, Qt::LeftButton);
+                                 QTest::mouseClick(f.BtnKapat, Qt::LeftButton);
+                             });
+    TRptPrinter::Ask_Pdf_File() = keptAsk;
+    TRptPrinter::Choose(QString());
+
+    ASSERT_FALSE(texts.empty());
+    QRect nameBox;
+    for (const auto& t : texts)
+        if (t.Text.contains("Şirket"))
+            nameBox = t.Box;
+    QStringList shown;
+    for (const auto& t : texts) {
+        EXPECT_GE(t.X, t.Box.left()) << t.Text.toStdString();
+        EXPECT_LE(t.X + t.Width, t.Box.right() + 1) << t.Text.toStdString();
+        if (t.Box == nameBox)
+            shown << t.Text.trimmed();
+    }
+    EXPECT_EQ(shown.join(u' '), "Şirket Araçları (Ahmet Yılmaz)");
+    EXPECT_NEAR(nameBox.width(), 150, 2);
+
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString stem = QDir(QCoreApplication::applicationDirPath()).filePath("AyrintiliGecisRaporu_Uzun_Ad_" + Engine());
+    QProcess render;
+    render.start("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, stem});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    EXPECT_FALSE(QImage(stem + ".png").isNull());
 }
 
 TEST_P(AyrintiliGecisCiktiTest, UngroupedExportReadsBack)

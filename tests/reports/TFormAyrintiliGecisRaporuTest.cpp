@@ -841,6 +841,42 @@ TEST_P(ReportsPageTest, AnEmptyListingSaysWhy)
     }
 }
 
+// Nobody inside while organisations are grouped: no heading stands over nobody, and the
+// listing, the preview and the export each say that nothing was found.
+TEST_P(ReportsPageTest, AnInsideListOfNobodySaysSoForEveryRun)
+{
+    TRecordingSink sink;
+    int previews = 0;
+    TModalRunner::Hook() = [&](QDialog& d) {
+        ++previews;
+        d.done(0);
+        return 0;
+    };
+    ReportSeed::Exec(Main->Database(), "UPDATE Persons SET Code_Access_Groups = 7", {});
+    Page->Rapor_Sec(Index_Of("İçeridekiler-Dışarıdakiler Raporu"));
+    Page->Radio_Iceride_Disarida_Durumu->SetItemIndex(0);
+    Page->Check_Grupla_Organizasyon->setChecked(true);
+    // only exits: Ali's of 17:30 under Merkez is read, so nobody stands inside
+    Page->Radio_Direction->SetItemIndex(2);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{Page->Btn_Raporla, Page->Btn_Rapor_Onizleme,
+                                                                     Page->Btn_Rapor_Excele_Aktar}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(Grid_Text(Page->Grid(9)), QString());
+        EXPECT_TRUE(Page->Label_Bos_Rapor->isVisible());
+        EXPECT_TRUE(Page->Label_Bos_Rapor->text().startsWith(QString::fromUtf8("Seçilen kriterlere uygun kayıt bulunamadı.")));
+    }
+    EXPECT_EQ(previews, 0);
+    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(sink.Messages.empty());
+    Png("TFormAyrintiliGecisRaporu_Iceride_Kimse_Yok");
+    // the outside list of the same passages holds Ali under his heading
+    Page->Radio_Iceride_Disarida_Durumu->SetItemIndex(1);
+    QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
+    EXPECT_TRUE(Grid_Text(Page->Grid(9)).contains("Merkez"));
+    EXPECT_FALSE(Page->Label_Bos_Rapor->isVisible());
+}
+
 TEST_P(ReportsPageTest, AnExportTheDesktopCannotOpenIsToldInTurkishWithItsPlace)
 {
     TRecordingSink sink;

@@ -464,6 +464,9 @@ TEST_P(IceridekilerCiktiTest, NobodyPassedStillPrintsTheOutsideList)
         EXPECT_EQ(ali.at(c), "-") << c;
     EXPECT_EQ(ali.at("Door_Group_Name"), "  -");
     EXPECT_EQ(ali.at("Kart_No"), "  1111");
+    // the vehicle group's card 0 is no card
+    EXPECT_EQ(Printed[2].Values.at("Ad_Soyad"), "  34 ABC 12");
+    EXPECT_EQ(Printed[2].Values.at("Kart_No"), "");
 
     Report->Rapor_Excele_Aktar(nullptr, nullptr);
     const QJsonObject o = Sheet();
@@ -476,6 +479,9 @@ TEST_P(IceridekilerCiktiTest, NobodyPassedStillPrintsTheOutsideList)
     EXPECT_EQ(value(4, 4).toString(), "Son Çıkış");
     EXPECT_EQ(value(7, 1).toString(), "Ali Yılmaz");
     EXPECT_EQ(value(7, 7).toString(), "-");
+    EXPECT_EQ(value(7, 9).toString(), "1111");
+    EXPECT_EQ(value(6, 1).toString(), "34 ABC 12");
+    EXPECT_TRUE(value(6, 9).isNull()) << value(6, 9).toVariant().toString().toStdString();
     EXPECT_NEAR(o["widths"].toObject()["G"].toDouble(), 20, 1);
 }
 

@@ -120,6 +120,8 @@ TEST(GirisCikisPairingTest, Texts)
     EXPECT_EQ(TGirisCikis::Sure_Metni(27 * 3600 + 15 * 60), "27:15:00");
     EXPECT_EQ(TReportScheme::Card_Text(ReportSeed::EmptyCard), "");
     EXPECT_EQ(TReportScheme::Card_Text(5000000000LL), "5000000000");
+    EXPECT_EQ(TReportScheme::Card_Text(0, "  "), "");
+    EXPECT_EQ(TReportScheme::Card_Text(31, "  "), "  31");
     // the cached texts agree with the plain ones, across days and seconds
     TGirisCikis::TZamanlar times;
     // twice: made, then read back, days out of order
@@ -191,15 +193,16 @@ TEST_P(PersonelGirisCikisRaporuTest, TotalsAndSingleLine)
     };
     EXPECT_EQ(GridRows(), expected);
 
-    // single line: earliest and latest, the total, the first card; zone and plate columns
-    // are gone whatever their switches say, and no total rows
+    // single line: earliest and latest, the total, the first card (the vehicle group's 0
+    // is no card); zone and plate columns are gone whatever their switches say, and no
+    // total rows
     F.Tek_Satirda_Goster = true;
     F.Goster_Plaka_No = true;
     Report->Raporla();
     EXPECT_EQ(Columns(),
               QStringList({"Ad-Soyad", "Giriş", "Çıkış", "Süre", "Kart No"}));
     expected = {
-        {"34 ABC 12", d + "08:30:00", d + "08:30:00", "00:00:00", "0"},
+        {"34 ABC 12", d + "08:30:00", d + "08:30:00", "00:00:00", ""},
         {"Ali Yılmaz", d + "08:00:00", d + "17:30:00", "09:30:00", "1111"},
         {"Ayşe O'Brien", d + "09:15:00", d + "09:20:00", "00:00:00", "5000000000"},
         {"Can Demir", d + "07:45:00", d + "07:45:00", "00:00:00", "3333"},

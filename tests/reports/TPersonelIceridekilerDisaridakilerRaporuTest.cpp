@@ -85,8 +85,9 @@ TEST_P(IceridekilerDisaridakilerTest, NobodyPassed)
     Report->Filter->Grupla_Organizasyon = false;
     EXPECT_EQ(List(0), std::vector<QStringList>{Blank});
     EXPECT_FALSE(Report->Has_Rows());
+    // the vehicle group's card 0 is no card
     const std::vector<QStringList> expected = {
-        {"34 ABC 12", "-", "-", "-", "-", "0"},
+        {"34 ABC 12", "-", "-", "-", "-", ""},
         {"Ali Yılmaz", "-", "-", "-", "-", "1111"},
         {"Ayşe O'Brien", "-", "-", "-", "-", "5000000000"},
         {"Can Demir", "-", "-", "-", "-", "3333"},
@@ -109,10 +110,14 @@ TEST_P(IceridekilerDisaridakilerTest, NobodyPassed)
 TEST_P(IceridekilerDisaridakilerTest, OnlyExits)
 {
     Report->Filter->Gecis_Yonu = 2;
+    // nobody inside: no organisation heading stands over nobody
+    Report->Filter->Grupla_Organizasyon = true;
+    EXPECT_EQ(List(0), std::vector<QStringList>{Blank});
+    EXPECT_FALSE(Report->Has_Rows());
     Report->Filter->Grupla_Organizasyon = false;
     EXPECT_EQ(List(0), std::vector<QStringList>{Blank});
     const std::vector<QStringList> expected = {
-        {"34 ABC 12", "-", "-", "-", "-", "0"},
+        {"34 ABC 12", "-", "-", "-", "-", ""},
         {"Ali Yılmaz", "-", d + "17:30:00", "-", "", "1111"},
         {"Ayşe O'Brien", "-", "-", "-", "-", "5000000000"},
         {"Can Demir", "-", "-", "-", "-", "3333"},
