@@ -124,8 +124,11 @@ TEST(GrupluGecisHeaderTest, Segments)
     EXPECT_EQ(b.Gruplar, (std::array<QString, 4>{"", ":  ", ":  C", ""}));
     EXPECT_EQ(TGrupluGecisRaporu::Bolumler(b, true), "     |     :     |     :  C");
     EXPECT_EQ(TGrupluGecisRaporu::Bolumler(b, false), "     |     :       |     :  C");
+    // nor behind 0, a vehicle group's
     r.Card_Id = 0;
-    EXPECT_EQ(TGrupluGecisRaporu::Baslik_Yap(r, TGrupluGecisRaporu::kKisi, filter).Kart, "Kart No:  0");
+    EXPECT_EQ(TGrupluGecisRaporu::Baslik_Yap(r, TGrupluGecisRaporu::kKisi, filter).Kart, "");
+    r.Card_Id = 5;
+    EXPECT_EQ(TGrupluGecisRaporu::Baslik_Yap(r, TGrupluGecisRaporu::kKisi, filter).Kart, "Kart No:  5");
     filter.Goster_Kart_No = false;
     EXPECT_EQ(TGrupluGecisRaporu::Baslik_Yap(r, TGrupluGecisRaporu::kKisi, filter).Kart, "");
     // the grid draws the trimmed segments that are not empty
