@@ -29,7 +29,9 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -110,6 +112,37 @@ protected:
             for (const TPrinterControl& c : band->Controls)
                 out.emplace_back(c.Data, int(std::lround(c.Properties->Size.Left * 96)));
         return out;
+    }
+
+    // Previews the last listing and prints it as the operator does, to a PDF in Dir whose
+    // path it gives; the preview window is kept as Png, During runs while it is open.
+    QString Print_To_Pdf(const QTemporaryDir& Dir, const QString& Png, const std::function<void()>& During = {})
+    {
+        const QString pdf = Dir.filePath("rapor.pdf");
+        const auto keptAsk = TRptPrinter::Ask_Pdf_File();
+        TRptPrinter::Ask_Pdf_File() = [&] { return pdf; };
+        TRptPrinter::Choose(TRptPrinter::PdfName);
+        DriveModal<TFormPreview>([&] { Report->Rapor_Onizleme(*Rpt, Bar, Label); },
+                                 [&](TFormPreview& f) {
+                                     if (During)
+                                         During();
+                                     TTestWindow::SavePng(&f, Png + "_" + Engine());
+                                     QTest::mouseClick(f.BtnYazdir, Qt::LeftButton);
+                                     QTest::mouseClick(f.BtnKapat, Qt::LeftButton);
+                                 });
+        TRptPrinter::Ask_Pdf_File() = keptAsk;
+        TRptPrinter::Choose(QString());
+        return pdf;
+    }
+
+    // The PDF's first page drawn at 96 dpi, kept in the test build folder as Name.
+    QImage First_Page(const QString& Pdf, const QString& Name) const
+    {
+        const QString stem = QDir(QCoreApplication::applicationDirPath()).filePath(Name + "_" + Engine());
+        QProcess render;
+        render.start("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", Pdf, stem});
+        EXPECT_TRUE(render.waitForFinished(60000));
+        return QImage(stem + ".png");
     }
 
     std::unique_ptr<TReportHooks> Hooks;
@@ -350,18 +383,7 @@ TEST_P(AyrintiliGecisCiktiTest, PrintedToPdf)
 {
     Report->Raporla();
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("rapor.pdf");
-    const auto keptAsk = TRptPrinter::Ask_Pdf_File();
-    TRptPrinter::Ask_Pdf_File() = [&] { return pdf; };
-    TRptPrinter::Choose(TRptPrinter::PdfName);
-    DriveModal<TFormPreview>([&] { Report->Rapor_Onizleme(*Rpt, Bar, Label); },
-                             [&](TFormPreview& f) {
-                                 TTestWindow::SavePng(&f, "AyrintiliGecisRaporu_Onizleme_" + Engine());
-                                 QTest::mouseClick(f.BtnYazdir, Qt::LeftButton);
-                                 QTest::mouseClick(f.BtnKapat, Qt::LeftButton);
-                             });
-    TRptPrinter::Ask_Pdf_File() = keptAsk;
-    TRptPrinter::Choose(QString());
+    const QString pdf = Print_To_Pdf(dir, "AyrintiliGecisRaporu_Onizleme");
     ASSERT_TRUE(QFile::exists(pdf));
 
     QProcess info;
@@ -370,12 +392,7 @@ TEST_P(AyrintiliGecisCiktiTest, PrintedToPdf)
     const QString facts = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(facts.contains(QRegularExpression(R"(Page size:\s+119\d(\.\d+)? x 84\d(\.\d+)? pts \(A3\))"))) << facts.toStdString();
 
-    // the page stays in the test build folder
-    const QString stem = QDir(QCoreApplication::applicationDirPath()).filePath("AyrintiliGecisRaporu_Pdf_" + Engine());
-    QProcess render;
-    render.start("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, stem});
-    ASSERT_TRUE(render.waitForFinished(60000));
-    const QImage page(stem + ".png");
+    const QImage page = First_Page(pdf, "AyrintiliGecisRaporu_Pdf");
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(page.width(), 1587, 1);
     // 0.39 in margins are 37 px; the title band's fill left of its centred text
@@ -422,26 +439,14 @@ TEST_P(AyrintiliGecisCiktiTest, ALongNameIsPrintedWhole)
     Report->Filter->Grupla_Organizasyon = false;
     Report->Raporla();
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("rapor.pdf");
-    const auto keptAsk = TRptPrinter::Ask_Pdf_File();
-    TRptPrinter::Ask_Pdf_File() = [&] { return pdf; };
-    TRptPrinter::Choose(TRptPrinter::PdfName);
     std::vector<TMeasuringCanvas::TText> texts;
-    DriveModal<TFormPreview>([&] { Report->Rapor_Onizleme(*Rpt, Bar, Label); },
-                             [&](TFormPreview& f) {
-                                 {
-                                     QImage screen(1600, 1200, QImage::Format_RGB32);
-                                     QPainter painter(&screen);
-                                     TMeasuringCanvas canvas(painter);
-                                     Rpt->DrawPage(0, canvas, dvScreen);
-                                     texts = canvas.Texts;
-                                 }
-                                 TTestWindow::SavePng(&f, "AyrintiliGecisRaporu_Uzun_Ad_Onizleme_" + Engine());
-                                 QTest::mouseClick(f.BtnYazdir, Qt::LeftButton);
-                                 QTest::mouseClick(f.BtnKapat, Qt::LeftButton);
-                             });
-    TRptPrinter::Ask_Pdf_File() = keptAsk;
-    TRptPrinter::Choose(QString());
+    const QString pdf = Print_To_Pdf(dir, "AyrintiliGecisRaporu_Uzun_Ad_Onizleme", [&] {
+        QImage screen(1600, 1200, QImage::Format_RGB32);
+        QPainter painter(&screen);
+        TMeasuringCanvas canvas(painter);
+        Rpt->DrawPage(0, canvas, dvScreen);
+        texts = canvas.Texts;
+    });
 
     ASSERT_FALSE(texts.empty());
     QRect nameBox;
@@ -459,11 +464,7 @@ TEST_P(AyrintiliGecisCiktiTest, ALongNameIsPrintedWhole)
     EXPECT_NEAR(nameBox.width(), 150, 2);
 
     ASSERT_TRUE(QFile::exists(pdf));
-    const QString stem = QDir(QCoreApplication::applicationDirPath()).filePath("AyrintiliGecisRaporu_Uzun_Ad_" + Engine());
-    QProcess render;
-    render.start("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, stem});
-    ASSERT_TRUE(render.waitForFinished(60000));
-    EXPECT_FALSE(QImage(stem + ".png").isNull());
+    EXPECT_FALSE(First_Page(pdf, "AyrintiliGecisRaporu_Uzun_Ad").isNull());
 }
 
 TEST_P(AyrintiliGecisCiktiTest, UngroupedExportReadsBack)
