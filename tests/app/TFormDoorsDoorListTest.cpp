@@ -222,8 +222,9 @@ TEST_P(TFormDoorsDoorListTest, CellEditsReachTheDoorItsNodeAndTheTable)
         EXPECT_EQ(Stored(c.Code, c.Column), c.Expected) << what;
         EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << what;
         // the saved name is its reader's too, shown at once
-        if (c.Code == A && c.Col == colName)
+        if (c.Code == A && c.Col == colName) {
             EXPECT_EQ(Grid->Cells(colReader, row), "Yan Kapı") << what;
+        }
     }
     EXPECT_EQ(Node(A)->Text, "Yan Kapı");
     EXPECT_EQ(MainClass->Devices().Find_Device(Panel)->Device_Info.Panel_Info.Readers.Reader(1)->Name(), "Yan Kapı");
