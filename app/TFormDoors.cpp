@@ -1032,13 +1032,7 @@ void TFormDoors::Rename_Door(TTreeNode* Node, QString& Text)
     Node->Text = name;
     d->Display_Name = name;
     Refresh_Door_Row(d);
-    TAccessGroups::Refresh_Names(d, Tree_Access_Groups_List, Grid_Access_Group_List);
-    bool saved = false;
-    try {
-        saved = FMain.Doors().Save_Door(d);
-    } catch (...) {
-    }
-    if (saved)
+    if (Save_Door_Edit(d))
         FMain.Doors().Update_Linked_Doors(d);
     Doors_Changed = true;
 }

@@ -114,6 +114,9 @@ public:
     void Show_Opening_Times(const TDoors::TDoor* Door);
     // Grid_Week_Days back into the selected node's door.
     void Read_Opening_Times();
+    // A time window typed end first is taken the other way round; the balloon under its
+    // cell says so.
+    void Tell_Exchanged_Window(TTarnGrid* Grid, int Col, int Row, const QString& Typed);
     // Binds the door of a row to another reader through the reader picker.
     void Change_Door_Reader(int Row);
     // The picker's panel and reader into Door; no picker: the door loses its reader.

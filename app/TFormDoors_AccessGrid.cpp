@@ -595,6 +595,7 @@ void TFormDoors::Grid_Weekly_Access_TimesChanged(int Col, int Row, QString& Valu
     week.Zone_No = e->Access_Group_Code;
     // the read also puts the periods in order
     week.Show_Grid(w);
+    Tell_Exchanged_Window(w, Col, Row, Value);
     Value = w->Cells(Col, Row);
     e->Modified = true;
     Btn_Save_Door->setEnabled(true);

@@ -174,7 +174,18 @@ void TFormDoors::Build_Door_List()
     w->SetGridJumpWithKeyUpDown(true);
     w->Set_Editable(false, 1);
     w->OnGridChange = typing;
-    w->OnGridChanged = [this](QObject*, QWidget*, int, int, QString&) { Read_Opening_Times(); };
+    w->OnGridChanged = [this](QObject*, QWidget*, int Col, int Row, QString& Value) {
+        const QString typed = Value;
+        Read_Opening_Times();
+        // the cell shows the period as it was read
+        const TDoor* d = Door_Of(Tree_Door_List->Selected());
+        if (!d || d->Group_Type != TDoors::gtDoor || !Door_Right() || Row < 1 || Row > 7 || Col < 1 ||
+            Col > TAPM::Max_Hour_Periods())
+            return;
+        const TAPM::THourPeriod& p = (*d->Opening_Times.Get_Day(Row - 1))[size_t(Col - 1)];
+        Value = p.IsValid() ? p.Begin_Text() + QStringLiteral(" ~ ") + p.End_Text() : QString();
+        Tell_Exchanged_Window(Grid_Week_Days, Col, Row, typed);
+    };
     w->OnGridChangedApply = [this](QObject*, int) {
         if (!FEvents_Off)
             Apply_Door_Row(Grid_Door_List->Row());
@@ -410,6 +421,9 @@ bool TFormDoors::Save_Door_Edit(TDoors::TDoor* Door)
         saved = FMain.Doors().Save_Door(Door);
     } catch (...) {
     }
+    // the save renames the door's reader too
+    if (saved)
+        Refresh_Door_Row(Door);
     Doors_Changed = Doors_Changed || saved;
     return saved;
 }
@@ -558,6 +572,22 @@ void TFormDoors::Read_Opening_Times()
     }
     d->Modified = true;
     Btn_Save_Door->setEnabled(true);
+}
+
+void TFormDoors::Tell_Exchanged_Window(TTarnGrid* Grid, int Col, int Row, const QString& Typed)
+{
+    const qsizetype tilde = Typed.indexOf(u'~');
+    TAPM::THourPeriod p;
+    if (tilde < 0 || !TAPM::THourPeriod::Text_To_Minutes(Typed.left(tilde), p.Begin) ||
+        !TAPM::THourPeriod::Text_To_Minutes(Typed.mid(tilde + 1), p.End) || p.End >= p.Begin || !p.Correct())
+        return;
+    // a window never runs over midnight
+    Balloon_Doors->Show_At(QStringLiteral("Saat aralığı çevrildi: ") + tarnStr::Trim(Typed),
+                           QStringLiteral("Başlangıç bitişten sonra olamaz; aralık %1 ~ %2 olarak alındı.\n"
+                                          "Gece yarısını aşan bir geçiş için iki aralık giriniz\n"
+                                          "(örnek: 22:00 ~ 24:00 ve 00:00 ~ 06:00).")
+                               .arg(p.Begin_Text(), p.End_Text()),
+                           Grid->viewport()->mapToGlobal(Grid->CellRect(Col, Row).bottomLeft()));
 }
 
 void TFormDoors::Grid_Week_DaysKeyDown(uint16_t& Key, TShiftState Shift)

@@ -961,7 +961,8 @@ void TFormMain::MenuItem_DB_BakimiClick()
 
 void TFormMain::MenuItem_Delete_RecordsClick()
 {
-    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Delete_Logs)))
+    // refused before the operator types a range the deletion could not take
+    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Delete_Logs)) || Busy())
         return;
     {
         TFormBackupDelete form(MainClass->Database(), this);

@@ -136,6 +136,15 @@ void TEditTarih::Check_Typed(bool Leaving)
         FMark.Clear();
 }
 
+bool TEditTarih::Refuse_Invalid()
+{
+    Check_Typed(true);
+    if (!Invalid())
+        return false;
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void TEditTarih::keyPressEvent(QKeyEvent* Event)
 {
     // Select-all marks the whole date, so the next digits write it from its first place.

@@ -33,6 +33,9 @@ public:
     // Date reads 0 for it meanwhile.
     bool Invalid() const { return FMark.Shown(); }
     const TInvalidMark& Mark() const { return FMark; }
+    // What is typed so far, read as on leaving: when it is no date the box says so again
+    // and takes the focus, and the caller does nothing with it (true).
+    bool Refuse_Invalid();
 
     TNotifyEvent OnChange;
     TKeyEvent OnKeyDown;
@@ -104,6 +107,7 @@ public:
     QChar Ayirac() const { return FEdit->Ayirac(); }
     void SetAyirac(QChar Value);
     bool Invalid() const { return FEdit->Invalid(); }
+    bool Refuse_Invalid() { return FEdit->Refuse_Invalid(); }
     // The date a filter reads: the box's, or Least when it holds none as late (empty,
     // earlier, or typed wrong).
     TDateTime Date_At_Least(TDateTime Least) const;

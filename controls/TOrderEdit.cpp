@@ -772,9 +772,33 @@ void TOrderEdit::focusOutEvent(QFocusEvent* Event)
         FMark.Clear(true);
     }
     if (IsDateTime())
-        SetTextSilently(CompleteOnExit(text(), FEditType.InputFormat, FEditType.Day_End));
+        Complete_Or_Take_Back();
     if (OnExit)
         OnExit(this);
+}
+
+// Digits that make no date or time are not completed into nothing: the text the edit was
+// entered with stays, and the balloon says why.
+void TOrderEdit::Complete_Or_Take_Back()
+{
+    const TEditFormat f = FEditType.InputFormat;
+    const QString typed = text();
+    const QString done = CompleteOnExit(typed, f, FEditType.Day_End);
+    if (!done.isEmpty() || !HasDigit(typed)) {
+        SetTextSilently(done);
+        return;
+    }
+    const QString kept = CompleteOnExit(FEnteredText, f, FEditType.Day_End);
+    SetTextSilently(kept);
+    QString shown = typed;
+    for (const TOrderField& field : Fields(f))
+        for (int i = field.Start - 1; i < field.Start - 1 + field.Width && i < shown.size(); ++i)
+            if (shown[i] == u' ')
+                shown[i] = u'_';
+    FMark.Show(QStringLiteral("Eksik değer: ") + shown,
+               kept.isEmpty() ? QStringLiteral("Tüm alanlar doldurulmalı.")
+                              : QStringLiteral("Tüm alanlar doldurulmalı.\nÖnceki değer korundu: ") + kept);
+    FMark.Clear(true);
 }
 
 void TOrderEdit::mousePressEvent(QMouseEvent* Event)

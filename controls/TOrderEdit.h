@@ -82,6 +82,9 @@ public:
     // is marked until it is; left still marked, the edit takes back the text it was
     // entered with.
     const TInvalidMark& Mark() const { return FMark; }
+    // The text the edit takes back when it is left with what it cannot take; a grid whose
+    // typing emptied the cell gives the cell's text.
+    void Set_Entered_Text(const QString& Text) { FEnteredText = Text; }
 
     // Runs the key-down and key-press rules as a typed key would (grid editors forward keys).
     void DoKeyDown(uint16_t& Key, TShiftState Shift);
@@ -113,6 +116,7 @@ private:
     void KeyPressDateTime(QChar& Key);
     void CompleteField();
     void MoveLeft();
+    void Complete_Or_Take_Back();
 
     TOrderEditType FEditType;
     QString FTime;

@@ -474,6 +474,7 @@ void TTarnGrid::StartEditing(const QString& Start, QChar Key)
         return;
     const TColumnCellDataType t = DataTypeOf(Col());
     QString start = Start;
+    const QString before = Cells(Col(), Row());
     const bool emptiesCell =
         ((t == cdtText || IsCombo(t)) && Key.unicode() > 31) || ((IsMasked(t) || IsDateBox(t)) && IsEditorDigit(Key));
     if (emptiesCell || (t == cdtHex && IsHexDigit(Key)))
@@ -482,8 +483,12 @@ void TTarnGrid::StartEditing(const QString& Start, QChar Key)
     if (!FCellEditing || t == cdtButton)
         return;
     // only an edit that really opened empties the cell: a refused one keeps its text
-    if (emptiesCell)
+    if (emptiesCell) {
         Set_Cell(Col(), Row(), QString());
+        // typing that cannot be read gives the cell its text back
+        if (auto* order = qobject_cast<TOrderEdit*>(ControlOf(Col())))
+            order->Set_Entered_Text(before);
+    }
     const int key = Key == QChar(8) ? int(Qt::Key_Backspace) : 0;
     QCoreApplication::postEvent(KeyTarget(ControlOf(Col())),
                                 new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(Key)));

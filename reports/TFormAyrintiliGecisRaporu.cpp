@@ -776,17 +776,20 @@ void TFormAyrintiliGecisRaporu::Filtreyi_Forma_Yaz()
     TReportFilter* F = Secili_Filtre();
     if (!F)
         return;
-    // the period the operator set for the report shown so far stays with it
-    if (F != FShown_Filter)
-        Gosterilen_Tarihleri_Sakla();
+    // the period the operator set for the report shown so far stays with it; shown
+    // again (back from another page), the report keeps what its boxes hold
+    const bool again = F == FShown_Filter;
+    Gosterilen_Tarihleri_Sakla();
     FShown_Filter = F;
     Radio_Direction->SetItemIndex(F->Basarili_Gecisler ? 3 : F->Basarisiz_Gecisler ? 4 : Radio_Direction->ItemIndex());
     Radio_Direction->SetItemIndex(F->Gecis_Yonu);
 
-    Edit_Begin_Date->SetDateTime(F->Begin_Time);
-    Edit_Begin_Time->setText(tarnZaman::Normal_Saat_Kalibi(F->Begin_Time, false));
-    Edit_End_Date->SetDateTime(F->End_Time);
-    Edit_End_Time->setText(tarnZaman::Normal_Saat_Kalibi(F->End_Time, false));
+    if (!again) {
+        Edit_Begin_Date->SetDateTime(F->Begin_Time);
+        Edit_Begin_Time->setText(tarnZaman::Normal_Saat_Kalibi(F->Begin_Time, false));
+        Edit_End_Date->SetDateTime(F->End_Time);
+        Edit_End_Time->setText(tarnZaman::Normal_Saat_Kalibi(F->End_Time, false));
+    }
 
     Edit_Ad_Soyad->setText(F->Person_Name);
     Edit_Kart_No->SetValue(F->Kart_No);
@@ -880,11 +883,21 @@ bool TFormAyrintiliGecisRaporu::Plate_Switch_Enabled() const
 
 void TFormAyrintiliGecisRaporu::Tarihleri_Yaz(TReportFilter& Filter)
 {
+    // a box typed wrong leaves the filter its last period: nobody typed a date for it
     const TDateTime least = TDefaultDateTime::MinDate();
-    Filter.Begin_Time = tarnZaman::MergeDateTime(Edit_Begin_Date->Date_At_Least(least),
-                                                 tarnZaman::ConvertToTime(Edit_Begin_Time->text()));
-    Filter.End_Time = tarnZaman::MergeDateTime(Edit_End_Date->Date_At_Least(least),
-                                               tarnZaman::ConvertToTime(Edit_End_Time->text()));
+    if (!Edit_Begin_Date->Invalid())
+        Filter.Begin_Time = tarnZaman::MergeDateTime(Edit_Begin_Date->Date_At_Least(least),
+                                                     tarnZaman::ConvertToTime(Edit_Begin_Time->text()));
+    if (!Edit_End_Date->Invalid())
+        Filter.End_Time = tarnZaman::MergeDateTime(Edit_End_Date->Date_At_Least(least),
+                                                   tarnZaman::ConvertToTime(Edit_End_Time->text()));
+}
+
+bool TFormAyrintiliGecisRaporu::Tarih_Hatali()
+{
+    if (Panel_Tarih_Araligi->isHidden())
+        return false;
+    return Edit_Begin_Date->Refuse_Invalid() || Edit_End_Date->Refuse_Invalid();
 }
 
 bool TFormAyrintiliGecisRaporu::Listede(const TReportFilter* Filter) const
@@ -1039,8 +1052,9 @@ TReportFilter* TFormAyrintiliGecisRaporu::Hazirla(int Operation)
             return nullptr;
     }
     TReportFilter* S = Secili_Filtre();
-    if (S)
-        Formu_Filtreye_Yaz(*S);
+    if (!S || Tarih_Hatali())
+        return nullptr;
+    Formu_Filtreye_Yaz(*S);
     return S;
 }
 
@@ -1111,7 +1125,7 @@ void TFormAyrintiliGecisRaporu::Rapor_Turu_Calistir(TReport& R, TReportFilter& S
 void TFormAyrintiliGecisRaporu::Btn_Save_MacroClick()
 {
     TReportFilter* F = Secili_Filtre();
-    if (FRunning || !F)
+    if (FRunning || !F || Tarih_Hatali())
         return;
     FMain.Set_Menus_Enabled(false);
     try {
@@ -1144,7 +1158,7 @@ void TFormAyrintiliGecisRaporu::Btn_Add_MacroClick()
 {
     TReportFilter* S = Secili_Filtre();
     TReportFilter* H = FMain.Macro_Holder();
-    if (FRunning || !S || !H)
+    if (FRunning || !S || !H || Tarih_Hatali())
         return;
     QString name = Combo_Makrolar->currentText();
     if (!Makro_Adi_Sor(name))

@@ -201,6 +201,9 @@ private:
     void Rapor_Turu_Calistir(TReport& Report, TReportFilter& S, int Operation, TReportFilter& Spare);
     void Kontrolleri_Duzenle(int Type);
     void Tarihleri_Yaz(TReportFilter& Filter);
+    // A shown date box that holds no date says so and takes the focus: nothing runs
+    // or is saved meanwhile (true).
+    bool Tarih_Hatali();
     // Whether Filter is one of the combo's items (a macro's may have been made anew).
     bool Listede(const TReportFilter* Filter) const;
     // The date boxes into the filter shown so far, when it is still listed.

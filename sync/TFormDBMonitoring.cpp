@@ -594,6 +594,11 @@ void TFormDBMonitoring::Btn_ListeleClick()
 {
     if (!FRange_Changed)
         return;
+    // a box typed wrong lists nothing: it says so until it holds a date
+    if (Edit_Begin_Time->Refuse_Invalid() || Edit_End_Time->Refuse_Invalid()) {
+        Btn_Listele->show();
+        return;
+    }
     FRange_Changed = false;
     Btn_Listele->hide();
     Check_Dates();

@@ -476,6 +476,86 @@ TEST_P(TFormDoorsAccessGridTest, WeeklyTimesEditTheirDayOnlyAndAnUnreadableCellC
     EXPECT_EQ(In(*stored, EA)->Info.Week_Periods.To_Bytes(), e->Info.Week_Periods.To_Bytes());
 }
 
+// "25:00 ~ 70:00": each refused field keeps the caret where it was typed and the other
+// fields as they are; Enter on what cannot be read gives the cell its last window back,
+// never an unset day. A window typed end first is taken the other way round, and told.
+TEST_P(TFormDoorsAccessGridTest, ARefusedWeeklyDigitLosesNothing)
+{
+    Open();
+    Show(EA);
+    TTarnGrid* w = Page->Grid_Weekly_Access_Times;
+    TAccessGroup* e = Group(EA);
+    const auto type_into = [&](int Row, const QString& Keys) {
+        QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell_Point(w, 1, Row));
+        TTestWindow::Pump();
+        Key_Clicks(Keys);
+        return qobject_cast<TOrderEdit*>(QApplication::focusWidget());
+    };
+    type_into(1, "08001700");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(w->Cells(1, 1), "08:00 ~ 17:00");
+    const TBytes week = e->Info.Week_Periods.To_Bytes();
+
+    TOrderEdit* editor = type_into(1, "25");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "  :   ~   :  ");
+    EXPECT_EQ(editor->cursorPosition(), 0);
+    Key_Clicks("00");
+    EXPECT_EQ(editor->cursorPosition(), 3);
+    Key_Clicks("70");
+    EXPECT_EQ(editor->text(), "00:   ~   :  ");
+    EXPECT_EQ(editor->cursorPosition(), 3);
+    ASSERT_TRUE(editor->Mark().Balloon());
+    EXPECT_EQ(editor->Mark().Balloon()->Title(), "Geçersiz değer: 70");
+    Key_Clicks("00");
+    EXPECT_EQ(editor->text(), "00:00 ~   :  ");
+    Key(Qt::Key_Return);
+    TTestWindow::Pump();
+    EXPECT_FALSE(w->CellEditing());
+    EXPECT_EQ(w->Cells(1, 1), "08:00 ~ 17:00");
+    EXPECT_EQ(e->Info.Week_Periods.To_Bytes(), week);
+    const TBalloonHint* told = editor->Mark().Balloon();
+    EXPECT_TRUE(told->isVisible());
+    EXPECT_EQ(told->Title(), "Eksik değer: 00:00 ~ __:__");
+    EXPECT_EQ(told->Text(), "Tüm alanlar doldurulmalı.\nÖnceki değer korundu: 08:00 ~ 17:00");
+    TTestWindow::SavePng(w->window(), "doors_weekly_cell_kept");
+    TTestWindow::SavePng(const_cast<TBalloonHint*>(told), "doors_weekly_cell_kept_balloon");
+
+    // the end's hour refused: the begin stays, the caret waits on the end's hour
+    editor = type_into(1, "0900");
+    ASSERT_TRUE(editor);
+    Key_Clicks("25");
+    EXPECT_EQ(editor->text(), "09:00 ~   :  ");
+    EXPECT_EQ(editor->cursorPosition(), 8);
+    Key_Clicks("1800");
+    EXPECT_EQ(editor->text(), "09:00 ~ 18:00");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(w->Cells(1, 1), "09:00 ~ 18:00");
+    EXPECT_EQ(e->Info.Week_Periods.Days[0][0].Begin, 540);
+    EXPECT_EQ(e->Info.Week_Periods.Days[0][0].End, 1080);
+
+    // end first: the window is kept the other way round and the operator told so
+    type_into(2, "22000600");
+    Key(Qt::Key_Return);
+    TTestWindow::Pump();
+    EXPECT_EQ(w->Cells(1, 2), "06:00 ~ 22:00");
+    EXPECT_EQ(e->Info.Week_Periods.Days[1][0].Begin, 360);
+    EXPECT_EQ(e->Info.Week_Periods.Days[1][0].End, 1320);
+    EXPECT_TRUE(Page->Balloon_Doors->isVisible());
+    EXPECT_EQ(Page->Balloon_Doors->Title(), "Saat aralığı çevrildi: 22:00 ~ 06:00");
+    EXPECT_TRUE(Page->Balloon_Doors->Text().startsWith("Başlangıç bitişten sonra olamaz; aralık 06:00 ~ 22:00 olarak "
+                                                       "alındı."))
+        << Page->Balloon_Doors->Text().toStdString();
+    TTestWindow::SavePng(Page->Balloon_Doors, "doors_weekly_exchanged_balloon");
+
+    QTest::mouseClick(Page->Btn_Save_Door, Qt::LeftButton);
+    TTestWindow::Pump();
+    auto stored = Stored();
+    const auto& days = In(*stored, EA)->Info.Week_Periods.Days;
+    EXPECT_EQ(days[0][0].Begin, 540);
+    EXPECT_EQ(days[1][0].End, 1320);
+}
+
 // A click on a node's picture gives the shown group to the node and all below it, a
 // second click takes it away: only for an operator with the persons rights as well.
 TEST_P(TFormDoorsAccessGridTest, APictureClickTogglesMembershipOfAWholeBranch)

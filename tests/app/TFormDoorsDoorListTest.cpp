@@ -221,6 +221,10 @@ TEST_P(TFormDoorsDoorListTest, CellEditsReachTheDoorItsNodeAndTheTable)
         }
         EXPECT_EQ(Stored(c.Code, c.Column), c.Expected) << what;
         EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << what;
+        // the saved name is its reader's too, shown at once
+        if (c.Code == A && c.Col == colName) {
+            EXPECT_EQ(Grid->Cells(colReader, row), "Yan Kapı") << what;
+        }
     }
     EXPECT_EQ(Node(A)->Text, "Yan Kapı");
     EXPECT_EQ(MainClass->Devices().Find_Device(Panel)->Device_Info.Panel_Info.Readers.Reader(1)->Name(), "Yan Kapı");
@@ -372,11 +376,11 @@ TEST_P(TFormDoorsDoorListTest, OpeningTimesAreReadBackNormalised)
         int Col, Row;
         QString Typed;
         int Begin, End; // minutes; -1 unset
-        QString Shown;  // the cell after the door is shown again
+        QString Shown;  // the cell, at once and after the door is shown again
     } const cases[] = {
-        {2, 1, "17000830", 510, 1020, "08:30 ~ 17:00"}, // the ends exchanged
+        {2, 1, "17000830", 510, 1020, "08:30 ~ 17:00"}, // the ends exchanged, and told
         {3, 1, "08000800", -1, -1, ""},                 // equal ends leave the period unset
-        {1, 7, "0800", -1, -1, ""},                     // a missing end reads as 00:00
+        {1, 7, "0800", -1, -1, ""},                     // a half-typed period: the empty cell stays
         {4, 1, "08002400", 480, 1440, "08:00 ~ 24:00"}, // 24:00 is the end of the day
         {5, 2, "00002400", 0, 1440, "00:00 ~ 24:00"},   // the whole day
         {6, 3, "2400", -1, -1, ""},                     // but no begin
@@ -390,6 +394,11 @@ TEST_P(TFormDoorsDoorListTest, OpeningTimesAreReadBackNormalised)
         const auto& p = (*Door(A)->Opening_Times.Get_Day(c.Row - 1))[size_t(c.Col - 1)];
         EXPECT_EQ(p.Begin, c.Begin) << c.Typed.toStdString();
         EXPECT_EQ(p.End, c.End) << c.Typed.toStdString();
+        EXPECT_EQ(Week->Cells(c.Col, c.Row), c.Shown) << c.Typed.toStdString();
+        if (c.Begin == 510) {
+            EXPECT_TRUE(Page->Balloon_Doors->isVisible());
+            EXPECT_EQ(Page->Balloon_Doors->Title(), "Saat aralığı çevrildi: 17:00 ~ 08:30");
+        }
     }
     // Enter leaves the row, which saves the door
     EXPECT_FALSE(Door(A)->Modified);

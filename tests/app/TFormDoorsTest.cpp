@@ -2,12 +2,14 @@
 #include "app/TFormDoors.h"
 #include "app/TFormMain.h"
 #include "controls/TGradPanel.h"
+#include "controls/TTarnGrid.h"
 #include "controls/TTarnSearchBox.h"
 #include "controls/TTarnTreeView.h"
 #include "core/TModalRunner.h"
 #include "model/TAccessGroups.h"
 #include "model/TDevicesMan.h"
 #include "model/TMainClass.h"
+#include "model/TModelViews.h"
 #include "model/TPersoneller.h"
 #include "platform/TMessageSink.h"
 #include "tests/app/TStubPage.h"
@@ -413,8 +415,16 @@ TEST_P(TFormDoorsTest, RenamingADoorRenamesItsReaderSoADeviceSaveKeepsTheName)
              .arg(A));
     Open();
     Select(Node(A));
+    TTarnGrid* grid = Page->Grid_Door_List;
+    const int row = TModelViews::Find_Row(*grid, Node(A));
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(grid->Cells(3, row), "Reader-2");
     Key(Qt::Key_F2);
     Finish_Edit("Ana Giriş");
+    // the door grid names the renamed reader at once ("Kullanılan Okuyucu")
+    EXPECT_EQ(grid->Cells(1, row), "Ana Giriş");
+    EXPECT_EQ(grid->Cells(3, row), "Ana Giriş");
+    TTestWindow::SavePng(Page->TabSheet_Door_List, "doors_renamed_reader");
     const auto reader2 = [](const TDevice& D) { return D.Device_Info.Panel_Info.Readers.Reader(2)->Name(); };
     EXPECT_EQ(reader2(panel), "Ana Giriş"); // the devices page's record
     TDevicesMan stored(&DB());

@@ -349,7 +349,8 @@ TEST_P(TFormMainTest, DatabaseCommandsCloseTheWindowOnlyForNewSettings)
     const QString busy = "Cihaz ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!";
     const QString restart = "Ayarlarınızın etkin olması için program şimdi kapatılacak.\rLütfen, tekrar başlatınız.";
 
-    // while the live monitor runs the database commands refuse; deleting records still opens
+    // while the live monitor runs the database commands refuse, the deletion of records
+    // too: before its window opens, not after a range has been typed into it
     TFormBackupDelete::Is_DB_Monitoring() = [] { return true; };
     int settingsShown = 0;
     TFormSQLConfig::ModalRunner() = [&](TFormSQLConfig& f) {
@@ -362,12 +363,19 @@ TEST_P(TFormMainTest, DatabaseCommandsCloseTheWindowOnlyForNewSettings)
     F.MenuItem_Backup_LoadClick();
     F.MenuItem_Delete_RecordsClick();
     EXPECT_EQ(settingsShown, 0);
-    EXPECT_EQ(dialogs, QStringList({"delete"}));
-    ASSERT_EQ(sink.Messages.size(), 2u);
-    EXPECT_EQ(sink.Messages[0].Text, busy);
-    EXPECT_EQ(sink.Messages[0].Owner, &F);
+    EXPECT_EQ(dialogs, QStringList());
+    ASSERT_EQ(sink.Messages.size(), 3u);
+    for (const auto& m : sink.Messages) {
+        EXPECT_EQ(m.Text, busy);
+        EXPECT_EQ(m.Caption, "Uyarı");
+        EXPECT_EQ(m.Owner, &F);
+    }
     TFormBackupDelete::Is_DB_Monitoring() = nullptr;
     sink.Messages.clear();
+    // stopped, it opens
+    F.MenuItem_Delete_RecordsClick();
+    EXPECT_EQ(dialogs, QStringList({"delete"}));
+    EXPECT_TRUE(sink.Messages.empty());
 
     // settings left unchanged and a restore without a picked file keep the station running
     F.MenuItem_DB_SettingsClick();

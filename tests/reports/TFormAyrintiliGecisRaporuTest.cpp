@@ -449,7 +449,7 @@ TEST_P(ReportsPageTest, TheOperatorTicksDoorsAndTypesTheCriteria)
     Png("TFormAyrintiliGecisRaporu_Kapilar");
 }
 
-// A date typed wrong stays as typed and marked, and the filter reads the least date for
+// A date typed wrong stays as typed and marked, and the filter keeps its own date for
 // it; the card number takes digits only.
 TEST_P(ReportsPageTest, ATypedWrongDateIsShownNotReplaced)
 {
@@ -465,8 +465,10 @@ TEST_P(ReportsPageTest, ATypedWrongDateIsShownNotReplaced)
     ASSERT_TRUE(box->Mark().Balloon());
     EXPECT_TRUE(box->Mark().Balloon()->isVisible());
     TReportFilter F(QString(), QString(), 10);
+    const TDateTime own = tarnZaman::EncodeDateTime(2025, 7, 1, 6, 0, 0);
+    F.Begin_Time = own;
     Page->Formu_Filtreye_Yaz(F);
-    EXPECT_EQ(tarnZaman::DateOf(F.Begin_Time), TDefaultDateTime::MinDate());
+    EXPECT_EQ(F.Begin_Time, own);
     EXPECT_EQ(tarnZaman::DateOf(F.End_Time), tarnZaman::EncodeDateTime(2026, 3, 1));
     Png("TFormAyrintiliGecisRaporu_Gecersiz_Tarih");
 
@@ -481,6 +483,70 @@ TEST_P(ReportsPageTest, ATypedWrongDateIsShownNotReplaced)
     EXPECT_EQ(Page->Edit_Kart_No->text(), "123");
     Page->Formu_Filtreye_Yaz(F);
     EXPECT_EQ(F.Kart_No, 123);
+}
+
+// While a date box is marked, the run buttons and the settings refuse: the box says so
+// again and takes the focus; nothing is listed and no filter takes a date nobody typed.
+// Back on the page, the corrected box is what the report lists.
+TEST_P(ReportsPageTest, ARedDateRunsNothingAndIsNeverStored)
+{
+    TRecordingSink sink;
+    const TDateTime first = ReportSeed::Day(), last = ReportSeed::Day() + 30;
+    const int list = Index_Of("Ayrıntılı Personel Geçiş Raporu");
+    Page->Rapor_Sec(list);
+    TReportFilter* F = Page->Secili_Filtre();
+    Page->Edit_Begin_Date->SetDate(first);
+    Page->Edit_End_Date->SetDate(last);
+    QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
+    const QString listed = Grid_Text(Page->Grid(0));
+    ASSERT_TRUE(listed.contains("Ana Giriş"));
+    const TDateTime begin = F->Begin_Time, end = F->End_Time;
+
+    struct TCase
+    {
+        TEditDate* Box;
+        const char* Keys;
+        const char* Shown;
+    };
+    for (const TCase& c : {TCase{Page->Edit_Begin_Date, "31022026", "31.02.2026"},
+                           TCase{Page->Edit_End_Date, "61512202", "61.51.2202"}}) {
+        SCOPED_TRACE(c.Shown);
+        TEditTarih* box = c.Box->Edit();
+        ASSERT_TRUE(TTestWindow::Focus(box));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, c.Keys);
+        for (QWidget* button :
+             std::initializer_list<QWidget*>{Page->Btn_Raporla, Page->Btn_Rapor_Excele_Aktar, Page->Btn_Save_Macro}) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            TTestWindow::Pump();
+            EXPECT_TRUE(box->hasFocus()) << button->objectName().toStdString();
+            ASSERT_TRUE(box->Mark().Balloon());
+            EXPECT_TRUE(box->Mark().Balloon()->isVisible());
+            EXPECT_EQ(box->Mark().Balloon()->Title(), "Geçersiz tarih");
+        }
+        EXPECT_EQ(box->text(), c.Shown);
+        EXPECT_TRUE(c.Box->Invalid());
+        EXPECT_EQ(Grid_Text(Page->Grid(0)), listed);
+        EXPECT_EQ(F->Begin_Time, begin);
+        EXPECT_EQ(F->End_Time, end);
+        EXPECT_TRUE(Opened.isEmpty());
+        EXPECT_TRUE(sink.Messages.empty());
+        Png(c.Box == Page->Edit_End_Date ? "TFormAyrintiliGecisRaporu_Kirmizi_Tarih_Reddedildi"
+                                         : "TFormAyrintiliGecisRaporu_Kirmizi_Baslangic");
+        TTestWindow::SavePng(box->Mark().Balloon(), "TFormAyrintiliGecisRaporu_Kirmizi_Tarih_Balonu");
+        // corrected, the page left and shown again through the menu: the box keeps it
+        ASSERT_TRUE(TTestWindow::Focus(box));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, tarnZaman::Normal_Tarih_Kalibi(c.Box == Page->Edit_End_Date ? last : first).remove('.'));
+        ASSERT_TRUE(TTestWindow::Focus(Page->Edit_Ad_Soyad));
+        EXPECT_FALSE(c.Box->Invalid());
+        Page->Rapor_Sec(list);
+        EXPECT_EQ(Page->Edit_Begin_Date->Date(), first);
+        EXPECT_EQ(Page->Edit_End_Date->Date(), last);
+        QTest::mouseClick(Page->Btn_Raporla, Qt::LeftButton);
+        EXPECT_EQ(Grid_Text(Page->Grid(0)), listed);
+        EXPECT_EQ(tarnZaman::DateOf(F->End_Time), last);
+    }
 }
 
 TEST_P(ReportsPageTest, MacrosAreAddedOverwrittenAndDeleted)

@@ -421,8 +421,7 @@ TEST_P(TMonitorPageTest, EventFilterAndDateRangeListAgain)
     EXPECT_EQ(Page->Edit_Begin_Time->Date(), tarnZaman::EncodeDateTime(2000, 1, 1));
     EXPECT_EQ(Page->Monitor().Range.Begin, tarnZaman::EncodeDateTime(2000, 1, 1));
 
-    // digits that make no date stay in the box, marked, after Tab; the list reads the
-    // widest range for the box meanwhile
+    // digits that make no date stay in the box, marked, after Tab
     QTest::keyClick(edit, Qt::Key_Home);
     QTest::keyClicks(edit, "61512202");
     EXPECT_EQ(edit->text(), "61.51.2202");
@@ -433,10 +432,53 @@ TEST_P(TMonitorPageTest, EventFilterAndDateRangeListAgain)
     EXPECT_EQ(edit->text(), "61.51.2202");
     EXPECT_TRUE(Page->Edit_Begin_Time->Invalid());
     TTestWindow::SavePng(Form.get(), QStringLiteral("monitor_invalid_date"));
-    ASSERT_TRUE(TTestWindow::Focus(edit));
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(edit->text(), "61.51.2202");
-    EXPECT_EQ(Page->Monitor().Range.Begin, tarnZaman::EncodeDateTime(2000, 1, 1));
+
+    // while a box is marked "Listele" (and Enter) lists nothing: the box says so again and
+    // takes the focus; the list and its range stay as they were
+    struct TCase
+    {
+        TEditDate* Box;
+        const char* Keys;
+        const char* Shown;
+        bool Enter;
+    };
+    const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
+    for (const TCase& c : {TCase{Page->Edit_Begin_Time, "", "61.51.2202", true},
+                           TCase{Page->Edit_End_Time, "31022026", "31.02.2026", false}}) {
+        SCOPED_TRACE(c.Shown);
+        TEditTarih* box = c.Box->Edit();
+        if (*c.Keys) {
+            ASSERT_TRUE(TTestWindow::Focus(box));
+            QTest::keyClick(box, Qt::Key_Home);
+            QTest::keyClicks(box, c.Keys);
+        }
+        if (c.Enter) {
+            ASSERT_TRUE(TTestWindow::Focus(box));
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            ASSERT_TRUE(TTestWindow::Focus(Page->Grid_Logs));
+            QTest::mouseClick(Page->Btn_Listele, Qt::LeftButton);
+        }
+        TTestWindow::Pump();
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(box->text(), c.Shown);
+        ASSERT_TRUE(box->Mark().Balloon());
+        EXPECT_TRUE(box->Mark().Balloon()->isVisible());
+        EXPECT_TRUE(Page->Range_Changed());
+        EXPECT_TRUE(Page->Btn_Listele->isVisibleTo(Page->Panel_Form));
+        EXPECT_EQ(Page->Monitor().Range.Begin, tarnZaman::EncodeDateTime(2000, 1, 1));
+        EXPECT_EQ(Cards(), QStringList{"1001"});
+        if (!c.Enter)
+            TTestWindow::SavePng(Form.get(), QStringLiteral("monitor_red_date_refused"));
+        // typed right, the range is listed
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClicks(box, tarnZaman::Normal_Tarih_Kalibi(c.Enter ? today : today + 1).remove('.'));
+        EXPECT_FALSE(c.Box->Invalid());
+    }
+    QTest::mouseClick(Page->Btn_Listele, Qt::LeftButton);
+    EXPECT_FALSE(Page->Range_Changed());
+    EXPECT_EQ(Page->Monitor().Range.Begin, today);
+    EXPECT_EQ(tarnZaman::DateOf(Page->Monitor().Range.End), today + 1);
     ASSERT_TRUE(Shows({"1001"}));
     Stop_Monitoring();
 }
