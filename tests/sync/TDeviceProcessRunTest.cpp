@@ -301,8 +301,9 @@ TEST_P(TDeviceProcessRunTest, PollingGoesOnAfterAWriteAddedToTheRunningRun)
         }
         ASSERT_TRUE(Eventually([&] { return written >= writes && (c.Target != One_Refusing || refused >= 3); }))
             << written << " of " << writes << " written";
-        if (c.Target == Second_While_First_Runs)
+        if (c.Target == Second_While_First_Runs) {
             EXPECT_TRUE(second_added);
+        }
 
         // passages made after the write's end, in a few rounds
         for (int round = 0; round < 3; ++round) {
@@ -324,8 +325,9 @@ TEST_P(TDeviceProcessRunTest, PollingGoesOnAfterAWriteAddedToTheRunningRun)
         EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Card_Id) FROM Logs"), int64_t(injected.size()));
         for (int i = 0; i < c.Panels; ++i)
             EXPECT_EQ(Sims[size_t(i)]->Stores().WaitingLogs(), 0) << i;
-        if (c.Target == One_Refusing)
+        if (c.Target == One_Refusing) {
             EXPECT_EQ(written, writes); // the refusing panel never took it
+        }
         injected.clear();
     }
 }
