@@ -26,6 +26,16 @@
 // the database monitor running; station_cpu_share is this process's CPU time over wall
 // time (aim: below 0.02), polls_per_s the panel's cycles a second.
 //
+// writeDuringPolling: a continuous run polling 64 stand-in panels at the station's default
+// poll period gets a write ("Üzerine Yaz") added for 8 of them, its end handled as the
+// synchronisation panel handles it. polls_per_panel_s_before and _after, each panel's
+// polls a second over the two seconds before the write was added and the two seconds after
+// the last write ended (written_polls_per_panel_s_after: the 8 written panels alone);
+// worst_gap_periods, the longest time between two poll ends of one panel from two seconds
+// before the write to the end, in poll periods (aim: at most 3; a panel whose write is on
+// it waits that long too, worst_gap_written_periods); write_s, from adding the write to
+// its last end; stalled, panels not polled after the write (must be 0).
+//
 // backlog: one panel holding 20 000 logs, collected by one continuous run from its start
 // to the last row: logs_per_s, read back to back in full batches; SQLite_lazy the same
 // without the sync of each batch's roll-back count (aim: durable within 1.5x of it).
@@ -42,12 +52,14 @@
 #include "sync/TDeviceProcessThread.h"
 #include "sync/TDeviceWait.h"
 #include "sync/TFormDeviceSendProcess.h"
+#include "sync/TSynchronizeCommand.h"
 #include "sync/TSynchronizeCycle.h"
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/panel-sim/PanelSimStores.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -56,6 +68,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <unordered_set>
@@ -536,6 +549,118 @@ void backlog(benchmark::State& state, TDBDialect::TEngine engine, bool durable =
     state.counters["logs_per_s"] = rate;
 }
 
+void writeDuringPolling(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    constexpr int kWritePanels = 64, kWritten = 8;
+    constexpr int64_t kWindow = 2000;
+    TBenchDatabase* emptiedDb = emptied(state, engine);
+    if (!emptiedDb)
+        return;
+    TBenchDatabase& b = *emptiedDb;
+    TModel model(*b.Db);
+    std::vector<std::unique_ptr<PanelSim>> sims;
+    TDeviceList devices;
+    for (int i = 0; i < kWritePanels; ++i) {
+        sims.push_back(std::make_unique<PanelSim>());
+        if (!sims.back()->ListenTcp() || !addPanel(model, devices, sims.back()->TcpPort())) {
+            state.SkipWithError("a stand-in panel could not be set up");
+            return;
+        }
+    }
+    // Poll ends of each panel (the main thread's), and the writes' ends.
+    std::map<int64_t, std::vector<int64_t>> pollEnds;
+    int writesEnded = 0, writesFailed = 0;
+    int64_t lastWriteEnd = 0;
+    TDeviceThreads registry;
+    bool finished = false;
+    QPointer<TDeviceProcessThread> run;
+    run = new TDeviceProcessThread(
+        true, kWritePanels, true, devices, {},
+        [&](TDeviceThread*, TDevice* Device, int64_t, TDeviceCommandProccess::TDeviceCommandInfo* Command, bool,
+            bool&) {
+            if (!Command || Command->Code != 1)
+                return;
+            TSynchronizeCommand c;
+            c.Decode(Command->Data);
+            if (c.Read_Logs) {
+                pollEnds[Device->Code].push_back(nowUs());
+                return;
+            }
+            ++writesEnded;
+            lastWriteEnd = nowUs();
+            if (Command->State == TDeviceCommandProccess::csDone) {
+                std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+                Device->Done = true;
+            } else {
+                ++writesFailed;
+                if (run)
+                    run->Add_Kinds_Device(false, false, {c.Param}, Device->Code);
+            }
+        },
+        [&](TDeviceProcessThread*, int64_t) { finished = true; }, &registry);
+    const double period = double(run->Poll_Period()) * 1000.0;
+    run->Start();
+
+    double before = 0, after = 0, writtenAfter = 0, worstGap = 0, worstWrittenGap = 0, writeS = 0, stalled = 0;
+    for (auto _ : state) {
+        TDeviceWait::Until([&] { return int(pollEnds.size()) == kWritePanels; }, kConnectWait, 10);
+        TDeviceWait::Pause(kWarmUp);
+        const int64_t from = nowUs();
+        TDeviceWait::Pause(kWindow);
+        const int64_t added = nowUs();
+        std::set<int64_t> written;
+        for (int i = 0; i < kWritePanels; i += kWritePanels / kWritten) {
+            written.insert(devices[i]->Code);
+            run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize_Update}, devices[i]->Code);
+        }
+        TDeviceWait::Until([&] { return writesEnded - writesFailed >= kWritten; }, kConnectWait, 10);
+        writeS = double(lastWriteEnd - added) / 1e6;
+        const int64_t ended = nowUs();
+        TDeviceWait::Pause(kWindow);
+        const int64_t to = nowUs();
+        const auto count = [&](const std::vector<int64_t>& Ends, int64_t From, int64_t To) {
+            return double(std::count_if(Ends.begin(), Ends.end(), [&](int64_t t) { return t >= From && t < To; }));
+        };
+        before = after = writtenAfter = worstGap = worstWrittenGap = stalled = 0;
+        for (const auto& [code, ends] : pollEnds) {
+            before += count(ends, from, added);
+            const double a = count(ends, ended, to);
+            after += a;
+            if (written.count(code))
+                writtenAfter += a;
+            if (count(ends, ended, nowUs() + 1) == 0)
+                ++stalled;
+            // the gaps from the window before the write to now
+            double gap = 0;
+            int64_t last = from;
+            for (int64_t t : ends)
+                if (t >= from) {
+                    gap = std::max(gap, double(t - last));
+                    last = t;
+                }
+            gap = std::max(gap, double(to - last)) / period;
+            worstGap = std::max(worstGap, gap);
+            if (written.count(code))
+                worstWrittenGap = std::max(worstWrittenGap, gap);
+        }
+        const double seconds = kWindow / 1000.0;
+        before /= kWritePanels * seconds;
+        after /= kWritePanels * seconds;
+        writtenAfter /= kWritten * seconds;
+    }
+    run->Stop();
+    TDeviceWait::Until([&] { return finished; }, 60000, 10);
+    registry.Shutdown(30000);
+    state.counters["polls_per_panel_s_before"] = before;
+    state.counters["polls_per_panel_s_after"] = after;
+    state.counters["written_polls_per_panel_s_after"] = writtenAfter;
+    state.counters["worst_gap_periods"] = worstGap;
+    state.counters["worst_gap_written_periods"] = worstWrittenGap;
+    state.counters["write_s"] = writeS;
+    state.counters["writes_refused"] = double(writesFailed);
+    state.counters["stalled"] = stalled;
+}
+
 } // namespace
 
 // Panels and workers: a worker each, and the station's own limit.
@@ -550,6 +675,8 @@ BENCHMARK_CAPTURE(pollingRun, SQLite, TDBDialect::deSQLite)->Apply(pollingRuns);
 BENCHMARK_CAPTURE(pollingRun, PostgreSQL, TDBDialect::dePostgreSQL)->Apply(pollingRuns);
 BENCHMARK_CAPTURE(idlePanel, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idlePanel, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(writeDuringPolling, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(writeDuringPolling, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(backlog, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(backlog, SQLite_lazy, TDBDialect::deSQLite, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(backlog, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -45,6 +45,7 @@ struct TDeviceProcessList::TShared
     struct TPace
     {
         bool Queued = false; // a monitoring cycle was queued and its outcome not yet seen
+        bool Mixed = false;  // other kinds were queued with it
         int Failures = 0;    // failed cycles in a row
         std::chrono::steady_clock::time_point Started{};
         std::chrono::steady_clock::time_point Next{};
@@ -403,7 +404,9 @@ void TDeviceProcessThread::run()
                     std::unique_lock lock(Requests());
                     TDevice* device = s.Devices[i];
                     TDevice::TDeviceSynchronizeCommandParamList& ring = device->Sync_Commands;
-                    if (device->Skip || (ring.Is_Empty() && device->Done))
+                    // Done marks a device finished only in a one-shot run: in a continuous
+                    // one a device whose write has ended goes back to monitoring.
+                    if (device->Skip || (ring.Is_Empty() && device->Done && !FContinuous))
                         break;
                     const int given = Find_Worker(i);
                     if (given < 0) {
@@ -417,41 +420,50 @@ void TDeviceProcessThread::run()
                     TDeviceThread* worker = s.Workers[size_t(given)].Thread;
                     auto& served = s.Workers[size_t(given)].Served;
                     bool queued = false;
-                    if (!ring.Is_Empty()) {
-                        // An entry leaves the ring only when all its kinds fit the worker's queue.
-                        while (!ring.Is_Empty()) {
-                            const TKinds kinds = ring.Items[size_t(ring.Read_Pos)];
-                            const int room = TDeviceCommandProccess::Command_Count - 1 -
-                                             worker->Commands().Pending_Count();
-                            if (Kind_Count(kinds) > room)
-                                break;
-                            ring.Pop();
-                            Queue_Kinds(worker, device, kinds);
-                            queued = queued || Kind_Count(kinds) > 0;
-                        }
-                    } else if (FContinuous && !worker->Commands().Has_Pending()) {
-                        TDeviceProcessList::TShared::TPace& pace = s.Paces[size_t(i)];
-                        if (pace.Queued) {
-                            // Its last cycle has ended (its outcome is back in the device):
-                            // the next one waits a period from its start, longer after failures.
-                            pace.Queued = false;
+                    const bool idle_worker = !worker->Commands().Has_Pending();
+                    TDeviceProcessList::TShared::TPace& pace = s.Paces[size_t(i)];
+                    if (FContinuous && idle_worker && pace.Queued) {
+                        // Its last cycle has ended (its outcome is back in the device): the
+                        // next one waits a period from its start, longer after failures. Kinds
+                        // queued behind it left their own outcome instead.
+                        pace.Queued = false;
+                        if (!pace.Mixed) {
                             const bool failed =
                                 device->Status != TDeviceCommandProccess::State_Index(TDeviceCommandProccess::csDone);
                             pace.Failures = failed ? std::min(pace.Failures + 1, 16) : 0;
-                            auto wait = period;
-                            for (int f = 0; f < pace.Failures && wait < std::chrono::milliseconds(Max_Poll_Backoff); ++f)
-                                wait *= 2;
-                            wait = std::min<std::chrono::milliseconds>(
-                                wait, std::max(period, std::chrono::milliseconds(Max_Poll_Backoff)));
-                            pace.Next = pace.Started + wait;
                         }
+                        auto wait = period;
+                        for (int f = 0; f < pace.Failures && wait < std::chrono::milliseconds(Max_Poll_Backoff); ++f)
+                            wait *= 2;
+                        wait = std::min<std::chrono::milliseconds>(
+                            wait, std::max(period, std::chrono::milliseconds(Max_Poll_Backoff)));
+                        pace.Next = pace.Started + wait;
+                    }
+                    // An entry leaves the ring only when all its kinds fit the worker's queue.
+                    while (!ring.Is_Empty()) {
+                        const TKinds kinds = ring.Items[size_t(ring.Read_Pos)];
+                        const int room =
+                            TDeviceCommandProccess::Command_Count - 1 - worker->Commands().Pending_Count();
+                        if (Kind_Count(kinds) > room)
+                            break;
+                        ring.Pop();
+                        Queue_Kinds(worker, device, kinds);
+                        queued = queued || Kind_Count(kinds) > 0;
+                        pace.Mixed = pace.Mixed || pace.Queued;
+                    }
+                    // In a continuous run a device's cycle comes round when it is due, also after
+                    // kinds taken from its ring (a write refused on every pass): the cycle goes last.
+                    if (FContinuous && idle_worker) {
                         const auto now = std::chrono::steady_clock::now();
-                        if (now >= pace.Next) {
+                        const bool room =
+                            worker->Commands().Pending_Count() < TDeviceCommandProccess::Command_Count - 1;
+                        if (now >= pace.Next && room) {
                             Queue_Kinds(worker, device, {TDevice::dcMonitoring});
                             pace.Queued = true;
+                            pace.Mixed = false;
                             pace.Started = now;
                             queued = true;
-                        } else {
+                        } else if (!queued) {
                             soonest = std::min(soonest, pace.Next);
                         }
                     }

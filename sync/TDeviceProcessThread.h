@@ -9,6 +9,9 @@
 // run's devices, with Skip, Done and the relay triggers, are guarded by the command
 // queue's request lock, which the main thread takes too when it pushes kinds.
 //
+// Done passes a device over only in a one-shot run; in a continuous one every device not
+// skipped is polled once a period, also while kinds for it keep coming.
+//
 // A device stays on the worker that holds a command of it until that worker is idle,
 // so two workers never talk to one panel; a ring entry is taken only when the worker's
 // queue has room for all its kinds, so nothing pushed is ever dropped.

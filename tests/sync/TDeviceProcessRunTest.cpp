@@ -9,7 +9,9 @@
 #include "model/TDoors.h"
 #include "model/TPersoneller.h"
 #include "sync/TDBMonitoring.h"
+#include "panel/PanelProtocol.h"
 #include "sync/TDeviceProcessThread.h"
+#include "sync/TSynchronizeCommand.h"
 #include "sync/TSynchronizeCycle.h"
 #include "tests/model/ModelDbTest.h"
 #include "tests/sync/SyncTestSupport.h"
@@ -18,6 +20,8 @@
 
 #include <map>
 #include <set>
+
+using TCommand = TDeviceCommandProccess::TDeviceCommandInfo;
 
 namespace {
 
@@ -177,6 +181,155 @@ TEST_P(TDeviceProcessRunTest, IdlePanelsArePolledOncePerPeriodAndADeadOneBacksOf
     EXPECT_GE(cycles[dead.Code], 1);
     EXPECT_LE(cycles[dead.Code], 5);
     EXPECT_EQ(failed[dead.Code], cycles[dead.Code]);
+}
+
+// A write added to a polling run as the synchronisation panel adds it, its end handled as
+// the panel handles it (a panel that took it is marked finished, a refusing one is written
+// again): every panel goes on being polled, so passages made afterwards reach the monitor,
+// each once. Also for a write to one panel of several, a second write added while the
+// first runs, and a panel that refuses every write.
+TEST_P(TDeviceProcessRunTest, PollingGoesOnAfterAWriteAddedToTheRunningRun)
+{
+    enum TTarget { All, One_Of_Several, Second_While_First_Runs, One_Refusing };
+    struct TCase
+    {
+        const char* Name;
+        int Panels;
+        TDevice::TDeviceSynchronizeCommandParam Kind;
+        TTarget Target;
+    };
+    const TCase cases[] = {
+        {"one panel, Üzerine Yaz", 1, TDevice::dcSynchronize_Update, All},
+        {"one panel, Temizle Yaz", 1, TDevice::dcSynchronize, All},
+        {"three panels, Üzerine Yaz", kPanels, TDevice::dcSynchronize_Update, All},
+        {"three panels, Temizle Yaz", kPanels, TDevice::dcSynchronize, All},
+        {"one of three", kPanels, TDevice::dcSynchronize_Update, One_Of_Several},
+        {"a second write while the first runs", kPanels, TDevice::dcSynchronize, Second_While_First_Runs},
+        {"a panel refusing every write", kPanels, TDevice::dcSynchronize_Update, One_Refusing},
+    };
+    uint64_t card = 5000;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec("DELETE FROM Logs");
+        TDeviceList devices;
+        for (int i = 0; i < c.Panels; ++i)
+            devices.Add()->Assign(*Run_Devices[i]);
+        if (c.Target == One_Refusing) {
+            PanelSimFaults refuse;
+            refuse.RefuseCommand = PanelProtocol::Cmd_Write_Group_Access_Zones;
+            Sims[1]->SetFaults(refuse);
+        }
+
+        std::map<int64_t, int> cards; // card -> deliveries
+        TDBMonitoring monitor(
+            DB(), 100, TDBMonitoring::TDoorStateEvent{},
+            [&](TDBMonitoring*, TLogs::TLogList* Logs, bool&) {
+                for (int i = 0; i < Logs->Count(); ++i)
+                    ++cards[Logs->Get_Item(i)->Card_Id];
+            },
+            TDBMonitoring::TStoppedEvent{});
+        const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
+        monitor.Range.Begin = today - 1;
+        monitor.Range.End = today + 2;
+        monitor.Start(true);
+
+        bool finished = false;
+        int written = 0, refused = 0;
+        bool second_added = false;
+        QPointer<TDeviceProcessThread> run;
+        auto write_of = [](TCommand* Command) {
+            TSynchronizeCommand w;
+            if (Command && Command->Code == 1)
+                w.Decode(Command->Data);
+            return w.Param == TDevice::dcSynchronize || w.Param == TDevice::dcSynchronize_Update ? w.Param
+                                                                                                  : TDevice::dcNone;
+        };
+        run = new TDeviceProcessThread(
+            true, 64, true, devices,
+            [&](TDeviceThread*, TDevice*, int64_t, TCommand* Command, bool&, bool&) {
+                // the operator's second click comes while the first write is on a panel
+                if (c.Target == Second_While_First_Runs && !second_added && write_of(Command) != TDevice::dcNone) {
+                    second_added = true;
+                    run->Add_Kinds_All({c.Kind});
+                }
+            },
+            [&](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool,
+                bool&) {
+                const TDevice::TDeviceSynchronizeCommandParam kind = write_of(Command);
+                if (kind == TDevice::dcNone)
+                    return;
+                if (Command->State == TDeviceCommandProccess::csDone) {
+                    ++written;
+                    std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+                    Device->Done = true;
+                } else {
+                    ++refused;
+                    run->Add_Kinds_Device(false, false, {kind}, Device->Code);
+                }
+            },
+            [&](TDeviceProcessThread*, int64_t) { finished = true; }, &Registry);
+        run->Start();
+
+        std::set<int64_t> injected;
+        auto inject = [&](int Per_Panel) {
+            const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+            for (int i = 0; i < c.Panels; ++i)
+                for (int k = 0; k < Per_Panel; ++k) {
+                    Sims[size_t(i)]->Stores().AddLog({card, 0, 0, seconds, 0});
+                    injected.insert(int64_t(card++));
+                }
+        };
+        auto delivered = [&] {
+            for (int64_t k : injected)
+                if (cards.count(k) == 0)
+                    return false;
+            return true;
+        };
+        // polling before the write
+        inject(3);
+        ASSERT_TRUE(Eventually(delivered));
+
+        int writes = 0; // the writes that have to be taken
+        if (c.Target == One_Of_Several) {
+            run->Add_Kinds_Device(false, false, {c.Kind}, devices[1]->Code);
+            writes = 1;
+        } else {
+            run->Add_Kinds_All({c.Kind});
+            writes = c.Target == Second_While_First_Runs ? 2 * c.Panels : c.Panels;
+            if (c.Target == One_Refusing)
+                writes = c.Panels - 1;
+        }
+        ASSERT_TRUE(Eventually([&] { return written >= writes && (c.Target != One_Refusing || refused >= 3); }))
+            << written << " of " << writes << " written";
+        if (c.Target == Second_While_First_Runs) {
+            EXPECT_TRUE(second_added);
+        }
+
+        // passages made after the write's end, in a few rounds
+        for (int round = 0; round < 3; ++round) {
+            inject(4);
+            TDeviceWait::Pause(50);
+        }
+        EXPECT_TRUE(Eventually(delivered)) << cards.size() << " of " << injected.size() << " delivered";
+        TDeviceWait::Pause(300); // a second delivery would come within three periods
+        run->Stop();
+        ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
+        monitor.Stop();
+        ASSERT_TRUE(Eventually([&] { return !monitor.Is_Active(); }));
+        Sims[1]->SetFaults(PanelSimFaults());
+
+        for (int64_t k : injected)
+            EXPECT_EQ(cards[k], 1) << k;
+        EXPECT_EQ(cards.size(), injected.size());
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), int64_t(injected.size()));
+        EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Card_Id) FROM Logs"), int64_t(injected.size()));
+        for (int i = 0; i < c.Panels; ++i)
+            EXPECT_EQ(Sims[size_t(i)]->Stores().WaitingLogs(), 0) << i;
+        if (c.Target == One_Refusing) {
+            EXPECT_EQ(written, writes); // the refusing panel never took it
+        }
+        injected.clear();
+    }
 }
 
 PORTAVO_DB_TEST_SUITE(TDeviceProcessRunTest);

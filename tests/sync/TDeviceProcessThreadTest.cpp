@@ -38,8 +38,10 @@ public:
             seen.Queue = &Queue;
             std::shared_ptr<TLatch> hold;
             int64_t delay;
+            bool refuse;
             {
                 std::lock_guard lock(FMutex);
+                refuse = Refuse_Code == seen.Code && seen.Command.Param != TDevice::dcMonitoring;
                 const int inside = ++FInside[seen.Code];
                 FMost_Inside = std::max(FMost_Inside, inside);
                 FSeen.push_back(seen);
@@ -53,7 +55,10 @@ public:
                 QThread::msleep(uint64_t(delay));
             std::lock_guard lock(FMutex);
             --FInside[seen.Code];
-            return uint8_t(1);
+            // the outcome is left in the device, as the station's cycle leaves it
+            const uint8_t state = refuse ? TDeviceCommandProccess::csWrite_Failed : TDeviceCommandProccess::csDone;
+            Device->Status = uint8_t(TDeviceCommandProccess::State_Index(state));
+            return state;
         });
     }
 
@@ -62,11 +67,12 @@ public:
         std::lock_guard lock(FMutex);
         return FSeen;
     }
-    std::vector<TSeen> Of(int64_t Code)
+    // Param dcNone: every kind.
+    std::vector<TSeen> Of(int64_t Code, TDevice::TDeviceSynchronizeCommandParam Param = TDevice::dcNone)
     {
         std::vector<TSeen> r;
         for (const TSeen& s : Seen())
-            if (s.Code == Code)
+            if (s.Code == Code && (Param == TDevice::dcNone || s.Command.Param == Param))
                 r.push_back(s);
         return r;
     }
@@ -88,6 +94,12 @@ public:
         Delay = MSec;
         Delay_Code = Code;
     }
+    // Every command but monitoring of that device fails (0: none).
+    void Set_Refuse(int64_t Code)
+    {
+        std::lock_guard lock(FMutex);
+        Refuse_Code = Code;
+    }
 
 private:
     std::mutex FMutex;
@@ -98,6 +110,7 @@ private:
     int64_t Hold_Code = 0;
     int64_t Delay = 0;
     int64_t Delay_Code = 0;
+    int64_t Refuse_Code = 0;
 };
 
 class TDispatcherTest : public TRegistryFixture
@@ -307,7 +320,7 @@ TEST_F(TDispatcherTest, KindsPushedDuringARunGoToTheWorkerServingTheDevice)
     Cycle.Set_Hold(hold);
     Add_Device(51);
     Add_Device(52);
-    Devices[1]->Done = true; // passed over until kinds come for it
+    Devices[1]->Skip = true; // passed over until kinds come for it
     TDeviceProcessThread* run = Make(true);
     run->Start();
     ASSERT_TRUE(Eventually([&] { return hold->Arrived(); }));
@@ -326,12 +339,12 @@ TEST_F(TDispatcherTest, KindsPushedDuringARunGoToTheWorkerServingTheDevice)
     EXPECT_EQ(seen[1].Command.Param, TDevice::dcSynchronize);
     EXPECT_EQ(seen[1].Queue, seen[0].Queue);
     EXPECT_TRUE(Cycle.Of(52).empty());
-    // kinds clear Done: now it is served too
+    // kinds with Skip cleared: now it is served too
     run->Add_Kinds_Device(false, false, {TDevice::dcMonitoring}, 52);
     EXPECT_TRUE(Eventually([&] { return Cycle.Of(52).size() >= 2; }));
 }
 
-TEST_F(TDispatcherTest, SkippedDevicesAndDoneDevicesWithEmptyRingsArePassedOver)
+TEST_F(TDispatcherTest, SkippedDevicesArePassedOverAndFinishedOnesAreStillPolled)
 {
     Add_Device(61)->Skip = true;
     Add_Device(62)->Done = true;
@@ -342,13 +355,13 @@ TEST_F(TDispatcherTest, SkippedDevicesAndDoneDevicesWithEmptyRingsArePassedOver)
     run->Start();
     ASSERT_TRUE(Eventually([&] { return Cycle.Of(63).size() >= 3; }));
     EXPECT_TRUE(Cycle.Of(61).empty());
-    EXPECT_TRUE(Cycle.Of(62).empty());
+    // a device whose write has ended is monitored on in a continuous run
+    EXPECT_TRUE(Eventually([&] { return Cycle.Of(62).size() >= 3; }));
     // Skip cleared: its pushed kind runs first, then monitoring
     run->Add_Kinds_Device(false, false, {TDevice::dcMonitoring}, 61);
     ASSERT_TRUE(Eventually([&] { return Cycle.Of(61).size() >= 3; }));
     EXPECT_EQ(Cycle.Of(61)[0].Command.Param, TDevice::dcSynchronize);
     EXPECT_EQ(Cycle.Of(61)[1].Command.Param, TDevice::dcMonitoring);
-    EXPECT_TRUE(Cycle.Of(62).empty());
 }
 
 TEST_F(TDispatcherTest, SlowPanelsWithKindsPushedQuicklyAreNeverServedByTwoWorkersAtOnce)
@@ -425,7 +438,7 @@ TEST_F(TDispatcherTest, EachDeviceGoesBackToTheWorkerThatServedItLast)
     for (int round = 1; round <= 3; ++round)
         for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
             run->Add_Kinds_Device(true, false, {TDevice::dcSynchronize}, *code);
-            ASSERT_TRUE(Eventually([&] { return int(Cycle.Of(*code).size()) == round; }));
+            ASSERT_TRUE(Eventually([&] { return int(Cycle.Of(*code, TDevice::dcSynchronize).size()) == round; }));
         }
     std::set<const TDeviceCommandProccess*> workers;
     for (int64_t code : codes) {
@@ -436,4 +449,80 @@ TEST_F(TDispatcherTest, EachDeviceGoesBackToTheWorkerThatServedItLast)
         workers.insert(own.begin(), own.end());
     }
     EXPECT_EQ(workers.size(), codes.size());
+}
+
+TEST_F(TDispatcherTest, AContinuousRunPollsADeviceAgainWhateverEndedOrWaitsOnIt)
+{
+    // Its end handled as the synchronisation panel handles it: a write taken marks the
+    // device finished, a refused one is pushed again for the next pass.
+    enum TEvent { Write_Taken, Write_Refused, Relay_Trigger, Write_Behind_A_Queued_Cycle };
+    const struct
+    {
+        const char* Name;
+        TEvent Event;
+    } cases[] = {{"a write taken", Write_Taken},
+                 {"a write refused on every pass", Write_Refused},
+                 {"a relay trigger from the door menu", Relay_Trigger},
+                 {"a write added while a cycle of the panel is queued", Write_Behind_A_Queued_Cycle}};
+    int64_t code = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Devices.Clear();
+        const int64_t own = ++code, other = ++code;
+        Add_Device(own);
+        Add_Device(other);
+        Finished = 0;
+        Cycle.Set_Refuse(c.Event == Write_Refused ? own : 0);
+        QPointer<TDeviceProcessThread> run = Make(true);
+        auto ended = std::make_shared<int>(0); // writes of the first device that ended
+        run->List().SetOnAfter([run, ended, own](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool,
+                                                 bool&) {
+            TSynchronizeCommand w;
+            w.Decode(Command->Data);
+            if (w.Param != TDevice::dcSynchronize)
+                return;
+            *ended += Device->Code == own ? 1 : 0;
+            if (Command->State == TDeviceCommandProccess::csDone) {
+                std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+                Device->Done = true;
+            } else if (run) {
+                run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, Device->Code);
+            }
+        });
+        run->Start();
+        ASSERT_TRUE(Eventually([&] { return Cycle.Of(own, TDevice::dcMonitoring).size() >= 2; }));
+        std::shared_ptr<TLatch> hold;
+        if (c.Event == Write_Behind_A_Queued_Cycle) {
+            hold = std::make_shared<TLatch>();
+            Cycle.Set_Hold(hold, own);
+            ASSERT_TRUE(Eventually([&] { return hold->Arrived(); }));
+        }
+        if (c.Event == Relay_Trigger) {
+            TSynchronizeCommand trigger;
+            trigger.Relay_Triggers.Items[0].Trigger = true;
+            run->Queue_Relay_Trigger(trigger, own);
+            ASSERT_TRUE(Eventually([&] { return !Cycle.Of(own, TDevice::dcSynchronize_Trigger_Relay).empty(); }));
+        } else {
+            run->Add_Kinds_All({TDevice::dcSynchronize});
+        }
+        if (hold) {
+            Cycle.Set_Hold(nullptr);
+            hold->Open();
+        }
+        const int writes = c.Event == Write_Refused ? 4 : c.Event == Relay_Trigger ? 0 : 1;
+        ASSERT_TRUE(Eventually([&] { return *ended >= writes; }));
+        // both panels are polled on; a refused write is still sent again and again
+        const size_t polled = Cycle.Of(own, TDevice::dcMonitoring).size();
+        const size_t other_polled = Cycle.Of(other, TDevice::dcMonitoring).size();
+        EXPECT_TRUE(Eventually([&] { return Cycle.Of(own, TDevice::dcMonitoring).size() >= polled + 3; }));
+        EXPECT_TRUE(Eventually([&] { return Cycle.Of(other, TDevice::dcMonitoring).size() >= other_polled + 3; }));
+        if (c.Event == Write_Refused) {
+            const int sent = *ended;
+            EXPECT_TRUE(Eventually([&] { return *ended >= sent + 3; }));
+        }
+        EXPECT_EQ(Cycle.Most_Inside(), 1);
+        run->Stop();
+        ASSERT_TRUE(Ended());
+    }
+    Cycle.Set_Refuse(0);
 }

@@ -4,7 +4,9 @@
 #include "controls/TNumberEdit.h"
 #include "controls/TWexoGifImage.h"
 #include "controls/TWexoListView.h"
+#include "core/TDefaultDateTime.h"
 #include "core/TIniFileEx.h"
+#include "core/tarnZaman.h"
 #include "core/TThreadSanitizer.h"
 #include "model/TMainClass.h"
 #include "model/TModelSQL.h"
@@ -313,9 +315,9 @@ TEST_P(TFormDeviceSendProcessTest, WritingFromThePopupRetriesARefusingPanelUntil
     }
 }
 
-TEST_P(TFormDeviceSendProcessTest, AWriteDuringPollingJoinsTheRunningRun)
+TEST_P(TFormDeviceSendProcessTest, AWriteDuringPollingJoinsTheRunningRunAndPollingGoesOn)
 {
-    Add_Panels(1);
+    Add_Panels(2);
     Add_Persons();
     Sims[0]->Stores().SeedLogs(12);
     Panel->Start_Polling(true);
@@ -323,19 +325,49 @@ TEST_P(TFormDeviceSendProcessTest, AWriteDuringPollingJoinsTheRunningRun)
     ASSERT_TRUE(run);
     ASSERT_TRUE(Eventually([&] { return Text(0, TPanel::Column_Read) == kLoaded12; }));
 
-    Send(Panel->MenuItem_Send_Device_New);
-    EXPECT_EQ(Panel->Current_Run(), run);
-    EXPECT_TRUE(Eventually([&] { return Row_Is(0, TPanel::Column_Write, kWritten, TPanel::Icon_Success); })) << Show(0);
-    EXPECT_EQ(Held_Cards(0), (std::vector<int64_t>{7001, 7002}));
-    // the polling run goes on and takes the database monitor up again
-    EXPECT_TRUE(Panel->Is_Device_Run());
-    EXPECT_TRUE(Hooks.contains("start db"));
+    // Passages typed on both panels reach table Logs, each once, and leave the panels.
+    uint64_t card = 9000;
+    auto passages_arrive = [&](int Per_Panel) {
+        const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+        for (auto& sim : Sims)
+            for (int k = 0; k < Per_Panel; ++k)
+                sim->Stores().AddLog({card++, 0, 1, seconds, 0});
+        const int64_t typed = int64_t(card - 9000);
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Card_Id >= 9000");
+        EXPECT_TRUE(Eventually([&] { return Scalar(stored) >= typed; }, Wait_Bound))
+            << Scalar(stored) << " of " << typed << " stored";
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT Card_Id) FROM Logs WHERE Card_Id >= 9000")), typed);
+        for (auto& sim : Sims)
+            EXPECT_EQ(sim->Stores().WaitingLogs(), 0);
+    };
+    passages_arrive(2);
 
-    // a second write blanks the columns first
-    Send(Panel->MenuItem_Send_Device_Update);
-    EXPECT_EQ(Panel->Current_Run(), run);
-    EXPECT_NE(Text(0, TPanel::Column_Write), kWritten);
-    EXPECT_TRUE(Eventually([&] { return Text(0, TPanel::Column_Write) == kWritten; }));
+    const struct
+    {
+        const char* Name;
+        bool Clean;
+    } cases[] = {{"Temizle Yaz", true}, {"Üzerine Yaz", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Send(c.Clean ? Panel->MenuItem_Send_Device_New : Panel->MenuItem_Send_Device_Update);
+        EXPECT_EQ(Panel->Current_Run(), run);
+        // the columns are blanked first
+        EXPECT_NE(Text(0, TPanel::Column_Write), kWritten);
+        for (int i : {0, 1})
+            EXPECT_TRUE(Eventually([&] { return Row_Is(i, TPanel::Column_Write, kWritten, TPanel::Icon_Success); }))
+                << Show(i);
+        EXPECT_EQ(Held_Cards(0), (std::vector<int64_t>{7001, 7002}));
+        // the polling run goes on and takes the database monitor up again
+        EXPECT_TRUE(Panel->Is_Device_Run());
+        EXPECT_TRUE(Hooks.contains("start db"));
+        Hooks.clear();
+        // passages made after the write arrive as before it
+        const int asked = Sims[1]->RequestCount();
+        passages_arrive(3);
+        EXPECT_TRUE(Eventually([&] { return Sims[1]->RequestCount() > asked + 10; }));
+        if (kOnScreen && c.Clean)
+            TTestWindow::SavePng(Form.get(), "SyncPanelPollingAfterWrite");
+    }
     Panel->Stop_All();
     EXPECT_EQ(Panel->Current_Run(), nullptr);
 }
