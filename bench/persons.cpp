@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kFolders = 1000;
@@ -98,14 +100,23 @@ void deviceUsers(benchmark::State& state, TDBDialect::TEngine engine)
     TPersonsDatabase& b = database(engine);
     if (!b.Usable(state))
         return;
-    TPDeviceLib::TUserLib::TUsers users;
-    for (auto _ : state) {
-        b.Persons->Build_Device_Users(&b.Groups, &users, true, 0);
-        benchmark::DoNotOptimize(users.Count());
+    ResetPeakMemory();
+    const size_t heap = mallinfo2().uordblks;
+    {
+        TPDeviceLib::TUserLib::TUsers users;
+        for (auto _ : state) {
+            b.Persons->Build_Device_Users(&b.Groups, &users, true, 0);
+            benchmark::DoNotOptimize(users.Count());
+        }
+        if (users.Count() < kPersons)
+            state.SkipWithError("users are missing");
+        // what the list holds, as the heap counts it
+        const double held = double(mallinfo2().uordblks - heap);
+        state.counters["users_MB"] = held / 1e6;
+        state.counters["bytes_per_user"] = held / double(users.Count());
     }
-    if (users.Count() < kPersons)
-        state.SkipWithError("users are missing");
     state.SetItemsProcessed(state.iterations() * kPersons);
+    ReportPeakMemory(state);
 }
 
 void deviceUsersPlain(benchmark::State& state, TDBDialect::TEngine engine)
