@@ -23,7 +23,7 @@ struct TPersonsDatabase : TBenchDatabase
 };
 
 // One organisation, 1 000 folders below it and 100 persons in each, all of access group 10,
-// whose four doors lie on the panel.
+// whose four doors lie on the panel of four readers.
 void fill(TPersonsDatabase& b, TDBDialect::TEngine engine)
 {
     const QString cols = "(Code, Code_Parent, Code_Parent_Organizasyon, Code_Access_Groups, Deleted, Item_No, "
@@ -104,6 +104,7 @@ void deviceUsers(benchmark::State& state, TDBDialect::TEngine engine)
     const size_t heap = mallinfo2().uordblks;
     {
         TPDeviceLib::TUserLib::TUsers users;
+        users.Reader_Count = 4;
         for (auto _ : state) {
             b.Persons->Build_Device_Users(&b.Groups, &users, true, 0);
             benchmark::DoNotOptimize(users.Count());
