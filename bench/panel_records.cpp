@@ -238,11 +238,12 @@ void Read100kLogs(benchmark::State& state)
 }
 
 // About 1 MiB of users (60 000 records of 17 bytes) read back, sent by the panel in
-// ascending or in descending card order (aim: descending within 2x of ascending).
-void Read60kUsers(benchmark::State& state, bool Descending)
+// ascending or in descending card order (aim: descending within 2x of ascending); and the
+// same count off a panel of four readers (records of 48 bytes), whose users hold them.
+void Read60kUsers(benchmark::State& state, bool Descending, uint32_t Version)
 {
     constexpr int n = 60000;
-    PanelSim sim(790);
+    PanelSim sim(Version);
     sim.ListenTcp();
     sim.Stores().SeedUsers(n, sim.Facts());
     PanelSimFaults f;
@@ -260,8 +261,9 @@ void Read60kUsers(benchmark::State& state, bool Descending)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(Read60kUsers, ascending, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(Read60kUsers, descending, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Read60kUsers, ascending, false, 790)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Read60kUsers, descending, true, 790)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Read60kUsers, fourReaders, false, 900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Upload10kUsers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Read100kLogs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kFolders = 1000;
@@ -21,7 +23,7 @@ struct TPersonsDatabase : TBenchDatabase
 };
 
 // One organisation, 1 000 folders below it and 100 persons in each, all of access group 10,
-// whose four doors lie on the panel.
+// whose four doors lie on the panel of four readers.
 void fill(TPersonsDatabase& b, TDBDialect::TEngine engine)
 {
     const QString cols = "(Code, Code_Parent, Code_Parent_Organizasyon, Code_Access_Groups, Deleted, Item_No, "
@@ -98,14 +100,24 @@ void deviceUsers(benchmark::State& state, TDBDialect::TEngine engine)
     TPersonsDatabase& b = database(engine);
     if (!b.Usable(state))
         return;
-    TPDeviceLib::TUserLib::TUsers users;
-    for (auto _ : state) {
-        b.Persons->Build_Device_Users(&b.Groups, &users, true, 0);
-        benchmark::DoNotOptimize(users.Count());
+    ResetPeakMemory();
+    const size_t heap = mallinfo2().uordblks;
+    {
+        TPDeviceLib::TUserLib::TUsers users;
+        users.Reader_Count = 4;
+        for (auto _ : state) {
+            b.Persons->Build_Device_Users(&b.Groups, &users, true, 0);
+            benchmark::DoNotOptimize(users.Count());
+        }
+        if (users.Count() < kPersons)
+            state.SkipWithError("users are missing");
+        // what the list holds, as the heap counts it
+        const double held = double(mallinfo2().uordblks - heap);
+        state.counters["users_MB"] = held / 1e6;
+        state.counters["bytes_per_user"] = held / double(users.Count());
     }
-    if (users.Count() < kPersons)
-        state.SkipWithError("users are missing");
     state.SetItemsProcessed(state.iterations() * kPersons);
+    ReportPeakMemory(state);
 }
 
 void deviceUsersPlain(benchmark::State& state, TDBDialect::TEngine engine)

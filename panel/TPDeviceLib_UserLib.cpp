@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 using U = TPDeviceLib::TUserLib;
@@ -352,17 +353,31 @@ void DecodeReader(PanelBytes::TView Value, size_t p, const TPDeviceLib::TReadDev
         u.Relays.Decode(uint32_t(in.BE(2)));
 }
 
+int PanelReaders(const TPDeviceLib::TReadDeviceCapacity& r)
+{
+    return int(std::min<uint32_t>(r.Reader_Count, uint32_t(U::TUserReaders::Count())));
+}
+
 void AppendReaders(U::TUserReaders& u, const TPDeviceLib::TReadDeviceCapacity& r, TBytes& out)
 {
     TReaderDates dates;
-    for (uint32_t n = 1; n <= r.Reader_Count && n <= 16; ++n)
-        AppendReader(u.Items[n - 1], r, out, dates);
+    const int n = PanelReaders(r);
+    const int held = std::min(n, int(u.Items.size()));
+    for (int i = 0; i < held; ++i)
+        AppendReader(u.Items[size_t(i)], r, out, dates);
+    if (held < n) {
+        U::TUserReader fresh; // the readers not held
+        for (int i = held; i < n; ++i)
+            AppendReader(fresh, r, out, dates);
+    }
 }
 
 void DecodeReaders(PanelBytes::TView Value, const TPDeviceLib::TReadDeviceCapacity& r, U::TUserReaders& u)
 {
-    for (uint32_t n = 1; n <= r.Reader_Count && n <= 16; ++n)
-        DecodeReader(Value, size_t(n - 1) * r.UserReader_Size, r, u.Items[n - 1]);
+    const int n = PanelReaders(r);
+    u.Hold(n);
+    for (int i = 0; i < n; ++i)
+        DecodeReader(Value, size_t(i) * r.UserReader_Size, r, u.Items[size_t(i)]);
 }
 }
 
@@ -383,12 +398,45 @@ void U::TUserReader::Decode(const TBytes& Value, size_t p, const TReadDeviceCapa
 TBytes U::TUserReaders::Encode(const TReadDeviceCapacity& r)
 {
     TBytes out;
-    out.reserve(size_t(std::min<uint32_t>(r.Reader_Count, 16)) * TUserReader::BlockSize(r));
+    out.reserve(size_t(PanelReaders(r)) * TUserReader::BlockSize(r));
     AppendReaders(*this, r, out);
     return out;
 }
 
 void U::TUserReaders::Decode(const TBytes& Value, const TReadDeviceCapacity& r) { DecodeReaders(Value, r, *this); }
+
+void U::TUserReaders::Hold(int n)
+{
+    if (n <= int(Items.size()))
+        return;
+    Items.reserve(size_t(n));
+    Items.resize(size_t(n));
+}
+
+U::TUserReader& U::TUserReaders::Reader(int n)
+{
+    if (n > int(Items.size())) {
+        // once one reader more is asked for, the rest will likely follow: one move at most
+        Items.reserve(size_t(std::max(n, Count())));
+        Items.resize(size_t(n));
+    }
+    return Items[size_t(n - 1)];
+}
+
+const U::TUserReader& U::TUserReaders::Reader(int n) const
+{
+    static const TUserReader fresh;
+    return n <= int(Items.size()) ? Items[size_t(n - 1)] : fresh;
+}
+
+bool U::TUserReaders::operator==(const TUserReaders& o) const
+{
+    const int n = int(std::max(Items.size(), o.Items.size()));
+    for (int i = 1; i <= n; ++i)
+        if (!(Reader(i) == o.Reader(i)))
+            return false;
+    return true;
+}
 
 // ---- user
 
@@ -400,9 +448,9 @@ QString U::TUser::ToHex_CardInfo() const
 QString U::TUser::AntiPassbackStatusToString() const
 {
     QStringList l;
-    for (int n = 1; n <= 16; ++n) {
+    for (int n = 1; n <= TUserReaders::Count(); ++n) {
         const char* t = "Bilinmiyor";
-        switch (Readers.Items[size_t(n - 1)].Status.Anti_Passback_Status) {
+        switch (Readers.Reader(n).Status.Anti_Passback_Status) {
         case papsOutside: t = "Dışarıda"; break;
         case papsInside: t = "İçeride"; break;
         default: break;
@@ -419,6 +467,7 @@ U::TUser* U::TUsers::Add(uint64_t Card)
     auto make = [&](int64_t at) {
         TUser* u = new TUser();
         u->Card_Info = Card;
+        u->Readers.Hold(int(std::min<uint32_t>(Reader_Count, uint32_t(TUserReaders::Count()))));
         return at >= Count() ? TList<TUser>::Add(u) : Insert(at, u);
     };
     if (Count() == 0)
@@ -498,9 +547,10 @@ void U::Kullanici_Bilgisi_Hazirla(TUser& u, const TReadDeviceCapacity& r, TBytes
     PanelBytes::Put(b, credit, 2, false);
     PanelBytes::Put(b, uint32_t(u.Access_Group), 2, false);
     if (V < 900) {
+        const TUserReaders& readers = u.Readers;
         uint32_t w = 0;
         for (int n = 1; n <= 8; ++n)
-            w |= uint32_t(u.Readers.Items[size_t(n - 1)].Status.Anti_Passback_Status & 3) << (16 - 2 * n);
+            w |= uint32_t(readers.Reader(n).Status.Anti_Passback_Status & 3) << (16 - 2 * n);
         PanelBytes::Put(b, w, 2, false);
     }
     if (V >= 800) {
@@ -546,9 +596,16 @@ void U::Kullanici_Bilgisi_Al(size_t& Pos, std::span<const uint8_t> d, const TRea
     u.Access_Group = int16_t(in.BE(2));
     if (V < 900) {
         const uint32_t w = uint32_t(in.BE(2));
-        for (int n = 1; n <= 8; ++n)
-            u.Readers.Items[size_t(n - 1)].Status.Anti_Passback_Status =
-                TAntiPassbackStatus((w >> (2 * n - 2)) & 3);
+        auto status = [w](int n) { return TAntiPassbackStatus((w >> (2 * n - 2)) & 3); };
+        // a reader not held reads as new: one at papsNone needs no place
+        int last = int(u.Readers.Items.size());
+        for (int n = 8; n > last; --n)
+            if (status(n) != papsNone)
+                last = n;
+        last = std::min(last, 8);
+        u.Readers.Hold(last);
+        for (int n = 1; n <= last; ++n)
+            u.Readers.Items[size_t(n - 1)].Status.Anti_Passback_Status = status(n);
     }
     if (V >= 800) {
         u.Registration_Number = int64_t(in.BE(5));

@@ -127,17 +127,27 @@ public:
         TUserTimeZones Time_Zones;
     };
 
+    // A user's rights on readers 1..16. Only the readers in Items are held; the others read
+    // as new readers, so a user costs the readers of its panel, not sixteen.
     class TUserReaders
     {
     public:
         // Readers 1 to Reader_Count (at most 16).
         TBytes Encode(const TReadDeviceCapacity& Device_Rec);
+        // Holds readers 1 to Reader_Count (at most 16) and decodes them.
         void Decode(const TBytes& Value, const TReadDeviceCapacity& Device_Rec);
         static constexpr int Count() { return 16; }
-        TUserReader& Reader(int n) { return Items[size_t(n - 1)]; } // 1..16
-        bool operator==(const TUserReaders&) const = default;
+        // 1..16. A reader not held yet is made here (with those before it), which may move
+        // the readers held.
+        TUserReader& Reader(int n);
+        // 1..16; a new reader's values for one not held.
+        const TUserReader& Reader(int n) const;
+        // Holds readers 1 to n at least (n at most 16), reserving no more.
+        void Hold(int n);
+        // Reader by reader, those not held as new ones.
+        bool operator==(const TUserReaders&) const;
 
-        std::array<TUserReader, 16> Items;
+        std::vector<TUserReader> Items;
     };
 
     class TUser
@@ -167,9 +177,13 @@ public:
     class TUsers : public TList<TUser>
     {
     public:
-        // nil for 0; the user with that card, or a new one at its sorted place.
+        // nil for 0; the user with that card, or a new one at its sorted place holding
+        // Reader_Count readers.
         TUser* Add(uint64_t Card_Info);
         using TList<TUser>::Add;
+
+        // Readers of the panel the list is made for (at most 16 are held).
+        uint32_t Reader_Count = 16;
     };
 
     // Record size R: 17 below version 800, else User_Size.

@@ -363,6 +363,7 @@ uint8_t TCycle::Write_Access_Groups_And_Users()
         return Q::csAccess_Groups_Not_Written;
 
     TPDeviceLib::TUserLib::TUsers users;
+    users.Reader_Count = D.Capacity.Reader_Count;
     M.Personeller->Build_Device_Users(&groups, &users, true, 0, &Skipped);
     const bool ok = Param.Update
                         ? Lib.Update_Users(Ip, Port, Num, &users, false, true, true, true, true, true, true)

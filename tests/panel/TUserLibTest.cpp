@@ -132,6 +132,7 @@ TEST(TUserRecord, NameTrimsOnlyCharactersUpToBlankAtBothEnds)
         const TBytes rest = Hex("00 0000000000000000 0000 0000");
         read.insert(read.end(), rest.begin(), rest.end());
         U::TUser back;
+        back.SetCardInfo(0x55);
         ReadForm(read, f, back);
         EXPECT_EQ(back.User_Name, row.ReadBack);
     }
@@ -315,5 +316,104 @@ TEST(TUserRecord, SizesAndBatches)
         f.Adding_User_Count = c.adding;
         EXPECT_EQ(U::UserSize(f), c.R) << c.v;
         EXPECT_EQ(U::BatchSize(f), c.B) << c.v;
+    }
+}
+
+// A user holds the readers of its panel only; whatever it holds, the wire sees all the
+// panel's readers and a reader not held travels as a new one.
+TEST(TUserReaders, AUserHoldsItsPanelsReadersAndTravelsAsBefore)
+{
+    const uint32_t props =
+        uint32_t(TPDeviceLib::TSystemProperty::spLifetime) | uint32_t(TPDeviceLib::TSystemProperty::spUserName);
+    auto facts = [&](uint32_t Readers) {
+        auto f = Facts(1002, Readers, props);
+        f.UserReader_Size = U::TUserReader::BlockSize(f);
+        f.UserReaders_Size = f.UserReader_Size * Readers;
+        f.User_Size = uint32_t(U::LayoutSize(f));
+        return f;
+    };
+    auto fill = [](U::TUserReader& r, int n) {
+        r.Daily_Access_Number = {uint8_t(n), uint8_t(n + 1)};
+        r.Access_Group = n;
+        r.Status.Disable = n % 2;
+        r.Status.Anti_Passback_Status = U::papsInside;
+        r.Lifetime.FAccessLimit = uint32_t(100 + n);
+        r.Time_Zones.AddPeriod(Dt(1899, 12, 30, 8), Dt(1899, 12, 30, 9, n), uint32_t(n));
+    };
+    for (const uint32_t readers : {1u, 4u, 16u}) {
+        SCOPED_TRACE(readers);
+        U::TUsers users;
+        users.Reader_Count = readers;
+        U::TUser& u = *users.Add(0x55);
+        ASSERT_EQ(u.Readers.Items.size(), readers);
+        U::TUser all; // every reader held, as a user always did
+        all.SetCardInfo(0x55);
+        for (int n = 1; n <= int(readers); ++n) {
+            fill(u.Readers.Reader(n), n);
+            fill(all.Readers.Reader(n), n);
+        }
+        all.Readers.Hold(16);
+        EXPECT_TRUE(u.Readers == all.Readers);
+
+        // the same bytes at the panel's count and at more readers than the user holds
+        for (const uint32_t panel : {readers, 16u}) {
+            const TBytes b = UserWriteForm(u, facts(panel));
+            EXPECT_EQ(b, UserWriteForm(all, facts(panel))) << panel;
+            ASSERT_EQ(b.size(), U::LayoutSize(facts(panel))) << panel;
+        }
+
+        // read back: the readers of the record, no more
+        const auto f = facts(readers);
+        const TBytes b = UserWriteForm(u, f);
+        U::TUser back;
+        back.SetCardInfo(0x55);
+        ReadForm(TBytes(b.begin() + 8, b.end()), f, back);
+        EXPECT_EQ(back.Readers.Items.size(), readers);
+        EXPECT_TRUE(back.Readers == u.Readers);
+        EXPECT_EQ(UserWriteForm(back, f), b);
+
+        // a reader beyond those held reads as new, and is kept once written
+        const U::TUser& seen = back;
+        EXPECT_EQ(seen.Readers.Reader(16) == U::TUserReader(), readers < 16);
+        EXPECT_EQ(back.Readers.Items.size(), readers);
+        back.Readers.Reader(16).Access_Group = 77;
+        EXPECT_EQ(back.Readers.Items.size(), 16u);
+        EXPECT_EQ(back.Readers.Reader(1).Access_Group, 1);
+        EXPECT_EQ(back.Readers.Reader(16).Access_Group, 77);
+        EXPECT_FALSE(back.Readers == u.Readers);
+
+        // copies between users of other counts take every reader, held or not
+        U::TUsers other;
+        other.Reader_Count = readers == 16 ? 2 : 16;
+        U::TUser& to = *other.Add(0x55);
+        to = back;
+        EXPECT_TRUE(to.Readers == back.Readers);
+        EXPECT_EQ(UserWriteForm(to, facts(16)), UserWriteForm(back, facts(16)));
+        to = U::TUser();
+        U::TUser fresh;
+        fresh.Readers.Hold(16);
+        EXPECT_TRUE(to.Readers == fresh.Readers);
+        EXPECT_EQ(UserWriteForm(to, facts(16)), UserWriteForm(fresh, facts(16)));
+    }
+}
+
+// Below 900 the status of eight readers travels whatever the panel's count; a reader
+// at papsNone, as a new one is, takes no place.
+TEST(TUserReaders, AnOldPanelsWordHoldsOnlyTheReadersItSets)
+{
+    const struct
+    {
+        uint32_t Word;
+        size_t Held;
+    } cases[] = {{0xAAAA, 0}, {0xAAA9, 1}, {0xA8AA, 5}, {0x0000, 8}, {0x2AAA, 8}};
+    for (const auto& c : cases) {
+        U::TUser u;
+        ReadForm(Hex(qPrintable(QString("01 0000 0000 0000 %1").arg(c.Word, 4, 16, QChar('0')))), Facts(790, 2), u);
+        EXPECT_EQ(u.Readers.Items.size(), c.Held) << c.Word;
+        const U::TUser& seen = u;
+        uint32_t word = 0;
+        for (int n = 1; n <= 8; ++n)
+            word |= uint32_t(seen.Readers.Reader(n).Status.Anti_Passback_Status) << (2 * n - 2);
+        EXPECT_EQ(word, c.Word);
     }
 }

@@ -446,6 +446,56 @@ TEST_P(TSynchronizeCycleTest, WritingSendsZonesRelayPlansSettingsAndUsers)
     EXPECT_FALSE(Sim->Stores().AccessFrames(P::Cmd_Write_Access_Groups).empty());
 }
 
+// A user holds only the readers of its panel: what a write sends is still, reader for
+// reader, the record of a user holding all sixteen, those its group does not name disabled.
+TEST_P(TSynchronizeCycleTest, UsersGoOutWithEveryReaderOfThePanel)
+{
+    TAccessGroups::TAccessGroup* group = nullptr;
+    Groups->Add_Node(nullptr, group, nullptr);
+    group->Group_Type = TAccessGroups::gtAccessGroup;
+    ASSERT_TRUE(Groups->Save_Group(group));
+    TAccessGroups::TAccessGroup* entry = nullptr;
+    Groups->Add_Node(group, entry, nullptr);
+    entry->Assign(*D1);
+    ASSERT_TRUE(Groups->Save_Group(entry));
+    TPersoneller::TPersonel* org = nullptr;
+    Persons->Add_Node(nullptr, org, nullptr);
+    org->Display_Name = "Org";
+    ASSERT_TRUE(Persons->Save_Person(org, true));
+    TPersoneller::TPersonel* p = nullptr;
+    Persons->Add_Node(org, p, nullptr);
+    p->Group_Type = TPersoneller::gtPerson;
+    p->Ad = "Kişi";
+    p->Code_Access_Groups = group->Code;
+    p->Kart_No1 = 7001;
+    ASSERT_TRUE(Persons->Save_Person(p, true));
+
+    for (const uint32_t version : {900u, 990u, 1002u}) {
+        SCOPED_TRACE(version);
+        Sim->SetVersion(version);
+        Sim->ClearRequests();
+        ASSERT_EQ(Run(Writing(false)), 1);
+        TPDeviceLib lib;
+        TPDeviceLib::TReadDeviceCapacity facts;
+        ASSERT_TRUE(lib.Read_Device_Capacity(Device.IP_Addr, Device.Port, 1, facts));
+
+        TAccessGroups::TAccessGroupList loaded;
+        Groups->Load_Device_Groups(&loaded, Device.Code);
+        TPDeviceLib::TUserLib::TUsers all; // every reader held
+        Persons->Build_Device_Users(&loaded, &all, true, 0);
+        ASSERT_EQ(all.Count(), 1);
+        ASSERT_TRUE(all[0]->Readers.Reader(int(facts.Reader_Count)).Status.Disable);
+        TBytes record;
+        TPDeviceLib::TUserLib::Kullanici_Bilgisi_Hazirla(*all[0], facts, record);
+
+        QByteArray sent;
+        for (const PanelSimRequest& r : Sim->Requests())
+            if (r.Command == P::Cmd_Write_Users)
+                sent = r.Payload;
+        EXPECT_TRUE(sent.endsWith(QByteArray(reinterpret_cast<const char*>(record.data()), qsizetype(record.size()))));
+    }
+}
+
 TEST_P(TSynchronizeCycleTest, ADoorRenamedInTheTreeKeepsItsNameThroughAWrite)
 {
     // as the station plugs the door tree into the device manager
