@@ -41,7 +41,10 @@ TEST(PanelSimHostileProgram, EachOptionIsMetAsTheLibraryMeetsItsFault)
          [](TPDeviceLib& lib, uint16_t port) {
              L::TLogs logs;
              EXPECT_FALSE(lib.Read_Logs_Limited(Local, port, 1, 4, &logs, true, -1));
-             EXPECT_FALSE(lib.Read_Logs(Local, port, 1, true, &logs, true, -1));
+             // read with deletion, the panel has them nowhere else: every whole one is kept
+             // (the four went out with the refused read before)
+             ASSERT_TRUE(lib.Read_Logs(Local, port, 1, true, &logs, false, -1));
+             EXPECT_EQ(logs.Count(), 2);
          }},
         {{"--logs", "4", "--claim-log-size", "1"},
          [](TPDeviceLib& lib, uint16_t port) {
