@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr qint64 Read_Block = 64 * 1024;
+
 QString withoutControls(const QString& s)
 {
     QString r;
@@ -67,6 +69,9 @@ void TMyTCPClient::EnsureSocket()
     FConnected = false;
     FTCP = std::make_unique<QTcpSocket>();
     FTCP->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // What the peer sends is taken in a block at a time, so a reply refused by its header
+    // never lands here in bulk first.
+    FTCP->setReadBufferSize(Read_Block);
 }
 
 void TMyTCPClient::Baglanti_Hazirla()
