@@ -288,7 +288,7 @@ private:
                      TReadDeviceCapacity* Facts = nullptr);
     // Run_Command that also needs a non-empty data block, handed out in Data.
     bool Read_Block(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, const TBytes& Payload,
-                    TBytes& Data, TReadDeviceCapacity* Facts = nullptr);
+                    TBytes& Data, TReadDeviceCapacity* Facts = nullptr, uint64_t Most = 0);
     // The first Size bytes of a read block (fewer when it is shorter), big-endian.
     bool Read_Number(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint8_t Size,
                      uint64_t& Value);

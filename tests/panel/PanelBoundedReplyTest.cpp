@@ -66,6 +66,11 @@ TEST(PanelBoundedReplies, AHeaderAnnouncingTooMuchIsRefused)
              L::TLogs logs;
              return p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, true, -1);
          }},
+        {"setting", P::Cmd_Read_Device_Type,
+         [](Panel& p) {
+             QString type;
+             return p.Lib.Read_Device_Type(Local, p.Port, 1, type);
+         }},
         {"user read", P::Cmd_Read_Users,
          [](Panel& p) {
              U::TUsers users;
