@@ -221,9 +221,10 @@ void TMyTCPClient::WaitReadable(int ms)
 void TMyTCPClient::Drain()
 {
     if (Get_TCP_Connected()) {
-        while (FTCP->waitForReadyRead(0))
-            ;
-        FTCP->readAll();
+        // a block at a time, as the socket takes them in
+        do
+            FTCP->readAll();
+        while (FTCP->waitForReadyRead(0));
     }
     Buffer.clear();
 }

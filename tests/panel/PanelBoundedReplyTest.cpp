@@ -105,17 +105,20 @@ TEST(PanelBoundedReplies, AHeaderAnnouncingTooMuchIsRefused)
 TEST(PanelBoundedReplies, AStreamEndsAtTheDeadlineOfItsAnnouncedLength)
 {
     TShortDeadline grace(100);
+    const auto streaming = [](uint32_t Announced, int Rate) {
+        PanelSimFaults f;
+        f.Lie_Command = P::Cmd_Device_Check;
+        f.Announce_Length = Announced;
+        f.Stream_Rate = Rate;
+        return f;
+    };
     {
         SCOPED_TRACE("TCP at 600 B/s");
         // 100 ms + 3000 bytes at 960 B/s: 3.2 s; the stream would take 5 s
         constexpr uint32_t Announced = 3000;
         PanelSim sim;
         ASSERT_TRUE(sim.ListenTcp());
-        PanelSimFaults f;
-        f.Lie_Command = P::Cmd_Device_Check;
-        f.Announce_Length = Announced;
-        f.Stream_Rate = 600;
-        sim.SetFaults(f);
+        sim.SetFaults(streaming(Announced, 600));
         TPHaberlesme link;
         EXPECT_FALSE(link.Gonder(Local, sim.TcpPort(), 1, P::Cmd_Device_Check, {}, 2000, true));
         EXPECT_NE(link.FYanit_Komutu, 0);
@@ -130,11 +133,7 @@ TEST(PanelBoundedReplies, AStreamEndsAtTheDeadlineOfItsAnnouncedLength)
         PanelSim sim;
         ASSERT_TRUE(sim.OpenSerial());
         TPHaberlesme::Set_Com_Port_Device(9, sim.SerialPath());
-        PanelSimFaults f;
-        f.Lie_Command = P::Cmd_Device_Check;
-        f.Announce_Length = Announced;
-        f.Stream_Rate = 10000;
-        sim.SetFaults(f);
+        sim.SetFaults(streaming(Announced, 10000));
         TPHaberlesme link;
         EXPECT_FALSE(link.Gonder("COM9", 128000, 1, P::Cmd_Device_Check, {}, 2000, true));
         EXPECT_NE(link.FYanit_Komutu, 0);
