@@ -119,10 +119,11 @@ public:
     bool Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
                     uint32_t TimeOut, bool Veri_Al);
     // The same, running While_Waiting once the request is sent (see TPHaberlesme::While_Waiting);
-    // a reply of more than Most data bytes (0: no bound of the command's own) is refused
-    // from its header.
+    // a reply of more than Most data bytes (by default no bound of the command's own) is
+    // refused from its header.
     bool Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
-                    uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting, uint64_t Most = 0);
+                    uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting,
+                    uint64_t Most = UINT64_MAX);
     bool Send_Bytes_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
                                      const TBytes& Veri, uint32_t TimeOut, bool Veri_Al);
     uint8_t ResponseCmd() const;
@@ -264,9 +265,9 @@ public:
 
 private:
     // Command 70, then Command with Payload; true when the panel answered with code 0. A
-    // reply of more than Most data bytes (0: no bound of the command's own) is refused.
+    // reply of more than Most data bytes (by default no bound of the command's own) is refused.
     bool Run_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                     const TBytes& Payload, TReadDeviceCapacity* Facts = nullptr, uint64_t Most = 0);
+                     const TBytes& Payload, TReadDeviceCapacity* Facts = nullptr, uint64_t Most = UINT64_MAX);
     // The most records of Size bytes the panel can hold: its memory over the record size,
     // never above Ceiling (the ceiling alone when the facts give no memory size).
     static uint64_t Capacity(const TReadDeviceCapacity& Facts, uint32_t Size, uint64_t Ceiling);
@@ -288,7 +289,7 @@ private:
                      TReadDeviceCapacity* Facts = nullptr);
     // Run_Command that also needs a non-empty data block, handed out in Data.
     bool Read_Block(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, const TBytes& Payload,
-                    TBytes& Data, TReadDeviceCapacity* Facts = nullptr, uint64_t Most = 0);
+                    TBytes& Data, TReadDeviceCapacity* Facts = nullptr, uint64_t Most = UINT64_MAX);
     // The first Size bytes of a read block (fewer when it is shorter), big-endian.
     bool Read_Number(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint8_t Size,
                      uint64_t& Value);

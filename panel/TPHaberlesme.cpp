@@ -121,7 +121,7 @@ int64_t TPHaberlesme::Deadline(uint32_t TimeOut, uint64_t Received, uint64_t Ann
 
 uint64_t TPHaberlesme::Frame_Limit(uint8_t Komut) const
 {
-    if (FEn_Fazla == 0)
+    if (FEn_Fazla >= Max_Reply_Size)
         return Max_Reply_Size;
     const bool sealed = Options.Crypto_Enabled && Komut != PanelProtocol::Cmd_Read_Device_Capacity;
     return std::min(Max_Reply_Size,
@@ -368,7 +368,7 @@ bool TPHaberlesme::Gonder(const QString& Source, uint32_t Port, uint32_t Device_
         ok = false;
     }
     While_Waiting = nullptr;
-    FEn_Fazla = 0;
+    FEn_Fazla = UINT64_MAX;
     Mesgul = false;
     return ok;
 }

@@ -84,10 +84,11 @@ public:
     QString PortName() const { return FPortName; }
     int BaudRate() const { return FBaud; }
 
-    // Most: the most data bytes the reply can hold for this request (0: the command's reply
-    // cannot be sized, the 64 MiB cap holds); a header announcing more ends the exchange.
+    // Most: the most data bytes the reply can hold for this request (by default the
+    // command's reply cannot be sized, and the 64 MiB cap holds); a header announcing more
+    // ends the exchange.
     bool Gonder(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
-                uint32_t TimeOut, bool Veri_Al, uint64_t Most = 0);
+                uint32_t TimeOut, bool Veri_Al, uint64_t Most = UINT64_MAX);
     bool Gonder_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
                                  const TBytes& Veri, uint32_t TimeOut, bool Veri_Al);
 
@@ -139,8 +140,8 @@ private:
     int FBaud = 115200;
     // The last serial exchange went wrong: the panel may still be sending.
     bool FHat_Kirli = false;
-    // The most data bytes of the running exchange's reply (0: the overall cap).
-    uint64_t FEn_Fazla = 0;
+    // The most data bytes of the running exchange's reply.
+    uint64_t FEn_Fazla = UINT64_MAX;
     // The last judged reply was one whole frame with a right sum and nothing behind it.
     bool FTemiz = false;
 };

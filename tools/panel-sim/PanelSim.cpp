@@ -276,7 +276,8 @@ private:
             }
             if (rate == 0 && s->bytesToWrite() > 0)
                 return;
-            const qint64 n = std::min(total - *queued, rate > 0 ? std::max<qint64>(1, qint64(rate) * tick / 1000) : block);
+            const qint64 step = rate > 0 ? std::max<qint64>(1, qint64(rate) * tick / 1000) : block;
+            const qint64 n = std::min(total - *queued, step);
             s->write(QByteArray(n, '\0'));
             *queued += n;
         });
@@ -417,8 +418,8 @@ struct PanelSim::Impl
                     sim->NoteStreamed(bytes.size());
                     qint64 sent = bytes.size();
                     while (!SerialStop && sent < plan.StreamTo) {
-                        const qint64 n = std::min<qint64>(
-                            plan.StreamTo - sent, plan.StreamRate > 0 ? std::max(1, plan.StreamRate * tick / 1000) : 65536);
+                        const qint64 step = plan.StreamRate > 0 ? std::max(1, plan.StreamRate * tick / 1000) : 65536;
+                        const qint64 n = std::min(plan.StreamTo - sent, step);
                         writeAll(QByteArray(n, '\0'));
                         sent += n;
                         sim->NoteStreamed(n);
