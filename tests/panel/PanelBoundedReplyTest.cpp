@@ -61,6 +61,11 @@ TEST(PanelBoundedReplies, AHeaderAnnouncingTooMuchIsRefused)
              L::TLogs logs;
              return p.Lib.Read_Logs_Limited(Local, p.Port, 1, 1000, &logs, true, -1);
          }},
+        {"limited read of none", P::Cmd_Read_Logs_Limited,
+         [](Panel& p) {
+             L::TLogs logs;
+             return p.Lib.Read_Logs_Limited(Local, p.Port, 1, 0, &logs, true, -1);
+         }},
         {"unlimited read", P::Cmd_Read_Logs,
          [](Panel& p) {
              L::TLogs logs;
