@@ -14,4 +14,7 @@ struct PDevice_Const
     static constexpr TDateTime Lifetime_Base_Date = 36892.0;
     // where each month's 32 day positions begin in the 384-position holiday map
     static constexpr std::array<int, 12> Holiday_Month_Offsets = {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352};
+    // The most users and logs any panel is believed to hold, whatever its memory size says.
+    static constexpr uint64_t Max_Panel_Users = 200000;
+    static constexpr uint64_t Max_Panel_Logs = 1000000;
 };

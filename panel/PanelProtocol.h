@@ -15,6 +15,9 @@ struct PanelProtocol
     // Panels accept no request frame above this; a panel that meets a bigger
     // announced length drops the start code and looks for the next one.
     static constexpr uint32_t Max_Frame_Length = 1u << 20;
+    // Data bytes of the command-70 reply (the panel facts) and of a count reply at most.
+    static constexpr uint32_t Facts_Size = 76;
+    static constexpr uint32_t Count_Size = 8;
 
     // Commands of the link itself.
     static constexpr uint8_t Cmd_Stop = 0;

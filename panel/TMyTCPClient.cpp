@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr qint64 Read_Block = 64 * 1024;
+
 QString withoutControls(const QString& s)
 {
     QString r;
@@ -67,6 +69,9 @@ void TMyTCPClient::EnsureSocket()
     FConnected = false;
     FTCP = std::make_unique<QTcpSocket>();
     FTCP->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // What the peer sends is taken in a block at a time, so a reply refused by its header
+    // never lands here in bulk first.
+    FTCP->setReadBufferSize(Read_Block);
 }
 
 void TMyTCPClient::Baglanti_Hazirla()
@@ -216,9 +221,10 @@ void TMyTCPClient::WaitReadable(int ms)
 void TMyTCPClient::Drain()
 {
     if (Get_TCP_Connected()) {
-        while (FTCP->waitForReadyRead(0))
-            ;
-        FTCP->readAll();
+        // a block at a time, as the socket takes them in
+        do
+            FTCP->readAll();
+        while (FTCP->waitForReadyRead(0));
     }
     Buffer.clear();
 }

@@ -105,14 +105,15 @@ bool TPDeviceLib::Send_Bytes(const QString& Source, uint32_t Port, uint32_t Devi
 }
 
 bool TPDeviceLib::Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
-                             const TBytes& Veri, uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting)
+                             const TBytes& Veri, uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting,
+                             uint64_t Most)
 {
     auto link = Haberlesme();
     link->Mesgul = true;
     link->While_Waiting = std::move(While_Waiting);
     bool ok = false;
     try {
-        ok = link->Gonder(Ansi::Decode(Ansi::Encode(Source)), Port, Device_Num, Komut, Veri, TimeOut, Veri_Al);
+        ok = link->Gonder(Ansi::Decode(Ansi::Encode(Source)), Port, Device_Num, Komut, Veri, TimeOut, Veri_Al, Most);
     } catch (...) {
         ok = false;
     }
@@ -217,7 +218,7 @@ bool TPDeviceLib::Read_Device_Capacity(const QString& Source, uint32_t Port, uin
     if (IsBusy())
         return false;
     if (!Send_Bytes(Source, Port, Device_Num, PanelProtocol::Cmd_Read_Device_Capacity, TBytes(),
-                    PDevice_Const::Command_TimeOut, true) ||
+                    PDevice_Const::Command_TimeOut, true, nullptr, PanelProtocol::Facts_Size) ||
         ResponseCmd() != PanelProtocol::Reply_Ok)
         return false;
     const TBytes d = ResponseData();

@@ -119,9 +119,12 @@ public:
     bool IsBusy() const;
     bool Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
                     uint32_t TimeOut, bool Veri_Al);
-    // The same, running While_Waiting once the request is sent (see TPHaberlesme::While_Waiting).
+    // The same, running While_Waiting once the request is sent (see TPHaberlesme::While_Waiting);
+    // a reply of more than Most data bytes (by default no bound of the command's own) is
+    // refused from its header.
     bool Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
-                    uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting);
+                    uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting,
+                    uint64_t Most = UINT64_MAX);
     bool Send_Bytes_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
                                      const TBytes& Veri, uint32_t TimeOut, bool Veri_Al);
     uint8_t ResponseCmd() const;
@@ -262,14 +265,21 @@ public:
     std::function<bool(const QString& Host, uint16_t TimeOut)> OnPing;
 
 private:
-    // Command 70, then Command with Payload; true when the panel answered with code 0.
+    // Command 70, then Command with Payload; true when the panel answered with code 0. A
+    // reply of more than Most data bytes (by default no bound of the command's own) is refused.
     bool Run_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                     const TBytes& Payload, TReadDeviceCapacity* Facts = nullptr);
+                     const TBytes& Payload, TReadDeviceCapacity* Facts = nullptr, uint64_t Most = UINT64_MAX);
+    // The most records of Size bytes the panel can hold: its memory over the record size,
+    // never above Ceiling (the ceiling alone when the facts give no memory size).
+    static uint64_t Capacity(const TReadDeviceCapacity& Facts, uint32_t Size, uint64_t Ceiling);
+    // The most users one upload frame the panel accepts can carry.
+    static uint32_t Max_Batch(const TReadDeviceCapacity& Facts, TUserLib::TUsers* Users);
     // A count reply: 4 or 8 bytes little-endian, 0 for any other non-empty block.
     bool Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint64_t& Count);
     // Most records at most, or without Most as many as the panel counts waiting just
-    // before. A reply of more is refused whole, unless the panel Keeps what it sends: then
-    // the records beyond are left for the next read.
+    // before (a count above what it can hold is refused before the read). A reply of more
+    // than Most is refused whole; beyond the count, the records are left for the next read
+    // when the panel Keeps what it sends, and kept when it dropped them.
     bool Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                           const TBytes& Payload, std::optional<uint64_t> Most, bool Keeps, TLogLib::TLogs* Logs,
                           bool Valid_Recods_Only, int MilliSeconds_TimeOut);
@@ -280,7 +290,7 @@ private:
                      TReadDeviceCapacity* Facts = nullptr);
     // Run_Command that also needs a non-empty data block, handed out in Data.
     bool Read_Block(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, const TBytes& Payload,
-                    TBytes& Data, TReadDeviceCapacity* Facts = nullptr);
+                    TBytes& Data, TReadDeviceCapacity* Facts = nullptr, uint64_t Most = UINT64_MAX);
     // The first Size bytes of a read block (fewer when it is shorter), big-endian.
     bool Read_Number(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint8_t Size,
                      uint64_t& Value);

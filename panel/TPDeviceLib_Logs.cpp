@@ -2,6 +2,7 @@
 #include "panel/TPDeviceLib.h"
 #include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
+#include "panel/TPHaberlesme.h"
 #include "core/tarnBytes.h"
 
 using P = PanelProtocol;
@@ -45,7 +46,7 @@ bool TPDeviceLib::Read_Logs_Limited(const QString& Source, uint32_t Port, uint32
 bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                                    const TBytes& Payload, std::optional<uint64_t> Most, bool Keeps,
                                    TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut)
-{
+try {
     // A time-out of 0 would send without waiting: nothing could be read, and a panel asked
     // to delete would drop records nobody received. So nothing is sent.
     if (IsBusy() || !Logs || MilliSeconds_TimeOut == 0)
@@ -59,27 +60,34 @@ bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_
     if (L < TLogLib::LayoutSize(facts))
         return false;
     // Without a count asked for, the panel's own count of waiting records bounds what its
-    // reply is taken for; nothing is reserved on it.
+    // reply is taken for; nothing is reserved on it. The count is believed only within
+    // what the panel can hold, and the reply is sized by that: an honest panel may log
+    // passages between its count and its reply.
+    const uint64_t capacity = Capacity(facts, L, PDevice_Const::Max_Panel_Logs);
     uint64_t most = Most.value_or(0);
-    if (!Most && !Read_Log_Count(Source, Port, Device_Num, most)) {
+    if (!Most && (!Read_Log_Count(Source, Port, Device_Num, most) || most > capacity)) {
         Logs->Clear();
         return false;
     }
+    const uint64_t room = Most ? std::min(most, capacity) : capacity;
     const uint32_t timeOut = MilliSeconds_TimeOut < 0 ? 2 * PDevice_Const::Command_TimeOut : uint32_t(MilliSeconds_TimeOut);
-    const bool ok = Send_Bytes(Source, Port, Device_Num, Command, Payload, timeOut, true) && ResponseCmd() == P::Reply_Ok;
+    const auto link = Haberlesme();
+    const bool ok = Send_Bytes(Source, Port, Device_Num, Command, Payload, timeOut, true, nullptr, room * L) &&
+                    ResponseCmd() == P::Reply_Ok;
     Logs->Clear();
     if (!ok)
         return false;
-    // Records are decoded where they lie in the reply; every one sets its own time. A
-    // panel that drops what it sends and sends more than was asked or counted is not
-    // believed in any of it; one that keeps them may have logged a passage since it
-    // counted, and that one comes with the next read.
-    const TBytes d = ResponseData();
+    // Records are decoded where they lie in the reply; every one sets its own time. More
+    // than was asked is not believed in any of it. Beyond the count, a panel that keeps
+    // what it sends has logged a passage since it counted, and that one comes with the
+    // next read; one that dropped them has them nowhere else, so every whole one is kept.
+    const TBytes& d = link->FYanit_Verisi;
     uint64_t records = d.size() / L;
     if (records > most) {
-        if (!Keeps)
+        if (Most)
             return false;
-        records = most;
+        if (Keeps)
+            records = most;
     }
     std::unique_ptr<TLogLib::TLog> log;
     for (size_t o = 0; o < records * L; o += L) {
@@ -90,6 +98,8 @@ bool TPDeviceLib::Read_Log_Records(const QString& Source, uint32_t Port, uint32_
             Logs->Add(log.release());
     }
     return true;
+} catch (...) {
+    return false;
 }
 
 bool TPDeviceLib::Log_Rollback(const QString& Source, uint64_t Port, uint64_t Device_Num, uint64_t Rollback_Record_Count)

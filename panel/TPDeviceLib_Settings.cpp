@@ -15,15 +15,17 @@ using P = PanelProtocol;
 namespace {
 // 0 and values above MaxInt64 mean no card on the wire.
 uint64_t Card_To_Wire(uint64_t v) { return v == 0 || v > P::No_Card_Value ? P::No_Card_Value : v; }
+// The most a setting's block holds, its longest text included.
+constexpr uint64_t Setting_Most = 256;
 }
 
 // ---------------------------------------------------------------- shared steps
 
 bool TPDeviceLib::Read_Block(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                             const TBytes& Payload, TBytes& Data, TReadDeviceCapacity* Facts)
+                             const TBytes& Payload, TBytes& Data, TReadDeviceCapacity* Facts, uint64_t Most)
 {
     Data.clear();
-    if (!Run_Command(Source, Port, Device_Num, Command, Payload, Facts))
+    if (!Run_Command(Source, Port, Device_Num, Command, Payload, Facts, Most))
         return false;
     Data = ResponseData();
     return !Data.empty();
@@ -34,7 +36,7 @@ bool TPDeviceLib::Read_Number(const QString& Source, uint32_t Port, uint32_t Dev
 {
     Value = 0;
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, Command, {}, d))
+    if (!Read_Block(Source, Port, Device_Num, Command, {}, d, nullptr, Setting_Most))
         return false;
     // a short block gives what it holds, as the high bytes of nothing
     Value = uint64_t(tarnBytes::Veri_Sayisal(d, 0, uint8_t(std::min<size_t>(Size, d.size())), false));
@@ -60,7 +62,7 @@ bool TPDeviceLib::Read_Text(const QString& Source, uint32_t Port, uint32_t Devic
 {
     Text.clear();
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, Command, {}, d))
+    if (!Read_Block(Source, Port, Device_Num, Command, {}, d, nullptr, Setting_Most))
         return false;
     const auto end = std::find(d.begin(), d.end(), uint8_t(0));
     Text = tarnStr::Trim(Ansi::Decode(TBytes(d.begin(), end)));
@@ -71,7 +73,7 @@ bool TPDeviceLib::Read_Flag(const QString& Source, uint32_t Port, uint32_t Devic
 {
     Enable = false;
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, Command, {}, d))
+    if (!Read_Block(Source, Port, Device_Num, Command, {}, d, nullptr, Setting_Most))
         return false;
     Enable = d[0] != 0;
     return true;
@@ -166,7 +168,7 @@ bool TPDeviceLib::Read_Date(const QString& Source, uint32_t Port, uint32_t Devic
 {
     Date = 0;
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Date, {}, d))
+    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Date, {}, d, nullptr, Setting_Most))
         return false;
     // a panel clock that gives an impossible date fails the read instead of throwing
     try {
@@ -186,7 +188,7 @@ bool TPDeviceLib::Read_Time(const QString& Source, uint32_t Port, uint32_t Devic
 {
     Time = 0;
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Time, {}, d))
+    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Time, {}, d, nullptr, Setting_Most))
         return false;
     try {
         Time = tarnBytes::Veri_Tarihsel(d, 0, false, true);
@@ -260,7 +262,8 @@ bool TPDeviceLib::Read_Device_Options(const QString& Source, uint32_t Port, uint
                                       TDeviceOptions& Options)
 {
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Device_Options, {}, d) || d.size() < 4)
+    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Device_Options, {}, d, nullptr, Setting_Most) ||
+        d.size() < 4)
         return false;
     Options.Decode(uint32_t(tarnBytes::Veri_Sayisal(d, 0, 4, false)));
     return true;
@@ -276,7 +279,8 @@ bool TPDeviceLib::Read_Mifare_Card_Settings(const QString& Source, uint32_t Port
                                             uint32_t& App_Id, uint8_t& File_No, uint8_t& Sector_No)
 {
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Mifare_Card_Settings, {}, d) || d.size() < 8)
+    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Mifare_Card_Settings, {}, d, nullptr, Setting_Most) ||
+        d.size() < 8)
         return false;
     App_Id = uint32_t(tarnBytes::Veri_Sayisal(d, 0, 3, false));
     File_No = d[3];

@@ -2,6 +2,7 @@
 #include "panel/TPDeviceLib.h"
 #include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
+#include "panel/TPHaberlesme.h"
 #include "panel/PanelBytes.h"
 #include "core/tarnBytes.h"
 
@@ -12,22 +13,28 @@
 using P = PanelProtocol;
 
 bool TPDeviceLib::Run_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                              const TBytes& Payload, TReadDeviceCapacity* Facts)
+                              const TBytes& Payload, TReadDeviceCapacity* Facts, uint64_t Most)
 {
     if (IsBusy())
         return false;
     TReadDeviceCapacity own;
     if (!Read_Device_Capacity(Source, Port, Device_Num, Facts ? *Facts : own))
         return false;
-    return Send_Bytes(Source, Port, Device_Num, Command, Payload, PDevice_Const::Command_TimeOut, true) &&
+    return Send_Bytes(Source, Port, Device_Num, Command, Payload, PDevice_Const::Command_TimeOut, true, nullptr,
+                      Most) &&
            ResponseCmd() == P::Reply_Ok;
+}
+
+uint64_t TPDeviceLib::Capacity(const TReadDeviceCapacity& Facts, uint32_t Size, uint64_t Ceiling)
+{
+    return Facts.Memory_Size > 0 && Size > 0 ? std::min(Ceiling, Facts.Memory_Size / Size) : Ceiling;
 }
 
 bool TPDeviceLib::Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                              uint64_t& Count)
 {
     Count = 0;
-    if (!Run_Command(Source, Port, Device_Num, Command, {}))
+    if (!Run_Command(Source, Port, Device_Num, Command, {}, nullptr, P::Count_Size))
         return false;
     const TBytes d = ResponseData();
     if (d.empty())
@@ -48,7 +55,7 @@ bool TPDeviceLib::Erase_All_Users(const QString& Source, uint32_t Port, uint32_t
 }
 
 bool TPDeviceLib::Read_Users(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users)
-{
+try {
     if (IsBusy() || !Users)
         return false;
     TReadDeviceCapacity facts;
@@ -59,20 +66,23 @@ bool TPDeviceLib::Read_Users(const QString& Source, uint32_t Port, uint32_t Devi
     const uint32_t R = TUserLib::UserSize(facts);
     if (R < 8 || !TUserLib::FitsLayout(facts))
         return false;
-    // The panel's own count bounds what its reply is taken for.
+    // The panel's own count bounds what its reply is taken for, and what it can hold bounds
+    // its count: a count above that is refused before the read goes out.
+    const uint64_t capacity = Capacity(facts, R, PDevice_Const::Max_Panel_Users);
     uint64_t count = 0;
-    if (!Read_User_Count(Source, Port, Device_Num, count)) {
+    if (!Read_User_Count(Source, Port, Device_Num, count) || count > capacity) {
         Users->Clear();
         return false;
     }
+    const auto link = Haberlesme();
     const bool ok = Send_Bytes(Source, Port, Device_Num, P::Cmd_Read_Users,
                                tarnBytes::Sayisal_Veri(P::User_Format_Tag, 4, false), PDevice_Const::Command_TimeOut,
-                               true) &&
+                               true, nullptr, capacity * R) &&
                     ResponseCmd() == P::Reply_Ok;
     Users->Clear();
     if (!ok)
         return false;
-    const TBytes d = ResponseData();
+    const TBytes& d = link->FYanit_Verisi;
     const std::span<const uint8_t> all(d);
     // Whole records up to the first card 0, which ends the table.
     std::vector<std::pair<uint64_t, size_t>> cards;
@@ -100,6 +110,8 @@ bool TPDeviceLib::Read_Users(const QString& Source, uint32_t Port, uint32_t Devi
         TUserLib::Kullanici_Bilgisi_Al(pos, all.subspan(o, R), facts, *u);
     }
     return true;
+} catch (...) {
+    return false;
 }
 
 bool TPDeviceLib::Write_Users(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users,
@@ -129,15 +141,16 @@ bool TPDeviceLib::Kullanicilari_Gonder(const QString& Source, uint32_t Port, uin
                                        bool Protect_Anti_Passback_Status, bool Protect_Credit,
                                        bool Protect_Daily_Access_Count, bool Protect_TimePeriod_Access_Info,
                                        bool Protect_LifeTime_Access_Count, bool Protect_Last_Access_Time)
-{
+try {
     if (IsBusy())
         return false;
     TReadDeviceCapacity facts;
     if (!Read_Device_Capacity(Source, Port, Device_Num, facts))
         return false;
-    // A panel that takes no users per frame gets nothing, not even the erase.
+    // A panel that takes no users per frame, or more than one frame it accepts can hold,
+    // gets nothing, not even the erase.
     const uint32_t B = TUserLib::BatchSize(facts);
-    if (B == 0)
+    if (B == 0 || B > Max_Batch(facts, Users))
         return false;
     if (EraseAllUsersInDevice && !Erase_All_Users(Source, Port, Device_Num))
         return false;
@@ -167,8 +180,8 @@ bool TPDeviceLib::Kullanicilari_Gonder(const QString& Source, uint32_t Port, uin
         const int end = int(std::min<int64_t>(n, int64_t(First) + B));
         for (int i = First; i < end; ++i) {
             TUserLib::Kullanici_Bilgisi_Hazirla(*Users->Get_Item(i), facts, payload);
-            if (i == First)
-                payload.reserve(head + size_t(B) * (payload.size() - head));
+            if (i == First) // room for the users still to send in this frame, no more
+                payload.reserve(head + size_t(end - First) * (payload.size() - head));
         }
     };
     auto send = [&](const TBytes& payload, std::function<void()> While_Waiting) {
@@ -195,4 +208,18 @@ bool TPDeviceLib::Kullanicilari_Gonder(const QString& Source, uint32_t Port, uin
         std::swap(payload, next);
     }
     return true;
+} catch (...) {
+    return false;
+}
+
+uint32_t TPDeviceLib::Max_Batch(const TReadDeviceCapacity& Facts, TUserLib::TUsers* Users)
+{
+    // Every record is as long as the first; the frame carries the tag, the flag byte and,
+    // enciphered, the cipher's bytes besides.
+    TBytes one;
+    if (Users && Users->Count() > 0)
+        TUserLib::Kullanici_Bilgisi_Hazirla(*Users->Get_Item(0), Facts, one);
+    const uint64_t R = std::max<uint64_t>(one.size(), std::max<uint32_t>(TUserLib::UserSize(Facts), 1));
+    const uint64_t room = P::Max_Frame_Length - P::Frame_Overhead - P::Request_Cipher_Extra - 5;
+    return uint32_t(std::min<uint64_t>(room / R, PDevice_Const::Max_Panel_Users));
 }

@@ -24,8 +24,9 @@
 namespace {
 
 // Replies beyond this size are not waited for: a panel announcing a huge length
-// and streaming bytes must not grow the buffer without end.
-constexpr size_t Max_Reply_Size = 64u << 20;
+// and streaming bytes must not grow the buffer without end. Exchanges that know the most
+// their reply can hold are bounded by that instead.
+constexpr uint64_t Max_Reply_Size = 64u << 20;
 
 // The rate a TCP link is counted at for its deadline: the slowest serial line a panel
 // answers through a network converter.
@@ -111,11 +112,20 @@ bool TPHaberlesme::Yanit_Temiz() const
 
 void TPHaberlesme::Set_Deadline_Grace(int Milliseconds) { deadlineGrace = Milliseconds; }
 
-int64_t TPHaberlesme::Deadline(uint32_t TimeOut, uint64_t Received, int Bit_Rate)
+int64_t TPHaberlesme::Deadline(uint32_t TimeOut, uint64_t Received, uint64_t Announced, int Bit_Rate)
 {
     const int grace = deadlineGrace;
     const int64_t base = grace >= 0 ? grace : 2 * int64_t(std::max(TimeOut, PDevice_Const::Command_TimeOut));
-    return base + int64_t(Received * 2 * 10 * 1000 / uint64_t(std::max(Bit_Rate, 1)));
+    return base + int64_t(std::min(2 * Received, Announced) * 10 * 1000 / uint64_t(std::max(Bit_Rate, 1)));
+}
+
+uint64_t TPHaberlesme::Frame_Limit(uint8_t Komut) const
+{
+    if (FEn_Fazla >= Max_Reply_Size)
+        return Max_Reply_Size;
+    const bool sealed = Options.Crypto_Enabled && Komut != PanelProtocol::Cmd_Read_Device_Capacity;
+    return std::min(Max_Reply_Size,
+                    FEn_Fazla + PanelProtocol::Frame_Overhead + (sealed ? PanelProtocol::Reply_Trailer_Size : 0));
 }
 
 // ---------------------------------------------------------------- frame
@@ -185,6 +195,7 @@ void TPHaberlesme::Yanit_Islemleri(uint8_t Komut, bool Sure_Doldu, bool Veri_Al)
 {
     FYanit_Verisi.clear();
     FYanit_Komutu = Sure_Doldu ? Status_TimedOut : Status_NoReply;
+    FTemiz = Yanit_Temiz();
     if (FYanit.size() < size_t(PanelProtocol::Frame_Overhead))
         return;
     // the whole buffer is summed, bytes after a complete frame included
@@ -194,7 +205,11 @@ void TPHaberlesme::Yanit_Islemleri(uint8_t Komut, bool Sure_Doldu, bool Veri_Al)
     }
     FYanit_Komutu = FYanit[10];
     if (Veri_Al && FYanit.size() > size_t(PanelProtocol::Frame_Overhead)) {
-        FYanit_Verisi.assign(FYanit.begin() + PanelProtocol::Header_Size, FYanit.end() - 1);
+        // the data block is cut out of the frame where it lies, not copied
+        FYanit_Verisi = std::move(FYanit);
+        FYanit.clear();
+        FYanit_Verisi.pop_back();
+        FYanit_Verisi.erase(FYanit_Verisi.begin(), FYanit_Verisi.begin() + PanelProtocol::Header_Size);
         if (Options.Crypto_Enabled && Komut != PanelProtocol::Cmd_Read_Device_Capacity &&
             !Decrypt_Payload(FYanit_Verisi, Options.Password))
             FYanit_Komutu = Status_BadReply;
@@ -338,9 +353,10 @@ void TPHaberlesme::Com_Port_Kapat()
 // ---------------------------------------------------------------- exchanges
 
 bool TPHaberlesme::Gonder(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
-                          const TBytes& Veri, uint32_t TimeOut, bool Veri_Al)
+                          const TBytes& Veri, uint32_t TimeOut, bool Veri_Al, uint64_t Most)
 {
     Mesgul = true;
+    FEn_Fazla = Most;
     bool ok = false;
     try {
         const TBytes paket = Paket_Hazirla(Device_Num, Komut, Veri);
@@ -352,6 +368,7 @@ bool TPHaberlesme::Gonder(const QString& Source, uint32_t Port, uint32_t Device_
         ok = false;
     }
     While_Waiting = nullptr;
+    FEn_Fazla = UINT64_MAX;
     Mesgul = false;
     return ok;
 }
@@ -405,7 +422,7 @@ bool TPHaberlesme::Gonder_Comport(const QString& Source, uint32_t Port, uint8_t 
         } else {
             ok = Bekle_Yanit(false, Source, Port, Komut, TimeOut, Veri_Al, Stop, mark);
         }
-        FHat_Kirli = !(sent && ok && !mark && TimeOut > 0 && Yanit_Temiz());
+        FHat_Kirli = !(sent && ok && !mark && TimeOut > 0 && FTemiz);
         if (FHat_Kirli && sent)
             Hatti_Bosalt();
     } catch (...) {
@@ -486,7 +503,7 @@ bool TPHaberlesme::Gonder_Network(const QString& Source, uint32_t Port, uint8_t 
         // a spoilt or cut reply, or a request sent without waiting, whatever the panel
         // still sends would pass for the answer to the next request. The next one goes
         // out on a new connection instead.
-        if (!(ok && !mark && TimeOut > 0 && Yanit_Temiz()))
+        if (!(ok && !mark && TimeOut > 0 && FTemiz))
             FNetwork->Disconnect();
         return mark ? false : ok;
     } catch (...) {
@@ -517,20 +534,26 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
                                bool Veri_Al, bool Stop, bool& Stop_Mark)
 {
     // The time-out restarts on every byte (a slow line needs it); the whole exchange also
-    // has a deadline that grows only with the bytes that came, so a panel that trickles
-    // its reply cannot hold the link for ever.
+    // has a deadline that grows with the bytes that came, so a panel that trickles its reply
+    // cannot hold the link for ever, and never beyond the time the length its header
+    // announced takes, so one that streams cannot either. A header announcing more than
+    // the request can be answered with ends the exchange at once.
     QElapsedTimer timer;
     timer.start();
     QElapsedTimer total;
     total.start();
-    uint64_t received = 0;
     const int bitRate = Tcp ? Tcp_Deadline_Bit_Rate : FBaud;
+    const uint64_t limit = Frame_Limit(Komut);
+    uint64_t received = 0;
+    uint64_t announced = limit;
+    bool sized = false;
+    bool refused = false;
     bool ranOut = false;
     bool ok = false;
     Dur = Stop;
     const bool main = TMainThread::IsCurrent();
     for (;;) {
-        if (timer.elapsed() >= qint64(TimeOut) || total.elapsed() >= Deadline(TimeOut, received, bitRate)) {
+        if (timer.elapsed() >= qint64(TimeOut) || total.elapsed() >= Deadline(TimeOut, received, announced, bitRate)) {
             ranOut = true;
             break;
         }
@@ -565,12 +588,22 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
             ok = true;
             break;
         }
+        if (!sized && FYanit.size() >= 6) {
+            sized = true;
+            announced = TAkis::Gelecek_Miktar(FYanit);
+            if (announced > limit) {
+                refused = true;
+                break;
+            }
+        }
         if (TAkis::Tum_Veriler_Geldi(FYanit)) {
             ok = true;
             break;
         }
-        if (FYanit.size() > Max_Reply_Size)
+        if (FYanit.size() > limit) {
+            refused = true;
             break;
+        }
         if (Tcp && !FNetwork->Connected()) {
             FNetwork->Connect(false, Source, int(Port), int(PDevice_Const::Command_TimeOut), false, QString(), 0);
             if (!FNetwork->Connected())
@@ -578,12 +611,14 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
         }
     }
     if (Stop) {
-        Stop_Mark = ranOut;
+        Stop_Mark = ranOut || refused;
     } else {
-        Stop_Mark = Dur || ranOut;
+        Stop_Mark = Dur || ranOut || refused;
         Dongu_Icinde = false;
         Dur = false;
     }
     Yanit_Islemleri(Komut, ranOut, Veri_Al);
+    if (refused)
+        FYanit_Komutu = Status_BadReply;
     return ok;
 }

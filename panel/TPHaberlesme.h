@@ -84,8 +84,11 @@ public:
     QString PortName() const { return FPortName; }
     int BaudRate() const { return FBaud; }
 
+    // Most: the most data bytes the reply can hold for this request (by default the
+    // command's reply cannot be sized, and the 64 MiB cap holds); a header announcing more
+    // ends the exchange.
     bool Gonder(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
-                uint32_t TimeOut, bool Veri_Al);
+                uint32_t TimeOut, bool Veri_Al, uint64_t Most = UINT64_MAX);
     bool Gonder_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
                                  const TBytes& Veri, uint32_t TimeOut, bool Veri_Al);
 
@@ -114,10 +117,13 @@ private:
                                          uint32_t TimeOut, bool Veri_Al);
     bool Network_Attempt(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket, uint32_t TimeOut,
                          bool Veri_Al, bool Stop, bool& Stop_Mark);
+    // The longest frame the reply to Komut may be, from the most data bytes it can hold.
+    uint64_t Frame_Limit(uint8_t Komut) const;
     void Run_While_Waiting();
     // Milliseconds an exchange may wait for its reply once Received bytes of it came: the
-    // grace, and twice the time those bytes take at Bit_Rate (ten bits a byte).
-    static int64_t Deadline(uint32_t TimeOut, uint64_t Received, int Bit_Rate);
+    // grace, and the time at Bit_Rate (ten bits a byte) of twice those bytes, but never of
+    // more than the Announced length of the reply.
+    static int64_t Deadline(uint32_t TimeOut, uint64_t Received, uint64_t Announced, int Bit_Rate);
     // The wait loop; Stop selects the loop of the stop exchange.
     bool Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, uint8_t Komut, uint32_t TimeOut, bool Veri_Al,
                      bool Stop, bool& Stop_Mark);
@@ -134,4 +140,8 @@ private:
     int FBaud = 115200;
     // The last serial exchange went wrong: the panel may still be sending.
     bool FHat_Kirli = false;
+    // The most data bytes of the running exchange's reply.
+    uint64_t FEn_Fazla = UINT64_MAX;
+    // The last judged reply was one whole frame with a right sum and nothing behind it.
+    bool FTemiz = false;
 };

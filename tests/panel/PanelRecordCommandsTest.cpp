@@ -365,8 +365,12 @@ TEST(PanelHostileReplies, AreRefusedWithoutTakingMemory)
     const TCase cases[] = {
         {"logs beyond the count asked", [](PanelSimFaults& f, PanelSimFacts&) { f.Extra_Records = 20000; },
          PanelProtocol::Cmd_Read_Logs_Limited, true, 100},
-        {"logs beyond the count waiting, read with deletion",
-         [](PanelSimFaults& f, PanelSimFacts&) { f.Extra_Records = 20000; }, PanelProtocol::Cmd_Read_Logs, true},
+        {"logs beyond what the panel can hold, read with deletion",
+         [](PanelSimFaults& f, PanelSimFacts& x) {
+             f.Extra_Records = 20000;
+             x.Memory_Size = 50000 * uint64_t(x.Log_Size);
+         },
+         PanelProtocol::Cmd_Read_Logs, true},
         {"log size 1", [](PanelSimFaults& f, PanelSimFacts&) { f.Claim_Log_Size = 1; },
          PanelProtocol::Cmd_Read_Logs_Limited, false, 40000},
         {"log size one short of the layout", [](PanelSimFaults& f, PanelSimFacts&) { f.Claim_Log_Size = 18; },

@@ -1,6 +1,7 @@
 // The stand-in panel program's hostile options, each met by the panel library over TCP.
 #include "panel/TPDeviceLib.h"
 #include "panel/PanelProtocol.h"
+#include "panel/TPHaberlesme.h"
 #include "tests/panel/PanelOnSim.h"
 
 #include <QDeadlineTimer>
@@ -41,7 +42,10 @@ TEST(PanelSimHostileProgram, EachOptionIsMetAsTheLibraryMeetsItsFault)
          [](TPDeviceLib& lib, uint16_t port) {
              L::TLogs logs;
              EXPECT_FALSE(lib.Read_Logs_Limited(Local, port, 1, 4, &logs, true, -1));
-             EXPECT_FALSE(lib.Read_Logs(Local, port, 1, true, &logs, true, -1));
+             // read with deletion, the panel has them nowhere else: every whole one is kept
+             // (the four went out with the refused read before)
+             ASSERT_TRUE(lib.Read_Logs(Local, port, 1, true, &logs, false, -1));
+             EXPECT_EQ(logs.Count(), 2);
          }},
         {{"--logs", "4", "--claim-log-size", "1"},
          [](TPDeviceLib& lib, uint16_t port) {
@@ -66,6 +70,34 @@ TEST(PanelSimHostileProgram, EachOptionIsMetAsTheLibraryMeetsItsFault)
              ASSERT_EQ(users.Count(), 3);
              EXPECT_LT(users[0]->Card_Info, users[1]->Card_Info);
              EXPECT_LT(users[1]->Card_Info, users[2]->Card_Info);
+         }},
+        {{"--logs", "4", "--announce", QString::number(PanelProtocol::Cmd_Read_Logs_Limited) + ":50000000"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             L::TLogs logs;
+             EXPECT_FALSE(lib.Read_Logs_Limited(Local, port, 1, 4, &logs, true, -1));
+             EXPECT_EQ(lib.ResponseCmd(), TPHaberlesme::Status_BadReply);
+         }},
+        {{"--users", "3", "--logs", "4", "--claim-count", "999999999999"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             U::TUsers users;
+             EXPECT_FALSE(lib.Read_Users(Local, port, 1, &users));
+             L::TLogs logs;
+             EXPECT_FALSE(lib.Read_Logs(Local, port, 1, false, &logs, true, -1));
+         }},
+        {{"--users", "3", "--claim-batch-size", "268435456"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             U::TUsers users;
+             users.Add(77);
+             EXPECT_FALSE(lib.Write_Users(Local, port, 1, &users, true));
+             uint64_t held = 0;
+             ASSERT_TRUE(lib.Read_User_Count(Local, port, 1, held));
+             EXPECT_EQ(held, 3u);
+         }},
+        {{"--users", "3", "--repeat-card"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             U::TUsers users;
+             ASSERT_TRUE(lib.Read_Users(Local, port, 1, &users));
+             EXPECT_EQ(users.Count(), 3);
          }},
         {{"--logs", "4", "--trickle", QString::number(PanelProtocol::Cmd_Read_Logs_Limited) + ":50"},
          [](TPDeviceLib& lib, uint16_t port) {

@@ -275,6 +275,12 @@ TEST_P(TLogCollectionTest, AHostileReplyIsRefusedAndLosesNothing)
     const TCase cases[] = {
         {"records beyond the count asked", [](PanelSimFaults& f) { f.Extra_Records = 20000; }, true},
         {"log size below the layout", [](PanelSimFaults& f) { f.Claim_Log_Size = 1; }, false},
+        {"header announcing more than the batch asked",
+         [](PanelSimFaults& f) {
+             f.Lie_Command = P::Cmd_Read_Logs_Limited;
+             f.Announce_Length = 48u << 20;
+         },
+         true},
         {"reply trickled past the deadline",
          [](PanelSimFaults& f) {
              f.Spoil = PanelSimFaults::Spoil_Trickle;

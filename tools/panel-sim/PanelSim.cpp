@@ -239,6 +239,52 @@ private:
             QTimer::singleShot(plan.ByteGapMs, s, [this, s, rest, plan] { WriteByteByByte(s, rest, plan); });
     }
 
+    // Bytes, then filler up to plan.StreamTo at plan.StreamRate, counting what reaches the
+    // line, until the last byte is out or the station closes. Ticks come late under load but
+    // never early, so the stream is never faster than said; as fast as they go, a new block
+    // waits until the last one has left, so nothing piles up here.
+    void Stream(QPointer<QTcpSocket> s, const QByteArray& bytes, const PanelSim::Plan& plan)
+    {
+        static constexpr int tick = 20;
+        static constexpr qint64 block = 64 * 1024;
+        auto counted = std::make_shared<QMetaObject::Connection>(
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, [this](qint64 n) { FSim->NoteStreamed(n); }));
+        auto ended = std::make_shared<bool>(false);
+        auto end = [this, counted, ended] {
+            if (*ended)
+                return;
+            *ended = true;
+            QObject::disconnect(*counted);
+            FSim->NoteReplySent();
+        };
+        QObject::connect(s, &QTcpSocket::disconnected, s, end);
+        auto* timer = new QTimer(s);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(plan.StreamRate > 0 ? tick : 1);
+        auto queued = std::make_shared<qint64>(bytes.size());
+        const qint64 total = plan.StreamTo;
+        const int rate = plan.StreamRate;
+        QObject::connect(timer, &QTimer::timeout, s, [s, timer, queued, total, rate, end] {
+            if (!s || s->state() != QAbstractSocket::ConnectedState)
+                return;
+            if (*queued >= total) {
+                if (s->bytesToWrite() == 0) {
+                    timer->stop();
+                    end();
+                }
+                return;
+            }
+            if (rate == 0 && s->bytesToWrite() > 0)
+                return;
+            const qint64 step = rate > 0 ? std::max<qint64>(1, qint64(rate) * tick / 1000) : block;
+            const qint64 n = std::min(total - *queued, step);
+            s->write(QByteArray(n, '\0'));
+            *queued += n;
+        });
+        Write(s, bytes);
+        timer->start();
+    }
+
     void Execute(QTcpSocket* sock, const PanelSim::Plan& plan)
     {
         QPointer<QTcpSocket> s(sock);
@@ -248,7 +294,9 @@ private:
             if (!s)
                 return;
             QByteArray bytes = plan.Drop ? plan.Bytes.left(plan.DropAfter) : plan.Bytes;
-            if (plan.OneByteAtATime && bytes.size() > 1) {
+            if (plan.StreamTo > bytes.size()) {
+                Stream(s, bytes, plan);
+            } else if (plan.OneByteAtATime && bytes.size() > 1) {
                 WriteByteByByte(s, bytes, plan);
             } else if (plan.SplitAt > 0 && plan.SplitAt < bytes.size()) {
                 Write(s, bytes.left(plan.SplitAt));
@@ -313,6 +361,7 @@ struct PanelSim::Impl
     QList<PanelSimRequest> Requests;
     std::atomic<int> RequestCount{0};
     std::atomic<int> Replies{0};
+    std::atomic<qint64> Streamed{0};
     uint32_t Unchecked = 0x13572468;
 
     std::unique_ptr<TcpThread> Tcp;
@@ -361,7 +410,23 @@ struct PanelSim::Impl
                     continue;
                 sleepMs(plan.DelayMs);
                 QByteArray bytes = plan.Drop ? plan.Bytes.left(plan.DropAfter) : plan.Bytes;
-                if (plan.OneByteAtATime) {
+                if (plan.StreamTo > bytes.size()) {
+                    // a lying header: filler at the set rate, in ticks that come late under
+                    // load but never early, so the stream is never faster than said
+                    constexpr int tick = 20;
+                    writeAll(bytes);
+                    sim->NoteStreamed(bytes.size());
+                    qint64 sent = bytes.size();
+                    while (!SerialStop && sent < plan.StreamTo) {
+                        const qint64 step = plan.StreamRate > 0 ? std::max(1, plan.StreamRate * tick / 1000) : 65536;
+                        const qint64 n = std::min(plan.StreamTo - sent, step);
+                        writeAll(QByteArray(n, '\0'));
+                        sent += n;
+                        sim->NoteStreamed(n);
+                        if (plan.StreamRate > 0)
+                            sleepMs(tick);
+                    }
+                } else if (plan.OneByteAtATime) {
                     for (char c : bytes) {
                         writeAll(QByteArray(1, c));
                         sleepMs(plan.ByteGapMs);
@@ -419,6 +484,8 @@ bool PanelSim::OpenSerial()
     if (openpty(&master, &slave, name, &raw, nullptr) != 0)
         return false;
     // our own slave descriptor keeps the line up while the station has it closed
+    // never blocked on a full line: a stream into a port nobody reads still sees a stop
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     d->Master = master;
     d->SlaveKeep = slave;
     d->SlavePath = QString::fromLocal8Bit(name);
@@ -560,6 +627,10 @@ void PanelSim::NoteReplySent()
     ++d->Replies;
     WakeMain();
 }
+
+void PanelSim::NoteStreamed(qint64 n) { d->Streamed += n; }
+
+qint64 PanelSim::StreamedBytes() const { return d->Streamed; }
 int PanelSim::ConnectionsAccepted() const { return d->Tcp ? d->Tcp->Accepted.load() : 0; }
 int PanelSim::OpenConnections() const { return d->Tcp ? d->Tcp->Open.load() : 0; }
 
@@ -689,6 +760,13 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
 
     QByteArray reply = PanelSimCodec::Frame(code, r.Device_Num, data);
     const PanelSimFaults& f = d->Faults;
+    const bool lie = f.Lie_Command != 0 && r.Command == f.Lie_Command && f.Announce_Length > uint32_t(reply.size());
+    if (lie) {
+        QByteArray length;
+        PanelSimCodec::PutBE(length, f.Announce_Length, 4);
+        reply.replace(2, 4, length);
+        d->Streamed = 0;
+    }
     if (f.BadChecksum)
         reply.back() = char(uint8_t(reply.back()) ^ 0x5A);
     Plan plan;
@@ -702,6 +780,10 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
     const bool dropThis = f.DropOnCommand != 0 && r.Command == f.DropOnCommand && ++d->DropCommandSeen == f.DropOnNth;
     plan.Drop = (f.DropConnection || dropThis) && connection > 0;
     plan.DropAfter = f.DropAfter;
+    if (lie) {
+        plan.StreamTo = f.StrayBefore.size() + qint64(f.Announce_Length) - 1;
+        plan.StreamRate = f.Stream_Rate;
+    }
     if (f.Spoil != PanelSimFaults::Spoil_None && r.Command == f.SpoilCommand &&
         (f.SpoilOnNth <= 0 || ++d->SpoilCommandSeen == f.SpoilOnNth)) {
         switch (f.Spoil) {

@@ -94,6 +94,19 @@ struct PanelSimFaults
     uint32_t Claim_Log_Size = 0;
     uint32_t Claim_User_Size = 0;
     bool Descending_Users = false;
+    // Lying headers: the reply to Lie_Command (0: none) announces Announce_Length bytes (0:
+    // its true length), sends its own bytes and then filler, Stream_Rate bytes a second (0:
+    // as fast as the station takes them), up to one byte short of what it announced, or
+    // until the station closes.
+    uint8_t Lie_Command = 0;
+    uint32_t Announce_Length = 0;
+    int Stream_Rate = 0;
+    // Count replies (users and logs) say this many, in 8 bytes (0: the true count).
+    uint64_t Claim_Count = 0;
+    // The facts say this many users per upload frame (0: the true number).
+    uint32_t Claim_Batch_Size = 0;
+    // The user table goes out with its first record once more, and is counted so.
+    bool Repeat_Card = false;
 };
 
 struct PanelSimRequest
@@ -174,12 +187,17 @@ public:
         int SplitPauseMs = 0;
         bool Drop = false;
         int DropAfter = 0;
+        qint64 StreamTo = 0; // send filler behind Bytes up to this many bytes in all
+        int StreamRate = 0;  // bytes a second; 0 as fast as they go
     };
     Plan Handle(const QByteArray& frame, int connection, int baud);
     // Cuts complete frames off the front of buf, dropping noise before a start code.
     static QList<QByteArray> TakeFrames(QByteArray& buf);
 
     void NoteReplySent();
+    // Bytes of the last reply with a lying header handed to the line so far.
+    void NoteStreamed(qint64 n);
+    qint64 StreamedBytes() const;
 
 private:
     // The request hook said no (called under the lock).
