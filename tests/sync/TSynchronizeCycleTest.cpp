@@ -358,8 +358,14 @@ TEST_P(TSynchronizeCycleTest, APollWithoutRecordsTakesNoLogLockAndSendsNoStateme
                              0, 1),
              TDoors::gtDoor, "D", Device.Code, 1);
     TSynchronizeCycle::Register({&station, &devices, &doors, &groups, &persons});
-    // the panel's first states are stored by the first poll
+    // the panel's first states are stored by the first poll, and a record by the second
     ASSERT_EQ(Run(Cycle_Monitoring()), Q::csDone);
+    Sim->Stores().SeedLogs(1);
+    const int64_t idle = relay ? relay->Statements() : 0;
+    ASSERT_EQ(Run(Cycle_Monitoring()), Q::csDone);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 1);
+    if (relay)
+        EXPECT_GT(relay->Statements(), idle);
 
     // Another panel's batch is held inside the log writer, its lock taken.
     struct THold : TLogs::TPauseClient
