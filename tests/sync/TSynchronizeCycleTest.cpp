@@ -364,8 +364,9 @@ TEST_P(TSynchronizeCycleTest, APollWithoutRecordsTakesNoLogLockAndSendsNoStateme
     const int64_t idle = relay ? relay->Statements() : 0;
     ASSERT_EQ(Run(Cycle_Monitoring()), Q::csDone);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 1);
-    if (relay)
+    if (relay) {
         EXPECT_GT(relay->Statements(), idle);
+    }
 
     // Another panel's batch is held inside the log writer, its lock taken.
     struct THold : TLogs::TPauseClient
@@ -398,8 +399,9 @@ TEST_P(TSynchronizeCycleTest, APollWithoutRecordsTakesNoLogLockAndSendsNoStateme
     hold.Gate.Open();
     Join(writer);
     TLogs::Remove_Pause_Client(&hold);
-    if (relay)
+    if (relay) {
         EXPECT_EQ(relay->Statements(), sent);
+    }
 }
 
 TEST_P(TSynchronizeCycleTest, WritingSendsZonesRelayPlansSettingsAndUsers)
