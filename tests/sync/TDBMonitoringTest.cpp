@@ -310,10 +310,20 @@ TEST_P(TMonitorTest, ManyWritersAtOnceReachTheMonitorEveryRowOnceInIdOrder)
 {
     // Batches are committed in the order of their rows' Ids, so a monitor that reads above
     // the last Id it saw never passes over a row committed late. One writer's batches
-    // take more than one statement each.
+    // take more than one statement each. The server dwells between a statement's rows
+    // and its commit, so a commit out of Id order would be seen.
+    if (IsPostgres()) {
+        QString error;
+        ASSERT_TRUE(Test->Raw({"CREATE FUNCTION slow_log() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(0.002); "
+                               "RETURN NULL; END $$ LANGUAGE plpgsql",
+                               "CREATE TRIGGER slow_log AFTER INSERT ON Logs FOR EACH STATEMENT EXECUTE FUNCTION "
+                               "slow_log()"},
+                              &error))
+            << error.toStdString();
+    }
     Make(10);
     Monitor->Start(true);
-    constexpr int kWriters = 16, kBatches = 8, kLong = 70;
+    constexpr int kWriters = 16, kBatches = 12, kLong = 70;
     std::latch go(kWriters);
     std::atomic<int64_t> stored{0}, sent{0};
     std::vector<QThread*> writers;
