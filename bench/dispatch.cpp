@@ -20,7 +20,9 @@
 // failed_per_panel_s, the cycles that ended otherwise (a failed one waits longer);
 // delay_mean_periods and delay_worst_periods, from the commit of a Logs row written
 // while measuring to its delivery by OnNewLogs, in monitor periods (aim: worst at most
-// 1.5); lost and doubled rows (both must be 0).
+// 1.5); lost and doubled rows (both must be 0). A run in which a panel was never polled
+// within the warm-up fails, its figures in the message. PostgreSQL_500us: the same with
+// each of the server's answers held 0.5 ms by a relay (a server farther away).
 //
 // idlePanel: one idle panel (the stand-in program in a process of its own) monitored with
 // the database monitor running; station_cpu_share is this process's CPU time over wall
@@ -56,6 +58,7 @@
 #include "sync/TSynchronizeCycle.h"
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/panel-sim/PanelSimStores.h"
+#include "tests/support/PgProxy.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -69,6 +72,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <unordered_set>
@@ -225,7 +229,7 @@ TBenchDatabase* emptied(benchmark::State& state, TDBDialect::TEngine engine)
     return &b;
 }
 
-void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
+void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Delay_Us = 0)
 {
     const int panels = int(state.range(0));
     const int workers = int(state.range(1));
@@ -233,7 +237,22 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     if (!emptiedDb)
         return;
     TBenchDatabase& b = *emptiedDb;
-    TModel model(*b.Db);
+    // A server farther away: the station reaches it through a relay holding each answer.
+    std::unique_ptr<PgProxy> relay;
+    std::unique_ptr<TVeritabani> far;
+    if (Delay_Us > 0) {
+        relay = std::make_unique<PgProxy>(uint16_t(qEnvironmentVariableIntValue("PORTAVO_TEST_PG_PORT")),
+                                          std::chrono::microseconds(Delay_Us));
+        TVeritabani::TDBInfo info = b.Test->Info;
+        info.Server_Name = QString("127.0.0.1:%1").arg(relay->Port());
+        far = std::make_unique<TVeritabani>(info);
+        if (relay->Port() == 0 || !far->Connected()) {
+            state.SkipWithError("the relay to the server could not be used");
+            return;
+        }
+    }
+    TVeritabani& db = far ? *far : *b.Db;
+    TModel model(db);
     TDoors::TDoor* region =
         addDoor(model.Doors, addDoor(model.Doors, nullptr, TDoors::gtPlan, "Plan"), TDoors::gtDoorGroup, "Bölge");
 
@@ -259,7 +278,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
 
     // Delivered rows and when; counted and matched with their commits after the run, so
     // that the bench's own bookkeeping is not the main thread's figure.
-    TCommitProbe probe(*b.Db);
+    TCommitProbe probe(db);
     std::vector<std::pair<int64_t, int64_t>> arrivals; // Id, delivery
     arrivals.reserve(size_t(panels) * 64);
     int64_t measureFrom = -1, measureTo = -1; // commits in between count for the delays
@@ -279,7 +298,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
                 delaysUs.push_back(at - committed);
         }
     };
-    TDBMonitoring monitor(*b.Db, kPeriod, {}, [&](TDBMonitoring*, TLogs::TLogList* Logs, bool&) {
+    TDBMonitoring monitor(db, kPeriod, {}, [&](TDBMonitoring*, TLogs::TLogList* Logs, bool&) {
         const int64_t at = nowUs();
         for (int i = 0; i < Logs->Count(); ++i)
             arrivals.emplace_back(Logs->Get_Item(i)->Id, at);
@@ -334,13 +353,13 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
 
     double busyShare = 0, pollRate = 0, busyPerPoll = 0, warmUpS = 0, warmUpShare = 0, cpuShare = 0, cpuPerPoll = 0;
     double clockBusyNs = 0, clockCpuNs = 0, callsPerPoll = 0, failedRate = 0;
+    int unpolled = 0;
     for (auto _ : state) {
         const int64_t w0 = nowUs(), warmBusy0 = timedApp()->BusyUs;
         runFor(0);
         warmUpS = double(nowUs() - w0) / 1e6;
         warmUpShare = double(timedApp()->BusyUs - warmBusy0) / double(nowUs() - w0);
-        if (int(polled.size()) < panels)
-            state.SkipWithError("not every panel was polled");
+        unpolled = panels - int(polled.size());
         warming = false;
         runFor(kWarmUp);
         take_arrivals(); // before the measured commits: matched with theirs at the end
@@ -406,6 +425,22 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine)
     state.counters["rows"] = double(delivered.size());
     state.counters["lost"] = double(injected - int64_t(delivered.size()));
     state.counters["doubled"] = double(doubled);
+    state.counters["unpolled_panels"] = unpolled;
+    // A failure that keeps its figures: the table shows the message alone.
+    if (unpolled > 0)
+        state.SkipWithError(QString("%1 of %2 panels not polled within %3 s; polls_per_panel_s %4, main_busy_share "
+                                    "%5, failed_per_panel_s %6, delay_worst_periods %7, lost %8, doubled %9")
+                                .arg(unpolled)
+                                .arg(panels)
+                                .arg(kConnectWait / 1000)
+                                .arg(pollRate, 0, 'f', 2)
+                                .arg(busyShare, 0, 'f', 4)
+                                .arg(failedRate, 0, 'f', 2)
+                                .arg(state.counters["delay_worst_periods"].value, 0, 'f', 2)
+                                .arg(state.counters["lost"].value)
+                                .arg(doubled)
+                                .toStdString()
+                                .c_str());
 }
 
 // User and system time of this process, in microseconds.
@@ -673,6 +708,13 @@ void pollingRuns(benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE(pollingRun, SQLite, TDBDialect::deSQLite)->Apply(pollingRuns);
 BENCHMARK_CAPTURE(pollingRun, PostgreSQL, TDBDialect::dePostgreSQL)->Apply(pollingRuns);
+// The server 0.5 ms away: each of its answers held that long.
+BENCHMARK_CAPTURE(pollingRun, PostgreSQL_500us, TDBDialect::dePostgreSQL, 500)
+    ->ArgNames({"panels", "workers"})
+    ->Args({256, TFormDeviceSendProcess::Run_Workers})
+    ->Args({256, 256})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idlePanel, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(idlePanel, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writeDuringPolling, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);

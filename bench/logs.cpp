@@ -213,11 +213,7 @@ bool storeInBatches(TBenchDatabase& b, TDevicesMan& Devices, TDevice& Device,
         Device.Log_Rollback_Count = n;
         bool saved = false;
         b.Db->Durably([&] { saved = Devices.Save_Log_Rollback_Count(Device); });
-        const auto owed = [&](int64_t Written) {
-            Device.Log_Rollback_Count = n - Written;
-            Devices.Save_Log_Rollback_Count(Device);
-        };
-        if (!saved || TLogs::Save(*b.Db, *logs, Device, nullptr, owed) != n)
+        if (!saved || TLogs::Save(*b.Db, *logs, Device, nullptr, true) != n)
             return false;
     }
     return true;

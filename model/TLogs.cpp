@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -121,28 +122,61 @@ QString marker(const TDBDialect& Dialect, TColumn Kind)
     }
 }
 
-// An insert of Rows rows with positional markers; what the panel sent is the row's key,
-// so a record read again is left as it is.
-QString insertSql(const TDBDialect& Dialect, int Rows)
+// The column list of an insert into Logs, and Rows rows of positional markers for it.
+QString insertHead()
 {
     QString sql = QStringLiteral("INSERT INTO Logs (");
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (c > 0)
+            sql += QStringLiteral(", ");
+        sql += QLatin1String(kColumns[c].Name);
+    }
+    return sql + QLatin1Char(')');
+}
+
+QString rowMarkers(const TDBDialect& Dialect, int Rows)
+{
     QString values = QStringLiteral("(");
     for (int c = 0; c < kColumnCount; ++c) {
-        if (c > 0) {
-            sql += QStringLiteral(", ");
+        if (c > 0)
             values += QStringLiteral(", ");
-        }
-        sql += QLatin1String(kColumns[c].Name);
         values += marker(Dialect, kColumns[c].Kind);
     }
     values += QLatin1Char(')');
-    sql += QStringLiteral(")\nVALUES ");
+    QString sql;
     for (int i = 0; i < Rows; ++i) {
         if (i > 0)
             sql += QStringLiteral(", ");
         sql += values;
     }
-    return sql + QStringLiteral("\nON CONFLICT DO NOTHING");
+    return sql;
+}
+
+// An insert of Rows rows with positional markers; what the panel sent is the row's key,
+// so a record read again is left as it is.
+QString insertSql(const TDBDialect& Dialect, int Rows)
+{
+    return insertHead() + QStringLiteral("\nVALUES ") + rowMarkers(Dialect, Rows) +
+           QStringLiteral("\nON CONFLICT DO NOTHING");
+}
+
+// The roll-back count still owed to the panel, in its device row (count, then code).
+QString owedSql(const TDBDialect& Dialect)
+{
+    const QString n = marker(Dialect, TColumn::Int);
+    return QStringLiteral("UPDATE Devices SET Log_Rollback_Count = ") + n + QStringLiteral(" WHERE Code = ") + n;
+}
+
+// The server's insert of Rows rows together with the roll-back count, in one statement:
+// the rows are stored only with the count, and the result is the device rows the count
+// went to (0: no device row, nothing stored). The rows are read before the result is
+// made, so an error they raise comes before it.
+QString owedInsertSql(const TDBDialect& Dialect, int Rows)
+{
+    return QStringLiteral("WITH Owed AS (") + owedSql(Dialect) + QStringLiteral(" RETURNING Code),\nStored AS (") +
+           insertHead() + QStringLiteral("\nSELECT * FROM (VALUES ") + rowMarkers(Dialect, Rows) +
+           QStringLiteral(") AS Batch WHERE EXISTS (SELECT 1 FROM Owed)\nON CONFLICT DO NOTHING RETURNING Id)\n"
+                          "SELECT (SELECT COUNT(*) FROM Owed), (SELECT COUNT(*) FROM Stored)");
 }
 
 // A statement prepared once for the whole batch; an error raises.
@@ -447,10 +481,10 @@ void bindValues(TBinder& B, int First, const TLogs::TLog& Row)
 }
 
 template <class TBinder>
-void insertWith(TBinder& B, const TLogs::TLog* Rows, int Count)
+void insertWith(TBinder& B, const TLogs::TLog* Rows, int Count, int First = 0)
 {
     for (int r = 0; r < Count; ++r)
-        bindValues(B, r * kColumnCount, Rows[r]);
+        bindValues(B, First + r * kColumnCount, Rows[r]);
     B.Run();
 }
 
@@ -540,6 +574,131 @@ int64_t writeEach(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDev
     return written;
 }
 
+// The roll-back count Owed into the device row, inside the batch's transaction; no
+// device row raises (the batch is undone).
+void storeOwed(TVeritabani& Database, const TDevice& Device, int64_t Owed)
+{
+    const std::shared_ptr<QSqlQuery> q = Database.Prepared(owedSql(Database.Dialect()));
+    TQtBinder b{*q};
+    b.Int(0, Owed);
+    b.Int(1, Device.Code);
+    b.Run();
+    const int rows = q->numRowsAffected();
+    q->finish();
+    if (rows < 1)
+        throw EDatabaseError(QStringLiteral("Log_Rollback_Count"));
+}
+
+// The server's insert of Count rows, with the roll-back count Owed when it is not
+// negative; the statement is kept on the thread's connection for one row and prepared
+// for the batch otherwise, outside the log lock.
+class TServerInsert
+{
+public:
+    TServerInsert(TVeritabani& Database, int Count, int64_t Owed, int64_t Code)
+        : FCount(Count), FOwed(Owed), FCode(Code)
+    {
+        const TDBDialect dialect = Database.Dialect();
+        const QString sql = Count == 0 ? owedSql(dialect) : Owed >= 0 ? owedInsertSql(dialect, Count)
+                                                                      : insertSql(dialect, Count);
+        if (Count <= 1) {
+            FShared = Database.Prepared(sql);
+            FQuery = FShared.get();
+        } else {
+            FOwn = std::make_unique<QSqlQuery>(Database.Connection());
+            prepare(*FOwn, sql);
+            FQuery = FOwn.get();
+        }
+    }
+    ~TServerInsert() { FQuery->finish(); }
+    TServerInsert(const TServerInsert&) = delete;
+    TServerInsert& operator=(const TServerInsert&) = delete;
+
+    // Runs it; an error raises, and so does a roll-back count that found no device row.
+    void Run(const TLogs::TLog* Rows)
+    {
+        QSqlQuery& q = *FQuery;
+        TQtBinder b{q};
+        if (FOwed < 0) {
+            insertWith(b, Rows, FCount);
+            return;
+        }
+        // The whole result before exec returns: an error after its row must not pass.
+        q.setForwardOnly(false);
+        b.Int(0, FOwed);
+        b.Int(1, FCode);
+        insertWith(b, Rows, FCount, 2);
+        const int64_t owed = FCount == 0 ? q.numRowsAffected() : q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+        if (owed < 1)
+            throw EDatabaseError(QStringLiteral("Log_Rollback_Count"));
+    }
+
+private:
+    const int FCount;
+    const int64_t FOwed, FCode;
+    std::shared_ptr<QSqlQuery> FShared;
+    std::unique_ptr<QSqlQuery> FOwn;
+    QSqlQuery* FQuery = nullptr;
+};
+
+// The server's batch when nothing is refused. Every row is looked up first, on this
+// thread's connection and outside any transaction, and every statement is prepared, so
+// the log lock covers only the writing: up to a chunk of rows, with the roll-back count,
+// in one statement that is its own transaction; more in one transaction begun before
+// the lock, a statement a chunk. False when the server refused something: nothing of the
+// batch is stored then.
+bool writeToServer(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
+                   const TDoors::TDoorList* Doors, bool Handed_Out)
+{
+    // Every record stored or skipped: nothing is owed to the panel.
+    const int64_t owed = Handed_Out ? 0 : -1;
+    try {
+        std::vector<TLogs::TLog> rows;
+        rows.reserve(size_t(Logs.Count()));
+        for (int64_t i = 0; i < Logs.Count(); ++i) {
+            const TPDeviceLib::TLogLib::TLog& record = *Logs.Get_Item(i);
+            if (!record.IsValid())
+                continue;
+            fromRecord(rows.emplace_back(), record);
+            lookUp(B, rows.back(), Device, Doors);
+        }
+        B.Persons->finish();
+        B.Cars->finish();
+        const int count = int(rows.size());
+        if (count <= kChunk) {
+            std::optional<TServerInsert> insert;
+            if (count > 0 || Handed_Out)
+                insert.emplace(B.Database, count, owed, Device.Code);
+            const std::lock_guard<std::mutex> lock(gLogLock);
+            const TReadersPaused paused;
+            if (insert)
+                insert->Run(rows.data());
+            return true;
+        }
+        const int last = count - (count - 1) / kChunk * kChunk;
+        TServerInsert chunk(B.Database, kChunk, -1, Device.Code);
+        TServerInsert tail(B.Database, last, owed, Device.Code);
+        QSqlDatabase db = B.Database.Connection();
+        exec(db, QStringLiteral("BEGIN"));
+        try {
+            const std::lock_guard<std::mutex> lock(gLogLock);
+            const TReadersPaused paused;
+            int at = 0;
+            for (; at + last < count; at += kChunk)
+                chunk.Run(rows.data() + at);
+            tail.Run(rows.data() + at);
+            exec(db, QStringLiteral("COMMIT"));
+        } catch (const std::exception&) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 TLogs::TLog::TLog()
@@ -614,16 +773,20 @@ void TLogs::Remove_Pause_Client(TPauseClient* Client)
 }
 
 int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                    const TDoors::TDoorList* Doors, const TBeforeCommit& Before_Commit)
+                    const TDoors::TDoorList* Doors, bool Handed_Out)
 {
-    std::lock_guard<std::mutex> lock(gLogLock);
     if (Logs.Count() == 0) {
+        const std::lock_guard<std::mutex> lock(gLogLock);
         const TReadersPaused paused;
         return 0;
     }
     QSqlDatabase db = Database.Connection();
     const bool sqlite = Database.Dialect().Engine() == TDBDialect::deSQLite;
     TBatch batch(Database);
+    // The server after a refusal, and the file, write under the lock from the start.
+    if (!sqlite && writeToServer(batch, Logs, Device, Doors, Handed_Out))
+        return Logs.Count();
+    const std::lock_guard<std::mutex> lock(gLogLock);
     const QString& begin = batch.Texts.Begin;
     int64_t written = 0;
     // The file engine takes its write lock here, so a busy file is waited for once, under
@@ -633,24 +796,24 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
     const TReadersPaused paused;
     try {
         bool whole = false;
-        try {
-            writeAll(batch, Logs, Device, Doors);
-            whole = true;
-        } catch (const std::exception&) {
+        if (sqlite) {
+            try {
+                writeAll(batch, Logs, Device, Doors);
+                whole = true;
+            } catch (const std::exception&) {
+            }
+            if (!whole) {
+                // Something was refused: again from the start, record by record, to store
+                // what comes before it.
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                transaction(Database, db, sqlite, begin);
+            }
         }
-        if (whole) {
-            written = Logs.Count();
-        } else {
-            // Something was refused: again from the start, record by record, to store
-            // what comes before it.
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            transaction(Database, db, sqlite, begin);
-            written = writeEach(batch, Logs, Device, Doors, sqlite);
-        }
+        written = whole ? Logs.Count() : writeEach(batch, Logs, Device, Doors, sqlite);
         batch.Persons->finish();
         batch.Cars->finish();
-        if (Before_Commit)
-            Before_Commit(written);
+        if (Handed_Out)
+            storeOwed(Database, Device, Logs.Count() - written);
         transaction(Database, db, sqlite, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));

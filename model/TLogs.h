@@ -153,13 +153,12 @@ public:
     // how many records, from the first, are stored now or were skipped (invalid, or
     // stored before); a smaller result is the index of the first record that could not
     // be written, and nothing after it was tried. An error that escapes leaves nothing
-    // of the batch stored. Safe from any thread: batches are written one at a time.
-    // Before_Commit, when given, runs inside the batch's transaction on this thread's
-    // connection with the result, so what it writes is committed with the rows or not
-    // at all; an error it raises undoes the batch.
-    using TBeforeCommit = std::function<void(int64_t Written)>;
+    // of the batch stored. Safe from any thread: batches are committed one at a time, in
+    // the order of their rows' Id. Handed_Out: the panel handed the batch out, and the
+    // roll-back count still owed to it (the records not stored) goes into Device's row
+    // with the rows, or nothing is stored; no such row raises.
     static int64_t Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                        const TDoors::TDoorList* Doors, const TBeforeCommit& Before_Commit = {});
+                        const TDoors::TDoorList* Doors, bool Handed_Out = false);
 
 private:
     std::unique_ptr<TLogList> FLog_List;

@@ -204,14 +204,9 @@ uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_
     try {
         // The count still owed to the panel is committed with the rows: a batch is
         // either stored with its roll-back count cleared, or not at all.
-        TLogs::TBeforeCommit owed;
-        if (Handed_Out)
-            owed = [&](int64_t Written) {
-                D.Log_Rollback_Count = count - Written;
-                if (!M.Devices->Save_Log_Rollback_Count(D))
-                    throw EDatabaseError(QStringLiteral("Log_Rollback_Count"));
-            };
-        stored = count > 0 ? TLogs::Save(*M.Database, Logs, D, Regions.get(), owed) : 0;
+        stored = count > 0 ? TLogs::Save(*M.Database, Logs, D, Regions.get(), Handed_Out) : 0;
+        if (count > 0 && Handed_Out)
+            D.Log_Rollback_Count = count - stored;
         if (count == 0 && Handed_Out)
             Save_Rollback_Count(0);
     } catch (...) {

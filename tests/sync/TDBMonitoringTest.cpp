@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <vector>
 
 namespace {
@@ -303,6 +304,71 @@ TEST_P(TMonitorTest, WriterPausesTheMonitorForEachBatch)
     EXPECT_EQ(observer.Paused.load(), kBatches);
     EXPECT_EQ(observer.Resumed.load(), kBatches);
     EXPECT_EQ(observer.Acknowledged.load(), kBatches);
+}
+
+TEST_P(TMonitorTest, ManyWritersAtOnceReachTheMonitorEveryRowOnceInIdOrder)
+{
+    // Batches are committed in the order of their rows' Ids, so a monitor that reads above
+    // the last Id it saw never passes over a row committed late. One writer's batches
+    // take more than one statement each. The server dwells between a statement's rows
+    // and its commit, so a commit out of Id order would be seen.
+    if (IsPostgres()) {
+        QString error;
+        ASSERT_TRUE(Test->Raw({"CREATE FUNCTION slow_log() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(0.002); "
+                               "RETURN NULL; END $$ LANGUAGE plpgsql",
+                               "CREATE TRIGGER slow_log AFTER INSERT ON Logs FOR EACH STATEMENT EXECUTE FUNCTION "
+                               "slow_log()"},
+                              &error))
+            << error.toStdString();
+    }
+    Make(10);
+    Monitor->Start(true);
+    constexpr int kWriters = 16, kBatches = 12, kLong = 70;
+    std::latch go(kWriters);
+    std::atomic<int64_t> stored{0}, sent{0};
+    std::vector<QThread*> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.push_back(QThread::create([&, w] {
+            TDevice device;
+            device.Code = 100 + w;
+            device.IP_Addr = QString("10.0.1.%1").arg(w);
+            go.arrive_and_wait();
+            for (int b = 0; b < kBatches; ++b) {
+                TBatchList batch;
+                for (int i = 0; i < (w == 0 ? kLong : 1 + b % 3); ++i) {
+                    auto* r = batch.Add(new TRecord(day() + (b * 100 + i) / 86400.0));
+                    r->Source = device.IP_Addr;
+                    r->Card_Info = uint64_t(1000 + i);
+                    r->Reader = 1;
+                }
+                sent += batch.Count();
+                stored += TLogs::Save(DB(), batch, device, nullptr);
+            }
+        }));
+    for (QThread* w : writers)
+        w->start();
+    for (QThread* w : writers)
+        Join(w);
+    EXPECT_EQ(stored.load(), sent.load());
+    EXPECT_TRUE(Eventually([&] { return int64_t(All_Ids().size()) >= sent.load(); }));
+    TDeviceWait::Pause(3 * Period);
+    std::vector<int64_t> table;
+    {
+        auto q = DB().CreateQuery("SELECT Id FROM Logs ORDER BY Id", true, ctOpenForwardOnly);
+        for (; !q->Eof(); q->Next())
+            table.push_back(q->FieldByName("Id").AsLargeInt());
+    }
+    EXPECT_EQ(int64_t(table.size()), sent.load());
+    // each delivery above every earlier one, and every row of the table delivered once
+    int64_t last = 0;
+    for (const auto& b : Batches) {
+        ASSERT_FALSE(b.empty());
+        EXPECT_GT(*std::min_element(b.begin(), b.end()), last);
+        last = *std::max_element(b.begin(), b.end());
+    }
+    std::vector<int64_t> all = All_Ids();
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, table);
 }
 
 TEST_P(TMonitorTest, AWriterWaitingForTheFilesWriteLockDoesNotKeepTheReadersPaused)

@@ -4,6 +4,7 @@
 #include "model/TAccessGroups.h"
 #include "model/TDevicesMan.h"
 #include "model/TDoors.h"
+#include "model/TLogs.h"
 #include "model/TPersoneller.h"
 #include "panel/PanelProtocol.h"
 #include "panel/TPHaberlesme.h"
@@ -11,8 +12,13 @@
 #include "sync/TSynchronizeCycle.h"
 #include "tests/sync/LoopbackPanelTest.h"
 #include "tests/sync/SyncTestSupport.h"
+#include "tests/support/PgProxy.h"
 
 #include <QSet>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
 
 namespace {
 
@@ -327,6 +333,75 @@ TEST_P(TSynchronizeCycleTest, EveryValidLogIsStoredOnceOverCyclesAndAWriterError
     EXPECT_EQ(Run(Cycle_Monitoring()), 8);
     EXPECT_EQ(Sim->Stores().WaitingLogs(), 4);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 15);
+}
+
+TEST_P(TSynchronizeCycleTest, APollWithoutRecordsTakesNoLogLockAndSendsNoStatement)
+{
+    // On the server the station goes through a relay that counts its statements; its
+    // managers and the cycle use that connection alone.
+    std::unique_ptr<PgProxy> relay;
+    std::unique_ptr<TVeritabani> far;
+    if (IsPostgres()) {
+        relay = std::make_unique<PgProxy>(uint16_t(qEnvironmentVariableIntValue("PORTAVO_TEST_PG_PORT")),
+                                          std::chrono::microseconds(0));
+        TVeritabani::TDBInfo info = Test->Info;
+        info.Server_Name = QString("127.0.0.1:%1").arg(relay->Port());
+        far = std::make_unique<TVeritabani>(info);
+        ASSERT_TRUE(far->Connected());
+    }
+    TVeritabani& station = far ? *far : DB();
+    TDevicesMan devices(&station);
+    TDoors doors(&station);
+    TAccessGroups groups(&station);
+    TPersoneller persons(&station);
+    Add_Door(doors, Add_Door(doors, Add_Door(doors, nullptr, TDoors::gtPlan, "Plan", 0, 1), TDoors::gtDoorGroup, "R",
+                             0, 1),
+             TDoors::gtDoor, "D", Device.Code, 1);
+    TSynchronizeCycle::Register({&station, &devices, &doors, &groups, &persons});
+    // the panel's first states are stored by the first poll, and a record by the second
+    ASSERT_EQ(Run(Cycle_Monitoring()), Q::csDone);
+    Sim->Stores().SeedLogs(1);
+    const int64_t idle = relay ? relay->Statements() : 0;
+    ASSERT_EQ(Run(Cycle_Monitoring()), Q::csDone);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 1);
+    if (relay) {
+        EXPECT_GT(relay->Statements(), idle);
+    }
+
+    // Another panel's batch is held inside the log writer, its lock taken.
+    struct THold : TLogs::TPauseClient
+    {
+        TLatch Gate;
+        std::atomic<bool> Released{false};
+        void Pause(bool) override {}
+        bool Wait_Pause_Acknowledged(int64_t) override
+        {
+            Gate.Arrive_And_Wait();
+            Released = true;
+            return true;
+        }
+    } hold;
+    TLogs::Add_Pause_Client(&hold);
+    QThread* writer = QThread::create([&] {
+        TPDeviceLib::TLogLib::TLogs batch;
+        auto* r = batch.Add(new TPDeviceLib::TLogLib::TLog(tarnZaman::Now()));
+        r->Source = Other.IP_Addr;
+        r->Card_Info = 5;
+        r->Reader = 1;
+        EXPECT_EQ(TLogs::Save(DB(), batch, Other, nullptr), 1);
+    });
+    writer->start();
+    EXPECT_TRUE(Eventually([&] { return hold.Gate.Arrived(); }));
+    const int64_t sent = relay ? relay->Statements() : 0;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Run(Cycle_Monitoring()), Q::csDone);
+    EXPECT_FALSE(hold.Released.load());
+    hold.Gate.Open();
+    Join(writer);
+    TLogs::Remove_Pause_Client(&hold);
+    if (relay) {
+        EXPECT_EQ(relay->Statements(), sent);
+    }
 }
 
 TEST_P(TSynchronizeCycleTest, WritingSendsZonesRelayPlansSettingsAndUsers)
