@@ -23,7 +23,10 @@
 #include <cstdio>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -132,6 +135,87 @@ bool isOpenFile(const QFileDevice& File, const QString& Path)
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// Users other than the owner may rename and remove the folder's files: it is written by
+// its group or by everyone and has no sticky bit.
+bool othersMayRename(int Folder)
+{
+    struct stat st {};
+    return ::fstat(Folder, &st) != 0 || ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX));
+}
+
+// Gives the unnamed file open in Fd the name Name in Folder. Whatever stands at the name
+// (a link planted there included) gives way; nothing else is ever moved to it.
+bool nameFile(int Fd, int Folder, const QByteArray& Name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(Fd);
+    const auto link = [&] {
+        if (::linkat(AT_FDCWD, self.constData(), Folder, Name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        // without /proc only a privileged process may name a descriptor
+        return errno == ENOENT && ::linkat(Fd, "", Folder, Name.constData(), AT_EMPTY_PATH) == 0;
+    };
+    if (link())
+        return true;
+    return errno == EEXIST && ::unlinkat(Folder, Name.constData(), 0) == 0 && link();
+}
+
+// Compresses Source into a new file at Target. The file is made without a name in the
+// target's folder and named only once it is whole, so no other user of a shared folder
+// can swap a file of theirs in for it meanwhile. Where the file system has no unnamed
+// files it is written under an unguessable private name (created exclusively, never
+// through a link) and renamed into place, checked by its inode; that is safe only in a
+// folder where nobody else can rename files, so a shared one without the sticky bit is
+// refused.
+bool writeBackup(const QString& Source, const QString& Target, TBackup& Runner)
+{
+    const QFileInfo target(Target);
+    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    if (folder < 0) {
+        warn(kBackupFailed);
+        return false;
+    }
+    bool result = false;
+    int fd = -1;
+    bool unnamed = false;
+    if (TBackup::Unnamed_Files) {
+        fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        // anything but what an older kernel or a file system without unnamed files answers
+        unnamed = fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL);
+    }
+    if (unnamed) {
+        QFile out;
+        result = fd >= 0 && ::fchmod(fd, 0600) == 0 && out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+        if (!result)
+            warn(kBackupFailed);
+        else if ((result = Runner.Backup(Source, out)) && !nameFile(fd, folder, QFile::encodeName(target.fileName()))) {
+            warn(kBackupFailed);
+            result = false;
+        }
+        out.close();
+        if (fd >= 0)
+            ::close(fd);
+    } else if (othersMayRename(folder)) {
+        warn(TBackup::SharedFolderText());
+    } else {
+        QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.yedek_XXXXXX"));
+        const QString tempName = temp.open() ? temp.fileName() : QString();
+        if (tempName.isEmpty()) {
+            warn(kBackupFailed);
+        } else if ((result = Runner.Backup(Source, temp))) {
+            if (isOpenFile(temp, tempName) &&
+                std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(Target).constData()) == 0 &&
+                isOpenFile(temp, Target)) {
+                temp.setAutoRemove(false);
+            } else {
+                warn(kBackupFailed);
+                result = false;
+            }
+        }
+    }
+    ::close(folder);
+    return result;
+}
+
 // The logs SQLite keeps beside a database file it opened.
 void removeLogs(const QString& file)
 {
@@ -232,34 +316,16 @@ bool TBackup::SaveDatabase(TVeritabani& Database, const QString& Target, TBackup
         warn(kBackupFailed);
         result = false;
     } else {
-        // The backup holds the whole database: it is written into a new private file of
-        // an unguessable name beside the target (created exclusively, never through a
-        // link) through the descriptor that created it, then renamed into place. A rename
-        // replaces whatever stands at the target, a planted link included, and never
-        // writes where a link points. A name swapped meanwhile in a shared folder is
-        // found by its inode: the backup then failed. The file is named at once, as on
-        // a file system without unnamed files.
-        QTemporaryFile temp(QFileInfo(Target).absolutePath() + QStringLiteral("/.yedek_XXXXXX"));
-        const QString tempName = temp.open() ? temp.fileName() : QString();
-        if (tempName.isEmpty()) {
-            warn(kBackupFailed);
-            result = false;
-        } else {
-            result = Runner.Backup(file, temp);
-            if (result) {
-                if (isOpenFile(temp, tempName) &&
-                    std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(Target).constData()) == 0 &&
-                    isOpenFile(temp, Target)) {
-                    temp.setAutoRemove(false);
-                } else {
-                    warn(kBackupFailed);
-                    result = false;
-                }
-            }
-        }
+        result = writeBackup(file, Target, Runner);
     }
     Database.Reopen();
     return result;
+}
+
+QString TBackup::SharedFolderText()
+{
+    return kBackupFailed + QStringLiteral("\rYedeklerin alınacağı klasöre başka kullanıcılar da yazabiliyor. "
+                                          "Lütfen, yalnızca sizin yazabildiğiniz bir klasör seçiniz.");
 }
 
 QString TBackup::RestoreFailedText(TRestoreProblem Problem)

@@ -43,6 +43,10 @@ public:
     // A backup inflating beyond this many times its own size (or beyond the free
     // space) is taken for damaged: "Yedek dosyası bozuk."
     static constexpr qint64 MaxInflation = 64;
+    // Off: backups are written as on a file system without unnamed files (tests).
+    static inline bool Unnamed_Files = true;
+    // A backup refused because others may rename files in its folder.
+    static QString SharedFolderText();
     // A small backup may always inflate this far: a nearly empty database compresses
     // beyond the ratio, and this much harms nothing.
     static constexpr qint64 MinInflationBound = qint64(16) << 20;

@@ -23,7 +23,7 @@ bool TTarnHTTPFormData::SameName(const QByteArray& A, const QByteArray& B)
            std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return fold(X) == fold(Y); });
 }
 
-TTarnHTTPFormData::TTarnHTTPFormData(const QByteArray& Body)
+TTarnHTTPFormData::TTarnHTTPFormData(const QByteArray& Body, size_t Max_Parts)
 {
     const qsizetype lineEnd = Body.indexOf("\r\n");
     const QByteArray boundary = lineEnd < 0 ? Body : Body.left(lineEnd);
@@ -51,6 +51,10 @@ TTarnHTTPFormData::TTarnHTTPFormData(const QByteArray& Body)
         if (blank < 0)
             break;
         const qsizetype from = blank + 4;
+        if (FParts.size() == Max_Parts) {
+            FOver_Limit = true;
+            return;
+        }
         qsizetype to = IndexOf(Body, valueEnd, from);
         if (to < 0)
             to = Body.size();

@@ -302,8 +302,8 @@ void TWebAccess::Parse(const QString& Method, const TParams& Params, const QByte
                 Read_Long_Names(Params);
             return;
         }
-        const TTarnHTTPFormData form(*Post_Stream);
-        if (form.Parts().size() > Max_Params)
+        const TTarnHTTPFormData form(*Post_Stream, Max_Params);
+        if (form.Over_Limit())
             return;
         if (form.Has("b")) {
             Read_Block(form.Value("b"), true);

@@ -635,6 +635,8 @@ TEST(TFormDevicePassword, PackHoldsWhatTheBoxesChoose)
 
     const auto record = [](std::initializer_list<uint8_t> Value) {
         TBytes r{0, uint8_t(Value.size())};
+        // room first: GCC 12 takes the growth of a vector made from a list for a write past its end
+        r.reserve(r.size() + Value.size());
         r.insert(r.end(), Value);
         return r;
     };

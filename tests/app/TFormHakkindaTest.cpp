@@ -40,8 +40,9 @@ TEST(TFormHakkinda, LabelsLinkAndClose)
                         .match(F.Label_Version->text())
                         .hasMatch())
             << F.Label_Version->text().toStdString();
-        if (c.Separator == u',')
+        if (c.Separator == u',') {
             EXPECT_FALSE(TTestWindow::SavePng(&F, "TFormHakkinda").isEmpty());
+        }
 
         QTest::mouseClick(F.Label_Web, Qt::LeftButton);
         QTest::mouseClick(F.Image_Side, Qt::LeftButton);

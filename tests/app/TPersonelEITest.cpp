@@ -172,8 +172,9 @@ protected:
                                         });
                                     };
                                     QTest::mouseClick(d.Btn_Arastir, Qt::LeftButton);
-                                    if (!Png.isEmpty())
+                                    if (!Png.isEmpty()) {
                                         EXPECT_FALSE(TTestWindow::SavePng(&d, Png).isEmpty());
+                                    }
                                     QTest::mouseClick(d.Btn_Tamam, Qt::LeftButton);
                                 });
     }

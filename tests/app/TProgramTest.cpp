@@ -397,11 +397,12 @@ TEST(TProgramStart, QtsOwnDialogsAndButtonsSpeakTurkish)
         if (view->isVisible())
             // every column is at least as wide as its caption
             for (int c = 0; c < view->header()->count(); ++c)
-                if (!view->header()->isSectionHidden(c))
+                if (!view->header()->isSectionHidden(c)) {
                     EXPECT_GE(view->header()->sectionSize(c),
                               view->header()->fontMetrics().horizontalAdvance(
                                   view->model()->headerData(c, Qt::Horizontal).toString()))
                         << c;
+                }
 }
 
 // The operator opens the pages given in turn (the last one stays shown, the focus in

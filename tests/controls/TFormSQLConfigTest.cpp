@@ -80,8 +80,9 @@ TEST_P(SQLConfigTest, ClosingUntouchedKeepsTheSettingsFileAndEscFollowsTheCancel
         EXPECT_FALSE(form.Changed);
         QTest::keyClick(&form, Qt::Key_Escape);
         EXPECT_EQ(form.isVisible(), !cancelShown);
-        if (cancelShown)
+        if (cancelShown) {
             EXPECT_EQ(form.result(), QDialog::Rejected);
+        }
         else
             QTest::mouseClick(form.Btn_Text_Cikis, Qt::LeftButton);
         EXPECT_FALSE(form.isVisible());
@@ -135,8 +136,9 @@ TEST_P(SQLConfigTest, CaptionsNameTheEnginesOfThisStation)
     QCoreApplication::processEvents();
     form.grab().save(QCoreApplication::applicationDirPath() + "/TFormSQLConfig.png");
     for (QLineEdit* e : form.findChildren<QLineEdit*>())
-        if (e->isVisible() && !e->placeholderText().isEmpty())
+        if (e->isVisible() && !e->placeholderText().isEmpty()) {
             EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->placeholderText()));
+        }
 }
 
 TEST_P(SQLConfigTest, OperatingSystemIdentityLogsInOverTheLocalSocketAsTheSystemUser)

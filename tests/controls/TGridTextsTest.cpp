@@ -48,8 +48,9 @@ TEST(TGridTextsTest, TextsComingAndGoingReadBackAsWritten)
             const QString s = text(n);
             const TGridTexts::TId id = t.Add(s);
             auto& h = held[id];
-            if (h.second)
+            if (h.second) {
                 ASSERT_EQ(h.first, s);
+            }
             h = {s, h.second + 1};
         } else {
             auto it = held.begin();
@@ -58,9 +59,10 @@ TEST(TGridTextsTest, TextsComingAndGoingReadBackAsWritten)
             if (--it->second.second == 0)
                 held.erase(it);
         }
-        if (round % 5000 == 0)
+        if (round % 5000 == 0) {
             for (const auto& [id, h] : held)
                 ASSERT_EQ(t.Text(id), h.first) << round;
+        }
     }
     EXPECT_EQ(t.Count(), held.size());
     for (const auto& [id, h] : held) {

@@ -114,10 +114,11 @@ TEST_F(InputFixture, AClickIntoANumberLeavesTheCaretAtTheEnd)
         ASSERT_TRUE(TTestWindow::Focus(Other));
         QTest::mouseClick(Input->Edit(), Qt::LeftButton, {}, QPoint(4, Input->Edit()->height() / 2));
         EXPECT_TRUE(Input->Edit()->hasFocus());
-        if (format == efNumber)
+        if (format == efNumber) {
             EXPECT_EQ(Input->Edit()->cursorPosition(), Input->Text().size());
-        else
+        } else {
             EXPECT_EQ(Input->Edit()->cursorPosition(), 0);
+        }
     }
 }
 

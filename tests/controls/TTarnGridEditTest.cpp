@@ -372,8 +372,9 @@ TEST(GridEditors, ChosenByTheColumnsDataType)
         EXPECT_FALSE(editor->isVisible()) << i;
         grid->ShowColumnControl(col, 1, QString());
         ASSERT_TRUE(editor->isVisible()) << i;
-        if (auto* masked = qobject_cast<TOrderEdit*>(editor))
+        if (auto* masked = qobject_cast<TOrderEdit*>(editor)) {
             EXPECT_EQ(masked->EditType().InputFormat, cases[i].Format) << i;
+        }
         const QRect cell = grid->CellRect(col, 1);
         const QRect at = editor->geometry();
         if (cases[i].Type < cdtComboBox) {
@@ -449,8 +450,9 @@ TEST(GridKeys, ArrowsHomeAndEndSkipJumpColumnsAndWrap)
         EXPECT_EQ(k.Grid->Col(), c.ToCol) << name;
         EXPECT_EQ(k.Grid->Row(), c.ToRow) << name;
         EXPECT_FALSE(k.Grid->CellEditing()) << name;  // moving never opens an editor
-        if (c.ToCol != c.Col || c.ToRow != c.Row)
+        if (c.ToCol != c.Col || c.ToRow != c.Row) {
             EXPECT_EQ(k.Selected.back(), std::make_pair(c.ToCol, c.ToRow)) << name;
+        }
         ASSERT_FALSE(formKeys.empty()) << name;
         EXPECT_EQ(formKeys.back(), c.PassedOn ? TKeyAdapter::VirtualKey(QKeyEvent(QEvent::KeyPress, c.Key, c.Mods)) : 0)
             << name;

@@ -203,6 +203,8 @@ TEST_F(BackupTest, ALinkPlantedAtTheBackupsPathIsNotFollowed)
 
 TEST_F(BackupTest, ALinkSwappedInAtTheTemporaryNameGetsNothing)
 {
+    // as on a file system without unnamed files, in a folder only its owner writes
+    TBackup::Unnamed_Files = false;
     addLog(*Db, 10);
     const QString victim = Victim();
     // Once the backup has made its file, another user of the shared folder puts a link
@@ -219,13 +221,84 @@ TEST_F(BackupTest, ALinkSwappedInAtTheTemporaryNameGetsNothing)
         QFile::link(victim, swapped);
     });
     const QString target = Folder.path() + "/b.zdc";
-    EXPECT_FALSE(TBackup::SaveDatabase(*Db, target, runner));
+    const bool saved = TBackup::SaveDatabase(*Db, target, runner);
+    TBackup::Unnamed_Files = true;
+    EXPECT_FALSE(saved);
     ASSERT_FALSE(swapped.isEmpty());
     ASSERT_EQ(Sink.Messages.size(), 1u);
     EXPECT_EQ(Sink.Messages[0].Text, "Yedekleme işlemi başarısızlıkla sonuçlandı!");
     EXPECT_EQ(Contents(victim), QByteArray("untouched"));
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(Db->Connected());
+}
+
+TEST_F(BackupTest, InAFolderOthersMayWriteAForeignFileNeverEndsAtTheBackupsName)
+{
+    // Everyone may write the folder and it has no sticky bit. Between the backup file's
+    // creation and its naming another user puts a link to their file in place of every
+    // file of the folder, and their own file at the backup's name.
+    addLog(*Db, 10);
+    const QString victim = Victim();
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder.path()).constData(), 0777), 0);
+    const QString target = Folder.path() + "/b.zdc";
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "no unnamed files");
+        QFile::remove(target);
+        Sink.Messages.clear();
+        QProgressBar bar;
+        TBackup runner(&bar);
+        int swaps = 0;
+        QObject::connect(&bar, &QProgressBar::valueChanged, [&] {
+            if (swaps > 0)
+                return;
+            for (const QString& f : QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+                const QString path = Folder.path() + "/" + f;
+                if (path == victim)
+                    continue;
+                QFile::remove(path);
+                QFile::link(victim, path);
+                ++swaps;
+            }
+            QFile foreign(target);
+            if (foreign.open(QIODevice::WriteOnly)) {
+                foreign.write("foreign");
+                ++swaps;
+            }
+        });
+        TBackup::Unnamed_Files = unnamed;
+        const bool saved = TBackup::SaveDatabase(*Db, target, runner);
+        TBackup::Unnamed_Files = true;
+        EXPECT_EQ(Contents(victim), QByteArray("untouched"));
+        EXPECT_TRUE(Db->Connected());
+        if (unnamed) {
+            // nothing named to swap; the file planted at the name gives way to the backup
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(swaps, 1);
+            EXPECT_FALSE(QFileInfo(target).isSymLink());
+            EXPECT_NE(Contents(target), QByteArray("foreign"));
+            EXPECT_TRUE(Sink.Messages.empty());
+            addLog(*Db, 20);
+            ASSERT_TRUE(TBackup::LoadDatabase(*Db, target, runner));
+            EXPECT_EQ(count(*Db), 1);
+        } else {
+            // refused before a file is made: nothing there to swap or to name
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(swaps, 0);
+            EXPECT_FALSE(QFileInfo::exists(target));
+            ASSERT_EQ(Sink.Messages.size(), 1u);
+            EXPECT_EQ(Sink.Messages[0].Text, TBackup::SharedFolderText());
+            EXPECT_TRUE(Sink.Messages[0].Text.startsWith("Yedekleme işlemi başarısızlıkla sonuçlandı!\r"));
+        }
+        EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  unnamed ? QStringList({"b.zdc", "victim.txt"}) : QStringList({"victim.txt"}));
+    }
+    // with the sticky bit nobody else may rename the owner's files: the backup is made
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder.path()).constData(), 01777), 0);
+    TBackup::Unnamed_Files = false;
+    TBackup runner(nullptr);
+    const bool saved = TBackup::SaveDatabase(*Db, target, runner);
+    TBackup::Unnamed_Files = true;
+    EXPECT_TRUE(saved);
 }
 
 TEST_F(BackupTest, ABackupThatInflatesBeyondTheBoundIsRefusedAndTheLiveDatabaseKept)

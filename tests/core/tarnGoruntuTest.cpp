@@ -47,7 +47,10 @@ TBytes TinyEmf()
 
 TBytes Stored(TGoruntuTipi kind, const TBytes& file)
 {
-    TBytes d{uint8_t('0' + kind)};
+    // room first: GCC 12 takes the growth of a one-byte vector for a write past its end
+    TBytes d;
+    d.reserve(1 + file.size());
+    d.push_back(uint8_t('0' + kind));
     d.insert(d.end(), file.begin(), file.end());
     return d;
 }

@@ -6,9 +6,12 @@
 #include "sync/TWebAccess.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -103,18 +106,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     for (size_t sent = 0; sent < size;) {
         const ssize_t n = ::send(s, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         sent += size_t(n);
     }
     ::shutdown(s, SHUT_WR);
-    // the server answers what it can and closes: its end must come
+    // The server answers what it can and closes: its end must come within the guard,
+    // counted from the half-close on the steady clock. A poll or read a signal cut short
+    // is no end of the server's and no time out.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     char buf[4096];
     for (;;) {
-        pollfd p{s, POLLIN, 0};
-        if (::poll(&p, 1, 20000) <= 0)
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(guard - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            std::fprintf(stderr, "web_server_fuzz: the connection is still open 20 s after the sender's end\n");
             std::abort();
-        if (::recv(s, buf, sizeof buf, 0) <= 0)
+        }
+        pollfd p{s, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(left));
+        if (ready < 0 && errno != EINTR)
+            std::abort();
+        if (ready <= 0)
+            continue;
+        const ssize_t n = ::recv(s, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             break;
     }
     ::close(s);

@@ -180,9 +180,9 @@ TEST_P(TPersonellerViewsTest, BranchGetsAndLosesTheGroupInTableAndView)
     ASSERT_TRUE(P->Set_Access_Group_Of_Branch(tree.Items(), Find("Org A")->Tree_Node, true, 55));
     EXPECT_EQ(Pictures(tree), QStringList({"Org A:1", "F1:3", "Ali Veli:5", "Ayşe Kaya:5", "Can Demir:5", "V1:8",
                                            "V2:8", "Org B:0", "Deniz Ak:6-"}));
-    for (const QString& name : {"Ali Veli", "Can Demir", "V2"}) {
-        EXPECT_EQ(Find(name)->Code_Access_Groups, 55) << name.toStdString();
-        EXPECT_EQ(Group_In_Table(name), 55) << name.toStdString();
+    for (const char* name : {"Ali Veli", "Can Demir", "V2"}) {
+        EXPECT_EQ(Find(name)->Code_Access_Groups, 55) << name;
+        EXPECT_EQ(Group_In_Table(name), 55) << name;
     }
     EXPECT_EQ(Find("F1")->Code_Access_Groups, 55);
     EXPECT_EQ(Group_In_Table("F1"), 0); // only persons and vehicle groups are written

@@ -9,6 +9,8 @@ namespace {
 TBytes Block(std::initializer_list<uint8_t> switches)
 {
     TBytes b = {0, 0, 0, uint8_t(4 + switches.size()), 0, 0, 0, 100};
+    // room first: GCC 12 takes the growth of a vector made from a list for a write past its end
+    b.reserve(b.size() + switches.size());
     b.insert(b.end(), switches);
     return b;
 }

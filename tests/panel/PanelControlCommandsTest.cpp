@@ -61,10 +61,11 @@ TEST(PanelRelayCommands, TriggerRelayHeardRefusalFails)
     for (int attempt = 0; !heard && !deadline.hasExpired(); ++attempt) {
         const bool ok = p.Lib.Trigger_Relay(Local, p.Port, 1, 17, true, 1000, 1000); // index 16: no such relay
         heard = p.Lib.ResponseCmd() == P::Reply_Bad_Payload;
-        if (heard)
+        if (heard) {
             EXPECT_FALSE(ok);
-        else
+        } else {
             EXPECT_TRUE(ok) << int(p.Lib.ResponseCmd()); // not heard in time: taken as done
+        }
         ASSERT_TRUE(p.Sim.WaitForReplies(2 * (attempt + 1)));
     }
     EXPECT_TRUE(heard) << "the panel never answered within the short wait";

@@ -147,8 +147,9 @@ TEST(PanelSensorCommands, LocalSensorSettingsCarryTheVersionsTagAndBlock)
         ASSERT_TRUE(p.Lib.Read_Local_Sensor_Settings(Local, p.Port, 1, back));
         EXPECT_EQ(p.Last(P::Cmd_Read_Local_Sensor_Settings), ReaderHex(c.Tag));
         EXPECT_EQ(ReaderBytes(back.Encode()), ReaderBytes(s.Encode()));
-        EXPECT_EQ(ReaderBytes(back.Encode_Relay_Block(Lib::TReadDeviceCapacity{.Device_Version = c.Version})),
-                  ReaderBytes(s.Encode_Relay_Block(Lib::TReadDeviceCapacity{.Device_Version = c.Version})));
+        Lib::TReadDeviceCapacity capacity;
+        capacity.Device_Version = c.Version;
+        EXPECT_EQ(ReaderBytes(back.Encode_Relay_Block(capacity)), ReaderBytes(s.Encode_Relay_Block(capacity)));
         EXPECT_EQ(back.Triggered_Relays.Fire.Relay_Duration, c.Version >= 1000 ? 1234u : 300000u);
     }
 }

@@ -445,8 +445,9 @@ TEST(PanelUserCommands, UsersInDescendingOrderReadAsInCardOrder)
     ASSERT_EQ(ascending.Count(), 300);
     ASSERT_EQ(descending.Count(), 300);
     for (int i = 0; i < 300; ++i) {
-        if (i > 0)
+        if (i > 0) {
             ASSERT_LT(descending[i - 1]->Card_Info, descending[i]->Card_Info);
+        }
         ASSERT_EQ(RecordWriteForm(*descending[i], facts), RecordWriteForm(*ascending[i], facts)) << i;
     }
 }

@@ -41,7 +41,7 @@ std::function<bool(Lib&, uint16_t, uint64_t&)> Reader(bool (Lib::*f)(const QStri
 // station must see it (MaxInt64 standing for no card).
 TEST(PanelSettingsCommands, NumbersTravelInTheirWireFormAndReadBack)
 {
-    const uint64_t big = 0x8000000000000001ull;
+    constexpr uint64_t big = 0x8000000000000001ull;
     const std::vector<NumberCase> cases = {
         {"alarm relay", P::Cmd_Write_Alarm_Relay_Duration,
          [](Lib& l, uint16_t p) { return l.Write_Alarm_Relay_Duration_of_Readers(Local, p, 1, 0x01020304); },
@@ -52,7 +52,7 @@ TEST(PanelSettingsCommands, NumbersTravelInTheirWireFormAndReadBack)
          [](Lib& l, uint16_t p) { return l.Write_Presentation_Card(Local, p, 1, 0); }, "7FFFFFFFFFFFFFFF",
          Reader(&Lib::Read_Presentation_Card), 0},
         {"presentation above MaxInt64", P::Cmd_Write_Presentation_Card,
-         [big](Lib& l, uint16_t p) { return l.Write_Presentation_Card(Local, p, 1, big); }, "7FFFFFFFFFFFFFFF",
+         [](Lib& l, uint16_t p) { return l.Write_Presentation_Card(Local, p, 1, big); }, "7FFFFFFFFFFFFFFF",
          Reader(&Lib::Read_Presentation_Card), 0},
         {"presentation card", P::Cmd_Write_Presentation_Card,
          [](Lib& l, uint16_t p) { return l.Write_Presentation_Card(Local, p, 1, 0x7FFFFFFFFFFFFFFEull); },

@@ -85,7 +85,7 @@ TEST_F(Windows, OnePageOffersOnlyAll)
 TEST_F(Windows, PageRangeIsSwapped)
 {
     Pages(5);
-    Settings([this](TFormPrinterReportSettings& f) {
+    Settings([](TFormPrinterReportSettings& f) {
         EXPECT_TRUE(f.Radio_Tumu->isChecked());
         EXPECT_EQ(f.Edit_Ilk_No->text(), QStringLiteral("1"));
         EXPECT_EQ(f.Edit_Son_No->text(), QStringLiteral("5"));

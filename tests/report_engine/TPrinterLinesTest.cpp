@@ -118,8 +118,9 @@ TEST_F(Lines, EventVetoes)
     bool veto = true;
     Rpt.OnAddLine = [&](QObject*, TLineIndex Line, TModelIndex Model, bool& Cancel) {
         EXPECT_EQ(Model, 0);
-        if (veto)
+        if (veto) {
             EXPECT_EQ(Line, 1);
+        }
         Cancel = std::exchange(veto, false);
     };
     EXPECT_EQ(Rpt.Lines.Add(QStringLiteral("Satır"), {}), -1);

@@ -736,8 +736,9 @@ TEST_P(ReportsPageTest, AnOperatorWithoutDoorsGetsNoPassageInAnyReportAndIsToldS
     // the person-based summary (1) and the inside/outside list (9) may hold nobody on the
     // seed's day; the rest list the seed's passages
     for (int i = 0; i < 8; ++i)
-        if (types[i] != 1 && types[i] != 9)
+        if (types[i] != 1 && types[i] != 9) {
             EXPECT_FALSE(all[size_t(i)].isEmpty()) << types[i];
+        }
 
     // an operator whose door list is empty: no door, so no passage anywhere
     Main->Operator().User_Type = 1;
@@ -747,10 +748,11 @@ TEST_P(ReportsPageTest, AnOperatorWithoutDoorsGetsNoPassageInAnyReportAndIsToldS
     EXPECT_EQ(Page->Label_No_Doors->text(), "Size tanımlı kapı yok.");
     const std::vector<QStringList> none = list_all();
     for (int i = 0; i < 8; ++i) {
-        if (types[i] == 6)
+        if (types[i] == 6) {
             EXPECT_EQ(none[size_t(i)], all[size_t(i)]) << "the person list goes by no door";
-        else
+        } else {
             EXPECT_TRUE(none[size_t(i)].isEmpty()) << types[i] << ": " << none[size_t(i)].join(", ").toStdString();
+        }
     }
     EXPECT_TRUE(sink.Messages.empty());
     Png("TFormAyrintiliGecisRaporu_Kapisiz");

@@ -395,8 +395,9 @@ TEST_P(GrupBazindaAyrintiliTest, WritersOnGivenRows)
         {19, "> Y   -   Toplam: 1 ", ""}, {20, "Toplam: 1 ", ""}, {22, "Genel Toplam: 4 ", ""}};
     for (const auto& [r, value, nameAlign] : sheetRows) {
         EXPECT_EQ(SheetAt(o, r, 1), value) << r;
-        if (!nameAlign.isEmpty())
+        if (!nameAlign.isEmpty()) {
             EXPECT_EQ(Align(o, r, 3), nameAlign) << r;
+        }
     }
     const std::pair<int, QString> sheetStripes[] = {{6, "FFFFFF"}, {7, "F6F6F6"}, {12, "FFFFFF"}, {18, "F6F6F6"}};
     for (const auto& [r, fill] : sheetStripes)

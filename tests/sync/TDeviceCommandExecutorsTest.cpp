@@ -371,8 +371,9 @@ TEST_P(TExecutorsTest, TheDevicesLinkKeySealsEveryExchangeWithItsPanel)
     EXPECT_EQ(c->State, TQueue::csDone);
     ASSERT_GT(Sim.RequestCount(), 1);
     for (const PanelSimRequest& r : Sim.Requests())
-        if (r.Command != P::Cmd_Read_Device_Capacity)
+        if (r.Command != P::Cmd_Read_Device_Capacity) {
             EXPECT_TRUE(r.Enciphered) << int(r.Command);
+        }
 
     // another key, or none, is refused
     for (const char* key : {"Baska123", ""}) {

@@ -79,8 +79,9 @@ protected:
         Panel->Monitor_Hooks.Set_Busy = [this](bool Busy) { Hooks << (Busy ? "busy" : "idle"); };
         f.setAttribute(Qt::WA_DontShowOnScreen, !kOnScreen);
         f.show();
-        if (kOnScreen)
+        if (kOnScreen) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        }
         TTestWindow::Pump();
     }
 
@@ -308,10 +309,11 @@ TEST_P(TFormDeviceSendProcessTest, WritingFromThePopupRetriesARefusingPanelUntil
         const std::vector<int64_t> two{7001, 7002};
         for (int i : {1, 2})
             EXPECT_EQ(Held_Cards(i), two) << i;
-        if (c.Clean)
+        if (c.Clean) {
             EXPECT_EQ(Held_Cards(0), two);
-        else
+        } else {
             EXPECT_EQ(Held_Cards(0).size(), 5u);
+        }
     }
 }
 

@@ -127,8 +127,9 @@ protected:
 
     void TearDown() override
     {
-        if (Worker)
+        if (Worker) {
             EXPECT_TRUE(Registry.Shutdown(kBound));
+        }
         TDeviceCommandProccess::Set_Executor(1, {});
         Persons.reset();
         Groups.reset();

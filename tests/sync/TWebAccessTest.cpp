@@ -362,3 +362,25 @@ TEST(WebAccess, MultipartReaderFindsPartsByNameIgnoringCase)
     }
     EXPECT_EQ(TTarnHTTPFormData("--b\r\nContent-Disposition; name=\"x\"\r\n\r\nunended").Value("x"), "unended");
 }
+
+TEST(WebAccess, AMultipartBodyOverTheLimitIsSplitNoFurtherThanTheLimit)
+{
+    // a megabyte of tiny parts: the reader keeps the limit's worth and stops at the next
+    std::string many;
+    for (int i = 0; i < 31759; ++i)
+        many += "--b\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n";
+    many += "--b--\r\n";
+    const QByteArray body = q(many);
+    const TTarnHTTPFormData capped(body, TWebAccess::Max_Params);
+    EXPECT_TRUE(capped.Over_Limit());
+    EXPECT_EQ(capped.Parts().size(), TWebAccess::Max_Params);
+    EXPECT_EQ(parsed("POST", {}, &body).Http_Params.Session_Id, "");
+
+    // exactly at the limit the form is read
+    std::string fits = "--b\r\nContent-Disposition: form-data; name=\"SA\"\r\n\r\n5\r\n";
+    for (size_t i = 1; i < TWebAccess::Max_Params; ++i)
+        fits += "--b\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n";
+    const QByteArray atLimit = q(fits + "--b--\r\n");
+    EXPECT_FALSE(TTarnHTTPFormData(atLimit, TWebAccess::Max_Params).Over_Limit());
+    EXPECT_EQ(parsed("POST", {}, &atLimit).Http_Params.Session_Id, "5");
+}

@@ -222,8 +222,13 @@ TReply TTerminal::Post(const TMessage& Message, TForm Form)
                     "application/x-www-form-urlencoded");
     case TForm::Long_Names: {
         std::string body;
-        for (const auto& [name, value] : Message.Fields)
-            body += (body.empty() ? "" : "&") + Url_Encode(name) + "=" + Url_Encode(value);
+        for (const auto& [name, value] : Message.Fields) {
+            if (!body.empty())
+                body += '&';
+            body += Url_Encode(name);
+            body += '=';
+            body += Url_Encode(value);
+        }
         return Send("POST", "/", body, "application/x-www-form-urlencoded");
     }
     case TForm::Get_Block:
