@@ -7,7 +7,6 @@
 #include "tests/panel/PanelTestSupport.h"
 #include "tools/panel-sim/PanelSim.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -179,14 +178,16 @@ TEST_F(TcpLink, WorkWhileWaitingRunsOnceBetweenRequestAndReply)
 
 TEST_F(TcpLink, LateReplyIsNeverTakenForTheNextOne)
 {
-    PanelSimFaults slow;
-    slow.DelayMs = 500;
-    sim.SetFaults(slow);
+    PanelSimFaults late;
+    late.Spoil = PanelSimFaults::Spoil_Held;
+    late.SpoilCommand = 70;
+    sim.SetFaults(late);
     EXPECT_FALSE(Send(70, 50));
     EXPECT_EQ(link.FYanit_Komutu, 3);
-    // the 76-byte answer to 70 would have reached a connection kept open by now
-    sim.WaitForReplies(1, 700);
-    sim.SetFaults(PanelSimFaults());
+    // only now, the link having given up, does the 76-byte answer to 70 go out: it reaches
+    // a connection kept open before the next request does
+    ASSERT_TRUE(sim.WaitForRequests(1));
+    sim.ReleaseHeldReplies();
     ASSERT_TRUE(Send(41, 5000));
     EXPECT_EQ(link.FYanit_Komutu, 0);
     EXPECT_TRUE(link.FYanit_Verisi.empty()) << "took the stale answer to command 70";
@@ -206,7 +207,7 @@ TEST_F(TcpLink, AfterAFailedReplyEveryNextExchangeGetsItsOwn)
         uint8_t status;
     };
     const Case cases[] = {
-        {"late", PanelSimFaults::Spoil_Late, 100, false, 3},
+        {"late", PanelSimFaults::Spoil_Held, 100, false, 3},
         {"bad checksum", PanelSimFaults::Spoil_Bad_Checksum, 2000, true, 6},
         // twelve bytes or more that never make the frame: judged, and the sum fails
         {"cut halfway", PanelSimFaults::Spoil_Cut, 300, false, 6},
@@ -216,22 +217,20 @@ TEST_F(TcpLink, AfterAFailedReplyEveryNextExchangeGetsItsOwn)
         PanelSimFaults f;
         f.Spoil = c.spoil;
         f.SpoilCommand = 70;
-        f.LateMs = 400;
         sim.SetFaults(f);
         sim.ClearRequests();
         TPHaberlesme fresh;
         EXPECT_EQ(fresh.Gonder(LinkHost, sim.TcpPort(), 1, 70, {}, c.timeout, true), c.result);
         EXPECT_EQ(fresh.FYanit_Komutu, c.status);
+        ASSERT_TRUE(sim.WaitForRequests(1));
         const int connections = sim.ConnectionsAccepted();
-        // back to back until well after the late reply went out (76 bytes of data)
-        QElapsedTimer t;
-        t.start();
-        int exchanges = 0;
-        while (t.elapsed() < 700) {
+        // back to back, the late reply (76 bytes of data) going out after the first one
+        for (int exchanges = 0; exchanges < 5; ++exchanges) {
+            if (exchanges == 1)
+                sim.ReleaseHeldReplies();
             ASSERT_TRUE(fresh.Gonder(LinkHost, sim.TcpPort(), 1, 41, {}, 2000, true)) << exchanges;
             ASSERT_EQ(fresh.FYanit_Komutu, 0) << exchanges;
             ASSERT_TRUE(fresh.FYanit_Verisi.empty()) << exchanges << ": took the answer to command 70";
-            ++exchanges;
         }
         EXPECT_EQ(sim.ConnectionsAccepted(), connections + 1);
     }

@@ -25,9 +25,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------- facts
 
@@ -165,6 +168,16 @@ public:
             QMetaObject::invokeMethod(Server, [this] {
                 for (auto* s : Server->findChildren<QTcpSocket*>())
                     s->abort();
+            }, Qt::BlockingQueuedConnection);
+    }
+
+    void ReleaseHeld()
+    {
+        if (Server)
+            QMetaObject::invokeMethod(Server, [this] {
+                const auto held = std::exchange(Held, {});
+                for (const auto& send : held)
+                    send();
             }, Qt::BlockingQueuedConnection);
     }
 
@@ -310,7 +323,9 @@ private:
                 Finish(s, plan.Drop);
             }
         };
-        if (plan.DelayMs > 0)
+        if (plan.Hold)
+            Held.push_back(send);
+        else if (plan.DelayMs > 0)
             QTimer::singleShot(plan.DelayMs, sock, send);
         else
             send();
@@ -319,6 +334,8 @@ private:
     PanelSim* FSim;
     QHostAddress FAddress;
     uint16_t FPort;
+    // Replies kept by Spoil_Held; touched on this thread only.
+    std::vector<std::function<void()>> Held;
 };
 
 int speedToBaud(speed_t s)
@@ -640,6 +657,12 @@ void PanelSim::DropConnections()
         d->Tcp->DropAll();
 }
 
+void PanelSim::ReleaseHeldReplies()
+{
+    if (d->Tcp)
+        d->Tcp->ReleaseHeld();
+}
+
 static bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer t;
@@ -798,6 +821,9 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
             break;
         case PanelSimFaults::Spoil_Trickle:
             plan.OneByteAtATime = true;
+            break;
+        case PanelSimFaults::Spoil_Held:
+            plan.Hold = true;
             break;
         default:
             break;

@@ -81,7 +81,8 @@ struct PanelSimFaults
         Spoil_Late,         // after LateMs
         Spoil_Bad_Checksum, // with a wrong byte sum
         Spoil_Cut,          // only its first half, the rest never (the link stays up)
-        Spoil_Trickle       // one byte at a time, ByteGapMs apart
+        Spoil_Trickle,      // one byte at a time, ByteGapMs apart
+        Spoil_Held          // TCP: kept until ReleaseHeldReplies, however long that takes
     };
     uint8_t SpoilCommand = 0;
     int SpoilOnNth = 1;
@@ -170,6 +171,9 @@ public:
     int ConnectionsAccepted() const;
     int OpenConnections() const;
     void DropConnections();
+    // Sends the replies kept by Spoil_Held, each on its own connection if that is still
+    // open; returns once they are handed to the line.
+    void ReleaseHeldReplies();
     // Waits (letting the calling thread's events run) until at least n requests
     // were taken, or n replies fully written; false after timeoutMs.
     bool WaitForRequests(int n, int timeoutMs = 5000) const;
@@ -189,6 +193,7 @@ public:
         int DropAfter = 0;
         qint64 StreamTo = 0; // send filler behind Bytes up to this many bytes in all
         int StreamRate = 0;  // bytes a second; 0 as fast as they go
+        bool Hold = false;   // TCP: not sent until ReleaseHeldReplies
     };
     Plan Handle(const QByteArray& frame, int connection, int baud);
     // Cuts complete frames off the front of buf, dropping noise before a start code.
