@@ -92,7 +92,7 @@ TPersonelEI::TPersonelEI(TMainClass& Main, QWidget* Owner)
     : FMain(Main), FOwner(Owner), FExport_Import(new TExportImport(Owner))
 {
     for (int i = 0; i < 4; ++i)
-        FBasliklar[size_t(i)] = Main.Departmanlar().Basliklar[size_t(i)];
+        FBasliklar[size_t(i)] = Main.Departmanlar().Baslik(i);
     std::copy(Sabit_Basliklar.begin(), Sabit_Basliklar.end(), FBasliklar.begin() + 4);
     for (size_t i = 0; i < FBasliklar.size(); ++i)
         FKucuk_Basliklar[i] = tarnStr::Trim(tarnStr::Kucuk_Harfe_Cevir_Ingilizce(FBasliklar[i]));

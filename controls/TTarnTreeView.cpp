@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace {
 const char* const TreeDragFormat = "application/x-portavo-tree-node";
@@ -263,16 +264,21 @@ void TTarnTreeView::EndEdit(bool Accept)
         return;
     TTreeNode* node = FEditNode;
     FEditNode = nullptr;
-    FEditor->hide();
+    // The focus comes back before the editor hides: a focused editor that hides hands the
+    // focus to the next widget of the window, whose entry would run (another tree's page).
+    {
+        const QSignalBlocker quiet(FEditor);
+        FFromEditor = true;
+        setFocus();
+        FFromEditor = false;
+        FEditor->hide();
+    }
     if (Accept && node) {
         QString text = FEditor->text();
         if (OnEdited)
             OnEdited(this, node, text);
         node->Text = text;
     }
-    FFromEditor = true;
-    setFocus();
-    FFromEditor = false;
     viewport()->update();
 }
 

@@ -18,7 +18,7 @@ QString Kolon_Basligi(const TGecisKolonu& C, int Group)
 {
     if (C.Caption)
         return QString::fromUtf16(C.Caption);
-    return MainClass ? MainClass->Departmanlar().Basliklar[size_t(Group)] : QString();
+    return MainClass ? MainClass->Departmanlar().Baslik(Group) : QString();
 }
 
 void Gecis_Kolonlari_Bas(TTarnGrid* Grid, const TReportFilter& F)

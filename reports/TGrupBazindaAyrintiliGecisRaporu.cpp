@@ -26,7 +26,7 @@ void TGrupBazindaAyrintiliGecisRaporu::Rapor_Sutunlari()
     const bool groups[4] = {F.Goster_Ozel_Grup1, F.Goster_Ozel_Grup2, F.Goster_Ozel_Grup3, F.Goster_Ozel_Grup4};
     for (int i = 0; i < 4; ++i)
         if (groups[i])
-            Grid->AddCol(false, MainClass ? MainClass->Departmanlar().Basliklar[size_t(i)] : QString(), 0xFFFFFF, 70,
+            Grid->AddCol(false, MainClass ? MainClass->Departmanlar().Baslik(i) : QString(), 0xFFFFFF, 70,
                          talLeftCenter, false, nullptr);
     Gecis_Kolonlari_Son(Grid, *Filter);
 }

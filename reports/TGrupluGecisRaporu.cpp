@@ -70,7 +70,7 @@ const TGroupedColumnDef& GroupedColumn(TGrupluGecisRaporu::TKirilim K, int Id)
 
 QString Group_Title(int N)
 {
-    return MainClass ? MainClass->Departmanlar().Basliklar[size_t(N)] : QString();
+    return MainClass ? MainClass->Departmanlar().Baslik(N) : QString();
 }
 
 QString GroupedCaption(TGrupluGecisRaporu::TKirilim K, int Id, bool Grid)

@@ -69,7 +69,7 @@ QString TReportScheme::Card_Text(int64_t Card, const QString& Pad)
 TReportScheme::TOptionalColumns TReportScheme::Optional_Columns(const TReportFilter& F)
 {
     const auto group = [](int N) {
-        return MainClass ? MainClass->Departmanlar().Basliklar[size_t(N)] : QString();
+        return MainClass ? MainClass->Departmanlar().Baslik(N) : QString();
     };
     return {{{pcKart_No, QStringLiteral("Kart No"), QStringLiteral("Kart_No"), F.Goster_Kart_No},
              {pcKart_No2, QStringLiteral("Kart No2"), QStringLiteral("Kart_No2"), F.Goster_Kart_No2},

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -91,6 +92,10 @@ bool TSendProcessFilter::eventFilter(QObject* Watched, QEvent* e)
     TFormDeviceSendProcess* f = FForm;
     if (Watched == f->d->Area && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
         f->Place();
+        return false;
+    }
+    if (Watched == f->ListView_Devices->viewport() && e->type() == QEvent::Resize) {
+        f->Fit_Status_Columns();
         return false;
     }
     if (Watched == f->Panel_Top && e->type() == QEvent::MouseButtonPress) {
@@ -237,6 +242,7 @@ TFormDeviceSendProcess::TFormDeviceSendProcess(TMainClass& Main, QWidget* Parent
     for (QWidget* w : std::initializer_list<QWidget*>{Check_Server_Mod, Check_Crypto_Response, Edit_Port,
                                                       Edit_Crypto_Key, Panel_Monitor_Working_Mode, Panel_Top})
         w->installEventFilter(d->Filter);
+    ListView_Devices->viewport()->installEventFilter(d->Filter);
 
     connect(Btn_Send_Devices, &QToolButton::clicked, this, [this] { Btn_Send_DevicesClick(); });
     connect(Btn_Monitor_Working_Mode, &QToolButton::clicked, this, [this] { Btn_Monitor_Working_ModeClick(); });
@@ -397,6 +403,25 @@ void TFormDeviceSendProcess::Set_Row(int Icon, int Sub_Icon, const QString& Text
     ListView_Devices->viewport()->update();
 }
 
+void TFormDeviceSendProcess::Fit_Status_Columns()
+{
+    std::vector<TListColumn> columns = ListView_Devices->Columns();
+    if (columns.empty())
+        return;
+    // as the list paints a cell: its icon, then the text within 4-pixel margins
+    const TImageList* icons = ListView_Devices->SmallImages;
+    const int need = (icons ? icons->Width + 2 : 0) + 8 +
+                     QFontMetrics(ListView_Devices->Font.ToQFont()).horizontalAdvance(Not_Written_Text());
+    int others = 0;
+    for (size_t i = 0; i + 1 < columns.size(); ++i)
+        others += columns[i].Width;
+    const int width = std::max(need, ListView_Devices->viewport()->width() - others);
+    if (columns.back().Width == width)
+        return;
+    columns.back().Width = width;
+    ListView_Devices->SetColumns(std::move(columns));
+}
+
 void TFormDeviceSendProcess::Blank_Status_Columns()
 {
     for (int i = 0; i < ListView_Devices->Items().Count(); ++i) {
@@ -525,8 +550,7 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
             std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
             Device->Done = true;
         } else {
-            Set_Row(Icon_Failure, Icon_Failure, QStringLiteral("Kişiler cihaza gönderilemedi!"), Column_Write,
-                    Device->Code);
+            Set_Row(Icon_Failure, Icon_Failure, Not_Written_Text(), Column_Write, Device->Code);
             Show_Send_Button(false);
             // A refusing panel is written again on every pass until it takes the write.
             if (d->Run) {

@@ -50,6 +50,8 @@ public:
 
     // Status columns of a row.
     static constexpr int Column_Read = 3, Column_Write = 4;
+    // A write the panel refused, in its row's write column.
+    static QString Not_Written_Text() { return QStringLiteral("Kişiler cihaza gönderilemedi!"); }
     // Row icons of the shared image list.
     static constexpr int Icon_Working = 22, Icon_Success = 19, Icon_Failure = 20;
     // Workers of a run.
@@ -144,6 +146,9 @@ private:
     void Set_Busy_Cursor(bool Busy);
     static void Hook(const std::function<void()>& F);
     void Blank_Status_Columns();
+    // The write status column, the last one, takes the room the list has left and never
+    // less than its failure text needs.
+    void Fit_Status_Columns();
     void Enable_Web_Controls();
     void Send_Key_To_Pages();
     void Place();

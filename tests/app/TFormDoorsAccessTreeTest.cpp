@@ -840,4 +840,23 @@ TEST_P(TFormDoorsAccessTreeTest, GoingToTheDoorSelectsItInTheDoorTree)
     EXPECT_EQ(Page->PageControl_Doors->currentIndex(), 0);
 }
 
+TEST_P(TFormDoorsAccessTreeTest, RenamingADoorAfterAGroupsPersonsKeepsTheDoorTab)
+{
+    Open();
+    Select(Node(G1_Persons));
+    EXPECT_EQ(Page->PageControl_Doors->currentIndex(), 1);
+    TTarnTreeView* doors = Page->Tree_Door_List;
+    TStationFixture::Select(doors, Door_Node(Door["A"]));
+    EXPECT_EQ(Page->PageControl_Doors->currentIndex(), 0);
+    Page->MenuItem_Yeniden_AdlandirClick();
+    ASSERT_TRUE(doors->IsEditing());
+    TStationFixture::Finish_Edit(doors, "Ana Giriş");
+    EXPECT_EQ(Door_Node(Door["A"])->Text, "Ana Giriş");
+    // the door tree keeps the focus, so the access tree's entry never takes the page over
+    EXPECT_TRUE(doors->hasFocus());
+    EXPECT_EQ(Page->PageControl_Doors->currentIndex(), 0);
+    EXPECT_EQ(Page->Tree_Access_Groups_List->Selected(), Node(G1_Persons));
+    TTestWindow::SavePng(&Main(), "doors_renamed_after_group_persons");
+}
+
 PORTAVO_DB_TEST_SUITE(TFormDoorsAccessTreeTest);

@@ -211,6 +211,20 @@ TEST_P(TPersonelEITest, OffersItsFieldsWithTheSpecialGroupTitlesOfItsCreation)
     EXPECT_EQ(EI->Aktarilamayan(), 0);
 }
 
+TEST_P(TPersonelEITest, UnnamedSpecialGroupsAreOfferedByTheTitlesThePagesShow)
+{
+    // as a fresh database loads them: no titles stored
+    MainClass->Departmanlar().Basliklar = {"", "", "  ", "Ekip"};
+    EI = Driver();
+    const QString file = "Özel Grup1;Ad\r\nMuhasebe;Veli\r\n";
+    Import_File("varsayilan.csv", file.toUtf8().prepend("\xEF\xBB\xBF"), "TFormImport_OzelGrup");
+    const QStringList titles = {"Özel Grup1", "Özel Grup2", "Özel Grup3", "Ekip"};
+    EXPECT_EQ(EI->Export_Import().Fields.mid(0, 4), titles);
+    const QStringList& links = EI->Export_Import().Linked_Fields;
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(links[0], "0->Özel Grup1");
+}
+
 TEST_P(TPersonelEITest, PersonFieldsOfALine)
 {
     struct TCase

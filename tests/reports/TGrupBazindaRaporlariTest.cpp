@@ -3,12 +3,16 @@
 // back with openpyxl.
 #include "core/TGlobals.h"
 #include "core/TModalRunner.h"
+#include "model/TDepartmanlar.h"
+#include "model/TMainClass.h"
 #include "report_engine/TExcel.h"
 #include "report_engine/TFormRaporTasarim.h"
 #include "report_engine/TPrinterCompiler.h"
 #include "report_engine/TPrinterReportControl.h"
 #include "reports/TGrupBazindaAyrintiliGecisRaporu.h"
 #include "reports/TGrupBazindaToplamGecisRaporu.h"
+#include "reports/TGrupKirilimi.h"
+#include "reports/TReportScheme.h"
 #include "panel/TPDeviceLib.h"
 #include "tests/support/ReportOutputFixture.h"
 
@@ -205,6 +209,35 @@ TEST_P(GrupBazindaAyrintiliTest, ListsOrganisationsAndGroups)
     const QImage image = TTestWindow::Grab(Grid->viewport());
     const QRect r = Grid->CellRect(2, 2);
     EXPECT_EQ(image.pixelColor(r.left() + 3, r.top() + 2), ColorToQColor(Report->Filter->DrawInfo[dsSubGroupHeader].BeginColor));
+}
+
+TEST_P(GrupBazindaAyrintiliTest, ShownSpecialGroupColumnsCarryTheirTitles)
+{
+    // a fresh database names no special group; one title given later
+    TDepartmanlar& groups = Main->Departmanlar();
+    groups.Load_Basliklar();
+    ASSERT_TRUE(groups.Basliklar[0].isEmpty());
+    groups.Basliklar[2] = "Vardiya";
+    Choose(true, {true, false, false, false});
+    TReportFilter& F = *Report->Filter;
+    F.Goster_Ozel_Grup1 = F.Goster_Ozel_Grup3 = true;
+    Report->Raporla();
+    QStringList expected = Columns4;
+    expected.insert(5, "Özel Grup1");
+    expected.insert(6, "Vardiya");
+    EXPECT_EQ(Columns(), expected);
+    // the printed page and the person reports' optional columns name them alike
+    QStringList printed, optional;
+    for (const TReportScheme::TPrintColumn& c : TGroupColumns::Print(F))
+        printed << c.Caption;
+    EXPECT_TRUE(printed.contains("Özel Grup1")) << printed.join('|').toStdString();
+    for (const TReportScheme::TOptionalColumn& c : TReportScheme::Optional_Columns(F))
+        optional << c.Caption;
+    EXPECT_TRUE(optional.contains("Özel Grup1") && optional.contains("Özel Grup4") && optional.contains("Vardiya"))
+        << optional.join('|').toStdString();
+    ASSERT_TRUE(Window->ShowActive());
+    TTestWindow::Pump();
+    TTestWindow::SavePng(Grid, "GrupBazindaAyrintiliGecisRaporu_OzelGrup_" + EngineName());
 }
 
 TEST_P(GrupBazindaAyrintiliTest, EqualGroupTextsOfDifferentGroupsDoNotInterleave)

@@ -28,10 +28,12 @@
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QFontMetrics>
 #include <QTest>
 #include <QToolButton>
 
@@ -294,6 +296,15 @@ TEST_P(TFormDeviceSendProcessTest, WritingFromThePopupRetriesARefusingPanelUntil
         for (int i : {0, 1})
             EXPECT_TRUE(Eventually([&] { return Row_Is(i, TPanel::Column_Write, kWritten, TPanel::Icon_Success); })) << Show(i);
         EXPECT_TRUE(Eventually([&] { return Row_Is(2, TPanel::Column_Write, kNotWritten, TPanel::Icon_Failure); })) << Show(2);
+        if (!c.Clean) {
+            // the failure is read whole: the write column takes the room the side view has left
+            TWexoListView* list = Panel->ListView_Devices;
+            const QRect cell = list->CellRect(2, TPanel::Column_Write + 1);
+            EXPECT_GE(cell.width(), list->SmallImages->Width + 2 + 8 +
+                                        QFontMetrics(list->Font.ToQFont()).horizontalAdvance(kNotWritten));
+            EXPECT_GE(cell.right() + 1, list->viewport()->width());
+            TTestWindow::SavePng(Panel->SplitView_Device, "SyncPanelNotWritten");
+        }
         // written again on the next passes
         const int asked = Sims[2]->RequestCount();
         EXPECT_TRUE(Eventually([&] { return Sims[2]->RequestCount() > asked + 10; }));
