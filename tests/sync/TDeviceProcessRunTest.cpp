@@ -70,6 +70,23 @@ protected:
         DbFixture::TearDown();
     }
 
+    // The database monitor over today's rows, counting each card's deliveries.
+    std::unique_ptr<TDBMonitoring> Counting_Monitor(std::map<int64_t, int>& Cards)
+    {
+        auto monitor = std::make_unique<TDBMonitoring>(
+            DB(), 100, TDBMonitoring::TDoorStateEvent{},
+            [&Cards](TDBMonitoring*, TLogs::TLogList* Logs, bool&) {
+                for (int i = 0; i < Logs->Count(); ++i)
+                    ++Cards[Logs->Get_Item(i)->Card_Id];
+            },
+            TDBMonitoring::TStoppedEvent{});
+        const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
+        monitor->Range.Begin = today - 1;
+        monitor->Range.End = today + 2;
+        monitor->Start(true);
+        return monitor;
+    }
+
     TDeviceThreads Registry;
     std::vector<std::unique_ptr<PanelSim>> Sims;
     std::unique_ptr<TDevicesMan> Devices;
@@ -84,17 +101,7 @@ protected:
 TEST_P(TDeviceProcessRunTest, EveryPassageInjectedDuringAContinuousRunIsStoredAndDeliveredOnce)
 {
     std::map<int64_t, int> cards; // card -> deliveries
-    TDBMonitoring monitor(
-        DB(), 100, TDBMonitoring::TDoorStateEvent{},
-        [&](TDBMonitoring*, TLogs::TLogList* Logs, bool&) {
-            for (int i = 0; i < Logs->Count(); ++i)
-                ++cards[Logs->Get_Item(i)->Card_Id];
-        },
-        TDBMonitoring::TStoppedEvent{});
-    const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
-    monitor.Range.Begin = today - 1;
-    monitor.Range.End = today + 2;
-    monitor.Start(true);
+    const std::unique_ptr<TDBMonitoring> monitor = Counting_Monitor(cards);
 
     bool finished = false;
     QPointer<TDeviceProcessThread> run = new TDeviceProcessThread(
@@ -117,8 +124,8 @@ TEST_P(TDeviceProcessRunTest, EveryPassageInjectedDuringAContinuousRunIsStoredAn
     TDeviceWait::Pause(300); // a second delivery would come within three periods
     run->Stop();
     ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
-    monitor.Stop();
-    ASSERT_TRUE(Eventually([&] { return !monitor.Is_Active(); }));
+    monitor->Stop();
+    ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
 
     for (int64_t c : injected)
         EXPECT_EQ(cards[c], 1) << c;
@@ -221,17 +228,7 @@ TEST_P(TDeviceProcessRunTest, PollingGoesOnAfterAWriteAddedToTheRunningRun)
         }
 
         std::map<int64_t, int> cards; // card -> deliveries
-        TDBMonitoring monitor(
-            DB(), 100, TDBMonitoring::TDoorStateEvent{},
-            [&](TDBMonitoring*, TLogs::TLogList* Logs, bool&) {
-                for (int i = 0; i < Logs->Count(); ++i)
-                    ++cards[Logs->Get_Item(i)->Card_Id];
-            },
-            TDBMonitoring::TStoppedEvent{});
-        const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
-        monitor.Range.Begin = today - 1;
-        monitor.Range.End = today + 2;
-        monitor.Start(true);
+        const std::unique_ptr<TDBMonitoring> monitor = Counting_Monitor(cards);
 
         bool finished = false;
         int written = 0, refused = 0;
@@ -314,8 +311,8 @@ TEST_P(TDeviceProcessRunTest, PollingGoesOnAfterAWriteAddedToTheRunningRun)
         TDeviceWait::Pause(300); // a second delivery would come within three periods
         run->Stop();
         ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
-        monitor.Stop();
-        ASSERT_TRUE(Eventually([&] { return !monitor.Is_Active(); }));
+        monitor->Stop();
+        ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
         Sims[1]->SetFaults(PanelSimFaults());
 
         for (int64_t k : injected)
