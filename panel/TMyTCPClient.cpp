@@ -184,7 +184,9 @@ int TMyTCPClient::Send(const TBytes& Veri)
     const qint64 n = FTCP->write(reinterpret_cast<const char*>(Veri.data()), qint64(Veri.size()));
     if (n != qint64(Veri.size()))
         return n > 0 ? int(n) : 0;
-    // hand everything to the system before the caller starts waiting
+    // hand everything to the system before the caller starts waiting; a request that
+    // fits the socket's buffer goes out here, without a wait of its own
+    FTCP->flush();
     while (FTCP->bytesToWrite() > 0)
         if (!FTCP->waitForBytesWritten(FConnectTimeout))
             return int(Veri.size() - size_t(FTCP->bytesToWrite()));
