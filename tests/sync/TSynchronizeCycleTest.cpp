@@ -164,6 +164,42 @@ protected:
         return false;
     }
 
+    // Persons with these cards in one access group whose entry opens D1 (on day 0 from
+    // Begin to End minutes, when End is set); false when something was not stored.
+    bool AddGroupedPersons(std::initializer_list<int64_t> Cards, int Begin = 0, int End = 0)
+    {
+        TAccessGroups::TAccessGroup* group = nullptr;
+        Groups->Add_Node(nullptr, group, nullptr);
+        group->Group_Type = TAccessGroups::gtAccessGroup;
+        if (!Groups->Save_Group(group))
+            return false;
+        TAccessGroups::TAccessGroup* entry = nullptr;
+        Groups->Add_Node(group, entry, nullptr);
+        entry->Assign(*D1);
+        if (End > 0) {
+            entry->Info.Week_Periods.Days[0][0].Begin = Begin;
+            entry->Info.Week_Periods.Days[0][0].End = End;
+        }
+        if (!Groups->Save_Group(entry))
+            return false;
+        TPersoneller::TPersonel* org = nullptr;
+        Persons->Add_Node(nullptr, org, nullptr);
+        org->Display_Name = "Org";
+        if (!Persons->Save_Person(org, true))
+            return false;
+        for (int64_t card : Cards) {
+            TPersoneller::TPersonel* p = nullptr;
+            Persons->Add_Node(org, p, nullptr);
+            p->Group_Type = TPersoneller::gtPerson;
+            p->Ad = QString("Kişi %1").arg(card);
+            p->Code_Access_Groups = group->Code;
+            p->Kart_No1 = card;
+            if (!Persons->Save_Person(p, true))
+                return false;
+        }
+        return true;
+    }
+
     TDeviceThreads Registry;
     TDeviceThread* Worker = nullptr;
     std::unique_ptr<TDevicesMan> Devices;
@@ -438,30 +474,8 @@ TEST_P(TSynchronizeCycleTest, WritingSendsZonesRelayPlansSettingsAndUsers)
     readers[2]->Relays.Clear();
     Device.Device_Info.Panel_Info.Baudrate = 57600;
 
-    // one person in an access group with an entry on reader 1
-    TAccessGroups::TAccessGroup* group = nullptr;
-    Groups->Add_Node(nullptr, group, nullptr);
-    group->Group_Type = TAccessGroups::gtAccessGroup;
-    ASSERT_TRUE(Groups->Save_Group(group));
-    TAccessGroups::TAccessGroup* entry = nullptr;
-    Groups->Add_Node(group, entry, nullptr);
-    entry->Assign(*D1);
-    entry->Info.Week_Periods.Days[0][0].Begin = 480;
-    entry->Info.Week_Periods.Days[0][0].End = 960;
-    ASSERT_TRUE(Groups->Save_Group(entry));
-    TPersoneller::TPersonel* org = nullptr;
-    Persons->Add_Node(nullptr, org, nullptr);
-    org->Display_Name = "Org";
-    ASSERT_TRUE(Persons->Save_Person(org, true));
-    for (int64_t card : {7001, 7002}) {
-        TPersoneller::TPersonel* p = nullptr;
-        Persons->Add_Node(org, p, nullptr);
-        p->Group_Type = TPersoneller::gtPerson;
-        p->Ad = QString("Kişi %1").arg(card);
-        p->Code_Access_Groups = group->Code;
-        p->Kart_No1 = card;
-        ASSERT_TRUE(Persons->Save_Person(p, true));
-    }
+    // persons in an access group with an entry on reader 1
+    ASSERT_TRUE(AddGroupedPersons({7001, 7002}, 480, 960));
     Sim->Stores().SeedUsers(3, Sim->Facts()); // cleared by the clean write
 
     for (bool update : {true, false}) {
@@ -526,25 +540,7 @@ TEST_P(TSynchronizeCycleTest, WritingSendsZonesRelayPlansSettingsAndUsers)
 // reader, the record of a user holding all sixteen, those its group does not name disabled.
 TEST_P(TSynchronizeCycleTest, UsersGoOutWithEveryReaderOfThePanel)
 {
-    TAccessGroups::TAccessGroup* group = nullptr;
-    Groups->Add_Node(nullptr, group, nullptr);
-    group->Group_Type = TAccessGroups::gtAccessGroup;
-    ASSERT_TRUE(Groups->Save_Group(group));
-    TAccessGroups::TAccessGroup* entry = nullptr;
-    Groups->Add_Node(group, entry, nullptr);
-    entry->Assign(*D1);
-    ASSERT_TRUE(Groups->Save_Group(entry));
-    TPersoneller::TPersonel* org = nullptr;
-    Persons->Add_Node(nullptr, org, nullptr);
-    org->Display_Name = "Org";
-    ASSERT_TRUE(Persons->Save_Person(org, true));
-    TPersoneller::TPersonel* p = nullptr;
-    Persons->Add_Node(org, p, nullptr);
-    p->Group_Type = TPersoneller::gtPerson;
-    p->Ad = "Kişi";
-    p->Code_Access_Groups = group->Code;
-    p->Kart_No1 = 7001;
-    ASSERT_TRUE(Persons->Save_Person(p, true));
+    ASSERT_TRUE(AddGroupedPersons({7001}));
 
     for (const uint32_t version : {900u, 990u, 1002u}) {
         SCOPED_TRACE(version);
