@@ -101,7 +101,8 @@ TEST_F(TcpLink, FaultKnobs)
         // byte on a busy machine still has 900 ms
         {"one byte at a time", f([](auto& x) { x.OneByteAtATime = true; x.ByteGapMs = 100; }), 1000, true, 0},
         {"bad checksum", f([](auto& x) { x.BadChecksum = true; }), 2000, true, 6},
-        {"stray before", f([](auto& x) { x.StrayBefore = "\xFF\xEE"; }), 200, false, 6},
+        // refused on its header as soon as it comes; the wait only has to outlast a stall
+        {"stray before", f([](auto& x) { x.StrayBefore = "\xFF\xEE"; }), 2000, false, 6},
         {"stray after", f([](auto& x) { x.StrayAfter = QByteArray(1, '\x01'); }), 2000, true, 6},
         {"split", f([](auto& x) { x.SplitAt = 5; x.SplitPauseMs = 50; }), 2000, true, 0},
         // the link reconnects, the request is lost, the wait runs out; it is made to run out
