@@ -9,8 +9,6 @@
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/panel-sim/PanelSimStores.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,16 +18,6 @@ namespace {
 using P = PanelProtocol;
 using U = TPDeviceLib::TUserLib;
 using L = TPDeviceLib::TLogLib;
-
-// Waits until the station has let go of every connection to the stand-in: what the
-// stand-in streamed by then is what it got out before the station closed.
-bool StationClosed(const PanelSim& Sim)
-{
-    const QDeadlineTimer deadline(30000);
-    while (Sim.OpenConnections() > 0 && !deadline.hasExpired())
-        QThread::msleep(5);
-    return Sim.OpenConnections() == 0;
-}
 }
 
 // A header announcing more than the request can bring ends the exchange at once: the

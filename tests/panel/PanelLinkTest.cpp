@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString LinkHost = QStringLiteral("127.0.0.1");
@@ -85,6 +87,7 @@ TEST_F(TcpLink, FaultKnobs)
         uint32_t timeout;
         bool result;
         uint8_t status;
+        int connects = 1; // the link's own
     };
     auto f = [](auto set) {
         PanelSimFaults x;
@@ -98,21 +101,35 @@ TEST_F(TcpLink, FaultKnobs)
         // byte on a busy machine still has 900 ms
         {"one byte at a time", f([](auto& x) { x.OneByteAtATime = true; x.ByteGapMs = 100; }), 1000, true, 0},
         {"bad checksum", f([](auto& x) { x.BadChecksum = true; }), 2000, true, 6},
-        {"stray before", f([](auto& x) { x.StrayBefore = "\xFF\xEE"; }), 200, false, 6},
+        // refused on its header as soon as it comes; the wait only has to outlast a stall
+        {"stray before", f([](auto& x) { x.StrayBefore = "\xFF\xEE"; }), 2000, false, 6},
         {"stray after", f([](auto& x) { x.StrayAfter = QByteArray(1, '\x01'); }), 2000, true, 6},
         {"split", f([](auto& x) { x.SplitAt = 5; x.SplitPauseMs = 50; }), 2000, true, 0},
-        // the link reconnects, the request is lost, the wait runs out
-        {"dropped", f([](auto& x) { x.DropConnection = true; }), 300, false, 3},
+        // the link reconnects, the request is lost, the wait runs out; it is made to run out
+        // on the reconnect, so a stall before that cannot end it first
+        {"dropped", f([](auto& x) { x.DropConnection = true; }), 10000, false, 3, 2},
     };
+    int connects = 0;
     for (const Case& c : cases) {
         sim.SetFaults(c.faults);
         sim.ClearRequests();
-        TPHaberlesme fresh;
-        EXPECT_EQ(fresh.Gonder(LinkHost, sim.TcpPort(), 1, 41, {}, c.timeout, true), c.result) << c.name;
-        EXPECT_EQ(fresh.FYanit_Komutu, c.status) << c.name;
+        const int before = connects;
+        {
+            std::optional<TShortDeadline> runOut;
+            TPHaberlesme fresh;
+            fresh.Network()->OnConnect = [&](TMyTCPClient*) {
+                if (++connects - before == 2)
+                    runOut.emplace(0);
+            };
+            EXPECT_EQ(fresh.Gonder(LinkHost, sim.TcpPort(), 1, 41, {}, c.timeout, true), c.result) << c.name;
+            EXPECT_EQ(fresh.FYanit_Komutu, c.status) << c.name;
+        }
+        EXPECT_EQ(connects - before, c.connects) << c.name;
+        // a request the link gave up on may not have been taken yet
+        ASSERT_TRUE(StationClosed(sim, connects)) << c.name;
         EXPECT_EQ(sim.RequestCount(), 1) << c.name << ": no retry after a reply or a time-out";
     }
-    EXPECT_GE(sim.ConnectionsAccepted(), int(std::size(cases)) + 1);
+    EXPECT_EQ(sim.ConnectionsAccepted(), connects);
 }
 
 TEST_F(TcpLink, RefusedConnectionIsStatus5)

@@ -4,8 +4,10 @@
 #include "panel/TPHaberlesme.h"
 #include "tools/panel-sim/PanelSim.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
+#include <QThread>
 #include <gtest/gtest.h>
 
 inline const QString Local = QStringLiteral("127.0.0.1");
@@ -54,3 +56,16 @@ struct TShortDeadline
     TShortDeadline(const TShortDeadline&) = delete;
     TShortDeadline& operator=(const TShortDeadline&) = delete;
 };
+
+// Waits until the stand-in has taken at least Accepted connections and the station has let
+// go of every one: all the station sent has been read by then, and what the stand-in
+// streamed is what it got out before the station closed.
+inline bool StationClosed(const PanelSim& Sim, int Accepted = 0)
+{
+    const QDeadlineTimer deadline(30000);
+    // counted first: the stand-in opens a connection before it counts it
+    const auto done = [&] { return Sim.ConnectionsAccepted() >= Accepted && Sim.OpenConnections() == 0; };
+    while (!done() && !deadline.hasExpired())
+        QThread::msleep(5);
+    return done();
+}

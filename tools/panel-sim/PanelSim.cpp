@@ -194,8 +194,9 @@ protected:
             while (QTcpSocket* s = server.nextPendingConnection()) {
                 s->setParent(&server);
                 s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                const int id = ++Accepted;
+                // open before counted: a connection seen counted is seen open until it closes
                 ++Open;
+                const int id = ++Accepted;
                 auto buf = std::make_shared<QByteArray>();
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, id, buf] {
                     // straight into the buffer, no block of its own per read
