@@ -378,7 +378,8 @@ TWexoListMenu* TFormMain::Add_List_Menu(TCategoryPanel* Category, const char* Na
     m->setMinimumHeight(25);
     m->OnMenuAction = [this](QObject* Sender, int Index) { ListMenu_Action(Sender, Index); };
     m->OnMenuChaning = [this](QObject* Sender, int Index, bool& Change) { ListMenu_Chaning(Sender, Index, Change); };
-    l->addWidget(m);
+    // the items start under the header; a group taller than its menu keeps the rest below
+    l->addWidget(m, 0, Qt::AlignTop);
     FListMenus.push_back(m);
     Category->Add(p);
     if (Panel)
