@@ -962,8 +962,8 @@ void TFormMain::MenuItem_DB_BakimiClick()
 
 void TFormMain::MenuItem_Delete_RecordsClick()
 {
-    // refused before the operator types a range the deletion could not take
-    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Delete_Logs)) || Busy())
+    // opens while the monitor runs: its own deleting refuses then, naming the database
+    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Delete_Logs)))
         return;
     {
         TFormBackupDelete form(MainClass->Database(), this);
