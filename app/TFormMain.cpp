@@ -378,7 +378,8 @@ TWexoListMenu* TFormMain::Add_List_Menu(TCategoryPanel* Category, const char* Na
     m->setMinimumHeight(25);
     m->OnMenuAction = [this](QObject* Sender, int Index) { ListMenu_Action(Sender, Index); };
     m->OnMenuChaning = [this](QObject* Sender, int Index, bool& Change) { ListMenu_Chaning(Sender, Index, Change); };
-    l->addWidget(m);
+    // the items start under the header; a group taller than its menu keeps the rest below
+    l->addWidget(m, 0, Qt::AlignTop);
     FListMenus.push_back(m);
     Category->Add(p);
     if (Panel)
@@ -961,8 +962,8 @@ void TFormMain::MenuItem_DB_BakimiClick()
 
 void TFormMain::MenuItem_Delete_RecordsClick()
 {
-    // refused before the operator types a range the deletion could not take
-    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Delete_Logs)) || Busy())
+    // opens while the monitor runs: its own deleting refuses then, naming the database
+    if (!MainClass || Refused(DB_Command_Allowed(&TProgramUser::TUserInfo::Delete_Logs)))
         return;
     {
         TFormBackupDelete form(MainClass->Database(), this);

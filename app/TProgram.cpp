@@ -259,8 +259,8 @@ void TProgram::Connect_Reports_Page(TFormMain* Main, TFormAyrintiliGecisRaporu* 
 
 void TProgram::Init_Modules()
 {
+    // also the display name; one set apart would be appended to every window title
     QCoreApplication::setApplicationName(QStringLiteral("Portavo"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Portavo"));
     Load_Qt_Translation();
     TMainClass::AskSettingsUntilConnected() = &TFormSQLConfig::AskSettingsUntilConnected;
     TMainClass::Excel_Sheet_Opener() = &TExcel::Open_Shared_Sheet;

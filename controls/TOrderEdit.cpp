@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <vector>
 
@@ -587,6 +588,17 @@ void TOrderEdit::KeyPressDateTime(QChar& Key)
         setText(mask);
         ClearPos();
     }
+    // a digit typed over selected digits replaces them from the selection's start, as
+    // typing over a selection does anywhere
+    if (IsOrderDigit(Key) && hasSelectedText()) {
+        QString t = text();
+        const int from = selectionStart();
+        for (int i = from; i < from + int(selectedText().size()) && i < len; ++i)
+            if (!IsSeparator(f, i + 1))
+                t[i] = u' ';
+        setText(t);
+        FPoz = from + 1;
+    }
     if (!IsOrderDigit(Key) && Key != AdvanceCode) {
         Key = QChar();
         return;
@@ -717,6 +729,12 @@ void TOrderEdit::keyPressEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab) {
         QLineEdit::keyPressEvent(Event);
+        return;
+    }
+    // Ctrl+A marks the whole date or time, so what is typed next replaces it
+    if (IsDateTime() && Event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        Event->accept();
         return;
     }
     QChar typed;

@@ -1214,8 +1214,10 @@ void TFormAyrintiliGecisRaporu::Btn_Form_HiddenClick()
 void TFormAyrintiliGecisRaporu::Panelleri_Yerlestir()
 {
     // The tree and the group lists share their row by the layout's equal stretches.
-    for (int t : {0, 1, 2, 3, 4, 6, 7, 9})
+    for (int t : {0, 1, 2, 3, 4, 6, 7, 9}) {
         Grids[t]->Apply_Resize(false);
+        Grids[t]->Fit_Captions();
+    }
 }
 
 bool TFormAyrintiliGecisRaporu::eventFilter(QObject* Watched, QEvent* Event)

@@ -305,9 +305,11 @@ void TGirisCikis::Listele(TTarnGrid* Grid, TReportPersonInputOutput& List, const
         List.Has_Logs = false;
         Grid_Bosalt(Grid);
         Grid->Apply_Resize(false);
+        Grid->Fit_Captions();
         Grid->EndUpdate(true);
         throw;
     }
     Grid->Apply_Resize(false);
+    Grid->Fit_Captions();
     Grid->EndUpdate(true);
 }

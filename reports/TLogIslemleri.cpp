@@ -71,10 +71,12 @@ void TLogIslemleri::Raporla()
         Log_List.Clear();
         TGirisCikis::Grid_Bosalt(Grid);
         Grid->Apply_Resize(false);
+        Grid->Fit_Captions();
         Grid->EndUpdate(true);
         throw;
     }
     Grid->Apply_Resize(false);
+    Grid->Fit_Captions();
     Grid->EndUpdate(true);
 }
 

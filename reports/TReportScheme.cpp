@@ -121,8 +121,10 @@ void TReportScheme::Listele(TTarnGrid* Grid, const TDrawGrid::TDrawCellEvent& Dr
     Grid->OnGridDrawCaptionCell = Draw;
     Grid->BeginUpdate(true);
     const auto close = [&] {
-        if (Resize)
+        if (Resize) {
             Grid->Apply_Resize(false);
+            Grid->Fit_Captions();
+        }
         Grid->EndUpdate(true);
     };
     try {

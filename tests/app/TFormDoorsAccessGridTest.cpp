@@ -556,6 +556,45 @@ TEST_P(TFormDoorsAccessGridTest, ARefusedWeeklyDigitLosesNothing)
     EXPECT_EQ(days[1][0].End, 1320);
 }
 
+// Ctrl+A in an open editor marks the whole window: what is typed then starts at the first
+// digit, so a window that cannot be read is refused and the cell keeps its window, never
+// one made of digits that ran past the end and round to the start.
+TEST_P(TFormDoorsAccessGridTest, AWholeWindowTypedOverTheCellIsReadOrRefused)
+{
+    Open();
+    Show(EA);
+    TTarnGrid* w = Page->Grid_Weekly_Access_Times;
+    TAccessGroup* e = Group(EA);
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell_Point(w, 1, 1));
+    TTestWindow::Pump();
+    Key_Clicks("08001700");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(w->Cells(1, 1), "08:00 ~ 17:00");
+    const struct
+    {
+        const char* Typed;
+        const char* Cell;
+    } cases[] = {
+        {"25:00 ~ 70:00", "08:00 ~ 17:00"}, {"07:70 ~ 16:00", "08:00 ~ 17:00"}, {"24:30 ~ 23:00", "08:00 ~ 17:00"},
+        {"99:99 ~ 99:99", "08:00 ~ 17:00"}, {"07:00 ~ 16:30", "07:00 ~ 16:30"},
+    };
+    for (const auto& c : cases) {
+        const TBytes before = e->Info.Week_Periods.To_Bytes();
+        const QString kept = w->Cells(1, 1);
+        QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, Cell_Point(w, 1, 1));
+        TTestWindow::Pump();
+        Key_Clicks("1"); // the editor opens with the caret after the first digit
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key_Clicks(QString::fromUtf8(c.Typed));
+        Key(Qt::Key_Return);
+        TTestWindow::Pump();
+        EXPECT_EQ(w->Cells(1, 1), QString::fromUtf8(c.Cell)) << c.Typed;
+        if (kept == QString::fromUtf8(c.Cell)) {
+            EXPECT_EQ(e->Info.Week_Periods.To_Bytes(), before) << c.Typed;
+        }
+    }
+}
+
 // A click on a node's picture gives the shown group to the node and all below it, a
 // second click takes it away: only for an operator with the persons rights as well.
 TEST_P(TFormDoorsAccessGridTest, APictureClickTogglesMembershipOfAWholeBranch)

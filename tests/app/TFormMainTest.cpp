@@ -349,8 +349,8 @@ TEST_P(TFormMainTest, DatabaseCommandsCloseTheWindowOnlyForNewSettings)
     const QString busy = "Cihaz ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!";
     const QString restart = "Ayarlarınızın etkin olması için program şimdi kapatılacak.\rLütfen, tekrar başlatınız.";
 
-    // while the live monitor runs the database commands refuse, the deletion of records
-    // too: before its window opens, not after a range has been typed into it
+    // while the live monitor runs the database commands refuse; the deletion of records
+    // opens all the same (its own deleting says why it refuses)
     TFormBackupDelete::Is_DB_Monitoring() = [] { return true; };
     int settingsShown = 0;
     TFormSQLConfig::ModalRunner() = [&](TFormSQLConfig& f) {
@@ -363,8 +363,8 @@ TEST_P(TFormMainTest, DatabaseCommandsCloseTheWindowOnlyForNewSettings)
     F.MenuItem_Backup_LoadClick();
     F.MenuItem_Delete_RecordsClick();
     EXPECT_EQ(settingsShown, 0);
-    EXPECT_EQ(dialogs, QStringList());
-    ASSERT_EQ(sink.Messages.size(), 3u);
+    EXPECT_EQ(dialogs, QStringList({"delete"}));
+    ASSERT_EQ(sink.Messages.size(), 2u);
     for (const auto& m : sink.Messages) {
         EXPECT_EQ(m.Text, busy);
         EXPECT_EQ(m.Caption, "Uyarı");
@@ -372,9 +372,9 @@ TEST_P(TFormMainTest, DatabaseCommandsCloseTheWindowOnlyForNewSettings)
     }
     TFormBackupDelete::Is_DB_Monitoring() = nullptr;
     sink.Messages.clear();
-    // stopped, it opens
+    // stopped, it opens as well
     F.MenuItem_Delete_RecordsClick();
-    EXPECT_EQ(dialogs, QStringList({"delete"}));
+    EXPECT_EQ(dialogs, QStringList({"delete", "delete"}));
     EXPECT_TRUE(sink.Messages.empty());
 
     // settings left unchanged and a restore without a picked file keep the station running

@@ -369,6 +369,17 @@ TEST(TProgramStart, TheStationFolderHoldsOnlyPrivateFilesAfterFirstRunBackupAndR
     ::umask(umaskBefore);
 }
 
+// The display name is only the application's name: a display name set apart is what the
+// platform appends to every title ("Portavo 1.0.0 — Portavo").
+TEST(TProgramStart, TitlesNameTheProductOnce)
+{
+    TProgram::Init_Modules();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Portavo");
+    QCoreApplication::setApplicationName(QStringLiteral("Deneme"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Deneme");
+    QCoreApplication::setApplicationName(QStringLiteral("Portavo"));
+}
+
 TEST(TProgramStart, QtsOwnDialogsAndButtonsSpeakTurkish)
 {
     TProgram::Init_Modules();

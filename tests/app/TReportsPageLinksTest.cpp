@@ -48,6 +48,8 @@ TEST_P(TReportsPageLinksTest, TheReportMenuSelectsTheSameReport)
     ASSERT_EQ(menu->MenuItems().Count(), Page->Combo_Makrolar->count());
     // the menu's group shows every item
     EXPECT_GE(Main().CategoryPanel_Raporlar->height(), menu->height() + TCategoryPanel::HeaderHeight);
+    // ... right under its header: the room the group keeps is below the last item
+    EXPECT_EQ(menu->mapTo(Main().CategoryPanel_Raporlar, QPoint()).y(), TCategoryPanel::HeaderHeight);
     for (int i : {3, 0, 7}) {
         SCOPED_TRACE(i);
         Main().ListMenu_Action(menu, i);

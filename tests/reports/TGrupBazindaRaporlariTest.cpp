@@ -16,6 +16,7 @@
 #include "panel/TPDeviceLib.h"
 #include "tests/support/ReportOutputFixture.h"
 
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -237,6 +238,13 @@ TEST_P(GrupBazindaAyrintiliTest, ShownSpecialGroupColumnsCarryTheirTitles)
         << optional.join('|').toStdString();
     ASSERT_TRUE(Window->ShowActive());
     TTestWindow::Pump();
+    // every title whole, "Araç Plaka No" among them, however many columns share the width
+    const TTarnGrid::TRowCaptions& titles = Grid->GridCaptions().RowCaptions();
+    const QFontMetrics fm(titles.Font().ToQFont());
+    for (int c = Grid->FixedCols(); c < Grid->ColCount(); ++c) {
+        const QString title = titles.Captions().value(c);
+        EXPECT_LE(fm.horizontalAdvance(title) + titles.Margins().Left() + 2, Grid->ColWidths(c)) << title.toStdString();
+    }
     TTestWindow::SavePng(Grid, "GrupBazindaAyrintiliGecisRaporu_OzelGrup_" + EngineName());
 }
 

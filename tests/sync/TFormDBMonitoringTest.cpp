@@ -40,6 +40,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolTip>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -287,6 +288,21 @@ TEST_P(TMonitorPageTest, PassagesOfOnePollShowNewestOnTopWithTheCard)
     EXPECT_EQ(Page->Label_Access_Group->text(), "");
     EXPECT_FALSE(Page->Image_Person->pixmap().isNull());
     TTestWindow::SavePng(Form.get(), "monitor_page");
+    // a status cut short ends in "…" after its icon, and hovering it shows the whole text
+    {
+        const int col = Page->Column_Of(7);
+        const QString status = g->Cells(col, top + 1);
+        const QString shown = g->Shown_Text(col, top + 1);
+        if (shown != status) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            const QPoint at = g->CellRect(col, top + 1).center();
+            QHelpEvent help(QEvent::ToolTip, at, g->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(g->viewport(), &help);
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+            EXPECT_EQ(QToolTip::text(), status);
+            QToolTip::hideText();
+        }
+    }
 
     // a vehicle passage shows the vehicle card; an unknown card hides the card
     g->SetColRow(1, top + 2);
