@@ -278,9 +278,10 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Del
 
     // Delivered rows and when; counted and matched with their commits after the run, so
     // that the bench's own bookkeeping is not the main thread's figure.
-    // The probe's query is the bench's, not the station's: it goes straight to the server,
-    // so that a farther server does not lengthen the lock's hold by a round trip of ours.
-    TCommitProbe probe(*b.Db);
+    // The probe's query is the bench's, not the station's, and runs under the log lock on the
+    // committing worker's own connection (another connection a worker would pass the
+    // server's limit at 256 workers): with a farther server the figures are pessimistic.
+    TCommitProbe probe(db);
     std::vector<std::pair<int64_t, int64_t>> arrivals; // Id, delivery
     arrivals.reserve(size_t(panels) * 64);
     int64_t measureFrom = -1, measureTo = -1; // commits in between count for the delays
