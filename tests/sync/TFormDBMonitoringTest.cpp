@@ -293,15 +293,15 @@ TEST_P(TMonitorPageTest, PassagesOfOnePollShowNewestOnTopWithTheCard)
         const int col = Page->Column_Of(7);
         const QString status = g->Cells(col, top + 1);
         const QString shown = g->Shown_Text(col, top + 1);
-        if (shown != status) {
-            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-            const QPoint at = g->CellRect(col, top + 1).center();
-            QHelpEvent help(QEvent::ToolTip, at, g->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(g->viewport(), &help);
-            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
-            EXPECT_EQ(QToolTip::text(), status);
-            QToolTip::hideText();
-        }
+        // the page's width leaves the refused passage's text too long for its column
+        ASSERT_NE(shown, status);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        const QPoint at = g->CellRect(col, top + 1).center();
+        QHelpEvent help(QEvent::ToolTip, at, g->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(g->viewport(), &help);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+        EXPECT_EQ(QToolTip::text(), status);
+        QToolTip::hideText();
     }
 
     // a vehicle passage shows the vehicle card; an unknown card hides the card
