@@ -205,6 +205,22 @@ struct TModel
     TPersoneller Persons;
 };
 
+// A stand-in panel listening on loopback, or null. Its serving thread runs Qt's own event
+// loop rather than GLib's, which costs less a request: the panels share the bench's cores
+// with the station, and their cost is not the station's. Qt picks a thread's loop when the
+// thread starts, so the setting is lifted again once it has.
+std::unique_ptr<PanelSim> standInPanel()
+{
+    const bool had = qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (!had)
+        qputenv("QT_NO_GLIB", "1");
+    auto sim = std::make_unique<PanelSim>();
+    const bool listening = sim->ListenTcp();
+    if (!had)
+        qunsetenv("QT_NO_GLIB");
+    return listening ? std::move(sim) : nullptr;
+}
+
 TDoors::TDoor* addDoor(TDoors& Doors, TDoors::TDoor* Parent, uint8_t Type, const QString& Name, int64_t Device = 0)
 {
     TDoors::TDoor* n = nullptr;
@@ -259,8 +275,8 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Del
     std::vector<std::unique_ptr<PanelSim>> sims;
     TDeviceList devices;
     for (int i = 0; i < panels; ++i) {
-        sims.push_back(std::make_unique<PanelSim>());
-        if (!sims.back()->ListenTcp()) {
+        sims.push_back(standInPanel());
+        if (!sims.back()) {
             state.SkipWithError("a stand-in panel could not listen");
             return;
         }
@@ -599,8 +615,8 @@ void writeDuringPolling(benchmark::State& state, TDBDialect::TEngine engine)
     std::vector<std::unique_ptr<PanelSim>> sims;
     TDeviceList devices;
     for (int i = 0; i < kWritePanels; ++i) {
-        sims.push_back(std::make_unique<PanelSim>());
-        if (!sims.back()->ListenTcp() || !addPanel(model, devices, sims.back()->TcpPort())) {
+        sims.push_back(standInPanel());
+        if (!sims.back() || !addPanel(model, devices, sims.back()->TcpPort())) {
             state.SkipWithError("a stand-in panel could not be set up");
             return;
         }
