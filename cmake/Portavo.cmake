@@ -62,11 +62,6 @@ function(portavo_add_tests name)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(test_${name} PRIVATE -O1)
   endif()
-  # Under the sanitizers the tests' own code is not optimised: it builds faster, and the
-  # sanitizers check it all the same (the libraries under test keep -O1).
-  if(PORTAVO_SANITIZE)
-    target_compile_options(test_${name} PRIVATE -O0)
-  endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
