@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <iterator>
 #include <limits>
@@ -599,8 +600,7 @@ public:
         : FCount(Count), FOwed(Owed), FCode(Code)
     {
         const TDBDialect dialect = Database.Dialect();
-        const QString sql = Count == 0 ? owedSql(dialect) : Owed >= 0 ? owedInsertSql(dialect, Count)
-                                                                      : insertSql(dialect, Count);
+        const QString sql = Owed >= 0 ? owedInsertSql(dialect, Count) : insertSql(dialect, Count);
         if (Count <= 1) {
             FShared = Database.Prepared(sql);
             FQuery = FShared.get();
@@ -628,7 +628,7 @@ public:
         b.Int(0, FOwed);
         b.Int(1, FCode);
         insertWith(b, Rows, FCount, 2);
-        const int64_t owed = FCount == 0 ? q.numRowsAffected() : q.next() ? q.value(0).toLongLong() : 0;
+        const int64_t owed = q.next() ? q.value(0).toLongLong() : 0;
         q.finish();
         if (owed < 1)
             throw EDatabaseError(QStringLiteral("Log_Rollback_Count"));
@@ -641,6 +641,213 @@ private:
     std::unique_ptr<QSqlQuery> FOwn;
     QSqlQuery* FQuery = nullptr;
 };
+
+// ---------------------------------------------------------------- the server's group commit
+
+// On the server every statement under the log lock is a round trip, and most batches are
+// a few rows. So batches that arrive while the lock is held wait together, and whoever
+// takes it next writes all of them in one statement: the lock is held for one round
+// trip however many workers wait.
+constexpr int kGroupRows = 4 * kChunk;
+
+struct TWaiting
+{
+    enum class TState { Waiting, Stored, Alone };
+
+    const std::vector<TLogs::TLog>* Rows = nullptr;
+    // The roll-back count owed to the device, stored with the rows; negative: none.
+    int64_t Owed = -1;
+    int64_t Code = 0;
+    TState State = TState::Waiting;
+    // Written in a group of its own already: a refusal then is its own.
+    bool Was_Alone = false;
+};
+
+// Batches waiting for the log lock, oldest first.
+struct TWaitingList
+{
+    std::mutex Mutex;
+    std::vector<TWaiting*> List;
+};
+
+TWaitingList& waitingList()
+{
+    static TWaitingList w;
+    return w;
+}
+
+// The values of one column of a group, in the server's array form. Every text is quoted
+// and escaped, so no value can end its element or the array.
+struct TArrayBinder
+{
+    std::vector<QString> Arrays = std::vector<QString>(size_t(kColumnCount));
+
+    void Int(int Index, int64_t Value) { element(Index) += QString::number(Value); }
+    void Real(int Index, double Value)
+    {
+        // the shortest text the server reads back as the same double
+        char text[32];
+        const auto end = std::to_chars(std::begin(text), std::end(text), Value).ptr;
+        element(Index) += QLatin1String(text, end - text);
+    }
+    void Text(int Index, const QString& Value)
+    {
+        QString& array = element(Index);
+        // stored as the one-row statements store it: no trailing spaces, never NULL
+        const QString value = TDBDialect::BindValue(textValue(Value)).toString();
+        array += QLatin1Char('"');
+        for (const QChar c : value) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                array += QLatin1Char('\\');
+            array += c;
+        }
+        array += QLatin1Char('"');
+    }
+    static QString Array(const QString& Elements) { return QLatin1Char('{') + Elements + QLatin1Char('}'); }
+
+private:
+    QString& element(int Index)
+    {
+        QString& array = Arrays[size_t(Index)];
+        if (!array.isEmpty())
+            array += QLatin1Char(',');
+        return array;
+    }
+};
+
+// One statement for any group: each column's values come as one array, so it is
+// prepared once per connection. The counts go to their device rows; a batch's rows
+// (Handed 1) are stored only with its device's count; the result is the device rows the
+// counts went to, made after the rows are stored, so an error they raise comes first.
+const QString& groupSql()
+{
+    static const QString sql = [] {
+        QString names, arrays;
+        for (int c = 0; c < kColumnCount; ++c) {
+            names += QStringLiteral(", ") + QLatin1String(kColumns[c].Name);
+            arrays += kColumns[c].Kind == TColumn::Int    ? QStringLiteral(", CAST(? AS BIGINT[])")
+                      : kColumns[c].Kind == TColumn::Real ? QStringLiteral(", CAST(? AS DOUBLE PRECISION[])")
+                                                          : QStringLiteral(", CAST(? AS TEXT[])");
+        }
+        const QString columns = names.mid(2);
+        return QStringLiteral("WITH Owed AS (UPDATE Devices SET Log_Rollback_Count = o.Owed\n"
+                              "FROM unnest(CAST(? AS BIGINT[]), CAST(? AS BIGINT[])) AS o(Owed, Code)\n"
+                              "WHERE Devices.Code = o.Code RETURNING Devices.Code),\n"
+                              "Batch AS (SELECT * FROM unnest(CAST(? AS BIGINT[])") +
+               arrays + QStringLiteral(") WITH ORDINALITY AS b(Handed") + names +
+               QStringLiteral(", Place)),\nStored AS (") + insertHead() + QStringLiteral("\nSELECT ") + columns +
+               QStringLiteral(" FROM Batch WHERE Handed = 0 OR Code_Devices IN (SELECT Code FROM Owed)\n"
+                              "ORDER BY Place\nON CONFLICT DO NOTHING RETURNING Id)\n"
+                              "SELECT Code, (SELECT COUNT(*) FROM Stored) FROM Owed");
+    }();
+    return sql;
+}
+
+// Writes Group with Query (groupSql on this thread's connection), the log lock held;
+// each batch ends Stored, or Alone when its rows are not stored (its device row is gone,
+// or the statement failed, which stores nothing).
+void writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Group)
+{
+    TArrayBinder values;
+    QString owed, codes, handed;
+    const auto add = [](QString& Array, int64_t Value) {
+        if (!Array.isEmpty())
+            Array += QLatin1Char(',');
+        Array += QString::number(Value);
+    };
+    for (const TWaiting* w : Group) {
+        if (w->Owed >= 0) {
+            add(owed, w->Owed);
+            add(codes, w->Code);
+        }
+        for (const TLogs::TLog& row : *w->Rows) {
+            add(handed, w->Owed >= 0 ? 1 : 0);
+            bindValues(values, 0, row);
+        }
+    }
+    std::vector<int64_t> found;
+    try {
+        // The whole result before exec returns: an error after its rows must not pass.
+        Query.setForwardOnly(false);
+        Query.bindValue(0, TArrayBinder::Array(owed));
+        Query.bindValue(1, TArrayBinder::Array(codes));
+        Query.bindValue(2, TArrayBinder::Array(handed));
+        for (int c = 0; c < kColumnCount; ++c)
+            Query.bindValue(3 + c, TArrayBinder::Array(values.Arrays[size_t(c)]));
+        run(Query);
+        while (Query.next())
+            found.push_back(Query.value(0).toLongLong());
+        Query.finish();
+    } catch (const std::exception&) {
+        Query.finish();
+        for (TWaiting* w : Group)
+            w->State = TWaiting::TState::Alone;
+        return;
+    }
+    for (TWaiting* w : Group)
+        w->State = w->Owed < 0 || std::find(found.begin(), found.end(), w->Code) != found.end()
+                       ? TWaiting::TState::Stored
+                       : TWaiting::TState::Alone;
+}
+
+// Writes Rows (at most a chunk) with every batch waiting beside them, or alone after a
+// failed group. True when they are stored; false when the server did not store them
+// (the caller writes them record by record then).
+bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, int64_t Owed, int64_t Code)
+{
+    // prepared before the lock: the first use on a connection is a round trip of its own
+    const std::shared_ptr<QSqlQuery> query = Database.Prepared(groupSql());
+    TWaiting own;
+    own.Rows = &Rows;
+    own.Owed = Owed;
+    own.Code = Code;
+    TWaitingList& waiting = waitingList();
+    {
+        std::lock_guard l(waiting.Mutex);
+        waiting.List.push_back(&own);
+    }
+    // Once waiting, the batch leaves only through the lock: a holder may be writing it.
+    const std::lock_guard<std::mutex> lock(gLogLock);
+    if (own.State == TWaiting::TState::Waiting) {
+        std::vector<TWaiting*> group{&own};
+        try {
+            const TReadersPaused paused;
+            {
+                // the own batch first, then the oldest waiting, one count per device row
+                std::lock_guard l(waiting.Mutex);
+                std::erase(waiting.List, &own);
+                int rows = int(Rows.size());
+                std::erase_if(waiting.List, [&](TWaiting* w) {
+                    const int more = int(w->Rows->size());
+                    if (rows + more > kGroupRows)
+                        return false;
+                    if (w->Owed >= 0 && std::any_of(group.begin(), group.end(), [&](const TWaiting* g) {
+                            return g->Owed >= 0 && g->Code == w->Code;
+                        }))
+                        return false;
+                    rows += more;
+                    group.push_back(w);
+                    return true;
+                });
+            }
+            own.Was_Alone = group.size() == 1;
+            writeGroup(*query, group);
+        } catch (...) {
+            // whoever was taken from the list and not written writes on its own
+            for (TWaiting* w : group)
+                if (w->State == TWaiting::TState::Waiting)
+                    w->State = TWaiting::TState::Alone;
+            std::lock_guard l(waiting.Mutex);
+            std::erase(waiting.List, &own);
+            throw;
+        }
+    }
+    if (own.State == TWaiting::TState::Alone && !own.Was_Alone) {
+        const TReadersPaused paused;
+        writeGroup(*query, {&own});
+    }
+    return own.State == TWaiting::TState::Stored;
+}
 
 // The server's batch when nothing is refused. Every row is looked up first, on this
 // thread's connection and outside any transaction, and every statement is prepared, so
@@ -667,13 +874,10 @@ bool writeToServer(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDe
         B.Cars->finish();
         const int count = int(rows.size());
         if (count <= kChunk) {
-            std::optional<TServerInsert> insert;
             if (count > 0 || Handed_Out)
-                insert.emplace(B.Database, count, owed, Device.Code);
+                return writeGrouped(B.Database, rows, owed, Device.Code);
             const std::lock_guard<std::mutex> lock(gLogLock);
             const TReadersPaused paused;
-            if (insert)
-                insert->Run(rows.data());
             return true;
         }
         const int last = count - (count - 1) / kChunk * kChunk;

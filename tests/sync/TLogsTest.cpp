@@ -1,5 +1,6 @@
 #include "model/TLogs.h"
 
+#include "SyncTestSupport.h"
 #include "core/TADOQuery.h"
 #include "core/TVeritabani.h"
 #include "core/tarnZaman.h"
@@ -12,14 +13,18 @@
 #include "tests/support/TWarnings.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHash>
 #include <QTest>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -218,22 +223,35 @@ TEST_P(LogsTest, PanelWithoutNameNamesTheDoorByItsAddress)
 }
 
 // Texts are stored as every writer of the table stores them: without trailing spaces,
-// leading ones kept.
+// leading ones kept, and every other character as it is.
 TEST_P(LogsTest, TextsLoseOnlyTheirTrailingSpaces)
 {
-    TDevice spaced;
-    spaced.Code = 9;
-    spaced.Device_Name = "  Panel C  ";
-    TBatchList one, many;
-    add(one, 888, 0, 1);
-    ASSERT_EQ(save(one, &spaced), 1);
-    for (int i = 0; i < 70; ++i) // past one whole insert of many rows
-        add(many, 889 + i, i + 1, 1);
-    ASSERT_EQ(save(many, &spaced), 70);
-    const auto r = rows();
-    ASSERT_EQ(r.size(), 71u);
-    for (const auto& row : r)
-        ASSERT_EQ(text(row, "Door_Name"), "  Panel C");
+    struct TCase
+    {
+        QString Name, Stored;
+    };
+    const TCase cases[] = {{"  Panel C  ", "  Panel C"},
+                           {"Kapı \"A\" \\ {1,2}, 'İç' NULL", "Kapı \"A\" \\ {1,2}, 'İç' NULL"},
+                           {"\\\"", "\\\""}};
+    DB();
+    int card = 888;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        ASSERT_TRUE(Test->Raw({"DELETE FROM Logs"}));
+        TDevice named;
+        named.Code = 9;
+        named.Device_Name = c.Name;
+        TBatchList one, many;
+        add(one, uint64_t(card++), 0, 1);
+        ASSERT_EQ(save(one, &named), 1);
+        for (int i = 0; i < 70; ++i) // past one whole insert of many rows
+            add(many, uint64_t(card++), i + 1, 1);
+        ASSERT_EQ(save(many, &named), 70);
+        const auto r = rows();
+        ASSERT_EQ(r.size(), 71u);
+        for (const auto& row : r)
+            ASSERT_EQ(text(row, "Door_Name"), c.Stored);
+    }
 }
 
 TEST_P(LogsTest, PanelsSharingAnAddressKeepTheirOwnLogsAndDoors)
@@ -374,6 +392,169 @@ TEST_P(LogsTest, WritingGoesOnWhenEveryConnectionWasClosedUnderIt)
     EXPECT_EQ(cards, std::vector<qlonglong>({1, 2, 3, 4, 5, 6}));
     CloseDB();
     EXPECT_EQ(TWarnings::Seen().join("\n").toStdString(), "");
+}
+
+// True when thread Tid sleeps on a lock on several looks in a row: a writer waiting for
+// its turn at the log, not one still talking to the database.
+bool waitsOnALock(pid_t Tid)
+{
+    for (int look = 0; look < 3; ++look) {
+        if (look > 0)
+            QThread::msleep(20);
+        QFile f(QString("/proc/self/task/%1/syscall").arg(Tid));
+        if (!f.open(QIODevice::ReadOnly) || f.readAll().split(' ').value(0).toLong() != SYS_futex)
+            return false;
+    }
+    return true;
+}
+
+// Batches handed out by their panels, each Save on a thread of its own. The first is held
+// inside the writer until every other one waits for it, so on the server they go in
+// together with it.
+struct TWriters
+{
+    struct TWriter
+    {
+        TDevice Device;
+        TBatchList Batch;
+        int64_t Result = -1;
+        bool Raised = false;
+        std::atomic<pid_t> Tid{0};
+    };
+    std::vector<std::unique_ptr<TWriter>> List;
+
+    TBatchList& Add(int64_t Code)
+    {
+        auto& w = *List.emplace_back(std::make_unique<TWriter>());
+        w.Device.Code = Code;
+        w.Device.IP_Addr = "10.0.0.5";
+        return w.Batch;
+    }
+
+    void Run(TVeritabani& Db)
+    {
+        struct THold : TLogs::TPauseClient
+        {
+            TLatch Gate;
+            void Pause(bool) override {}
+            bool Wait_Pause_Acknowledged(int64_t) override
+            {
+                Gate.Arrive_And_Wait();
+                return true;
+            }
+        } hold;
+        TLogs::Add_Pause_Client(&hold);
+        std::vector<QThread*> threads;
+        for (auto& w : List)
+            threads.push_back(QThread::create([&Db, &w = *w] {
+                w.Tid = pid_t(gettid());
+                try {
+                    w.Result = TLogs::Save(Db, w.Batch, w.Device, nullptr, true);
+                } catch (const std::exception&) {
+                    w.Raised = true;
+                }
+            }));
+        threads[0]->start();
+        EXPECT_TRUE(Eventually([&] { return hold.Gate.Arrived(); }));
+        for (size_t i = 1; i < threads.size(); ++i)
+            threads[i]->start();
+        for (size_t i = 1; i < List.size(); ++i) {
+            EXPECT_TRUE(Eventually([&] { return List[i]->Tid != 0 && waitsOnALock(List[i]->Tid); }));
+        }
+        hold.Gate.Open();
+        for (QThread* t : threads)
+            Join(t);
+        TLogs::Remove_Pause_Client(&hold);
+    }
+};
+
+TEST_P(LogsTest, BatchesWaitingTogetherAreWrittenTogetherAndEachAnswersForItself)
+{
+    DB();
+    QString error;
+    for (int64_t code : {21, 22, 23}) {
+        TModelSQL::TColumnValues v;
+        v.Add("Code", qlonglong(code));
+        v.Add("Log_Rollback_Count", qlonglong(99));
+        ASSERT_EQ(TModelSQL::Insert(DB(), "Devices", v), 1);
+    }
+    // the server counts its inserts into Logs
+    if (IsPostgres()) {
+        ASSERT_TRUE(Test->Raw({"CREATE TABLE Log_Statements (N INTEGER)", "INSERT INTO Log_Statements VALUES (0)",
+                               "CREATE FUNCTION count_logs() RETURNS trigger AS $$ BEGIN UPDATE Log_Statements SET N "
+                               "= N + 1; RETURN NULL; END $$ LANGUAGE plpgsql",
+                               "CREATE TRIGGER count_logs AFTER INSERT ON Logs FOR EACH STATEMENT EXECUTE FUNCTION "
+                               "count_logs()"},
+                              &error))
+            << error.toStdString();
+    }
+    const auto scalar = [&](const QString& Sql) {
+        auto q = DB().CreateQuery("SELECT (" + Sql + ") AS V", true, ctOpenForwardOnly);
+        return q->FieldByName("V").AsLargeInt();
+    };
+    // a panel's cards in the order stored, but for batches that waited side by side
+    const auto cards = [&](int64_t Code, int Side_By_Side = 0) {
+        std::vector<qlonglong> out;
+        for (const TRow& r : rows())
+            if (num(r, "Code_Devices") == Code)
+                out.push_back(num(r, "Card_Id"));
+        std::sort(out.begin(), out.begin() + std::min<int>(Side_By_Side, int(out.size())));
+        return out;
+    };
+
+    {
+        // Panels 21 and 23 twice: a panel's count is one row, so its second batch waits
+        // for the next turn.
+        TWriters w;
+        add(w.Add(21), 100, 0);
+        add(w.Add(22), 110, 1);
+        add(w.Add(23), 120, 2);
+        add(w.Add(23), 121, 3);
+        add(w.Add(21), 101, 4);
+        w.Run(DB());
+        for (const auto& one : w.List) {
+            EXPECT_FALSE(one->Raised);
+            EXPECT_EQ(one->Result, 1);
+        }
+        EXPECT_EQ(cards(21), std::vector<qlonglong>({100, 101}));
+        EXPECT_EQ(cards(23, 2), std::vector<qlonglong>({120, 121}));
+        EXPECT_EQ(scalar("SELECT SUM(Log_Rollback_Count) FROM Devices"), 0);
+        if (IsPostgres()) {
+            EXPECT_EQ(scalar("SELECT N FROM Log_Statements"), 2);
+        }
+    }
+
+    // A refused record, and a panel whose row is gone, among batches that are fine.
+    ASSERT_TRUE(Test->Raw(IsPostgres() ? QStringList{"CREATE FUNCTION refuse_three() RETURNS trigger AS $$ BEGIN IF "
+                                                     "NEW.Card_Id = 3 THEN RAISE EXCEPTION 'refused'; END IF; RETURN "
+                                                     "NEW; END $$ LANGUAGE plpgsql",
+                                                     "CREATE TRIGGER refuse_three BEFORE INSERT ON Logs FOR EACH ROW "
+                                                     "EXECUTE FUNCTION refuse_three()",
+                                                     "UPDATE Devices SET Log_Rollback_Count = 99"}
+                                       : QStringList{"CREATE TRIGGER refuse_three BEFORE INSERT ON Logs WHEN "
+                                                     "NEW.Card_Id = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                                     "UPDATE Devices SET Log_Rollback_Count = 99"},
+                          &error))
+        << error.toStdString();
+    TWriters w;
+    add(w.Add(21), 300, 10);
+    TBatchList& refused = w.Add(22);
+    for (int card = 1; card <= 4; ++card)
+        add(refused, uint64_t(card), 10 + card);
+    add(w.Add(24), 400, 20);
+    add(w.Add(23), 310, 21);
+    w.Run(DB());
+    EXPECT_EQ(w.List[0]->Result, 1);
+    EXPECT_EQ(w.List[1]->Result, 2);
+    EXPECT_TRUE(w.List[2]->Raised);
+    EXPECT_EQ(w.List[3]->Result, 1);
+    EXPECT_EQ(cards(21), std::vector<qlonglong>({100, 101, 300}));
+    EXPECT_EQ(cards(22), std::vector<qlonglong>({110, 1, 2}));
+    EXPECT_TRUE(cards(24).empty());
+    EXPECT_EQ(cards(23, 2), std::vector<qlonglong>({120, 121, 310}));
+    EXPECT_EQ(scalar("SELECT Log_Rollback_Count FROM Devices WHERE Code = 21"), 0);
+    EXPECT_EQ(scalar("SELECT Log_Rollback_Count FROM Devices WHERE Code = 22"), 2);
+    EXPECT_EQ(scalar("SELECT Log_Rollback_Count FROM Devices WHERE Code = 23"), 0);
 }
 
 TEST_P(LogsTest, RefusedRecordEndsTheBatchAndKeepsWhatCameBefore)
