@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -652,22 +653,28 @@ constexpr int kGroupRows = 4 * kChunk;
 
 struct TWaiting
 {
-    enum class TState { Waiting, Stored, Alone };
+    // Lead: the batch is the oldest waiting, and its owner writes the next group.
+    enum class TState { Waiting, Lead, Stored, Alone };
 
     const std::vector<TLogs::TLog>* Rows = nullptr;
     // The roll-back count owed to the device, stored with the rows; negative: none.
     int64_t Owed = -1;
     int64_t Code = 0;
+    // Under the list's mutex, and told to the owner through Changed.
     TState State = TState::Waiting;
+    std::condition_variable Changed;
     // Written in a group of its own already: a refusal then is its own.
     bool Was_Alone = false;
 };
 
-// Batches waiting for the log lock, oldest first.
+// Batches waiting to be written, oldest first, and whether a group is being written.
+// Owners wait on their own batch, never on the log lock: once a group is written its
+// owners go on at once, and the oldest batch left leads the next one.
 struct TWaitingList
 {
     std::mutex Mutex;
     std::vector<TWaiting*> List;
+    bool Leading = false;
 };
 
 TWaitingList& waitingList()
@@ -743,10 +750,10 @@ const QString& groupSql()
     return sql;
 }
 
-// Writes Group with Query (groupSql on this thread's connection), the log lock held;
-// each batch ends Stored, or Alone when its rows are not stored (its device row is gone,
-// or the statement failed, which stores nothing).
-void writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Group)
+// Writes Group with Query (groupSql on this thread's connection), the log lock held.
+// Returns which batches are stored: not one whose device row is gone, nor any when the
+// statement failed (which stores nothing).
+std::vector<bool> writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Group)
 {
     TArrayBinder values;
     QString owed, codes, handed;
@@ -780,14 +787,33 @@ void writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Group)
         Query.finish();
     } catch (const std::exception&) {
         Query.finish();
-        for (TWaiting* w : Group)
-            w->State = TWaiting::TState::Alone;
-        return;
+        return std::vector<bool>(Group.size(), false);
     }
-    for (TWaiting* w : Group)
-        w->State = w->Owed < 0 || std::find(found.begin(), found.end(), w->Code) != found.end()
-                       ? TWaiting::TState::Stored
-                       : TWaiting::TState::Alone;
+    std::vector<bool> stored;
+    for (const TWaiting* w : Group)
+        stored.push_back(w->Owed < 0 || std::find(found.begin(), found.end(), w->Code) != found.end());
+    return stored;
+}
+
+// Takes the group Own leads from the waiting list into Group (room made for it): Own
+// first, then the oldest waiting, one roll-back count per device row.
+void takeGroup(TWaitingList& Waiting, TWaiting& Own, std::vector<TWaiting*>& Group)
+{
+    std::erase(Waiting.List, &Own);
+    Group.push_back(&Own);
+    int rows = int(Own.Rows->size());
+    std::erase_if(Waiting.List, [&](TWaiting* w) {
+        const int more = int(w->Rows->size());
+        if (Group.size() == Group.capacity() || rows + more > kGroupRows)
+            return false;
+        if (w->Owed >= 0 && std::any_of(Group.begin(), Group.end(), [&](const TWaiting* g) {
+                return g->Owed >= 0 && g->Code == w->Code;
+            }))
+            return false;
+        rows += more;
+        Group.push_back(w);
+        return true;
+    });
 }
 
 // Writes Rows (at most a chunk) with every batch waiting beside them, or alone after a
@@ -795,58 +821,76 @@ void writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Group)
 // (the caller writes them record by record then).
 bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, int64_t Owed, int64_t Code)
 {
-    // prepared before the lock: the first use on a connection is a round trip of its own
+    using TState = TWaiting::TState;
+    // prepared before anything waits: the first use on a connection is a round trip
     const std::shared_ptr<QSqlQuery> query = Database.Prepared(groupSql());
     TWaiting own;
     own.Rows = &Rows;
     own.Owed = Owed;
     own.Code = Code;
     TWaitingList& waiting = waitingList();
+    // room for the longest group, so that nothing after the batch is listed can fail to
+    // grow it
+    std::vector<TWaiting*> group;
+    group.reserve(size_t(kGroupRows) + 1);
+    bool lead = false;
     {
-        std::lock_guard l(waiting.Mutex);
+        std::unique_lock l(waiting.Mutex);
         waiting.List.push_back(&own);
+        if (waiting.Leading)
+            own.Changed.wait(l, [&] { return own.State != TState::Waiting; });
+        else
+            own.State = TState::Lead;
+        lead = own.State == TState::Lead;
+        waiting.Leading = waiting.Leading || lead;
     }
-    // Once waiting, the batch leaves only through the lock: a holder may be writing it.
-    const std::lock_guard<std::mutex> lock(gLogLock);
-    if (own.State == TWaiting::TState::Waiting) {
-        std::vector<TWaiting*> group{&own};
+    if (lead) {
+        // Whatever happens, every batch of the group learns its end, and the oldest left
+        // leads the next group; a batch told its end may be gone at once.
+        std::vector<bool> stored;
+        const auto handOn = [&] {
+            std::lock_guard l(waiting.Mutex);
+            if (group.empty()) {
+                std::erase(waiting.List, &own);
+                group.push_back(&own);
+            }
+            for (size_t i = 0; i < group.size(); ++i) {
+                TWaiting* w = group[i];
+                w->State = i < stored.size() && stored[i] ? TState::Stored : TState::Alone;
+                if (w != &own)
+                    w->Changed.notify_one();
+            }
+            if (waiting.List.empty()) {
+                waiting.Leading = false;
+            } else {
+                TWaiting* next = waiting.List.front();
+                next->State = TState::Lead;
+                next->Changed.notify_one();
+            }
+        };
         try {
+            const std::lock_guard<std::mutex> lock(gLogLock);
             const TReadersPaused paused;
             {
-                // the own batch first, then the oldest waiting, one count per device row
+                // taken only now: whatever came while the lock was awaited goes too
                 std::lock_guard l(waiting.Mutex);
-                std::erase(waiting.List, &own);
-                int rows = int(Rows.size());
-                std::erase_if(waiting.List, [&](TWaiting* w) {
-                    const int more = int(w->Rows->size());
-                    if (rows + more > kGroupRows)
-                        return false;
-                    if (w->Owed >= 0 && std::any_of(group.begin(), group.end(), [&](const TWaiting* g) {
-                            return g->Owed >= 0 && g->Code == w->Code;
-                        }))
-                        return false;
-                    rows += more;
-                    group.push_back(w);
-                    return true;
-                });
+                takeGroup(waiting, own, group);
             }
             own.Was_Alone = group.size() == 1;
-            writeGroup(*query, group);
+            stored = writeGroup(*query, group);
         } catch (...) {
-            // whoever was taken from the list and not written writes on its own
-            for (TWaiting* w : group)
-                if (w->State == TWaiting::TState::Waiting)
-                    w->State = TWaiting::TState::Alone;
-            std::lock_guard l(waiting.Mutex);
-            std::erase(waiting.List, &own);
+            handOn();
             throw;
         }
+        handOn();
     }
-    if (own.State == TWaiting::TState::Alone && !own.Was_Alone) {
+    // No other thread touches the batch once it has its end.
+    if (own.State == TState::Alone && !own.Was_Alone) {
+        const std::lock_guard<std::mutex> lock(gLogLock);
         const TReadersPaused paused;
-        writeGroup(*query, {&own});
+        return writeGroup(*query, {&own}).front();
     }
-    return own.State == TWaiting::TState::Stored;
+    return own.State == TState::Stored;
 }
 
 // The server's batch when nothing is refused. Every row is looked up first, on this
