@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 constexpr int64_t kBound = 30000; // failure bound only
@@ -64,7 +65,7 @@ public:
     void Open()
     {
         {
-            std::lock_guard lock(FMutex);
+            std::lock_guard lock(*FMutex);
             FOpen = true;
         }
         FChanged.notify_all();
@@ -72,19 +73,21 @@ public:
     // Called by the command: marks it as arrived, then waits for the gate.
     void Arrive_And_Wait()
     {
-        std::unique_lock lock(FMutex);
+        std::unique_lock lock(*FMutex);
         FArrived = true;
         FChanged.notify_all();
         FChanged.wait_for(lock, std::chrono::milliseconds(kBound), [this] { return FOpen; });
     }
     bool Arrived()
     {
-        std::lock_guard lock(FMutex);
+        std::lock_guard lock(*FMutex);
         return FArrived;
     }
 
 private:
-    std::mutex FMutex;
+    // On the heap: the thread sanitizer forgets a lock only when its memory is freed, and
+    // a lock on the stack would be taken for an earlier test's lock at the same place.
+    std::unique_ptr<std::mutex> FMutex = std::make_unique<std::mutex>();
     std::condition_variable FChanged;
     bool FOpen = false;
     bool FArrived = false;

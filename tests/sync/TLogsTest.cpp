@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -339,7 +340,10 @@ TEST_P(LogsTest, WritingGoesOnWhenEveryConnectionWasClosedUnderIt)
     TWarnings::Seen().clear();
     TWarnings warnings;
     // a writer thread that lives across the closing, as web mode's does
-    std::mutex lock;
+    // on the heap, as the latch's: the thread sanitizer would take a lock left on the stack
+    // for a later test's lock at the same place
+    const auto heldLock = std::make_unique<std::mutex>();
+    std::mutex& lock = *heldLock;
     std::condition_variable changed;
     std::function<void()> work;
     bool ending = false;
@@ -417,8 +421,8 @@ struct TWriters
     {
         TDevice Device;
         TBatchList Batch;
-        int64_t Result = -1;
-        bool Raised = false;
+        std::atomic<int64_t> Result{-1};
+        std::atomic<bool> Raised{false};
         std::atomic<pid_t> Tid{0};
     };
     std::vector<std::unique_ptr<TWriter>> List;
@@ -513,8 +517,8 @@ TEST_P(LogsTest, BatchesWaitingTogetherAreWrittenTogetherAndEachAnswersForItself
         add(w.Add(21), 101, 4);
         w.Run(DB());
         for (const auto& one : w.List) {
-            EXPECT_FALSE(one->Raised);
-            EXPECT_EQ(one->Result, 1);
+            EXPECT_FALSE(one->Raised.load());
+            EXPECT_EQ(one->Result.load(), 1);
         }
         EXPECT_EQ(cards(21), std::vector<qlonglong>({100, 101}));
         EXPECT_EQ(cards(23, 2), std::vector<qlonglong>({120, 121}));
@@ -544,10 +548,10 @@ TEST_P(LogsTest, BatchesWaitingTogetherAreWrittenTogetherAndEachAnswersForItself
     add(w.Add(24), 400, 20);
     add(w.Add(23), 310, 21);
     w.Run(DB());
-    EXPECT_EQ(w.List[0]->Result, 1);
-    EXPECT_EQ(w.List[1]->Result, 2);
-    EXPECT_TRUE(w.List[2]->Raised);
-    EXPECT_EQ(w.List[3]->Result, 1);
+    EXPECT_EQ(w.List[0]->Result.load(), 1);
+    EXPECT_EQ(w.List[1]->Result.load(), 2);
+    EXPECT_TRUE(w.List[2]->Raised.load());
+    EXPECT_EQ(w.List[3]->Result.load(), 1);
     EXPECT_EQ(cards(21), std::vector<qlonglong>({100, 101, 300}));
     EXPECT_EQ(cards(22), std::vector<qlonglong>({110, 1, 2}));
     EXPECT_TRUE(cards(24).empty());
