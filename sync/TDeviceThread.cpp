@@ -6,8 +6,6 @@
 #include "sync/TDeviceWait.h"
 
 #include <chrono>
-#include <pthread.h>
-#include <sched.h>
 
 TDeviceThread::TDeviceThread(bool CreateSuspended, int64_t Key, TBeforeEvent OnBefore, TAfterEvent OnAfter,
                              TFinishEvent OnFinish)
@@ -127,11 +125,6 @@ void TDeviceThread::Cut_Loose() { FCommands->Cut_Loose(); }
 
 void TDeviceThread::run()
 {
-    // Panel work is background work: a worker woken by its panel or by the main thread's
-    // answer does not take the core from the window or the live monitor at once, and
-    // still has its fair share of the processor.
-    sched_param background{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &background);
     TDeviceCommandProccess& queue = *FCommands;
     // Cut loose, the worker reaches the main thread no more, whatever it runs.
     TMainThread::Set_Thread_Gate([&queue] { return !queue.Is_Cut_Loose(); });
