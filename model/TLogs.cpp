@@ -663,8 +663,6 @@ struct TWaiting
     // Under the list's mutex, and told to the owner through Changed.
     TState State = TState::Waiting;
     std::condition_variable Changed;
-    // Written in a group of its own already: a refusal then is its own.
-    bool Was_Alone = false;
 };
 
 // Batches waiting to be written, oldest first, and whether a group is being written.
@@ -689,17 +687,17 @@ struct TArrayBinder
 {
     std::vector<QString> Arrays = std::vector<QString>(size_t(kColumnCount));
 
-    void Int(int Index, int64_t Value) { element(Index) += QString::number(Value); }
+    void Int(int Index, int64_t Value) { Next(Arrays[size_t(Index)]) += QString::number(Value); }
     void Real(int Index, double Value)
     {
         // the shortest text the server reads back as the same double
         char text[32];
         const auto end = std::to_chars(std::begin(text), std::end(text), Value).ptr;
-        element(Index) += QLatin1String(text, end - text);
+        Next(Arrays[size_t(Index)]) += QLatin1String(text, end - text);
     }
     void Text(int Index, const QString& Value)
     {
-        QString& array = element(Index);
+        QString& array = Next(Arrays[size_t(Index)]);
         // stored as the one-row statements store it: no trailing spaces, never NULL
         const QString value = TDBDialect::BindValue(textValue(Value)).toString();
         array += QLatin1Char('"');
@@ -711,14 +709,12 @@ struct TArrayBinder
         array += QLatin1Char('"');
     }
     static QString Array(const QString& Elements) { return QLatin1Char('{') + Elements + QLatin1Char('}'); }
-
-private:
-    QString& element(int Index)
+    // Elements, ready for one more.
+    static QString& Next(QString& Elements)
     {
-        QString& array = Arrays[size_t(Index)];
-        if (!array.isEmpty())
-            array += QLatin1Char(',');
-        return array;
+        if (!Elements.isEmpty())
+            Elements += QLatin1Char(',');
+        return Elements;
     }
 };
 
@@ -757,11 +753,7 @@ std::vector<bool> writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Gro
 {
     TArrayBinder values;
     QString owed, codes, handed;
-    const auto add = [](QString& Array, int64_t Value) {
-        if (!Array.isEmpty())
-            Array += QLatin1Char(',');
-        Array += QString::number(Value);
-    };
+    const auto add = [](QString& Array, int64_t Value) { TArrayBinder::Next(Array) += QString::number(Value); };
     for (const TWaiting* w : Group) {
         if (w->Owed >= 0) {
             add(owed, w->Owed);
@@ -795,8 +787,8 @@ std::vector<bool> writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Gro
     return stored;
 }
 
-// Takes the group Own leads from the waiting list into Group (room made for it): Own
-// first, then the oldest waiting, one roll-back count per device row.
+// Takes the group Own leads from the waiting list into Group: Own first, then the oldest
+// waiting, one roll-back count per device row, at most kGroupRows rows and batches.
 void takeGroup(TWaitingList& Waiting, TWaiting& Own, std::vector<TWaiting*>& Group)
 {
     std::erase(Waiting.List, &Own);
@@ -804,7 +796,7 @@ void takeGroup(TWaitingList& Waiting, TWaiting& Own, std::vector<TWaiting*>& Gro
     int rows = int(Own.Rows->size());
     std::erase_if(Waiting.List, [&](TWaiting* w) {
         const int more = int(w->Rows->size());
-        if (Group.size() == Group.capacity() || rows + more > kGroupRows)
+        if (Group.size() == size_t(kGroupRows) || rows + more > kGroupRows)
             return false;
         if (w->Owed >= 0 && std::any_of(Group.begin(), Group.end(), [&](const TWaiting* g) {
                 return g->Owed >= 0 && g->Code == w->Code;
@@ -829,11 +821,8 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
     own.Owed = Owed;
     own.Code = Code;
     TWaitingList& waiting = waitingList();
-    // room for the longest group, so that nothing after the batch is listed can fail to
-    // grow it
     std::vector<TWaiting*> group;
-    group.reserve(size_t(kGroupRows) + 1);
-    bool lead = false;
+    bool lead = false, alone = false;
     {
         std::unique_lock l(waiting.Mutex);
         waiting.List.push_back(&own);
@@ -851,8 +840,9 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
         const auto handOn = [&] {
             std::lock_guard l(waiting.Mutex);
             if (group.empty()) {
+                // failed before its group was taken
                 std::erase(waiting.List, &own);
-                group.push_back(&own);
+                own.State = TState::Alone;
             }
             for (size_t i = 0; i < group.size(); ++i) {
                 TWaiting* w = group[i];
@@ -869,6 +859,8 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
             }
         };
         try {
+            // room made first: nothing can fail once batches are taken off the list
+            group.reserve(size_t(kGroupRows));
             const std::lock_guard<std::mutex> lock(gLogLock);
             const TReadersPaused paused;
             {
@@ -876,7 +868,7 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
                 std::lock_guard l(waiting.Mutex);
                 takeGroup(waiting, own, group);
             }
-            own.Was_Alone = group.size() == 1;
+            alone = group.size() == 1;
             stored = writeGroup(*query, group);
         } catch (...) {
             handOn();
@@ -885,7 +877,8 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
         handOn();
     }
     // No other thread touches the batch once it has its end.
-    if (own.State == TState::Alone && !own.Was_Alone) {
+    // Written in a group of its own already, a refusal is its own.
+    if (own.State == TState::Alone && !alone) {
         const std::lock_guard<std::mutex> lock(gLogLock);
         const TReadersPaused paused;
         return writeGroup(*query, {&own}).front();

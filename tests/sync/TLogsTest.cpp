@@ -235,6 +235,18 @@ TEST_P(LogsTest, TextsLoseOnlyTheirTrailingSpaces)
                            {"Kapı \"A\" \\ {1,2}, 'İç' NULL", "Kapı \"A\" \\ {1,2}, 'İç' NULL"},
                            {"\\\"", "\\\""}};
     DB();
+    // On the server, whether a row went in by a statement of its own (the short batch's
+    // one statement), not by the record-by-record fallback a refused statement leads to.
+    if (IsPostgres()) {
+        QString error;
+        ASSERT_TRUE(Test->Raw({"CREATE TABLE Log_Ways (Card_Id BIGINT, Own_Statement BOOLEAN)",
+                               "CREATE FUNCTION log_way() RETURNS trigger AS $$ BEGIN INSERT INTO Log_Ways VALUES "
+                               "(NEW.Card_Id, statement_timestamp() = transaction_timestamp()); RETURN NEW; END $$ "
+                               "LANGUAGE plpgsql",
+                               "CREATE TRIGGER log_way AFTER INSERT ON Logs FOR EACH ROW EXECUTE FUNCTION log_way()"},
+                              &error))
+            << error.toStdString();
+    }
     int card = 888;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name.toStdString());
@@ -243,8 +255,15 @@ TEST_P(LogsTest, TextsLoseOnlyTheirTrailingSpaces)
         named.Code = 9;
         named.Device_Name = c.Name;
         TBatchList one, many;
-        add(one, uint64_t(card++), 0, 1);
+        add(one, uint64_t(card), 0, 1);
         ASSERT_EQ(save(one, &named), 1);
+        if (IsPostgres()) {
+            auto q = DB().CreateQuery(QString("SELECT COUNT(*) AS N FROM Log_Ways WHERE Own_Statement AND Card_Id = %1")
+                                          .arg(card),
+                                      true, ctOpenForwardOnly);
+            EXPECT_EQ(q->FieldByName("N").AsLargeInt(), 1);
+        }
+        ++card;
         for (int i = 0; i < 70; ++i) // past one whole insert of many rows
             add(many, uint64_t(card++), i + 1, 1);
         ASSERT_EQ(save(many, &named), 70);
