@@ -55,12 +55,12 @@ function(portavo_add_tests name)
     target_precompile_headers(test_${name} PRIVATE
       ${PORTAVO_PCH_HEADERS} <gtest/gtest.h> <QtTest/QTest>)
   endif()
-  # The optimised build compiles the tests' own code at -O1: GCC spends most of a test
-  # file's time optimising GoogleTest's expanded checks, and the code under test is the
-  # libraries', optimised as ./run builds them. (A header function both use may run as the
-  # test file's copy.)
+  # The optimised build compiles the tests' own code unoptimised: GCC spends most of a test
+  # file's time optimising GoogleTest's expanded checks (at -O1 a quarter more than at -O0),
+  # and the code under test is the libraries', optimised as ./run builds them. (A header
+  # function both use may run as the test file's copy.)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(test_${name} PRIVATE -O1)
+    target_compile_options(test_${name} PRIVATE -O0)
   endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
