@@ -12,7 +12,9 @@
 // time in the workers' and the monitor's calls to it over wall time (aim: below 0.03);
 // main_us_per_poll, the main thread's time per poll (aim: at most 30); main_cpu_share
 // and main_cpu_us_per_poll, the same in the main thread's CPU time (on a loaded machine
-// the wall clock also counts the time the main thread waited for a core). The timing's own
+// the wall clock also counts the time the main thread waited for a core). Of the wall
+// share, main_slept_share is in the calls during which the main thread slept (it waited for
+// a lock) and main_preempted_share in those during which it lost its core. The timing's own
 // clock reads are taken off: clock_reads_ns and clock_reads_cpu_ns a timed call
 // (main_calls_per_poll: the workers' and the monitor's calls a poll). The
 // bench's handlers only note what they see; it is counted after the run;
@@ -104,7 +106,8 @@ int64_t threadCpuUs()
 
 // The application object: times the calls workers and the monitor make to the main
 // thread (they arrive as meta-call events on it), on the wall clock (time the thread
-// waited for a core included) and in the thread's own CPU time.
+// waited for a core included) and in the thread's own CPU time; the thread's context
+// switches, read outside the timed span, tell the calls in which it slept or lost its core.
 class TTimedApplication : public QCoreApplication
 {
 public:
@@ -112,16 +115,26 @@ public:
     std::atomic<int64_t> BusyUs{0};
     std::atomic<int64_t> CpuUs{0};
     std::atomic<int64_t> Calls{0}; // timed calls, for the clock reads' own cost
+    std::atomic<int64_t> SleptUs{0};
+    std::atomic<int64_t> PreemptedUs{0};
 
     bool notify(QObject* Receiver, QEvent* Event) override
     {
         if (Receiver != this || Event->type() != QEvent::MetaCall)
             return QCoreApplication::notify(Receiver, Event);
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
         const int64_t start = nowUs(), cpu = threadCpuUs();
         const bool r = QCoreApplication::notify(Receiver, Event);
-        BusyUs += nowUs() - start;
+        const int64_t took = nowUs() - start;
+        BusyUs += took;
         CpuUs += threadCpuUs() - cpu;
         ++Calls;
+        getrusage(RUSAGE_THREAD, &after);
+        if (after.ru_nvcsw > before.ru_nvcsw)
+            SleptUs += took;
+        else if (after.ru_nivcsw > before.ru_nivcsw)
+            PreemptedUs += took;
         return r;
     }
 };
@@ -371,6 +384,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Del
     };
 
     double busyShare = 0, pollRate = 0, busyPerPoll = 0, warmUpS = 0, warmUpShare = 0, cpuShare = 0, cpuPerPoll = 0;
+    double sleptShare = 0, preemptedShare = 0;
     double clockBusyNs = 0, clockCpuNs = 0, callsPerPoll = 0, failedRate = 0;
     int unpolled = 0;
     for (auto _ : state) {
@@ -384,6 +398,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Del
         take_arrivals(); // before the measured commits: matched with theirs at the end
         const TClockCost clock = clockCost();
         const int64_t busy0 = timedApp()->BusyUs, cpu0 = timedApp()->CpuUs, calls0 = timedApp()->Calls;
+        const int64_t slept0 = timedApp()->SleptUs, preempted0 = timedApp()->PreemptedUs;
         const int64_t polls0 = polls, failed0 = failedPolls;
         const int64_t t0 = nowUs();
         measureFrom = t0;
@@ -398,6 +413,8 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Del
         pollRate = double(all) / panels / (double(wall) / 1e6);
         busyPerPoll = all > 0 ? busy / double(all) : 0;
         cpuShare = cpu / double(wall);
+        sleptShare = double(timedApp()->SleptUs - slept0) / double(wall);
+        preemptedShare = double(timedApp()->PreemptedUs - preempted0) / double(wall);
         cpuPerPoll = all > 0 ? cpu / double(all) : 0;
         callsPerPoll = all > 0 ? double(calls) / double(all) : 0;
         failedRate = double(failedPolls - failed0) / panels / (double(wall) / 1e6);
@@ -435,6 +452,8 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Del
     state.counters["failed_per_panel_s"] = failedRate;
     state.counters["main_us_per_poll"] = busyPerPoll;
     state.counters["main_cpu_share"] = cpuShare;
+    state.counters["main_slept_share"] = sleptShare;
+    state.counters["main_preempted_share"] = preemptedShare;
     state.counters["main_cpu_us_per_poll"] = cpuPerPoll;
     state.counters["main_calls_per_poll"] = callsPerPoll;
     state.counters["clock_reads_ns"] = clockBusyNs;
