@@ -9,6 +9,7 @@
 #include "core/tarnStr.h"
 #include "model/TDevicesMan.h"
 #include "model/TMainClass.h"
+#include "panel/PanelProtocol.h"
 #include "platform/TMessageSink.h"
 #include "sync/TDeviceCommandExecutors.h"
 #include "sync/TDeviceThreads.h"
@@ -559,23 +560,35 @@ TEST_P(TFormDevicesTest, BatchInitialisesSeventyPanelsOnSixtyFourWorkers)
 // ThreadSanitizer step.
 TEST_P(TFormDevicesTest, BatchResultsOfADeletedDeviceAreDropped)
 {
+    // the command's last answer is held until the device is gone
     PanelSim& slow = Sim();
     PanelSimFaults f;
-    f.DelayMs = 300;
+    f.Spoil = PanelSimFaults::Spoil_Held;
+    f.SpoilCommand = PanelProtocol::Cmd_Log_Rollback;
     slow.SetFaults(f);
     Seed("Yavaş", "127.0.0.1", slow.TcpPort());
     Open();
     Page->Batch_Wait = 50;
+    // The batch stops waiting with the command at its held step: a worker told to finish
+    // before it took its command drops it, and no result would come after the delete.
+    const auto held = [&slow] {
+        const QList<PanelSimRequest> r = slow.Requests();
+        return !r.isEmpty() && r.last().Command == PanelProtocol::Cmd_Log_Rollback;
+    };
+    bool under_way = false;
+    Page->OnBatchWait = [&](int) { under_way = Eventually(held); };
     Click(Page->Btn_Devices_Detect);
+    ASSERT_TRUE(under_way);
     ASSERT_EQ(List().Count(), 1);
     EXPECT_EQ(List()[0]->Status, 0); // not back yet
     Grid->SetRow(1);
     Sink.Answers = {IDYES};
     Click(Page->Btn_Del_Device);
     ASSERT_EQ(List().Count(), 0);
+    slow.ReleaseHeldReplies();
     ASSERT_TRUE(Eventually([] { return DeviceThreads->Count() == 0; }));
     TTestWindow::Pump();
-    EXPECT_GT(slow.RequestCount(), 1);
+    EXPECT_TRUE(slow.WaitForReplies(slow.RequestCount()));
     EXPECT_TRUE(Stored().empty());
     EXPECT_EQ(List().Count(), 0);
 }

@@ -164,21 +164,39 @@ public:
 
     void DropAll()
     {
-        if (Server)
-            QMetaObject::invokeMethod(Server, [this] {
-                for (auto* s : Server->findChildren<QTcpSocket*>())
-                    s->abort();
-            }, Qt::BlockingQueuedConnection);
+        On_Server([this] {
+            for (auto* s : Server->findChildren<QTcpSocket*>())
+                s->abort();
+        });
     }
 
     void ReleaseHeld()
     {
-        if (Server)
-            QMetaObject::invokeMethod(Server, [this] {
-                const auto held = std::exchange(Held, {});
-                for (const auto& send : held)
-                    send();
-            }, Qt::BlockingQueuedConnection);
+        On_Server([this] {
+            const auto held = std::exchange(Held, {});
+            for (const auto& send : held)
+                send();
+        });
+    }
+
+private:
+    // Runs Call on the server's thread and waits for its end. The thread sanitizer cannot
+    // see Qt's hand-off: it is marked here, as the station's own calls to the main thread
+    // mark theirs, and Qt's call object left to Qt.
+    void On_Server(const std::function<void()>& Call)
+    {
+        if (!Server)
+            return;
+        const std::function<void()>* c = &Call;
+        PORTAVO_TSAN_RELEASE(c);
+        PORTAVO_TSAN_IGNORE_BEGIN();
+        QMetaObject::invokeMethod(Server, [c] {
+            PORTAVO_TSAN_ACQUIRE(c);
+            (*c)();
+            PORTAVO_TSAN_RELEASE(c);
+        }, Qt::BlockingQueuedConnection);
+        PORTAVO_TSAN_IGNORE_END();
+        PORTAVO_TSAN_ACQUIRE(c);
     }
 
 protected:
