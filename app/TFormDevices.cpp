@@ -73,7 +73,7 @@ struct TFormDevices::TRun
         TItem item;
         item.Stand_In = std::make_unique<TDevice>();
         {
-            std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+            std::lock_guard lock(Target->Run_State_Lock());
             item.Stand_In->Assign(*Target);
         }
         item.Target = Target;
@@ -854,7 +854,7 @@ TDevice* TFormDevices::Apply_Result(TRun& Run, TDevice* Stand_In)
     if (!item->Applied) {
         item->Applied = true;
         TDevice& t = *item->Target;
-        std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+        std::lock_guard lock(t.Run_State_Lock());
         // What the page and the synchronisation keep of the listed device stays.
         const int64_t code = t.Code, id = t.Id;
         const auto ring = t.Sync_Commands;

@@ -249,7 +249,7 @@ void TFormPanelDevice::Run_Service(TDevice* Device, const TServiceCall& Call)
     // running after the wait writes into no listed device.
     auto stand_in = std::make_shared<TDevice>();
     {
-        std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+        std::lock_guard lock(Device->Run_State_Lock());
         stand_in->Assign(*Device);
     }
     TDeviceThread* worker = DeviceThreads->Add_Thread(

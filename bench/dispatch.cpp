@@ -662,7 +662,7 @@ void writeDuringPolling(benchmark::State& state, TDBDialect::TEngine engine)
             ++writesEnded;
             lastWriteEnd = nowUs();
             if (Command->State == TDeviceCommandProccess::csDone) {
-                std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+                std::lock_guard lock(Device->Run_State_Lock());
                 Device->Done = true;
             } else {
                 ++writesFailed;

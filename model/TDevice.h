@@ -12,6 +12,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 // The placeholder settings of access terminals: nothing but its format number.
 class TAccessDeviceInfo
@@ -109,9 +110,14 @@ public:
     // has nothing pending. Without readers the panel's reader settings stay as they are;
     // without the run state (Assign_Run_State) that part stays as it is.
     void Assign(const TDevice& Source, bool With_Readers = true, bool With_Run_State = true);
-    // What a run's dispatcher reads or writes under TDeviceCommandProccess::Request_Lock:
-    // the ring's slots, the relay triggers, the run marks and the status.
+    // What a run's dispatcher reads or writes under Run_State_Lock: the ring's slots, the
+    // relay triggers, the run marks and the status.
     void Assign_Run_State(const TDevice& Source);
+    // The device's own lock for its run state. A device's lock, not the run's: the main
+    // thread's copy before a command and its status after one never wait while the
+    // dispatcher serves the other devices. Taken after TDeviceCommandProccess::Request_Lock
+    // where both are held.
+    std::mutex& Run_State_Lock() const { return FRun_State_Lock; }
 
     // Model from the type byte (when not 0) or else from the name; reader and relay
     // counts from the model; the firmware version text from the panel facts when
@@ -179,6 +185,7 @@ public:
     TRelayTriggers Relay_Triggers;
 
 private:
+    mutable std::mutex FRun_State_Lock;
     // The model code with its counts and the version text (the steps of Set_Model).
     void Take_Model(uint8_t Model, bool Remember);
 };

@@ -37,11 +37,11 @@ TBytes Int64_Bytes(int64_t Value) { return tarnBytes::Sayisal_Veri(Value, 8, fal
 // What a command changed of its copy goes back to the caller's device; the requests
 // (ring, relay triggers) and the run marks belong to whoever drives the runs meanwhile.
 // Readers the command left as it found them stay the caller's, edits made meanwhile too.
-// Only the status is read by a run's dispatcher: the lock is held for it alone.
+// Only the status is read by a run's dispatcher: the device's lock is held for it alone.
 void Assign_Back(TDevice& Target, const TDevice& Source, bool With_Readers)
 {
     Target.Assign(Source, With_Readers, false);
-    std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+    std::lock_guard lock(Target.Run_State_Lock());
     Target.Status = Source.Status;
 }
 
@@ -49,7 +49,7 @@ void Assign_Back(TDevice& Target, const TDevice& Source, bool With_Readers)
 void Copy_Of(TDevice& Copy, const TDevice& Device)
 {
     Copy.Assign(Device, true, false);
-    std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+    std::lock_guard lock(Device.Run_State_Lock());
     Copy.Assign_Run_State(Device);
 }
 

@@ -184,10 +184,10 @@ public:
 
     const TDeviceCommandList& DeviceCommandList() const { return FList; }
 
-    // Guards what a synchronisation run shares of its devices across threads: the
-    // request ring, Skip, Done and the relay triggers. A command's copy of its device is
-    // taken and assigned back under it. Never held across a wait or a call to the main
-    // thread.
+    // Guards what a synchronisation run's dispatcher shares with the other threads: its
+    // workers, their devices and paces. A device's request ring, Skip, Done, relay
+    // triggers and status are under the device's own TDevice::Run_State_Lock, taken after
+    // this one. Never held across a wait or a call to the main thread.
     static std::mutex& Request_Lock();
     TDeviceDrivers& Drivers() { return *FDrivers; }
 

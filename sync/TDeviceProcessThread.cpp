@@ -253,6 +253,7 @@ void TDeviceProcessThread::Add_Kinds_All(TKinds Kinds)
         if (TDevice::TDeviceSynchronizeCommandParamList::Has_Command(Kinds)) {
             TDeviceList& devices = FShared->Devices;
             for (int i = 0; i < devices.Count(); ++i) {
+                std::lock_guard state(devices[i]->Run_State_Lock());
                 devices[i]->Sync_Commands.Push(Kinds);
                 devices[i]->Done = false;
             }
@@ -272,6 +273,7 @@ void TDeviceProcessThread::Add_Kinds_Device(bool Done, bool Skip, TKinds Kinds, 
         if (it == codes.end())
             return;
         TDevice* device = FShared->Devices[it - codes.begin()];
+        std::lock_guard state(device->Run_State_Lock());
         if (TDevice::TDeviceSynchronizeCommandParamList::Has_Command(Kinds))
             device->Sync_Commands.Push(Kinds);
         device->Done = Done;
@@ -289,6 +291,7 @@ void TDeviceProcessThread::Queue_Relay_Trigger(const TSynchronizeCommand& Comman
         if (it == codes.end())
             return;
         TDevice* device = FShared->Devices[it - codes.begin()];
+        std::lock_guard state(device->Run_State_Lock());
         device->Sync_Commands.Push({TDevice::dcSynchronize_Trigger_Relay});
         device->Done = false;
         device->Relay_Triggers = Command.Relay_Triggers;
@@ -403,6 +406,7 @@ void TDeviceProcessThread::run()
                     TDeviceCommandProccess::TWake_Later wakes;
                     std::unique_lock lock(Requests());
                     TDevice* device = s.Devices[i];
+                    std::unique_lock state(device->Run_State_Lock());
                     TDevice::TDeviceSynchronizeCommandParamList& ring = device->Sync_Commands;
                     // Done marks a device finished only in a one-shot run: in a continuous
                     // one a device whose write has ended goes back to monitoring.
@@ -410,6 +414,7 @@ void TDeviceProcessThread::run()
                         break;
                     const int given = Find_Worker(i);
                     if (given < 0) {
+                        state.unlock();
                         lock.unlock();
                         if (!Sleep(step, Wake_Bound))
                             stopped = true;
@@ -520,8 +525,10 @@ void TDeviceProcessThread::Finish_Run()
             {
                 std::lock_guard lock(Requests());
                 TDeviceList& devices = FShared->Devices;
-                for (int i = 0; i < devices.Count(); ++i)
+                for (int i = 0; i < devices.Count(); ++i) {
+                    std::lock_guard state(devices[i]->Run_State_Lock());
                     devices[i]->Sync_Commands.Clear();
+                }
             }
             if (const TFinishEvent handler = OnFinish()) {
                 try {

@@ -49,8 +49,8 @@ public:
     TDeviceProcessList(const TDeviceProcessList&) = delete;
     TDeviceProcessList& operator=(const TDeviceProcessList&) = delete;
 
-    // The run's devices; their rings, Skip, Done and relay triggers only under
-    // TDeviceCommandProccess::Request_Lock while the run is active.
+    // The run's devices; their rings, Skip, Done and relay triggers only under their
+    // TDevice::Run_State_Lock while the run is active.
     TDeviceList& Devices();
     const TThreadList& Threads() const { return FThreads; }
 

@@ -547,7 +547,7 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
                     QStringLiteral("Kişiler cihaza gönderildi.") + (skipped.isEmpty() ? QString() : QStringLiteral(" ") + skipped),
                     Column_Write, Device->Code);
             // The run's dispatcher reads the mark under this lock.
-            std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+            std::lock_guard lock(Device->Run_State_Lock());
             Device->Done = true;
         } else {
             Set_Row(Icon_Failure, Icon_Failure, Not_Written_Text(), Column_Write, Device->Code);

@@ -257,7 +257,7 @@ TEST_P(TDeviceProcessRunTest, PollingGoesOnAfterAWriteAddedToTheRunningRun)
                     return;
                 if (Command->State == TDeviceCommandProccess::csDone) {
                     ++written;
-                    std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+                    std::lock_guard lock(Device->Run_State_Lock());
                     Device->Done = true;
                 } else {
                     ++refused;

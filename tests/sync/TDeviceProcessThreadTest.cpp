@@ -483,7 +483,7 @@ TEST_F(TDispatcherTest, AContinuousRunPollsADeviceAgainWhateverEndedOrWaitsOnIt)
                 return;
             *ended += Device->Code == own ? 1 : 0;
             if (Command->State == TDeviceCommandProccess::csDone) {
-                std::lock_guard lock(TDeviceCommandProccess::Request_Lock());
+                std::lock_guard lock(Device->Run_State_Lock());
                 Device->Done = true;
             } else if (run) {
                 run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, Device->Code);
