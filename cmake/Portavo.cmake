@@ -28,8 +28,21 @@ function(portavo_add_library name)
   set_property(GLOBAL APPEND PROPERTY PORTAVO_LIBS portavo_${name})
   portavo_unity(portavo_${name})
   list(FILTER ARG_DEPENDS INCLUDE REGEX "^(Qt6::Widgets|portavo_.*)$")
+  # The ThreadSanitizer build's unoptimised libraries share a header of their own (one made
+  # at -O1 does not load at -O0). Unoptimised, the threads' code showed a worker's stack
+  # read by the main thread inside Qt's blocking call (whose futex the sanitizer cannot
+  # see) as a race: it stays at -O1.
+  set(o0 ${PORTAVO_TSAN_UNOPTIMISED})
+  if(name IN_LIST o0)
+    target_compile_options(portavo_${name} PRIVATE -O0)
+    list(GET o0 0 o0_first)
+  endif()
   if(ARG_DEPENDS AND name STREQUAL "platform")
     target_precompile_headers(portavo_platform PRIVATE ${PORTAVO_PCH_HEADERS})
+  elseif(ARG_DEPENDS AND name IN_LIST o0 AND name STREQUAL o0_first)
+    target_precompile_headers(portavo_${name} PRIVATE ${PORTAVO_PCH_HEADERS})
+  elseif(ARG_DEPENDS AND name IN_LIST o0)
+    target_precompile_headers(portavo_${name} REUSE_FROM portavo_${o0_first})
   elseif(ARG_DEPENDS)
     target_precompile_headers(portavo_${name} REUSE_FROM portavo_platform)
   endif()
