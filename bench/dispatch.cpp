@@ -90,19 +90,23 @@ constexpr int64_t kMeasure = 5000;
 // Every 100 ms a tenth of the panels gets a passage: one a second on each panel.
 constexpr int64_t kInjectEvery = 100;
 
-int64_t nowUs()
+int64_t nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// CPU time of the calling thread, in microseconds.
-int64_t threadCpuUs()
+int64_t nowUs() { return nowNs() / 1000; }
+
+// CPU time of the calling thread.
+int64_t threadCpuNs()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+
+int64_t threadCpuUs() { return threadCpuNs() / 1000; }
 
 // The application object: times the calls workers and the monitor make to the main
 // thread (they arrive as meta-call events on it), on the wall clock (time the thread
@@ -142,7 +146,9 @@ public:
 TTimedApplication* timedApp() { return static_cast<TTimedApplication*>(QCoreApplication::instance()); }
 
 // What notify's own clock reads add to one timed call (the thread's CPU clock is a system
-// call): the mean of many empty timings, taken off the measured run once per timed call.
+// call), taken off the measured run once per timed call. The median of many empty timings,
+// taken before the station runs: a mean taken on a busy thread counts the times it lost its
+// core, and one preemption in the calibration would move the main thread's share by points.
 struct TClockCost
 {
     int64_t BusyNs = 0;
@@ -152,14 +158,20 @@ struct TClockCost
 TClockCost clockCost()
 {
     static const TClockCost cost = [] {
-        constexpr int kRounds = 2000;
-        int64_t busy = 0, cpu = 0;
+        constexpr int kRounds = 2001;
+        std::vector<int64_t> busy, cpu;
+        busy.reserve(kRounds);
+        cpu.reserve(kRounds);
         for (int i = 0; i < kRounds; ++i) {
-            const int64_t start = nowUs(), cpu0 = threadCpuUs();
-            busy += nowUs() - start;
-            cpu += threadCpuUs() - cpu0;
+            const int64_t start = nowNs(), cpu0 = threadCpuNs();
+            busy.push_back(nowNs() - start);
+            cpu.push_back(threadCpuNs() - cpu0);
         }
-        return TClockCost{busy * 1000 / kRounds, cpu * 1000 / kRounds};
+        const auto median = [](std::vector<int64_t>& v) {
+            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        return TClockCost{median(busy), median(cpu)};
     }();
     return cost;
 }
@@ -262,6 +274,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Del
 {
     const int panels = int(state.range(0));
     const int workers = int(state.range(1));
+    clockCost(); // calibrated before anything of the station runs
     TBenchDatabase* emptiedDb = emptied(state, engine);
     if (!emptiedDb)
         return;
