@@ -555,3 +555,41 @@ TEST_F(TWorkerTest, SuccessivePollsOfAPanelKeepOneCopyThatShowsTheEditsMadeBetwe
     EXPECT_EQ(seen[3].Rate, 7u);
     w->Finish();
 }
+
+// A queue serving several panels in turn: each panel takes back the copy of its own last
+// command, with what was edited on it since.
+TEST_F(TWorkerTest, PanelsPolledInTurnEachTakeBackTheirOwnCopyWithTheEditsMadeBetween)
+{
+    TDevice a, b;
+    a.Device_Name = QStringLiteral("Panel A");
+    b.Device_Name = QStringLiteral("Panel B");
+    struct TSeen
+    {
+        const TDevice* Copy;
+        QString Name, Reader;
+    };
+    std::vector<TSeen> seen;
+    Executors.Set(4, [&](auto&, TCommand&, TDevice* d) {
+        seen.push_back({d, d->Device_Name, d->Device_Info.Panel_Info.Readers.Reader(3)->Name()});
+        return uint8_t(1);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    const auto poll = [&](TDevice& Device) {
+        TCommand* c = w->Commands().Read_Settings(&Device, false);
+        ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
+    };
+    poll(a);
+    poll(b);
+    a.Device_Name = QStringLiteral("Panel A2");
+    a.Device_Info.Panel_Info.Readers.Reader(3)->Set_Reader_Name(QStringLiteral("Otopark"));
+    poll(a);
+    poll(b);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2].Copy, seen[0].Copy);
+    EXPECT_EQ(seen[3].Copy, seen[1].Copy);
+    EXPECT_EQ(seen[2].Name, QStringLiteral("Panel A2"));
+    EXPECT_EQ(seen[2].Reader, QStringLiteral("Otopark"));
+    EXPECT_EQ(seen[3].Name, QStringLiteral("Panel B"));
+    EXPECT_EQ(seen[3].Reader, QStringLiteral("Okuyucu-3"));
+    w->Finish();
+}
