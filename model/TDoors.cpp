@@ -77,7 +77,6 @@ void TDoors::TDoor::Assign(const TDoor& S)
         return;
     // A poll's copies are written over every poll: texts the copy already shares are left
     // alone, and so are holiday lists that are the same.
-    const auto text = [](QString& Target, const QString& Source) { tarnStr::Assign(Target, Source); };
     Id = S.Id;
     Code = S.Code;
     Code_Devices = S.Code_Devices;
@@ -87,30 +86,17 @@ void TDoors::TDoor::Assign(const TDoor& S)
     Deleted = S.Deleted;
     Item_No = S.Item_No;
     Group_Type = S.Group_Type;
-    Access_Zone.Door_Group_Id = S.Access_Zone.Door_Group_Id;
-    Access_Zone.Monitor_No = S.Access_Zone.Monitor_No;
-    text(Access_Zone.Monitor_IP, S.Access_Zone.Monitor_IP);
-    const auto item = [&](TDoorGroupAccessZoneItem& Target, const TDoorGroupAccessZoneItem& Source) {
-        Target.Value = Source.Value;
-        text(Target.Text, Source.Text);
-        if (!(Target.Font == Source.Font))
-            Target.Font = Source.Font;
-        Target.Reserved = Source.Reserved;
-    };
-    item(Access_Zone.Capacity_Item, S.Access_Zone.Capacity_Item);
-    item(Access_Zone.Full_Item, S.Access_Zone.Full_Item);
-    item(Access_Zone.Free_Item, S.Access_Zone.Free_Item);
-    item(Access_Zone.Welcome_Item, S.Access_Zone.Welcome_Item);
-    text(Display_Name, S.Display_Name);
+    Access_Zone.Assign(S.Access_Zone);
+    tarnStr::Assign(Display_Name, S.Display_Name);
     Direction = S.Direction;
-    text(Device_IP, S.Device_IP);
-    text(Device_Name, S.Device_Name);
-    text(Reader_Name, S.Reader_Name);
+    tarnStr::Assign(Device_IP, S.Device_IP);
+    tarnStr::Assign(Device_Name, S.Device_Name);
+    tarnStr::Assign(Reader_Name, S.Reader_Name);
     Reader_Num = S.Reader_Num;
     Relay_Count = S.Relay_Count;
-    text(Linked_Door_Name, S.Linked_Door_Name);
+    tarnStr::Assign(Linked_Door_Name, S.Linked_Door_Name);
     Linked_Door_Group_Id = S.Linked_Door_Group_Id;
-    text(Description, S.Description);
+    tarnStr::Assign(Description, S.Description);
     Door_Sensors = S.Door_Sensors;
     // by value: the windows as they stand, not corrected
     Opening_Times.Zone_No = S.Opening_Times.Zone_No;

@@ -64,7 +64,8 @@ public:
             TFont Font;
             uint32_t Reserved = 0;
 
-            void Assign(const TDoorGroupAccessZoneItem& Source) { *this = Source; }
+            // Texts and font already the source's are left as they are (copies written over).
+            void Assign(const TDoorGroupAccessZoneItem& Source);
         };
 
         // The capacity zone of a door region.
@@ -81,7 +82,7 @@ public:
             TDoorGroupAccessZoneItem Free_Item;
             TDoorGroupAccessZoneItem Welcome_Item;
 
-            void Assign(const TDoorGroupAccessZone& Source) { *this = Source; }
+            void Assign(const TDoorGroupAccessZone& Source);
         };
 
         class TDoorList : public TList<TDoor>
