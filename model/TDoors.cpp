@@ -9,6 +9,7 @@
 #include "model/TModelTree.h"
 #include "model/TTreeStore.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,8 @@ void TDoors::TDoor::Assign(const TDoor& S)
 {
     if (&S == this)
         return;
+    // A poll's copies are written over every poll: texts the copy already shares are left
+    // alone, and so are holiday lists that are the same.
     Id = S.Id;
     Code = S.Code;
     Code_Devices = S.Code_Devices;
@@ -84,22 +87,28 @@ void TDoors::TDoor::Assign(const TDoor& S)
     Item_No = S.Item_No;
     Group_Type = S.Group_Type;
     Access_Zone.Assign(S.Access_Zone);
-    Display_Name = S.Display_Name;
+    tarnStr::Assign(Display_Name, S.Display_Name);
     Direction = S.Direction;
-    Device_IP = S.Device_IP;
-    Device_Name = S.Device_Name;
-    Reader_Name = S.Reader_Name;
+    tarnStr::Assign(Device_IP, S.Device_IP);
+    tarnStr::Assign(Device_Name, S.Device_Name);
+    tarnStr::Assign(Reader_Name, S.Reader_Name);
     Reader_Num = S.Reader_Num;
     Relay_Count = S.Relay_Count;
-    Linked_Door_Name = S.Linked_Door_Name;
+    tarnStr::Assign(Linked_Door_Name, S.Linked_Door_Name);
     Linked_Door_Group_Id = S.Linked_Door_Group_Id;
-    Description = S.Description;
+    tarnStr::Assign(Description, S.Description);
     Door_Sensors = S.Door_Sensors;
     // by value: the windows as they stand, not corrected
     Opening_Times.Zone_No = S.Opening_Times.Zone_No;
     Opening_Times.Days = S.Opening_Times.Days;
     Opening_Times.Holiday.Periods = S.Opening_Times.Holiday.Periods;
-    Opening_Times.Holiday.Holiday_Days.Assign(S.Opening_Times.Holiday.Holiday_Days);
+    const auto& days = S.Opening_Times.Holiday.Holiday_Days;
+    auto& own = Opening_Times.Holiday.Holiday_Days;
+    bool same = own.Count() == days.Count();
+    for (int i = 0; same && i < days.Count(); ++i)
+        same = own[i]->Month == days[i]->Month && own[i]->Day == days[i]->Day;
+    if (!same)
+        own.Assign(days);
     Checked = S.Checked;
     Held_Open = S.Held_Open;
     Modified = S.Modified;
@@ -358,14 +367,13 @@ void TDoors::Get_Device_Doors(const TDoorList* Source, TDoorList* Dest, int64_t 
     });
 }
 
-const std::vector<TDoors::TRegionDoors>& TDoors::Device_Regions(int64_t Code_Devices) const
+TDoors::TDeviceRegions* TDoors::Device_Entry(int64_t Code_Devices) const
 {
-    static const std::vector<TRegionDoors> none;
     auto found = FIndex_Valid && FIndex_Ends == FIndexed_Ends ? FDevice_Regions.find(Code_Devices)
                                                                 : FDevice_Regions.end();
     // A door bound to another panel without a renewal is caught here too.
     if (found != FDevice_Regions.end())
-        for (const TRegionDoors& r : found->second)
+        for (const TRegionDoors& r : found->second.Regions)
             for (const TDoor* d : r.Doors)
                 if (d->Code_Devices != Code_Devices || d->Group_Type != gtDoor)
                     FIndex_Valid = false;
@@ -373,7 +381,7 @@ const std::vector<TDoors::TRegionDoors>& TDoors::Device_Regions(int64_t Code_Dev
         FDevice_Regions.clear();
         FIndex_Ends = FIndexed_Ends;
         forEachRegionDoor(Doors, [&](TDoor* Region, TDoor* Door) {
-            std::vector<TRegionDoors>& regions = FDevice_Regions[Door->Code_Devices];
+            std::vector<TRegionDoors>& regions = FDevice_Regions[Door->Code_Devices].Regions;
             if (regions.empty() || regions.back().Region != Region)
                 regions.push_back({Region, {}});
             regions.back().Doors.push_back(Door);
@@ -382,7 +390,14 @@ const std::vector<TDoors::TRegionDoors>& TDoors::Device_Regions(int64_t Code_Dev
         FIndex_Valid = true;
         found = FDevice_Regions.find(Code_Devices);
     }
-    return found == FDevice_Regions.end() ? none : found->second;
+    return found == FDevice_Regions.end() ? nullptr : &found->second;
+}
+
+const std::vector<TDoors::TRegionDoors>& TDoors::Device_Regions(int64_t Code_Devices) const
+{
+    static const std::vector<TRegionDoors> none;
+    const TDeviceRegions* entry = Device_Entry(Code_Devices);
+    return entry ? entry->Regions : none;
 }
 
 std::unique_ptr<TDoors::TDoorList> TDoors::Copy_Device_Regions(int64_t Code_Devices) const
@@ -401,6 +416,63 @@ std::unique_ptr<TDoors::TDoorList> TDoors::Copy_Device_Regions(int64_t Code_Devi
         }
     });
     return copies;
+}
+
+void TDoors::Copy_Device_Regions(int64_t Code_Devices, TDoorList& Copies) const
+{
+    TMainThread::Synchronize([&] {
+        if (Code_Devices == 0)
+            Get_Device_Doors(&Doors, &Copies, 0);
+        else
+            Copy_Over(Copies, Device_Regions(Code_Devices));
+    });
+}
+
+std::shared_ptr<TDoors::TDoorList> TDoors::Share_Device_Regions(int64_t Code_Devices) const
+{
+    std::shared_ptr<TDoorList> copies;
+    TMainThread::Synchronize([&] {
+        TDeviceRegions* entry = Code_Devices == 0 ? nullptr : Device_Entry(Code_Devices);
+        if (!entry) {
+            copies = std::make_shared<TDoorList>();
+            if (Code_Devices == 0)
+                Get_Device_Doors(&Doors, copies.get(), 0);
+            return;
+        }
+        // Held by a poll yet (or another command of the panel): those stay its own.
+        if (!entry->Kept || entry->Kept.use_count() > 1)
+            entry->Kept = std::make_shared<TDoorList>();
+        else
+            std::atomic_thread_fence(std::memory_order_acquire); // what its poll wrote is seen
+        Copy_Over(*entry->Kept, entry->Regions);
+        copies = entry->Kept;
+    });
+    return copies;
+}
+
+void TDoors::Copy_Over(TDoorList& Copies, const std::vector<TRegionDoors>& Regions)
+{
+    // The nodes already there are written over; only what is missing is made, and only
+    // what is left over freed.
+    const auto refresh = [](TDoorList& List, int Index, TDoor& Source, TDoor* Parent) {
+        TDoor* copy = Index < List.Count() ? List[Index] : List.Add(new TDoor);
+        copy->Assign(Source);
+        copy->Copied_From = &Source;
+        copy->Parent = Parent;
+        return copy;
+    };
+    const auto trim = [](TDoorList& List, int Count) {
+        while (List.Count() > Count)
+            List.Delete(List.Count() - 1);
+    };
+    trim(Copies, int(Regions.size()));
+    for (size_t i = 0; i < Regions.size(); ++i) {
+        TDoor* copy = refresh(Copies, int(i), *Regions[i].Region, nullptr);
+        const std::vector<TDoor*>& doors = Regions[i].Doors;
+        trim(copy->Children, int(doors.size()));
+        for (size_t k = 0; k < doors.size(); ++k)
+            trim(refresh(copy->Children, int(k), *doors[k], copy)->Children, 0);
+    }
 }
 
 TDevicesMan::TDeviceDoors TDoors::Reader_Door_Groups(const TDoorList& Regions)

@@ -64,7 +64,8 @@ public:
             TFont Font;
             uint32_t Reserved = 0;
 
-            void Assign(const TDoorGroupAccessZoneItem& Source) { *this = Source; }
+            // Texts and font already the source's are left as they are (copies written over).
+            void Assign(const TDoorGroupAccessZoneItem& Source);
         };
 
         // The capacity zone of a door region.
@@ -81,7 +82,7 @@ public:
             TDoorGroupAccessZoneItem Free_Item;
             TDoorGroupAccessZoneItem Welcome_Item;
 
-            void Assign(const TDoorGroupAccessZone& Source) { *this = Source; }
+            void Assign(const TDoorGroupAccessZone& Source);
         };
 
         class TDoorList : public TList<TDoor>
@@ -184,6 +185,12 @@ public:
     // doors come from an index of the live tree, renewed after the tree's own changes
     // here (load, save, add, remove, move, delete) and after Device_Doors_Changed.
     std::unique_ptr<TDoorList> Copy_Device_Regions(int64_t Code_Devices) const;
+    // The same into Copies, written over in place: nodes already there are kept.
+    void Copy_Device_Regions(int64_t Code_Devices, TDoorList& Copies) const;
+    // The same for a panel's polls: the copies its last poll had, written over in place
+    // once nobody holds them any more (new ones while they are held). Kept with the index,
+    // they go with its renewal.
+    std::shared_ptr<TDoorList> Share_Device_Regions(int64_t Code_Devices) const;
     // A live door's panel or reader changed, or nodes moved, outside the calls above.
     void Device_Doors_Changed() { FIndex_Valid = false; }
     // The readers' work groups of such region copies: each region's number with its doors.
@@ -238,15 +245,24 @@ private:
         TDoor* Region;
         std::vector<TDoor*> Doors;
     };
+    struct TDeviceRegions
+    {
+        std::vector<TRegionDoors> Regions;
+        std::shared_ptr<TDoorList> Kept; // Share_Device_Regions's
+    };
     // The live regions holding the panel's doors, with those doors, in tree order.
     const std::vector<TRegionDoors>& Device_Regions(int64_t Code_Devices) const;
+    // Its entry of the index, renewed first when due; null for a panel without doors.
+    TDeviceRegions* Device_Entry(int64_t Code_Devices) const;
+    // Copies of Regions and their doors over the nodes of Copies.
+    static void Copy_Over(TDoorList& Copies, const std::vector<TRegionDoors>& Regions);
 
     void Read_Row(TADOQuery& Q, TDoor& Node) const;
     // Sets the live nodes' figures on the main thread, finding them by code.
     void Set_Live(const std::function<void(TDoors&)>& Work);
 
     TVeritabani* FDatabase;
-    mutable std::unordered_map<int64_t, std::vector<TRegionDoors>> FDevice_Regions;
+    mutable std::unordered_map<int64_t, TDeviceRegions> FDevice_Regions;
     mutable bool FIndex_Valid = false;
     mutable uint64_t FIndex_Ends = 0;
     // Indexed doors freed so far (anywhere: a freed door leaves every index).

@@ -7,6 +7,7 @@
 #include "core/TMainThread.h"
 #include "core/TVeritabani.h"
 #include "core/tarnBytes.h"
+#include "core/tarnStr.h"
 #include "core/tarnDB.h"
 #include "model/TDevice.h"
 #include "model/TDevicesMan.h"
@@ -55,6 +56,26 @@ TDoors::TDoor::TDoorGroupAccessZone::TDoorGroupAccessZone()
     setItem(Full_Item, QStringLiteral("Dolu"), 100, 0x0000FFFF);
     setItem(Free_Item, QStringLiteral("Boş"), 100, 0x00FFFFFF);
     setItem(Welcome_Item, QStringLiteral("HOŞ GELDİNİZ"), 80, 0x0000FF00);
+}
+
+void TDoors::TDoor::TDoorGroupAccessZoneItem::Assign(const TDoorGroupAccessZoneItem& Source)
+{
+    Value = Source.Value;
+    tarnStr::Assign(Text, Source.Text);
+    if (!(Font == Source.Font))
+        Font = Source.Font;
+    Reserved = Source.Reserved;
+}
+
+void TDoors::TDoor::TDoorGroupAccessZone::Assign(const TDoorGroupAccessZone& Source)
+{
+    Door_Group_Id = Source.Door_Group_Id;
+    Monitor_No = Source.Monitor_No;
+    tarnStr::Assign(Monitor_IP, Source.Monitor_IP);
+    const auto items = itemsOf(*this);
+    const auto sources = itemsOf(Source);
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i]->Assign(*sources[i]);
 }
 
 TBytes TDoors::TDoor::Door_Info_To_Bytes() const

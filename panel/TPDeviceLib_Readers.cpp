@@ -354,7 +354,14 @@ TReaders::TReaders()
 void TReaders::Assign(const TReaders& A)
 {
     // A device copy per poll mostly finds its readers as they were: read, not written again.
-    for (int64_t i = 0; i < Count() && i < A.Count(); ++i)
+    // The readers lie apart on the heap, mostly out of the cache by the next poll: all of
+    // them are asked for at once rather than one after the other.
+    const int64_t n = std::min<int64_t>(Count(), A.Count());
+    for (int64_t i = 0; i < n; ++i)
+        for (const TReader* r : {Get_Item(i), A[i]})
+            for (size_t at = 0; at < sizeof(TReader); at += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(r) + at);
+    for (int64_t i = 0; i < n; ++i)
         if (!(*Get_Item(i) == *A[i]))
             Get_Item(i)->Assign(*A[i]);
 }

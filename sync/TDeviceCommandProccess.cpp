@@ -126,11 +126,13 @@ TDeviceCommandProccess::TExecutor TDeviceCommandProccess::Executor(uint8_t Code)
     return executorTable()->Run[Code];
 }
 
-TDeviceCommandProccess::TPreparer TDeviceCommandProccess::Preparer(uint8_t Code)
+std::shared_ptr<void> TDeviceCommandProccess::Prepare(uint8_t Code, TDevice& Copy)
 {
     if (Code == 0 || Code > Last_Code)
         return {};
-    return executorTable()->Prepare[Code];
+    const std::shared_ptr<const TExecutors> table = executorTable();
+    const TPreparer& prepare = table->Prepare[Code];
+    return prepare ? prepare(Copy) : nullptr;
 }
 
 int TDeviceCommandProccess::State_Index(uint8_t State)
@@ -193,12 +195,10 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
                     early = std::make_unique<TDevice>();
                 Copy_Of(*early, *Device);
                 copied = true;
-                if (const TPreparer prepare = Preparer(Code)) {
-                    try {
-                        prepared = prepare(*early);
-                    } catch (...) {
-                        // the executor takes it itself
-                    }
+                try {
+                    prepared = Prepare(Code, *early);
+                } catch (...) {
+                    // the executor takes it itself
                 }
             } catch (...) {
                 copied = false;
@@ -642,31 +642,33 @@ TDevice* TDeviceCommandProccess::Copy_Device(TDeviceCommandInfo& C)
         C.FCopy = std::make_unique<TDevice>();
     Copy_Of(*C.FCopy, *C.Device);
     C.Prepared.reset();
-    if (const TPreparer prepare = Preparer(C.Code)) {
-        try {
-            C.Prepared = prepare(*C.FCopy);
-        } catch (...) {
-            // the executor takes it itself
-        }
+    try {
+        C.Prepared = Prepare(C.Code, *C.FCopy);
+    } catch (...) {
+        // the executor takes it itself
     }
     return C.FCopy.get();
 }
 
 void TDeviceCommandProccess::Take_Last_Copy(TDeviceCommandInfo& C)
 {
-    // The command before it in the ring, of the same device and over, had a copy that
-    // already holds the device: polls of one panel then write little and keep to the same
-    // memory rather than one copy per slot of the ring.
+    // The last command of the same device in the ring, over, had a copy that already holds
+    // the device: polls of a panel then write little and keep to the same memory rather
+    // than one copy per slot of the ring, also when the queue serves other panels between.
     const auto at = std::find_if(FList.begin(), FList.end(), [&](const auto& c) { return c.get() == &C; });
     if (at == FList.end())
         return;
     const size_t index = size_t(at - FList.begin());
-    TDeviceCommandInfo& last = *FList[(index + Command_Count - 1) % Command_Count];
     std::lock_guard lock(FMutex);
-    if (&last == &C || last.Device != C.Device || !last.FCopy || !last.Ended() || last.FEnd_Owed ||
-        FHanded == &last || last.FCopied)
+    for (size_t back = 1; back < size_t(Command_Count); ++back) {
+        TDeviceCommandInfo& last = *FList[(index + Command_Count - back) % Command_Count];
+        if (last.Device != C.Device)
+            continue;
+        if (!last.FCopy || !last.Ended() || last.FEnd_Owed || FHanded == &last || last.FCopied)
+            return;
+        std::swap(C.FCopy, last.FCopy);
         return;
-    std::swap(C.FCopy, last.FCopy);
+    }
 }
 
 uint8_t TDeviceCommandProccess::Execute(TDeviceCommandInfo& C, TDevice* Copy)

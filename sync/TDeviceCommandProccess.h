@@ -237,7 +237,7 @@ private:
     // the copy (main thread; null without a device), the executor (worker), and the end
     // (main thread when there is a copy to assign back).
     TDevice* Copy_Device(TDeviceCommandInfo& C);
-    // Hands C the copy of the command before it when that one was of the same device and
+    // Hands C the copy of the last command of the same device in the ring when that one
     // is over.
     void Take_Last_Copy(TDeviceCommandInfo& C);
     uint8_t Execute(TDeviceCommandInfo& C, TDevice* Copy);
@@ -263,7 +263,9 @@ private:
     TDeviceCommandInfo* Dequeue_Locked();
     bool Pending_Locked() const { return FRead != FWrite; }
     static TExecutor Executor(uint8_t Code);
-    static TPreparer Preparer(uint8_t Code);
+    // What the preparer of Code gives for Copy, called where the table keeps it (no copy
+    // of it on the main thread); null without one.
+    static std::shared_ptr<void> Prepare(uint8_t Code, TDevice& Copy);
     // The worker's snapshot is taken under this lock.
     std::mutex& Lock() { return FMutex; }
     void Wake_Worker();

@@ -385,7 +385,7 @@ void TSynchronizeCycle::Register(const TModel& Model)
         1, [Model](TDeviceCommandProccess& Queue, TDeviceCommandProccess::TDeviceCommandInfo& Command,
                    TDevice* Device) { return Execute(Model, Queue, Command, Device); });
     TDeviceCommandProccess::Set_Preparer(1, [Model](TDevice& Copy) -> std::shared_ptr<void> {
-        return std::shared_ptr<TDoorList>(Model.Doors->Copy_Device_Regions(Copy.Code));
+        return Model.Doors->Share_Device_Regions(Copy.Code);
     });
 }
 

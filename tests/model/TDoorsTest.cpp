@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <functional>
 #include <QThread>
 
 using TDoor = TDoors::TDoor;
@@ -483,6 +484,89 @@ TEST_P(TDoorsTest, DeviceSnapshotFollowsAReaderRebindAndADeviceDeletion)
     Doors->Load_Doors(nullptr, QString(), 0);
     EXPECT_TRUE(snapshot(100).isEmpty());
     EXPECT_EQ(snapshot(0), (QStringList{"R1", ".D1", ".D2", ".D3"}));
+}
+
+// A poll's copies written over in place are, field for field and node for node, what a
+// fresh snapshot gives, whatever the poll wrote into them and whatever changed meanwhile.
+TEST_P(TDoorsTest, ADeviceSnapshotWrittenOverInPlaceIsAFreshOne)
+{
+    const auto picture = [](const TDoors::TDoorList& Regions) {
+        QStringList p;
+        for (const TDoor* r : Regions) {
+            p << QString("region %1|%2|%3|%4")
+                     .arg(r->Display_Name)
+                     .arg(r->Access_Zone.Capacity_Item.Value)
+                     .arg(r->Access_Zone.Welcome_Item.Font.Size)
+                     .arg(quintptr(r->Copied_From));
+            for (const TDoor* d : r->Children)
+                p << QString("%1|%2|%3|%4|%5|%6|%7")
+                         .arg(d->Display_Name)
+                         .arg(d->Reader_Num)
+                         .arg(d->Door_Sensors)
+                         .arg(d->Opening_Times.Days[0][0].End)
+                         .arg(d->Opening_Times.Holiday.Holiday_Days.Count())
+                         .arg(quintptr(d->Copied_From))
+                         .arg(d->Parent == r && d->Children.Count() == 0 ? "" : "stray");
+        }
+        return p;
+    };
+    TDoors::TDoorList kept;
+    const auto same = [&] {
+        Doors->Copy_Device_Regions(100, kept);
+        return picture(kept) == picture(*Doors->Copy_Device_Regions(100));
+    };
+    ASSERT_TRUE(same());
+    ASSERT_EQ(kept.Count(), 1);
+    TDoor* region = kept[0];
+
+    struct TCase
+    {
+        const char* Change;
+        std::function<void()> Make;
+    };
+    const TCase cases[] = {
+        {"the poll wrote into its copies",
+         [&] {
+             kept[0]->Children[0]->Door_Sensors = 77;
+             kept[0]->Children[0]->Children.Add(new TDoor);
+             kept[0]->Children.Add(new TDoor);
+             kept.Add(new TDoor);
+         }},
+        {"fields of the live nodes set",
+         [&] {
+             D1->Display_Name = "Ana Giriş";
+             D1->Reader_Num = 5;
+             D1->Door_Sensors = 3;
+             D1->Opening_Times.Days[0][0].End = 600;
+             D1->Opening_Times.Holiday.Holiday_Days.Add();
+             R1->Access_Zone.Capacity_Item.Value = 12;
+             R1->Access_Zone.Welcome_Item.Font.Size = 40;
+         }},
+        {"a holiday taken off", [&] { D1->Opening_Times.Holiday.Holiday_Days.Clear(); }},
+        {"a door of another panel bound to it", [&] { D3->Code_Devices = 100; ASSERT_TRUE(Doors->Save_Door(D3)); }},
+        {"a region of its own added", [&] { Add(Add(Plan, TDoors::gtDoorGroup, "R3"), TDoors::gtDoor, "D4", 100, 4); }},
+        {"a door taken away", [&] { ASSERT_TRUE(Doors->Remove_Node(D2)); }},
+        {"the tree loaded again", [&] { Doors->Load_Doors(nullptr, QString(), 0); }},
+        {"its doors bound elsewhere",
+         [&] {
+             Exec("UPDATE Doors SET Code_Devices = 300");
+             Doors->Load_Doors(nullptr, QString(), 0);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Change);
+        c.Make();
+        EXPECT_TRUE(same());
+    }
+    EXPECT_EQ(kept.Count(), 0);
+
+    // nodes already there are the ones written over
+    Exec("UPDATE Doors SET Code_Devices = 100");
+    Doors->Load_Doors(nullptr, QString(), 0);
+    Doors->Copy_Device_Regions(100, kept);
+    region = kept[0];
+    ASSERT_TRUE(same());
+    EXPECT_EQ(kept[0], region);
 }
 
 TEST_P(TDoorsTest, DeleteOfUnsavedAndAddNodeNumbers)

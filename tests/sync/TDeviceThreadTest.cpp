@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <utility>
@@ -553,5 +554,33 @@ TEST_F(TWorkerTest, SuccessivePollsOfAPanelKeepOneCopyThatShowsTheEditsMadeBetwe
     EXPECT_EQ(seen[3].Name, QStringLiteral("Panel A2"));
     EXPECT_EQ(seen[3].Reader, QStringLiteral("Otopark"));
     EXPECT_EQ(seen[3].Rate, 7u);
+    w->Finish();
+}
+
+// A queue serving several panels in turn: each panel takes back the copy of its own last
+// command, with what was edited on it since.
+TEST_F(TWorkerTest, PanelsPolledInTurnEachTakeBackTheirOwnCopyWithTheEditsMadeBetween)
+{
+    std::array<TDevice, 3> panels;
+    std::vector<std::pair<const TDevice*, QString>> seen; // the copy, what it held
+    Executors.Set(4, [&](auto&, TCommand&, TDevice* d) {
+        seen.emplace_back(d, d->Device_Name + "/" + d->Device_Info.Panel_Info.Readers.Reader(3)->Name());
+        return uint8_t(1);
+    });
+    TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < panels.size(); ++i) {
+            TDevice& p = panels[i];
+            p.Device_Name = QString("Panel %1.%2").arg(i).arg(round);
+            if (round == 1 && i == 1)
+                p.Device_Info.Panel_Info.Readers.Reader(3)->Set_Reader_Name(QStringLiteral("Otopark"));
+            TCommand* c = w->Commands().Read_Settings(&p, false);
+            ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
+        }
+    ASSERT_EQ(seen.size(), 6u);
+    for (size_t i = 0; i < panels.size(); ++i) {
+        EXPECT_EQ(seen[i + 3].first, seen[i].first) << i;
+        EXPECT_EQ(seen[i + 3].second, QString("Panel %1.1/%2").arg(i).arg(i == 1 ? "Otopark" : "Okuyucu-3"));
+    }
     w->Finish();
 }

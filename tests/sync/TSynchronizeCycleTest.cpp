@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -678,6 +679,93 @@ TEST_P(TSynchronizeCycleTest, CyclesRunWhileTheDoorTreeIsReloaded)
     }
     EXPECT_EQ(ended, 9);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 50);
+}
+
+// A poll's copies serve the panel's next poll: whatever changed on the main thread
+// between two polls, by any path, is what the second one sees, and its own sensor writes
+// reach the live door and row every time they differ.
+TEST_P(TSynchronizeCycleTest, ChangesMadeBetweenTwoPollsReachTheSecond)
+{
+    PanelSimReaders readers = Sim->Readers();
+    readers.LiveState.Local = 0b100001;
+    readers.LiveState.Readers[0] = 0b101;
+    readers.LiveState.Readers[3] = 0b011;
+    Sim->SetReaders(readers);
+    const int64_t d1 = D1->Code;
+    const auto live = [&] { return Doors->Find_Door({TDoors::gtDoor}, d1); };
+    const QString row = QString("SELECT Door_Sensors FROM Doors WHERE Code = %1").arg(d1);
+    const auto clearRow = [&] { Exec(QString("UPDATE Doors SET Door_Sensors = 0 WHERE Code = %1").arg(d1)); };
+    struct TCase
+    {
+        const char* Change;
+        std::function<void()> Make;
+    };
+    const TCase cases[] = {
+        {"a door's state set in the tree", [&] { live()->Door_Sensors = 0; clearRow(); }},
+        {"a door's state stored by another path", [&] { ASSERT_TRUE(Doors->Set_Door_Sensors(live(), 0)); }},
+        {"a door bound to another reader", [&] { live()->Reader_Num = 4; }},
+        {"a door bound back, its state stored", [&] { live()->Reader_Num = 1; ASSERT_TRUE(Doors->Set_Door_Sensors(live(), 0)); }},
+        {"the tree loaded again", [&] { clearRow(); Doors->Load_Doors(nullptr, QString(), 0); }},
+        {"the device's state set", [&] { Device.Device_Sensors = 0; }},
+    };
+    ASSERT_EQ(Run(Cycle_Monitoring()), 1);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Change);
+        c.Make();
+        ASSERT_EQ(Run(Cycle_Monitoring()), 1);
+        const TDoor* door = live();
+        ASSERT_TRUE(door);
+        const int expected = door->Reader_Num == 4 ? 0b011 : 0b101;
+        EXPECT_EQ(door->Door_Sensors, expected);
+        EXPECT_EQ(Scalar(row), expected);
+        EXPECT_EQ(Device.Device_Sensors, 0b100001);
+    }
+}
+
+TEST_P(TSynchronizeCycleTest, EditsMadeBetweenTwoWritesReachThePanel)
+{
+    D1->Opening_Times.Days[0][0].Begin = 510;
+    D1->Opening_Times.Days[0][0].End = 1020;
+    ASSERT_TRUE(Doors->Save_Door(D1));
+    TPDeviceLib::TReaders& readers = Device.Device_Info.Panel_Info.Readers;
+    for (int i = 0; i < 3; ++i)
+        readers[i]->Relays.Clear();
+    TPDeviceLib::TReadDeviceCapacity facts;
+    facts.Device_Version = 1002;
+    facts.Group_Access_Zones_Size = 193;
+    facts.Group_Access_Zone_Size = 12;
+    const auto sentZone = [&] {
+        TPDeviceLib::TGroupAccessZones sent;
+        const QByteArray got = Sim->Stores().GroupZones();
+        EXPECT_TRUE(sent.Decode(TBytes(got.begin(), got.end()), facts));
+        return *sent.Zones(0);
+    };
+    const auto monday = [&] { return Windows(Sim->Stores().RelayDay(1)); };
+
+    ASSERT_EQ(Run(Writing(false)), 1);
+    EXPECT_EQ(monday(), (std::vector<TWindow>{{8, 30, 17, 0, 1}}));
+    EXPECT_EQ(sentZone().Capacity, 0u);
+
+    // unsaved edits in the tree and on the device, as the poll before this change took them
+    D1->Opening_Times.Days[0][0].End = 1080;
+    R1->Access_Zone.Capacity_Item.Value = 44;
+    readers[0]->Relays.Set_Items(5, true);
+    Device.Device_Info.Panel_Info.Baudrate = 38400;
+    ASSERT_EQ(Run(Writing(false)), 1);
+    EXPECT_EQ(monday(), (std::vector<TWindow>{{8, 30, 18, 0, 5}}));
+    EXPECT_EQ(sentZone().Capacity, 44u);
+    EXPECT_EQ(Sim->Settings().Baudrate, 38400u);
+
+    // a region of the panel's own added, with a door on reader 4
+    TDoor* R4 = Add(Plan, TDoors::gtDoorGroup, "R4");
+    Add(R4, TDoors::gtDoor, "D4", Device.Code, 4);
+    ASSERT_EQ(Run(Writing(false)), 1);
+    EXPECT_EQ(sentZone().Capacity, 44u);
+    TPDeviceLib::TGroupAccessZones all;
+    const QByteArray got = Sim->Stores().GroupZones();
+    ASSERT_TRUE(all.Decode(TBytes(got.begin(), got.end()), facts));
+    EXPECT_EQ(all.Zones(2)->Group_Id, uint32_t(R4->Access_Zone.Door_Group_Id));
+    EXPECT_EQ(Device.Device_Info.Panel_Info.Readers[3]->Work_Group.Group_Id, uint32_t(R4->Access_Zone.Door_Group_Id));
 }
 
 TEST_P(TSynchronizeCycleTest, MonitoringOverASerialLine)
