@@ -584,6 +584,8 @@ TEST_P(TExecutorsTest, EveryCommandEndsInItsSuccessAndFailureStates)
 TEST_P(TExecutorsTest, CheckedCommandsEndIn3WhenThePanelIsNotThere)
 {
     Sim.Close();
+    const TDeadPort gone;
+    Device.Port = gone.Port();
     auto logs = std::make_shared<TPDeviceLib::TLogLib::TLogs>();
     auto users = std::make_shared<TPDeviceLib::TUserLib::TUsers>();
     uint64_t count = 0;

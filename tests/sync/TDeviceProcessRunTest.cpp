@@ -141,14 +141,12 @@ TEST_P(TDeviceProcessRunTest, EveryPassageInjectedDuringAContinuousRunIsStoredAn
 // fewer still for a panel that does not answer. Counts with wide bounds, not timings.
 TEST_P(TDeviceProcessRunTest, IdlePanelsArePolledOncePerPeriodAndADeadOneBacksOff)
 {
-    PanelSim gone;
-    ASSERT_TRUE(gone.ListenTcp());
+    const TDeadPort gone;
     TDevice dead;
     dead.Device_Name = "Yok";
     dead.IP_Addr = "127.0.0.1";
-    dead.Port = gone.TcpPort();
+    dead.Port = gone.Port();
     dead.Device_Num = 1;
-    gone.Close();
     ASSERT_TRUE(Devices->Save_Device(dead));
     Run_Devices.Add()->Assign(dead);
 

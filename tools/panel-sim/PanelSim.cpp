@@ -18,9 +18,12 @@
 #include <QTime>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -402,6 +405,37 @@ struct PanelSim::Impl
 
     std::unique_ptr<TcpThread> Tcp;
     uint16_t Port = 0;
+    QHostAddress Address;
+    // A closed panel's port, held bound (never listening, no address reuse) until the sim
+    // listens again or goes: a panel that is gone refuses, and no other sim can take its
+    // port meanwhile and answer for it.
+    int Reserved = -1;
+
+    void Reserve(uint16_t port)
+    {
+        Release();
+        bool ok = false;
+        const quint32 ip = Address.toIPv4Address(&ok);
+        if (!ok)
+            return;
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(ip);
+        a.sin_port = htons(port);
+        // Fails while connections it closed linger in TIME_WAIT: the port is then as free
+        // as it was before.
+        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            Reserved = s;
+        else if (s >= 0)
+            ::close(s);
+    }
+    void Release()
+    {
+        if (Reserved >= 0)
+            ::close(Reserved);
+        Reserved = -1;
+    }
 
     int Master = -1;
     int SlaveKeep = -1;
@@ -486,13 +520,19 @@ PanelSim::PanelSim(uint32_t version) : d(std::make_unique<Impl>())
     d->Settings.Device_Type = PanelSimFacts::Type_Text(d->Facts.Device_Model);
 }
 
-PanelSim::~PanelSim() { Close(); }
+PanelSim::~PanelSim()
+{
+    Close();
+    d->Release();
+}
 
 bool PanelSim::ListenTcp(uint16_t port, const QString& address)
 {
     if (d->Tcp)
         return true;
+    d->Release();
     const QHostAddress at = address == QLatin1String("any") ? QHostAddress(QHostAddress::Any) : QHostAddress(address);
+    d->Address = at;
     d->Tcp = std::make_unique<TcpThread>(this, at, port);
     auto ready = d->Tcp->Ready.get_future();
     d->Tcp->start();
@@ -539,6 +579,7 @@ void PanelSim::Close()
         d->Tcp->wait();
         PORTAVO_TSAN_ACQUIRE(d->Tcp.get());
         d->Tcp.reset();
+        d->Reserve(d->Port);
         d->Port = 0;
     }
     if (d->Master >= 0) {
