@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
@@ -239,11 +240,16 @@ void Read100kLogs(benchmark::State& state)
 
 // About 1 MiB of users (60 000 records of 17 bytes) read back, sent by the panel in
 // ascending or in descending card order (aim: descending within 2x of ascending); and the
-// same count off a panel of four readers (records of 48 bytes), whose users hold them.
+// same count off a panel of four readers (records of 145 bytes), whose users hold them.
+// Every panel is given the memory for them: the station refuses a count above what the
+// panel's facts say it can hold (8 MiB holds 57 852 such records).
 void Read60kUsers(benchmark::State& state, bool Descending, uint32_t Version)
 {
     constexpr int n = 60000;
     PanelSim sim(Version);
+    PanelSimFacts facts = sim.Facts();
+    facts.Memory_Size = std::max<uint64_t>(facts.Memory_Size, 16ull << 20);
+    sim.SetFacts(facts);
     sim.ListenTcp();
     sim.Stores().SeedUsers(n, sim.Facts());
     PanelSimFaults f;
