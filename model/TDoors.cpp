@@ -418,16 +418,6 @@ std::unique_ptr<TDoors::TDoorList> TDoors::Copy_Device_Regions(int64_t Code_Devi
     return copies;
 }
 
-void TDoors::Copy_Device_Regions(int64_t Code_Devices, TDoorList& Copies) const
-{
-    TMainThread::Synchronize([&] {
-        if (Code_Devices == 0)
-            Get_Device_Doors(&Doors, &Copies, 0);
-        else
-            Copy_Over(Copies, Device_Regions(Code_Devices));
-    });
-}
-
 std::shared_ptr<TDoors::TDoorList> TDoors::Share_Device_Regions(int64_t Code_Devices) const
 {
     std::shared_ptr<TDoorList> copies;

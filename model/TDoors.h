@@ -185,8 +185,6 @@ public:
     // doors come from an index of the live tree, renewed after the tree's own changes
     // here (load, save, add, remove, move, delete) and after Device_Doors_Changed.
     std::unique_ptr<TDoorList> Copy_Device_Regions(int64_t Code_Devices) const;
-    // The same into Copies, written over in place: nodes already there are kept.
-    void Copy_Device_Regions(int64_t Code_Devices, TDoorList& Copies) const;
     // The same for a panel's polls: the copies its last poll had, written over in place
     // once nobody holds them any more (new ones while they are held). Kept with the index,
     // they go with its renewal.

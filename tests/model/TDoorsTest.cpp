@@ -486,8 +486,9 @@ TEST_P(TDoorsTest, DeviceSnapshotFollowsAReaderRebindAndADeviceDeletion)
     EXPECT_EQ(snapshot(0), (QStringList{"R1", ".D1", ".D2", ".D3"}));
 }
 
-// A poll's copies written over in place are, field for field and node for node, what a
-// fresh snapshot gives, whatever the poll wrote into them and whatever changed meanwhile.
+// A poll's copies, written over in place once the poll let them go, are field for field and
+// node for node what a fresh snapshot gives, whatever the poll wrote into them and whatever
+// changed meanwhile; copies still held are never written over.
 TEST_P(TDoorsTest, ADeviceSnapshotWrittenOverInPlaceIsAFreshOne)
 {
     const auto picture = [](const TDoors::TDoorList& Regions) {
@@ -510,14 +511,25 @@ TEST_P(TDoorsTest, ADeviceSnapshotWrittenOverInPlaceIsAFreshOne)
         }
         return p;
     };
-    TDoors::TDoorList kept;
+    // the poll's own reference, let go before the next poll takes its copies
+    std::shared_ptr<TDoors::TDoorList> kept;
     const auto same = [&] {
-        Doors->Copy_Device_Regions(100, kept);
-        return picture(kept) == picture(*Doors->Copy_Device_Regions(100));
+        kept.reset();
+        kept = Doors->Share_Device_Regions(100);
+        return picture(*kept) == picture(*Doors->Copy_Device_Regions(100));
     };
     ASSERT_TRUE(same());
-    ASSERT_EQ(kept.Count(), 1);
-    TDoor* region = kept[0];
+    ASSERT_EQ(kept->Count(), 1);
+
+    // held by a poll yet: another poll gets copies of its own, the held ones stay as they are
+    {
+        const QStringList held = picture(*kept);
+        D1->Display_Name = "Yan Giriş";
+        const std::shared_ptr<TDoors::TDoorList> other = Doors->Share_Device_Regions(100);
+        EXPECT_NE(other.get(), kept.get());
+        EXPECT_EQ(picture(*kept), held);
+        EXPECT_EQ(picture(*other), picture(*Doors->Copy_Device_Regions(100)));
+    }
 
     struct TCase
     {
@@ -527,10 +539,11 @@ TEST_P(TDoorsTest, ADeviceSnapshotWrittenOverInPlaceIsAFreshOne)
     const TCase cases[] = {
         {"the poll wrote into its copies",
          [&] {
-             kept[0]->Children[0]->Door_Sensors = 77;
-             kept[0]->Children[0]->Children.Add(new TDoor);
-             kept[0]->Children.Add(new TDoor);
-             kept.Add(new TDoor);
+             TDoors::TDoorList& copies = *kept;
+             copies[0]->Children[0]->Door_Sensors = 77;
+             copies[0]->Children[0]->Children.Add(new TDoor);
+             copies[0]->Children.Add(new TDoor);
+             copies.Add(new TDoor);
          }},
         {"fields of the live nodes set",
          [&] {
@@ -558,15 +571,18 @@ TEST_P(TDoorsTest, ADeviceSnapshotWrittenOverInPlaceIsAFreshOne)
         c.Make();
         EXPECT_TRUE(same());
     }
-    EXPECT_EQ(kept.Count(), 0);
+    EXPECT_EQ(kept->Count(), 0);
 
-    // nodes already there are the ones written over
+    // the list and the nodes already there are the ones written over
     Exec("UPDATE Doors SET Code_Devices = 100");
     Doors->Load_Doors(nullptr, QString(), 0);
-    Doors->Copy_Device_Regions(100, kept);
-    region = kept[0];
     ASSERT_TRUE(same());
-    EXPECT_EQ(kept[0], region);
+    ASSERT_GT(kept->Count(), 0);
+    const TDoors::TDoorList* list = kept.get();
+    const TDoor* region = (*kept)[0];
+    ASSERT_TRUE(same());
+    EXPECT_EQ(kept.get(), list);
+    EXPECT_EQ((*kept)[0], region);
 }
 
 TEST_P(TDoorsTest, DeleteOfUnsavedAndAddNodeNumbers)
