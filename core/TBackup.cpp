@@ -127,14 +127,6 @@ bool inflateBounded(const QString& Source, QFile& Target, qint64 Limit)
     return ok && Target.flush();
 }
 
-// Whether Path names the very file open in File, not a link or another file put there.
-bool isOpenFile(const QFileDevice& File, const QString& Path)
-{
-    struct stat open {}, named {};
-    return ::fstat(File.handle(), &open) == 0 && ::lstat(QFile::encodeName(Path).constData(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
 // Users other than the owner may rename and remove the folder's files: it is written by
 // its group or by everyone and has no sticky bit.
 bool othersMayRename(int Folder)
@@ -143,20 +135,59 @@ bool othersMayRename(int Folder)
     return ::fstat(Folder, &st) != 0 || ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX));
 }
 
-// Gives the unnamed file open in Fd the name Name in Folder. Whatever stands at the name
-// (a link planted there included) gives way; nothing else is ever moved to it.
+int linkAt(int Old_Folder, const char* Old, int New_Folder, const char* New, int Flags)
+{
+    return TBackup::Link_At ? TBackup::Link_At(Old_Folder, Old, New_Folder, New, Flags)
+                            : ::linkat(Old_Folder, Old, New_Folder, New, Flags);
+}
+
+int renameAt(int Old_Folder, const char* Old, int New_Folder, const char* New)
+{
+    return TBackup::Rename_At ? TBackup::Rename_At(Old_Folder, Old, New_Folder, New)
+                              : ::renameat(Old_Folder, Old, New_Folder, New);
+}
+
+// Whether Name in Folder is the file open in Fd, not a link or another file put there.
+bool isOpenFileAt(int Fd, int Folder, const QByteArray& Name)
+{
+    struct stat open {}, named {};
+    return ::fstat(Fd, &open) == 0 && ::fstatat(Folder, Name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Renames the whole file Temporary over Name in Folder (the rename replaces whatever
+// stands there, a planted link included, in one step) and makes the rename last; a
+// failed rename takes Temporary away and leaves Name as it was.
+bool renameOver(int Fd, int Folder, const QByteArray& Temporary, const QByteArray& Name)
+{
+    if (renameAt(Folder, Temporary.constData(), Folder, Name.constData()) != 0) {
+        ::unlinkat(Folder, Temporary.constData(), 0);
+        return false;
+    }
+    (void)::fsync(Folder);
+    return isOpenFileAt(Fd, Folder, Name);
+}
+
+// Gives the unnamed file open in Fd the name Name in Folder. It is synced and linked
+// under a private name beside Name first, then renamed over it, so an earlier backup
+// of that name is there until the new one whole takes its place. Nothing else is ever
+// moved to the name.
 bool nameFile(int Fd, int Folder, const QByteArray& Name)
 {
+    if (::fsync(Fd) != 0)
+        return false;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(Fd);
-    const auto link = [&] {
-        if (::linkat(AT_FDCWD, self.constData(), Folder, Name.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        // without /proc only a privileged process may name a descriptor
-        return errno == ENOENT && ::linkat(Fd, "", Folder, Name.constData(), AT_EMPTY_PATH) == 0;
-    };
-    if (link())
-        return true;
-    return errno == EEXIST && ::unlinkat(Folder, Name.constData(), 0) == 0 && link();
+    // a name already taken is never replaced: another is drawn
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray temporary = ".yedek_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+        if (linkAt(AT_FDCWD, self.constData(), Folder, temporary.constData(), AT_SYMLINK_FOLLOW) == 0 ||
+            // without /proc only a privileged process may name a descriptor
+            (errno == ENOENT && linkAt(Fd, "", Folder, temporary.constData(), AT_EMPTY_PATH) == 0))
+            return renameOver(Fd, Folder, temporary, Name);
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 // Compresses Source into a new file at Target. The file is made without a name in the
@@ -202,9 +233,9 @@ bool writeBackup(const QString& Source, const QString& Target, TBackup& Runner)
         if (tempName.isEmpty()) {
             warn(kBackupFailed);
         } else if ((result = Runner.Backup(Source, temp))) {
-            if (isOpenFile(temp, tempName) &&
-                std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(Target).constData()) == 0 &&
-                isOpenFile(temp, Target)) {
+            const QByteArray tempBase = QFile::encodeName(QFileInfo(tempName).fileName());
+            if (isOpenFileAt(temp.handle(), folder, tempBase) && ::fsync(temp.handle()) == 0 &&
+                renameOver(temp.handle(), folder, tempBase, QFile::encodeName(target.fileName()))) {
                 temp.setAutoRemove(false);
             } else {
                 warn(kBackupFailed);

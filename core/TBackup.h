@@ -45,6 +45,10 @@ public:
     static constexpr qint64 MaxInflation = 64;
     // Off: backups are written as on a file system without unnamed files (tests).
     static inline bool Unnamed_Files = true;
+    // The calls that put a finished backup at its name; null: the system's linkat and
+    // renameat (tests put failing ones in their place).
+    static inline int (*Link_At)(int, const char*, int, const char*, int) = nullptr;
+    static inline int (*Rename_At)(int, const char*, int, const char*) = nullptr;
     // A backup refused because others may rename files in its folder.
     static QString SharedFolderText();
     // A small backup may always inflate this far: a nearly empty database compresses

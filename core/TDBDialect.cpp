@@ -133,10 +133,10 @@ std::vector<TDBDialect::TUpgradeStep> buildSteps()
     // before, the first stays.
     s.push_back({10500, 10600,
                  {{"Logs", "", {},
-                   {"DELETE FROM Logs WHERE Id NOT IN (SELECT MIN(Id) FROM Logs GROUP BY Indeks, Code_Devices, "
-                    "Reader_Num, Event, Card_Id)",
-                    "CREATE UNIQUE INDEX Unique_Logs_Record ON Logs(Indeks, Code_Devices, Reader_Num, Event, "
-                    "Card_Id)"}}}});
+                   {QString("DELETE FROM Logs WHERE Id NOT IN (SELECT MIN(Id) FROM Logs GROUP BY %1)")
+                        .arg(QLatin1String(TDBDialect::LogRecordKey())),
+                    QString("CREATE UNIQUE INDEX Unique_Logs_Record ON Logs(%1)")
+                        .arg(QLatin1String(TDBDialect::LogRecordKey()))}}}});
     // The log writer finds a passage's person by PIN too: without this index every
     // record read the whole person table.
     s.push_back({10600, 10700, {{"Persons", "", {}, {"CREATE INDEX Index_Persons_Sifre ON Persons (Sifre)"}}}});

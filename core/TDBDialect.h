@@ -116,6 +116,10 @@ public:
     // Registers the collation and a matching LIKE on an open SQLite connection handle.
     static bool RegisterSQLiteFunctions(void* sqliteHandle);
 
+    // The columns of a Logs row that hold what the panel sent: the row's unique key,
+    // on which the log writer's inserts give way and on nothing else.
+    static const char* LogRecordKey() { return "Indeks, Code_Devices, Reader_Num, Event, Card_Id"; }
+
     // The server's text type: text under the Turkish collation, with its own LIKE.
     static const char* PostgreSQLTextType() { return "portavo_text"; }
 

@@ -154,12 +154,19 @@ QString rowMarkers(const TDBDialect& Dialect, int Rows)
     return sql;
 }
 
+// What makes an insert leave a row that is stored already: a clash on the key of what
+// the panel sent, and on nothing else (another clash, on Id say, is an error).
+QString onRecordStored()
+{
+    return QStringLiteral("ON CONFLICT (%1) DO NOTHING").arg(QLatin1String(TDBDialect::LogRecordKey()));
+}
+
 // An insert of Rows rows with positional markers; what the panel sent is the row's key,
 // so a record read again is left as it is.
 QString insertSql(const TDBDialect& Dialect, int Rows)
 {
-    return insertHead() + QStringLiteral("\nVALUES ") + rowMarkers(Dialect, Rows) +
-           QStringLiteral("\nON CONFLICT DO NOTHING");
+    return insertHead() + QStringLiteral("\nVALUES ") + rowMarkers(Dialect, Rows) + QLatin1Char('\n') +
+           onRecordStored();
 }
 
 // The roll-back count still owed to the panel, in its device row (count, then code).
@@ -177,8 +184,8 @@ QString owedInsertSql(const TDBDialect& Dialect, int Rows)
 {
     return QStringLiteral("WITH Owed AS (") + owedSql(Dialect) + QStringLiteral(" RETURNING Code),\nStored AS (") +
            insertHead() + QStringLiteral("\nSELECT * FROM (VALUES ") + rowMarkers(Dialect, Rows) +
-           QStringLiteral(") AS Batch WHERE EXISTS (SELECT 1 FROM Owed)\nON CONFLICT DO NOTHING RETURNING Id)\n"
-                          "SELECT (SELECT COUNT(*) FROM Owed), (SELECT COUNT(*) FROM Stored)");
+           QStringLiteral(") AS Batch WHERE EXISTS (SELECT 1 FROM Owed)\n") + onRecordStored() +
+           QStringLiteral(" RETURNING Id)\nSELECT (SELECT COUNT(*) FROM Owed), (SELECT COUNT(*) FROM Stored)");
 }
 
 // A statement prepared once for the whole batch; an error raises.
@@ -214,11 +221,19 @@ struct TBatchTexts
     {
         const QString n = marker(Dialect, TColumn::Int);
         // Only what a row takes: the person row also holds pictures and access lists.
+        // A number may be one person's card and another's password: the one person it
+        // belongs to most is taken, the same on both engines. A live person before one
+        // marked deleted (whose numbers are given out again), then by what matched: the
+        // registration number, the first card, the second, the password; of equals the
+        // lowest code. A card not above 0 matches nothing, so the cards need no guard.
         Persons = "SELECT Code, Group_Type, Ad, Soyad, Display_Name, Kart_No1, Kart_No2, Sifre, "
                   "Code_Ozel_Grup1, Code_Ozel_Grup2, Code_Ozel_Grup3, Code_Ozel_Grup4, "
                   "Ozel_Grup1_Text, Ozel_Grup2_Text, Ozel_Grup3_Text, Ozel_Grup4_Text FROM Persons\n"
                   "WHERE (" + n + " > 0 AND Sicil_No = " + n + ") OR (" + n + " > 0 AND Kart_No1 = " + n +
-                  ")\nOR (" + n + " > 0 AND Kart_No2 = " + n + ") OR (" + n + " > 0 AND Sifre = " + n + ")";
+                  ")\nOR (" + n + " > 0 AND Kart_No2 = " + n + ") OR (" + n + " > 0 AND Sifre = " + n + ")\n"
+                  "ORDER BY CASE WHEN Deleted <> 0 THEN 1 ELSE 0 END, CASE WHEN " + n + " > 0 AND Sicil_No = " +
+                  n + " THEN 0 WHEN Kart_No1 = " + n + " THEN 1 WHEN Kart_No2 = " + n + " THEN 2 ELSE 3 END, " +
+                  TDBDialect::OrderTerm(QStringLiteral("Code"), false) + " " + Dialect.Limit(1);
         Cars = "SELECT Code, Plaka_No, Kisi_Adi FROM Cars WHERE Code_Persons = " + n + " AND Kart_No = " + n;
         Insert = insertSql(Dialect, 1);
         Begin = Dialect.Engine() == TDBDialect::deSQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
@@ -320,8 +335,8 @@ template <class TLookup>
 void findPersonIn(TLookup& P, TLookup& C, TLogs::TLog& Row)
 {
     const int64_t number = Row.Registration_Number, card = Row.Card_Id;
-    const int64_t values[] = {number, number, card, card, card, card, card, card};
-    for (int i = 0; i < 8; ++i)
+    const int64_t values[] = {number, number, card, card, card, card, card, card, number, number, card, card};
+    for (int i = 0; i < int(std::size(values)); ++i)
         P.Bind(i, values[i]);
     if (!P.First()) {
         P.End();
@@ -740,8 +755,8 @@ const QString& groupSql()
                arrays + QStringLiteral(") WITH ORDINALITY AS b(Handed") + names +
                QStringLiteral(", Place)),\nStored AS (") + insertHead() + QStringLiteral("\nSELECT ") + columns +
                QStringLiteral(" FROM Batch WHERE Handed = 0 OR Code_Devices IN (SELECT Code FROM Owed)\n"
-                              "ORDER BY Place\nON CONFLICT DO NOTHING RETURNING Id)\n"
-                              "SELECT Code, (SELECT COUNT(*) FROM Stored) FROM Owed");
+                              "ORDER BY Place\n") +
+               onRecordStored() + QStringLiteral(" RETURNING Id)\nSELECT Code, (SELECT COUNT(*) FROM Stored) FROM Owed");
     }();
     return sql;
 }

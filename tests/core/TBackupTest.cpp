@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -344,4 +346,129 @@ TEST_F(BackupTest, ABackupThatInflatesBeyondTheBoundIsRefusedAndTheLiveDatabaseK
     ASSERT_TRUE(Db->Connected());
     EXPECT_EQ(count(*Db), 2);
     EXPECT_EQ(data.entryList(QDir::Files), before);
+}
+
+namespace {
+
+// Naming calls that fail as a full or faulty disk makes them fail.
+int failingLink(int, const char*, int, const char*, int)
+{
+    errno = EIO;
+    return -1;
+}
+int failingRename(int, const char*, int, const char*)
+{
+    errno = EIO;
+    return -1;
+}
+
+// What the names held the moment the new backup was renamed over the old one.
+struct TAtRename
+{
+    QByteArray Old, New;
+    int Calls = 0;
+};
+TAtRename gAtRename;
+
+int watchingRename(int Old_Folder, const char* Old, int New_Folder, const char* New)
+{
+    const auto read = [](int Folder, const char* Name) {
+        QByteArray bytes;
+        const int fd = ::openat(Folder, Name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return QByteArray("(missing)");
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            bytes.append(buf, qsizetype(n));
+        ::close(fd);
+        return bytes;
+    };
+    ++gAtRename.Calls;
+    gAtRename.Old = read(New_Folder, New);
+    gAtRename.New = read(Old_Folder, Old);
+    return ::renameat(Old_Folder, Old, New_Folder, New);
+}
+
+// Puts the system's naming calls back whatever a test does.
+struct TNamingCalls
+{
+    TNamingCalls(decltype(TBackup::Link_At) Link, decltype(TBackup::Rename_At) Rename, bool Unnamed)
+    {
+        TBackup::Link_At = Link;
+        TBackup::Rename_At = Rename;
+        TBackup::Unnamed_Files = Unnamed;
+    }
+    ~TNamingCalls()
+    {
+        TBackup::Link_At = nullptr;
+        TBackup::Rename_At = nullptr;
+        TBackup::Unnamed_Files = true;
+    }
+    TNamingCalls(const TNamingCalls&) = delete;
+    TNamingCalls& operator=(const TNamingCalls&) = delete;
+};
+
+} // namespace
+
+TEST_F(BackupTest, ABackupOverAnEarlierOneNeverLeavesTheNameWithoutAWholeBackup)
+{
+    addLog(*Db, 10);
+    const QString target = Folder.path() + "/2024_03_07 - 09_05_30.zdc";
+    TBackup runner(nullptr);
+    ASSERT_TRUE(TBackup::SaveDatabase(*Db, target, runner));
+    const QByteArray earlier = Contents(target);
+    addLog(*Db, 20);
+
+    // The new file cannot be named, or not renamed over the earlier one: the earlier
+    // backup stays as it was and nothing of the attempt is left beside it.
+    const struct
+    {
+        const char* Name;
+        decltype(TBackup::Link_At) Link;
+        decltype(TBackup::Rename_At) Rename;
+        bool Unnamed;
+    } failures[] = {{"link fails", failingLink, nullptr, true},
+                    {"rename fails", nullptr, failingRename, true},
+                    {"rename fails, no unnamed files", nullptr, failingRename, false}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.Name);
+        Sink.Messages.clear();
+        bool saved = true;
+        {
+            const TNamingCalls calls(f.Link, f.Rename, f.Unnamed);
+            saved = TBackup::SaveDatabase(*Db, target, runner);
+        }
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(Sink.Messages.size(), 1u);
+        EXPECT_EQ(Sink.Messages[0].Text, "Yedekleme işlemi başarısızlıkla sonuçlandı!");
+        EXPECT_EQ(Contents(target), earlier);
+        EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList({"2024_03_07 - 09_05_30.zdc"}));
+        EXPECT_TRUE(Db->Connected());
+    }
+
+    Sink.Messages.clear();
+    // Made: until the rename the name holds the earlier backup, and the new one is whole
+    // beside it; then the name holds the new one.
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "no unnamed files");
+        const QByteArray before = Contents(target);
+        gAtRename = {};
+        bool saved = false;
+        {
+            const TNamingCalls calls(nullptr, watchingRename, unnamed);
+            saved = TBackup::SaveDatabase(*Db, target, runner);
+        }
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(gAtRename.Calls, 1);
+        EXPECT_EQ(gAtRename.Old, before);
+        EXPECT_EQ(gAtRename.New, Contents(target));
+        EXPECT_NE(Contents(target), before);
+        EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList({"2024_03_07 - 09_05_30.zdc"}));
+        addLog(*Db, unnamed ? 30 : 40);
+    }
+    EXPECT_EQ(Sink.Messages.size(), 0u);
+    ASSERT_TRUE(TBackup::LoadDatabase(*Db, target, runner));
+    EXPECT_EQ(count(*Db), 3);
 }

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sys/syscall.h>
@@ -79,10 +80,11 @@ protected:
     }
 
     void person(int64_t Code, int Group_Type, const QString& Ad, const QString& Soyad, int64_t Sicil, int64_t Kart1,
-                int64_t Kart2, int64_t Sifre, const QString& Display = QString())
+                int64_t Kart2, int64_t Sifre, const QString& Display = QString(), int Deleted = 0)
     {
         TModelSQL::TColumnValues v;
         v.Add("Code", qlonglong(Code));
+        v.Add("Deleted", Deleted);
         v.Add("Group_Type", Group_Type);
         v.Add("Ad", Ad);
         v.Add("Soyad", Soyad);
@@ -320,6 +322,62 @@ TEST_P(LogsTest, RecordIsStoredOnceWhateverHappensBetween)
     const auto r = rows();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(num(r[0], "Code_Persons"), 0);
+}
+
+// A number that several persons hold is filed under one of them whatever order the
+// database keeps them in: a live person first, then by what matched (registration
+// number, first card, second card, password), then the lowest code.
+TEST_P(LogsTest, NumberSharedByPersonsIsFiledUnderTheOneItBelongsToMost)
+{
+    struct TPerson
+    {
+        int64_t Code, Sicil, Kart1, Kart2, Sifre;
+        int Deleted;
+    };
+    const TPerson persons[] = {
+        {201, 0, 4444, 0, 0, 0},    {202, 0, 9999, 0, 4444, 0}, // card 1 before a password
+        {203, 0, 0, 5555, 0, 0},    {204, 0, 0, 0, 5555, 0},    // card 2 before a password
+        {205, 0, 0, 6666, 0, 0},    {206, 0, 6666, 0, 0, 0},    // card 1 before card 2
+        {207, 77, 0, 0, 0, 0},      {208, 0, 777, 0, 0, 0},     // registration number before a card
+        {209, 0, 8888, 0, 0, 1},    {210, 0, 0, 0, 8888, 0},    // a live person before a deleted one
+        {211, 0, 3333, 0, 0, 1},                                 // a deleted person still has his passages
+        {212, 0, 2222, 0, 0, 0},    {213, 0, 2222, 0, 0, 0},    // of equals the lowest code
+        {214, 0, 1212, 0, 0, 0},    {215, 0, 0, 0, 1111, 0}};
+    struct TPassage
+    {
+        int64_t Card, Sicil, Person, Stored_Card;
+    };
+    const TPassage passages[] = {{4444, 0, 201, 4444}, {5555, 0, 203, 5555}, {6666, 0, 206, 6666},
+                                 {777, 77, 207, 777},  {8888, 0, 210, 0},    {3333, 0, 211, 3333},
+                                 {2222, 0, 212, 2222}, {1111, 0, 215, 0},    {9999, 0, 202, 9999}};
+    DB();
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "persons stored last first" : "persons stored first first");
+        ASSERT_TRUE(Test->Raw({"DELETE FROM Persons", "DELETE FROM Logs"}));
+        std::vector<TPerson> order(std::begin(persons), std::end(persons));
+        if (reversed)
+            std::reverse(order.begin(), order.end());
+        for (const TPerson& p : order)
+            person(p.Code, 2, "Ad", QString::number(p.Code), p.Sicil, p.Kart1, p.Kart2, p.Sifre, QString(), p.Deleted);
+        // a short batch and one of several chunks take their own ways on the server
+        for (const int copies : {1, 70}) {
+            SCOPED_TRACE(copies);
+            ASSERT_TRUE(Test->Raw({"DELETE FROM Logs"}));
+            TBatchList batch;
+            int sec = 0;
+            for (int c = 0; c < copies; ++c)
+                for (const TPassage& p : passages)
+                    add(batch, uint64_t(p.Card), sec++, 1, 0, p.Sicil);
+            ASSERT_EQ(save(batch), int64_t(std::size(passages)) * copies);
+            const auto r = rows();
+            ASSERT_EQ(r.size(), std::size(passages) * size_t(copies));
+            for (size_t i = 0; i < r.size(); ++i) {
+                const TPassage& p = passages[i % std::size(passages)];
+                EXPECT_EQ(num(r[i], "Code_Persons"), p.Person) << p.Card;
+                EXPECT_EQ(num(r[i], "Card_Id"), p.Stored_Card) << p.Card;
+            }
+        }
+    }
 }
 
 TEST_P(LogsTest, OverlappingBatchesFromTwoThreadsAreStoredOnce)
@@ -615,6 +673,53 @@ TEST_P(LogsTest, RefusedRecordEndsTheBatchAndKeepsWhatCameBefore)
 
     TBatchList empty;
     EXPECT_EQ(save(empty), 0);
+}
+
+// Only a record stored already is passed over: a row that clashes on anything else (an
+// Id brought in with a row ahead of the server's identity) is not stored, and is owed
+// back to the panel when no attempt stores it.
+TEST_P(LogsTest, ClashOnAnythingButTheRecordIsNotTakenForStored)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "the file engine never hands out an Id a row holds";
+    TModelSQL::TColumnValues device;
+    device.Add("Code", qlonglong(Device.Code));
+    device.Add("Log_Rollback_Count", 0);
+    ASSERT_EQ(TModelSQL::Insert(DB(), "Devices", device), 1);
+    struct TCase
+    {
+        const char* Name;
+        int Planted;             // Ids taken ahead of the identity, from its second next value
+        int64_t Stored, Owed;
+    };
+    const TCase cases[] = {{"the second row's Id taken", 1, 2, 0}, {"every Id the attempts reach taken", 500, 0, 2}};
+    int sec = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Test->Raw({"DELETE FROM Logs"}));
+        auto q = DB().CreateQuery("SELECT nextval(pg_get_serial_sequence('logs', 'id')) AS N", true,
+                                  ctOpenForwardOnly);
+        const int64_t next = q->FieldByName("N").AsLargeInt() + 1;
+        q.reset();
+        QString error;
+        ASSERT_TRUE(Test->Raw({QString("INSERT INTO Logs (Id, Indeks, Code_Devices, Reader_Num, Event, Card_Id) "
+                                       "SELECT g, g, 99, 1, 0, g FROM generate_series(%1, %2) AS g")
+                                   .arg(next + 1)
+                                   .arg(next + c.Planted)},
+                              &error))
+            << error.toStdString();
+        TBatchList batch;
+        add(batch, 888, sec++);
+        add(batch, 889, sec++);
+        EXPECT_EQ(TLogs::Save(DB(), batch, Device, &Doors, true), c.Stored);
+        auto owed = DB().CreateQuery("SELECT Log_Rollback_Count FROM Devices", true, ctOpenForwardOnly);
+        EXPECT_EQ(owed->FieldByName("Log_Rollback_Count").AsLargeInt(), c.Owed);
+        owed.reset();
+        int64_t stored = 0;
+        for (const auto& row : rows())
+            stored += num(row, "Code_Devices") == Device.Code ? 1 : 0;
+        EXPECT_EQ(stored, c.Stored);
+    }
 }
 
 TEST_P(LogsTest, ErrorEscapingMidBatchStoresNothingOfIt)
