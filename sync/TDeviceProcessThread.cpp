@@ -517,7 +517,7 @@ void TDeviceProcessThread::run()
                         holding = true;
                     }
                     // In a continuous run a device's cycle comes round when it is due, also after
-                    // kinds taken from its ring (a write refused on every pass): the cycle goes last.
+                    // kinds taken from its ring (a write the panel keeps refusing): the cycle goes last.
                     if (FContinuous && idle_worker) {
                         const bool room =
                             worker->Commands().Pending_Count() < TDeviceCommandProccess::Command_Count - 1;

@@ -498,7 +498,7 @@ TEST_F(TDispatcherTest, AContinuousRunPollsADeviceAgainWhateverEndedOrWaitsOnIt)
         const char* Name;
         TEvent Event;
     } cases[] = {{"a write taken", Write_Taken},
-                 {"a write refused on every pass", Write_Refused},
+                 {"a write refused on every try", Write_Refused},
                  {"a relay trigger from the door menu", Relay_Trigger},
                  {"a write added while a cycle of the panel is queued", Write_Behind_A_Queued_Cycle}};
     int64_t code = 200;
