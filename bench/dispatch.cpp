@@ -40,6 +40,16 @@
 // it waits that long too, worst_gap_written_periods); write_s, from adding the write to
 // its last end; stalled, panels not polled after the write (must be 0).
 //
+// refusingPanel/<refusing>: one panel (the stand-in program in a process of its own,
+// refusing every user write when refusing is 1) monitored with the database monitor running
+// gets a write ("Üzerine Yaz"), its end handled as the synchronisation panel handles it (a
+// refused write is pushed again). Measured once the write has ended twice: requests_per_s
+// to the panel (counted from the stand-in's request lines), tries_per_s of the write (a
+// refused one waits the panel's poll pace, backing off up to Max_Poll_Backoff: at most one
+// each 4 s in the end), polls_per_s, station_cpu_share (this process's CPU over wall time)
+// and main_busy_share (the main thread's time in the workers' and the monitor's calls).
+// refusing 0 is the same panel after it took the write.
+//
 // backlog: one panel holding 20 000 logs, collected by one continuous run from its start
 // to the last row: logs_per_s, read back to back in full batches; SQLite_lazy the same
 // without the sync of each batch's roll-back count (aim: durable within 1.5x of it).
@@ -73,6 +83,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -270,6 +281,15 @@ TBenchDatabase* emptied(benchmark::State& state, TDBDialect::TEngine engine)
     return &b;
 }
 
+// The database monitor over today's rows.
+void watchToday(TDBMonitoring& Monitor)
+{
+    const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
+    Monitor.Range.Begin = today - 1;
+    Monitor.Range.End = today + 2;
+    Monitor.Start(true);
+}
+
 void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Delay_Us = 0)
 {
     const int panels = int(state.range(0));
@@ -349,10 +369,7 @@ void pollingRun(benchmark::State& state, TDBDialect::TEngine engine, int64_t Del
             arrivals.emplace_back(Logs->Get_Item(i)->Id, at);
     }, {});
     TLogs::Add_Pause_Client(&probe); // after the monitor: asked once its pause holds
-    const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
-    monitor.Range.Begin = today - 1;
-    monitor.Range.End = today + 2;
-    monitor.Start(true);
+    watchToday(monitor);
 
     // Polls done, and the panels polled at least once (the warm-up's end).
     int64_t polls = 0, failedPolls = 0;
@@ -503,7 +520,8 @@ int64_t processCpuUs()
 }
 
 // One device row for a panel on Port, with a door in a region; the run's copy in Devices.
-bool addPanel(TModel& Model, TDeviceList& Devices, uint16_t Port)
+// The door, null when the row could not be stored.
+TDoors::TDoor* addPanel(TModel& Model, TDeviceList& Devices, uint16_t Port)
 {
     TDoors::TDoor* region =
         addDoor(Model.Doors, addDoor(Model.Doors, nullptr, TDoors::gtPlan, "Plan"), TDoors::gtDoorGroup, "Bölge");
@@ -513,74 +531,196 @@ bool addPanel(TModel& Model, TDeviceList& Devices, uint16_t Port)
     d->Port = Port;
     d->Device_Num = 1;
     if (!Model.Devices.Save_Device(*d))
+        return nullptr;
+    return addDoor(Model.Doors, region, TDoors::gtDoor, d->Device_Name, d->Code);
+}
+
+// Count persons in an access group holding Door, so that a write sends them as users. False
+// when a row could not be stored.
+bool addPersons(TModel& Model, TDoors::TDoor* Door, int Count)
+{
+    TAccessGroups::TAccessGroup* group = nullptr;
+    Model.Groups.Add_Node(nullptr, group, nullptr);
+    group->Group_Type = TAccessGroups::gtAccessGroup;
+    TAccessGroups::TAccessGroup* entry = nullptr;
+    Model.Groups.Add_Node(group, entry, nullptr);
+    entry->Assign(*Door);
+    entry->Info.Week_Periods.Days[0][0].Begin = 480;
+    entry->Info.Week_Periods.Days[0][0].End = 960;
+    TPersoneller::TPersonel* org = nullptr;
+    Model.Persons.Add_Node(nullptr, org, nullptr);
+    org->Display_Name = "Org";
+    if (!Model.Groups.Save_Group(group) || !Model.Groups.Save_Group(entry) || !Model.Persons.Save_Person(org, true))
         return false;
-    addDoor(Model.Doors, region, TDoors::gtDoor, d->Device_Name, d->Code);
+    for (int i = 0; i < Count; ++i) {
+        TPersoneller::TPersonel* p = nullptr;
+        Model.Persons.Add_Node(org, p, nullptr);
+        p->Group_Type = TPersoneller::gtPerson;
+        p->Ad = QString("Kişi %1").arg(i + 1);
+        p->Code_Access_Groups = group->Code;
+        p->Kart_No1 = 9001 + i;
+        if (!Model.Persons.Save_Person(p, true))
+            return false;
+    }
     return true;
 }
 
-void idlePanel(benchmark::State& state, TDBDialect::TEngine engine)
+// The stand-in panel program started in a process of its own, so that its work is not the
+// station's; the port it listens on, 0 when it did not start.
+uint16_t startStandInProgram(QProcess& Sim, const QStringList& Options)
 {
+    Sim.start(PORTAVO_PANEL_SIM, QStringList{"--tcp", "0"} + Options);
+    while (Sim.waitForReadyRead(10000)) {
+        const QList<QByteArray> words = Sim.readLine().trimmed().split(' ');
+        if (words.size() == 3 && words[0] == "tcp")
+            return uint16_t(words[2].toUInt());
+    }
+    return 0;
+}
+
+// A continuous run, made suspended, whose writes end as the synchronisation panel ends them
+// (a panel that took one is finished, one that refused it gets it pushed again). Poll and
+// Write see each poll's and each write's end first.
+QPointer<TDeviceProcessThread> panelRun(const TDeviceList& Devices, int Workers, TDeviceThreads& Registry,
+                                        bool& Finished, std::function<void(TDevice*)> Poll,
+                                        std::function<void(TDevice*, const TDeviceCommandProccess::TDeviceCommandInfo*)> Write)
+{
+    auto run = std::make_shared<QPointer<TDeviceProcessThread>>();
+    *run = new TDeviceProcessThread(
+        true, Workers, true, Devices, {},
+        [run, Poll = std::move(Poll), Write = std::move(Write)](
+            TDeviceThread*, TDevice* Device, int64_t, TDeviceCommandProccess::TDeviceCommandInfo* Command, bool,
+            bool&) {
+            if (!Command || Command->Code != 1)
+                return;
+            TSynchronizeCommand c;
+            c.Decode(Command->Data);
+            if (c.Read_Logs) {
+                Poll(Device);
+                return;
+            }
+            Write(Device, Command);
+            if (Command->State == TDeviceCommandProccess::csDone) {
+                std::lock_guard lock(Device->Run_State_Lock());
+                Device->Done = true;
+            } else if (*run) {
+                (*run)->Add_Kinds_Device(false, false, {c.Param}, Device->Code);
+            }
+        },
+        [&Finished](TDeviceProcessThread*, int64_t) { Finished = true; }, &Registry);
+    return *run;
+}
+
+// What one panel's run cost over the measured span.
+struct TOnePanel
+{
+    double CpuShare = 0, BusyShare = 0, PollRate = 0, TryRate = 0, RequestRate = 0;
+};
+
+// One panel (the stand-in program with Options) monitored with the database monitor running;
+// with Write, it gets "Üzerine Yaz" of 20 persons first, measured once that has ended twice
+// (or been taken). False when it could not be set up (the state says why).
+bool onePanel(benchmark::State& state, TDBDialect::TEngine engine, const QStringList& Options, bool Write,
+              TOnePanel& Figures)
+{
+    const TClockCost clock = clockCost(); // calibrated before anything of the station runs
     TBenchDatabase* emptiedDb = emptied(state, engine);
     if (!emptiedDb)
-        return;
+        return false;
     TBenchDatabase& b = *emptiedDb;
-    // The panel in a process of its own, so that its work is not the station's.
+    // the persons are this row's alone
+    const auto no_persons = [&b] {
+        b.Exec("DELETE FROM Persons");
+        b.Exec("DELETE FROM Access_Groups");
+    };
+    no_persons();
+    const struct TAtEnd
+    {
+        std::function<void()> Run;
+        ~TAtEnd() { Run(); }
+    } at_end{no_persons};
     QProcess sim;
-    sim.start(PORTAVO_PANEL_SIM, {"--tcp", "0"});
-    uint16_t port = 0;
-    while (port == 0 && sim.waitForReadyRead(10000)) {
-        const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
-        if (words.size() == 3 && words[0] == "tcp")
-            port = uint16_t(words[2].toUInt());
-    }
+    const uint16_t port = startStandInProgram(sim, Options);
     if (port == 0) {
         state.SkipWithError("the stand-in panel program did not start");
-        return;
+        return false;
     }
+    // Its request lines, counted as they come.
+    int64_t requests = 0;
+    QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] {
+        while (sim.canReadLine())
+            requests += sim.readLine().startsWith("request ") ? 1 : 0;
+    });
     TModel model(*b.Db);
     TDeviceList devices;
-    if (!addPanel(model, devices, port)) {
-        state.SkipWithError("the device row could not be stored");
-        return;
+    TDoors::TDoor* door = addPanel(model, devices, port);
+    if (!door || (Write && !addPersons(model, door, 20))) {
+        state.SkipWithError("the device row or the persons could not be stored");
+        return false;
     }
     TDBMonitoring monitor(*b.Db, kPeriod, {}, {}, {});
-    const TDateTime today = tarnZaman::DateOf(tarnZaman::Now());
-    monitor.Range.Begin = today - 1;
-    monitor.Range.End = today + 2;
-    monitor.Start(true);
+    watchToday(monitor);
 
-    std::atomic<int64_t> polls{0};
+    int64_t polls = 0, tries = 0, refused = 0;
     TDeviceThreads registry;
     bool finished = false;
-    auto* run = new TDeviceProcessThread(
-        true, kPanels, true, devices, {},
-        [&](TDeviceThread*, TDevice*, int64_t, TDeviceCommandProccess::TDeviceCommandInfo* Command, bool, bool&) {
-            if (Command && Command->Code == 1)
-                ++polls;
-        },
-        [&](TDeviceProcessThread*, int64_t) { finished = true; }, &registry);
+    const QPointer<TDeviceProcessThread> run = panelRun(
+        devices, kPanels, registry, finished, [&](TDevice*) { ++polls; },
+        [&](TDevice*, const TDeviceCommandProccess::TDeviceCommandInfo* Command) {
+            ++tries;
+            refused += Command->State != TDeviceCommandProccess::csDone ? 1 : 0;
+        });
     run->Start();
+    if (Write)
+        run->Add_Kinds_All({TDevice::dcSynchronize_Update});
 
-    double cpuShare = 0, pollRate = 0;
     for (auto _ : state) {
+        if (Write)
+            TDeviceWait::Until([&] { return refused >= 2 || tries > refused; }, kConnectWait, 10);
         TDeviceWait::Pause(kWarmUp);
-        const int64_t cpu0 = processCpuUs();
-        const int64_t polls0 = polls;
+        const int64_t cpu0 = processCpuUs(), busy0 = timedApp()->BusyUs, calls0 = timedApp()->Calls;
+        const int64_t requests0 = requests, tries0 = tries, polls0 = polls;
         const int64_t t0 = nowUs();
         TDeviceWait::Pause(kMeasure);
-        const int64_t wall = nowUs() - t0;
-        cpuShare = double(processCpuUs() - cpu0) / double(wall);
-        pollRate = double(polls - polls0) / (double(wall) / 1e6);
+        const double wall = double(nowUs() - t0);
+        const double calls = double(timedApp()->Calls - calls0);
+        Figures.CpuShare = double(processCpuUs() - cpu0) / wall;
+        Figures.BusyShare = (double(timedApp()->BusyUs - busy0) - calls * double(clock.BusyNs) / 1000.0) / wall;
+        Figures.RequestRate = double(requests - requests0) / (wall / 1e6);
+        Figures.TryRate = double(tries - tries0) / (wall / 1e6);
+        Figures.PollRate = double(polls - polls0) / (wall / 1e6);
     }
     run->Stop();
     TDeviceWait::Until([&] { return finished; }, 60000, 10);
     monitor.Stop();
     TDeviceWait::Until([&] { return !monitor.Is_Active(); }, 30000, 10);
     registry.Shutdown(30000);
+    sim.disconnect();
     sim.terminate();
     sim.waitForFinished(10000);
-    state.counters["station_cpu_share"] = cpuShare;
-    state.counters["polls_per_s"] = pollRate;
+    return true;
+}
+
+void idlePanel(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    TOnePanel f;
+    if (!onePanel(state, engine, {}, false, f))
+        return;
+    state.counters["station_cpu_share"] = f.CpuShare;
+    state.counters["polls_per_s"] = f.PollRate;
+}
+
+void refusingPanel(benchmark::State& state, TDBDialect::TEngine engine)
+{
+    const bool refusing = state.range(0) != 0;
+    TOnePanel f;
+    if (!onePanel(state, engine, refusing ? QStringList{"--refuse-user-writes"} : QStringList{}, true, f))
+        return;
+    state.counters["requests_per_s"] = f.RequestRate;
+    state.counters["tries_per_s"] = f.TryRate;
+    state.counters["polls_per_s"] = f.PollRate;
+    state.counters["station_cpu_share"] = f.CpuShare;
+    state.counters["main_busy_share"] = f.BusyShare;
 }
 
 void backlog(benchmark::State& state, TDBDialect::TEngine engine, bool durable = true)
@@ -659,31 +799,13 @@ void writeDuringPolling(benchmark::State& state, TDBDialect::TEngine engine)
     int64_t lastWriteEnd = 0;
     TDeviceThreads registry;
     bool finished = false;
-    QPointer<TDeviceProcessThread> run;
-    run = new TDeviceProcessThread(
-        true, kWritePanels, true, devices, {},
-        [&](TDeviceThread*, TDevice* Device, int64_t, TDeviceCommandProccess::TDeviceCommandInfo* Command, bool,
-            bool&) {
-            if (!Command || Command->Code != 1)
-                return;
-            TSynchronizeCommand c;
-            c.Decode(Command->Data);
-            if (c.Read_Logs) {
-                pollEnds[Device->Code].push_back(nowUs());
-                return;
-            }
+    const QPointer<TDeviceProcessThread> run = panelRun(
+        devices, kWritePanels, registry, finished, [&](TDevice* Device) { pollEnds[Device->Code].push_back(nowUs()); },
+        [&](TDevice*, const TDeviceCommandProccess::TDeviceCommandInfo* Command) {
             ++writesEnded;
             lastWriteEnd = nowUs();
-            if (Command->State == TDeviceCommandProccess::csDone) {
-                std::lock_guard lock(Device->Run_State_Lock());
-                Device->Done = true;
-            } else {
-                ++writesFailed;
-                if (run)
-                    run->Add_Kinds_Device(false, false, {c.Param}, Device->Code);
-            }
-        },
-        [&](TDeviceProcessThread*, int64_t) { finished = true; }, &registry);
+            writesFailed += Command->State != TDeviceCommandProccess::csDone ? 1 : 0;
+        });
     const double period = double(run->Poll_Period()) * 1000.0;
     run->Start();
 
@@ -757,6 +879,12 @@ void pollingRuns(benchmark::internal::Benchmark* b)
     b->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
+// A panel refusing every user write, and the same panel once it took one.
+void refusingRuns(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("refusing")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK_CAPTURE(pollingRun, SQLite, TDBDialect::deSQLite)->Apply(pollingRuns);
 BENCHMARK_CAPTURE(pollingRun, PostgreSQL, TDBDialect::dePostgreSQL)->Apply(pollingRuns);
 // The server 0.5 ms away: each of its answers held that long.
@@ -770,6 +898,8 @@ BENCHMARK_CAPTURE(idlePanel, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(
 BENCHMARK_CAPTURE(idlePanel, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writeDuringPolling, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writeDuringPolling, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(refusingPanel, SQLite, TDBDialect::deSQLite)->Apply(refusingRuns);
+BENCHMARK_CAPTURE(refusingPanel, PostgreSQL, TDBDialect::dePostgreSQL)->Apply(refusingRuns);
 BENCHMARK_CAPTURE(backlog, SQLite, TDBDialect::deSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(backlog, SQLite_lazy, TDBDialect::deSQLite, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(backlog, PostgreSQL, TDBDialect::dePostgreSQL)->Iterations(1)->Unit(benchmark::kMillisecond);

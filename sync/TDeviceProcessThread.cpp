@@ -17,7 +17,21 @@ using TKinds = TDevice::TDeviceSynchronizeCommandParams;
 // A wake that went astray costs at most this long.
 constexpr int64_t Wake_Bound = 100;
 
+// The kinds that write a panel, which the synchronisation panel pushes again when refused.
+constexpr TKinds Write_Kinds{TDevice::dcSynchronize, TDevice::dcSynchronize_Update};
+
 std::mutex& Requests() { return TDeviceCommandProccess::Request_Lock(); }
+
+// The wait after Failures failures in a row: the period, doubled for each, up to
+// Max_Poll_Backoff (never below the period).
+std::chrono::milliseconds Backoff(std::chrono::milliseconds Period, int Failures)
+{
+    const auto most = std::max(Period, std::chrono::milliseconds(TDeviceProcessThread::Max_Poll_Backoff));
+    auto wait = Period;
+    for (int f = 0; f < Failures && wait < most; ++f)
+        wait *= 2;
+    return std::min(wait, most);
+}
 
 } // namespace
 
@@ -52,6 +66,11 @@ struct TDeviceProcessList::TShared
         // The worker it was last given to (-1: none yet). It goes back there when that one
         // is free, so the worker's copies of the device already hold its texts.
         int Worker = -1;
+        // Writes refused in a row and when the last refusal came: a write pushed again
+        // waits as a failed poll would. Held: write kinds taken off the ring meanwhile.
+        int Refusals = 0;
+        std::chrono::steady_clock::time_point Refused{};
+        TKinds Held;
     };
 
     // Rings, Skip, Done, relay triggers, the paces and the worker records under the
@@ -68,6 +87,27 @@ struct TDeviceProcessList::TShared
             ++Generation;
         }
         Woken.notify_all();
+    }
+
+    // Main thread, as a write of the run ends and before the run's own handler can push
+    // it again: a refusal starts or lengthens the device's wait, a write taken ends it.
+    void Note_Write(const TDevice* Device, const TDeviceThread::TDeviceCommandInfo* Command)
+    {
+        if (!Device || !Command || Command->Code != 1 || !Command->Ended())
+            return;
+        TSynchronizeCommand c;
+        c.Decode(Command->Data);
+        if ((TKinds{c.Param}.Bits & Write_Kinds.Bits) == 0)
+            return;
+        const bool taken = Command->State == TDeviceCommandProccess::csDone;
+        std::lock_guard lock(Requests());
+        for (int i = 0; i < Devices.Count(); ++i)
+            if (Devices[i] == Device) {
+                TPace& pace = Paces[size_t(i)];
+                pace.Refusals = taken ? 0 : std::min(pace.Refusals + 1, 16);
+                pace.Refused = std::chrono::steady_clock::now();
+                return;
+            }
     }
 };
 
@@ -99,6 +139,7 @@ TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, 
     };
     auto after = [shared = FShared](TDeviceThread* Sender, TDevice* Device, int64_t Key,
                                     TDeviceThread::TDeviceCommandInfo* Command, bool Idle, bool& Stop) {
+        shared->Note_Write(Device, Command);
         TDeviceThread::TAfterEvent handler;
         {
             std::lock_guard lock(shared->Mutex);
@@ -395,6 +436,7 @@ void TDeviceProcessThread::run()
                 continue;
             }
             bool stopped = false;
+            bool holding = false; // a write waits after a refusal: a one-shot run is not idle
             for (int i = 0; i < count && !stopped; ++i) {
                 for (;;) {
                     const uint64_t step = Generation();
@@ -410,7 +452,8 @@ void TDeviceProcessThread::run()
                     TDevice::TDeviceSynchronizeCommandParamList& ring = device->Sync_Commands;
                     // Done marks a device finished only in a one-shot run: in a continuous
                     // one a device whose write has ended goes back to monitoring.
-                    if (device->Skip || (ring.Is_Empty() && device->Done && !FContinuous))
+                    if (device->Skip ||
+                        (ring.Is_Empty() && s.Paces[size_t(i)].Held.Empty() && device->Done && !FContinuous))
                         break;
                     const int given = Find_Worker(i);
                     if (given < 0) {
@@ -437,29 +480,45 @@ void TDeviceProcessThread::run()
                                 device->Status != TDeviceCommandProccess::State_Index(TDeviceCommandProccess::csDone);
                             pace.Failures = failed ? std::min(pace.Failures + 1, 16) : 0;
                         }
-                        auto wait = period;
-                        for (int f = 0; f < pace.Failures && wait < std::chrono::milliseconds(Max_Poll_Backoff); ++f)
-                            wait *= 2;
-                        wait = std::min<std::chrono::milliseconds>(
-                            wait, std::max(period, std::chrono::milliseconds(Max_Poll_Backoff)));
-                        pace.Next = pace.Started + wait;
+                        pace.Next = pace.Started + Backoff(period, pace.Failures);
+                    }
+                    // A write pushed again after a refusal waits as a failed poll would; its
+                    // kinds are held meanwhile, and the rest of the ring goes on.
+                    const auto now = std::chrono::steady_clock::now();
+                    const auto write_due = pace.Refused + Backoff(period, pace.Refusals);
+                    const bool write_waits = pace.Refusals > 0 && now < write_due;
+                    const auto room_left = [&] {
+                        return TDeviceCommandProccess::Command_Count - 1 - worker->Commands().Pending_Count();
+                    };
+                    if (!pace.Held.Empty() && !write_waits && Kind_Count(pace.Held) <= room_left()) {
+                        Queue_Kinds(worker, device, pace.Held);
+                        pace.Held = {};
+                        queued = true;
+                        pace.Mixed = pace.Mixed || pace.Queued;
                     }
                     // An entry leaves the ring only when all its kinds fit the worker's queue.
                     while (!ring.Is_Empty()) {
-                        const TKinds kinds = ring.Items[size_t(ring.Read_Pos)];
-                        const int room =
-                            TDeviceCommandProccess::Command_Count - 1 - worker->Commands().Pending_Count();
-                        if (Kind_Count(kinds) > room)
+                        TKinds kinds = ring.Items[size_t(ring.Read_Pos)];
+                        const TKinds writes(uint8_t(kinds.Bits & Write_Kinds.Bits));
+                        const bool hold = write_waits || !pace.Held.Empty();
+                        if (hold)
+                            kinds.Bits &= uint8_t(~Write_Kinds.Bits);
+                        if (Kind_Count(kinds) > room_left())
                             break;
                         ring.Pop();
+                        if (hold)
+                            pace.Held.Bits |= writes.Bits;
                         Queue_Kinds(worker, device, kinds);
                         queued = queued || Kind_Count(kinds) > 0;
                         pace.Mixed = pace.Mixed || pace.Queued;
                     }
+                    if (!pace.Held.Empty()) {
+                        soonest = std::min(soonest, write_due);
+                        holding = true;
+                    }
                     // In a continuous run a device's cycle comes round when it is due, also after
-                    // kinds taken from its ring (a write refused on every pass): the cycle goes last.
+                    // kinds taken from its ring (a write the panel keeps refusing): the cycle goes last.
                     if (FContinuous && idle_worker) {
-                        const auto now = std::chrono::steady_clock::now();
                         const bool room =
                             worker->Commands().Pending_Count() < TDeviceCommandProccess::Command_Count - 1;
                         if (now >= pace.Next && room) {
@@ -482,7 +541,7 @@ void TDeviceProcessThread::run()
             }
             if (stopped)
                 break;
-            if (!FContinuous && !Any_Busy()) {
+            if (!FContinuous && !holding && !Any_Busy()) {
                 if (--idle == 0)
                     break;
                 // Twenty milliseconds between idle passes, whatever wakes meanwhile.

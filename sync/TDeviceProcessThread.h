@@ -12,6 +12,10 @@
 // Done passes a device over only in a one-shot run; in a continuous one every device not
 // skipped is polled once a period, also while kinds for it keep coming.
 //
+// A write a panel refused and the synchronisation panel pushes again waits as a failed poll
+// of that panel would (doubling with each refusal up to Max_Poll_Backoff), while the panel
+// is polled on; a write the panel takes ends the wait.
+//
 // A device stays on the worker that holds a command of it until that worker is idle,
 // so two workers never talk to one panel; a ring entry is taken only when the worker's
 // queue has room for all its kinds, so nothing pushed is ever dropped.
@@ -99,7 +103,8 @@ public:
 
     // A panel's next monitoring cycle begins no sooner than this many ms after its last
     // one began (never below Min_Poll_Period); a panel whose cycle failed waits twice as
-    // long for each failure in a row, up to Max_Poll_Backoff. Logs waiting on a panel
+    // long for each failure in a row, up to Max_Poll_Backoff; a write pushed again after
+    // the panel refused it waits the same way from that refusal. Logs waiting on a panel
     // are read back to back inside one cycle. Set before the run starts.
     void Set_Poll_Period(int64_t MSec);
     int64_t Poll_Period() const { return FPoll_Period; }

@@ -552,7 +552,7 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
         } else {
             Set_Row(Icon_Failure, Icon_Failure, Not_Written_Text(), Column_Write, Device->Code);
             Show_Send_Button(false);
-            // A refusing panel is written again on every pass until it takes the write.
+            // A refusing panel is written again, at its poll pace, until it takes the write.
             if (d->Run) {
                 d->Run->Add_Kinds_Device(false, false, TKinds{c.Param}, Device->Code);
                 if (!d->Run->Started())

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -68,4 +69,20 @@ inline bool StationClosed(const PanelSim& Sim, int Accepted = 0)
     while (!done() && !deadline.hasExpired())
         QThread::msleep(5);
     return done();
+}
+
+// The stand-in program's next output line that is not a request trace; empty when none came
+// in time.
+inline QByteArray NextAnswer(QProcess& p)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        while (p.canReadLine()) {
+            const QByteArray line = p.readLine().trimmed();
+            if (!line.startsWith("request "))
+                return line;
+        }
+        p.waitForReadyRead(200);
+    }
+    return {};
 }

@@ -2,6 +2,7 @@
 // panel library over TCP.
 #include "panel/TPDeviceLib.h"
 #include "core/tarnZaman.h"
+#include "tests/panel/PanelOnSim.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -10,21 +11,6 @@
 namespace {
 using L = TPDeviceLib::TLogLib;
 const QString SimHost = QStringLiteral("127.0.0.1");
-
-// The next output line that is not a request trace; empty when none came in time.
-QByteArray NextAnswer(QProcess& p)
-{
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        while (p.canReadLine()) {
-            const QByteArray line = p.readLine().trimmed();
-            if (!line.startsWith("request "))
-                return line;
-        }
-        p.waitForReadyRead(200);
-    }
-    return {};
-}
 }
 
 TEST(PanelSimProgram, SeedsTodayAndTakesPassagesWhileRunning)

@@ -18,6 +18,8 @@
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/panel-sim/PanelSimStores.h"
 
+#include <QElapsedTimer>
+
 #include <map>
 #include <set>
 
@@ -53,7 +55,8 @@ protected:
             device.Port = Sims.back()->TcpPort();
             device.Device_Num = 1;
             ASSERT_TRUE(Devices->Save_Device(device));
-            Add_Door(*Doors, region, TDoors::gtDoor, QString("Kapı %1").arg(i + 1), device.Code, 1);
+            Panel_Doors.push_back(
+                Add_Door(*Doors, region, TDoors::gtDoor, QString("Kapı %1").arg(i + 1), device.Code, 1));
             Run_Devices.Add()->Assign(device);
         }
     }
@@ -94,6 +97,7 @@ protected:
     std::unique_ptr<TAccessGroups> Groups;
     std::unique_ptr<TPersoneller> Persons;
     TDeviceList Run_Devices;
+    std::vector<TDoors::TDoor*> Panel_Doors; // reader 1 of each panel
 };
 
 } // namespace
@@ -325,6 +329,128 @@ TEST_P(TDeviceProcessRunTest, PollingGoesOnAfterAWriteAddedToTheRunningRun)
         }
         injected.clear();
     }
+}
+
+// A panel that refuses every user write during monitoring, the write's end handled as the
+// synchronisation panel handles it: the write goes to it again only at its poll pace, backing
+// off after each refusal, while it is polled on and its passages are stored; switched back,
+// it takes the write and the retries end. Counted on the stand-in's side over a window of
+// about three seconds, bounds wide: a refused write sent again on every pass came 36-55
+// times a second.
+TEST_P(TDeviceProcessRunTest, AWriteThePanelRefusesIsRetriedAtItsPollPaceUntilTaken)
+{
+    // two persons with the door of every panel, so a write sends users
+    TAccessGroups::TAccessGroup* group = Add_Access_Node(*Groups, nullptr, TAccessGroups::gtAccessGroup, "Grup");
+    for (TDoors::TDoor* door : Panel_Doors) {
+        TAccessGroups::TAccessGroup* entry = nullptr;
+        Groups->Add_Node(group, entry, nullptr);
+        entry->Assign(*door);
+        entry->Info.Week_Periods.Days[0][0].Begin = 480;
+        entry->Info.Week_Periods.Days[0][0].End = 960;
+        ASSERT_TRUE(Groups->Save_Group(entry));
+    }
+    TPersoneller::TPersonel* org = Add_Person(*Persons, nullptr, TPersoneller::gtOrganizasyon, "Org");
+    for (int64_t person_card : {8001, 8002})
+        Add_Person(*Persons, org, TPersoneller::gtPerson, QString("Kişi %1").arg(person_card),
+                   [&](TPersoneller::TPersonel& P) {
+                       P.Code_Access_Groups = group->Code;
+                       P.Kart_No1 = person_card;
+                   });
+
+    PanelSim& refusing = *Sims[1];
+    refusing.SetRefuseUserWrites(true);
+    const int64_t code = Run_Devices[1]->Code;
+    const auto user_writes = [&refusing] {
+        int n = 0;
+        for (const PanelSimRequest& r : refusing.Requests())
+            n += r.Command == PanelProtocol::Cmd_Write_Users ? 1 : 0;
+        return n;
+    };
+
+    std::map<int64_t, int> cards; // card -> deliveries
+    const std::unique_ptr<TDBMonitoring> monitor = Counting_Monitor(cards);
+    bool finished = false;
+    int written = 0, refused = 0, refused_elsewhere = 0;
+    QPointer<TDeviceProcessThread> run;
+    run = new TDeviceProcessThread(
+        true, 64, true, Run_Devices, {},
+        [&](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool, bool&) {
+            TSynchronizeCommand w;
+            if (Command && Command->Code == 1)
+                w.Decode(Command->Data);
+            if (w.Param != TDevice::dcSynchronize_Update)
+                return;
+            if (Command->State == TDeviceCommandProccess::csDone) {
+                ++written;
+                std::lock_guard lock(Device->Run_State_Lock());
+                Device->Done = true;
+                return;
+            }
+            ++(Device->Code == code ? refused : refused_elsewhere);
+            if (run)
+                run->Add_Kinds_Device(false, false, {w.Param}, Device->Code);
+        },
+        [&](TDeviceProcessThread*, int64_t) { finished = true; }, &Registry);
+    const int64_t period = run->Poll_Period();
+    run->Start();
+    run->Add_Kinds_All({TDevice::dcSynchronize_Update});
+    // the others take it; refused twice, the panel's next try waits four periods or more
+    ASSERT_TRUE(Eventually([&] { return written == kPanels - 1 && refused >= 2; }))
+        << written << " written, " << refused << " refused";
+
+    const int writes0 = user_writes(), requests0 = refusing.RequestCount(), refused0 = refused;
+    QElapsedTimer window;
+    window.start();
+    uint64_t card = 7000;
+    std::set<int64_t> injected;
+    for (int round = 0; round < 6; ++round) {
+        const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+        for (auto& sim : Sims)
+            for (int k = 0; k < 3; ++k) {
+                sim->Stores().AddLog({card, 0, 0, seconds, 0});
+                injected.insert(int64_t(card++));
+            }
+        TDeviceWait::Pause(500);
+    }
+    const int64_t elapsed = window.elapsed();
+    const int attempts = user_writes() - writes0;
+    const int requests = refusing.RequestCount() - requests0;
+    // each try waits twice the period or more after the refusal before it
+    const int64_t most_tries = elapsed / (2 * period) + 1;
+    EXPECT_LE(attempts, most_tries) << elapsed << " ms";
+    EXPECT_EQ(attempts, refused - refused0);
+    // a poll a period at most (about 10 requests), and a write cycle's requests (about 56
+    // up to the refused upload) for each try
+    constexpr int kPoll_Requests = 12, kWrite_Requests = 64;
+    EXPECT_LE(requests, (elapsed / period + 2) * kPoll_Requests + most_tries * kWrite_Requests)
+        << attempts << " tries in " << elapsed << " ms";
+    EXPECT_GE(requests, 1) << "polled on";
+    EXPECT_TRUE(Eventually([&] {
+        for (int64_t k : injected)
+            if (cards.count(k) == 0)
+                return false;
+        return true;
+    })) << cards.size() << " of " << injected.size() << " delivered";
+
+    // switched back, the panel takes the write at its next try; no try comes after it
+    refusing.SetRefuseUserWrites(false);
+    ASSERT_TRUE(Eventually([&] { return written == kPanels; }));
+    const int taken = user_writes(), refused_before = refused;
+    TDeviceWait::Pause(4 * period);
+    EXPECT_EQ(user_writes(), taken);
+    EXPECT_EQ(refused, refused_before);
+    EXPECT_EQ(refused_elsewhere, 0);
+
+    run->Stop();
+    ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
+    monitor->Stop();
+    ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
+    for (int64_t k : injected)
+        EXPECT_EQ(cards[k], 1) << k;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), int64_t(injected.size()));
+    for (auto& sim : Sims)
+        EXPECT_EQ(sim->Stores().WaitingLogs(), 0);
+    EXPECT_EQ(refusing.Stores().UserCount(), 2);
 }
 
 PORTAVO_DB_TEST_SUITE(TDeviceProcessRunTest);

@@ -189,6 +189,43 @@ TEST_F(TDispatcherTest, OneShotRunOverIdleDevicesEndsAfterFiveIdlePassesAndEmpti
     EXPECT_TRUE(Eventually([&] { return Registry.Count() == 0; }));
 }
 
+// "Cihaza Yaz" without monitoring, a panel refusing it three times and its refusals handled
+// as the synchronisation panel handles them: each try waits twice as long as the one before
+// (two, four, eight periods), the run is not idle meanwhile, and it ends once the write is
+// taken. The other panel is written once, at once.
+TEST_F(TDispatcherTest, AOneShotRunWaitsOutARefusedWritesBackOffAndEndsOnceItIsTaken)
+{
+    constexpr int64_t refusing = 301, other = 302;
+    Add_Device(refusing);
+    Add_Device(other);
+    Cycle.Set_Refuse(refusing);
+    QPointer<TDeviceProcessThread> run = Make(false);
+    run->Set_Poll_Period(TDeviceProcessThread::Min_Poll_Period);
+    int refused = 0;
+    run->List().SetOnAfter([&, run](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool, bool&) {
+        if (Command->State == TDeviceCommandProccess::csDone) {
+            std::lock_guard lock(Device->Run_State_Lock());
+            Device->Done = true;
+            return;
+        }
+        if (++refused == 3)
+            Cycle.Set_Refuse(0);
+        if (run)
+            run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, Device->Code);
+    });
+    run->Add_Kinds_All({TDevice::dcSynchronize});
+    QElapsedTimer t;
+    t.start();
+    run->Start();
+    ASSERT_TRUE(Ended());
+    EXPECT_GE(t.elapsed(), (2 + 4 + 8) * TDeviceProcessThread::Min_Poll_Period);
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(Cycle.Of(refusing, TDevice::dcSynchronize).size(), 4u);
+    EXPECT_EQ(Cycle.Of(other, TDevice::dcSynchronize).size(), 1u);
+    EXPECT_TRUE(Cycle.Of(refusing, TDevice::dcMonitoring).empty());
+    EXPECT_EQ(Finished, 1);
+}
+
 TEST_F(TDispatcherTest, WorkerCountFollowsTheDevicesUpToTheMaximum)
 {
     struct TCase
@@ -454,14 +491,14 @@ TEST_F(TDispatcherTest, EachDeviceGoesBackToTheWorkerThatServedItLast)
 TEST_F(TDispatcherTest, AContinuousRunPollsADeviceAgainWhateverEndedOrWaitsOnIt)
 {
     // Its end handled as the synchronisation panel handles it: a write taken marks the
-    // device finished, a refused one is pushed again for the next pass.
+    // device finished, a refused one is pushed again and goes at the panel's poll pace.
     enum TEvent { Write_Taken, Write_Refused, Relay_Trigger, Write_Behind_A_Queued_Cycle };
     const struct
     {
         const char* Name;
         TEvent Event;
     } cases[] = {{"a write taken", Write_Taken},
-                 {"a write refused on every pass", Write_Refused},
+                 {"a write refused on every try", Write_Refused},
                  {"a relay trigger from the door menu", Relay_Trigger},
                  {"a write added while a cycle of the panel is queued", Write_Behind_A_Queued_Cycle}};
     int64_t code = 200;
@@ -474,6 +511,8 @@ TEST_F(TDispatcherTest, AContinuousRunPollsADeviceAgainWhateverEndedOrWaitsOnIt)
         Finished = 0;
         Cycle.Set_Refuse(c.Event == Write_Refused ? own : 0);
         QPointer<TDeviceProcessThread> run = Make(true);
+        if (c.Event == Write_Refused)
+            run->Set_Poll_Period(TDeviceProcessThread::Min_Poll_Period); // its back-off comes sooner
         auto ended = std::make_shared<int>(0); // writes of the first device that ended
         run->List().SetOnAfter([run, ended, own](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool,
                                                  bool&) {
@@ -517,8 +556,13 @@ TEST_F(TDispatcherTest, AContinuousRunPollsADeviceAgainWhateverEndedOrWaitsOnIt)
         EXPECT_TRUE(Eventually([&] { return Cycle.Of(own, TDevice::dcMonitoring).size() >= polled + 3; }));
         EXPECT_TRUE(Eventually([&] { return Cycle.Of(other, TDevice::dcMonitoring).size() >= other_polled + 3; }));
         if (c.Event == Write_Refused) {
+            // sent again at the poll's pace, each time twice the period or more after the
+            // refusal before it (right away, three would come within milliseconds)
             const int sent = *ended;
+            QElapsedTimer waited;
+            waited.start();
             EXPECT_TRUE(Eventually([&] { return *ended >= sent + 3; }));
+            EXPECT_LE(*ended - sent, waited.elapsed() / (2 * run->Poll_Period()) + 1);
         }
         EXPECT_EQ(Cycle.Most_Inside(), 1);
         run->Stop();

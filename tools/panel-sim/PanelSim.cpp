@@ -394,6 +394,7 @@ struct PanelSim::Impl
     int RefuseCommandSeen = 0;
     int SpoilCommandSeen = 0;
     PanelSim::RequestHook Hook;
+    std::atomic<bool> RefuseUserWrites{false};
     PanelSimStores Stores;
     PanelSimSettings Settings;
     PanelSimReaders Readers;
@@ -828,6 +829,9 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
     } else if (d->Faults.RefuseCommand != 0 && r.Command == d->Faults.RefuseCommand &&
                (d->Faults.RefuseOnNth <= 0 || ++d->RefuseCommandSeen == d->Faults.RefuseOnNth)) {
         code = PanelProtocol::Reply_Bad_Payload;
+    } else if (d->RefuseUserWrites &&
+               (r.Command == PanelProtocol::Cmd_Write_Users || r.Command == PanelProtocol::Cmd_Erase_All_Users)) {
+        code = PanelProtocol::Reply_Bad_Payload;
     } else if (d->Settings.Answer(r.Command, r.Payload, d->Facts, code, data)) {
     } else if (d->Readers.Answer(r.Command, r.Payload, d->Facts, code, data)) {
     } else if (d->Stores.Answer(r.Command, r.Payload, d->Facts, code, data)) {
@@ -909,3 +913,7 @@ void PanelSim::SetHook(RequestHook hook)
     std::lock_guard g(d->Lock);
     d->Hook = std::move(hook);
 }
+
+void PanelSim::SetRefuseUserWrites(bool on) { d->RefuseUserWrites = on; }
+
+bool PanelSim::RefusesUserWrites() const { return d->RefuseUserWrites; }

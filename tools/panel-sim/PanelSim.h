@@ -154,6 +154,10 @@ public:
     // of answering). Runs on the serving thread under the panel's lock.
     using RequestHook = std::function<bool(uint8_t Command, bool Carried_Out)>;
     void SetHook(RequestHook hook);
+    // Refuses every user write (uploads and the erase of all users) with Reply_Bad_Payload,
+    // keeping nothing, until switched off; SetFaults leaves it as it is.
+    void SetRefuseUserWrites(bool on);
+    bool RefusesUserWrites() const;
 
     // Users, logs, relay programs and group access zones.
     PanelSimStores& Stores();

@@ -15,7 +15,8 @@ enum : uint8_t {
 };
 
 const QByteArray Help =
-    "commands: pass <card> [reader] [event] | door <reader> open|closed|forced | zone <group> <count> | users | help";
+    "commands: pass <card> [reader] [event] | door <reader> open|closed|forced | zone <group> <count> | users | "
+    "refuse-user-writes on|off | help";
 
 // The group access zone block: the enable byte, then 16 zones of group, capacity and
 // count (4 bytes each, most significant first).
@@ -153,6 +154,10 @@ QByteArray PanelSimConsole(PanelSim& sim, const QByteArray& line)
         return Door(sim, w);
     if (cmd == "zone" && w.size() == 3)
         return Zone(sim, w);
+    if (cmd == "refuse-user-writes" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+        sim.SetRefuseUserWrites(w[1] == "on");
+        return "refuse-user-writes " + w[1];
+    }
     if (cmd == "help")
         return Help;
     return "error: " + Help;

@@ -13,5 +13,6 @@ class PanelSim;
 // door <reader> open|closed|forced: the door sensor of that reader, as the station reads it.
 // zone <group> <count>: the count inside the capacity zone of that group.
 // users: how many users the panel holds.
+// refuse-user-writes on|off: refuse every user write (upload or erase) until switched off.
 // help: these lines.
 QByteArray PanelSimConsole(PanelSim& sim, const QByteArray& line);

@@ -30,7 +30,8 @@ int main(int argc, char** argv)
         "                                registration number of the card's user\n"
         "  door <reader> open|closed|forced  the door sensor of that reader\n"
         "  zone <group> <count>          the count inside a capacity zone\n"
-        "  users                         how many users the panel holds");
+        "  users                         how many users the panel holds\n"
+        "  refuse-user-writes on|off     refuse every user write (upload or erase)");
     p.addHelpOption();
     QCommandLineOption tcp({"t", "tcp"}, "Listen on TCP port <port> (0 picks a free one).", "port");
     QCommandLineOption bind("bind", "Address to listen on, or any (default 127.0.0.1).", "address", "127.0.0.1");
@@ -58,8 +59,12 @@ int main(int argc, char** argv)
                                   "command <c>, the rest never.", "c");
     QCommandLineOption badSumOn("bad-checksum-on", "Answer the first request of command <c> with a wrong byte sum.",
                                 "c");
+    QCommandLineOption refuseUserWrites("refuse-user-writes",
+                                        "Refuse every user write (upload or erase of the users), keeping "
+                                        "nothing, until the console's refuse-user-writes off.");
     p.addOptions({tcp, bind, serial, version, id, cipher, password, silent, delay, oneByte, badSum,
                   before, after, split, drop, factsLen, users, logs, refuseOnce, late, cut, badSumOn});
+    p.addOption(refuseUserWrites);
     PanelSimHostileOptions(p);
     p.process(app);
 
@@ -124,6 +129,7 @@ int main(int argc, char** argv)
     }
     PanelSimHostileFaults(p, f);
     sim.SetFaults(f);
+    sim.SetRefuseUserWrites(p.isSet(refuseUserWrites));
 
     if (p.isSet(tcp)) {
         if (!sim.ListenTcp(uint16_t(p.value(tcp).toUInt()), p.value(bind))) {
