@@ -257,9 +257,11 @@ TEST(PanelCommandLibrary, BusyLibrarySendsNothing)
     TPDeviceLib& l = p.Lib;
     TEveryCommand every;
     l.Haberlesme()->Mesgul = true;
-    for (const TEveryCommand::TCall& c : every.Calls)
-        if (c.Command != P::Cmd_Stop && c.Command != P::Cmd_Device_Check)
+    for (const TEveryCommand::TCall& c : every.Calls) {
+        if (c.Command != P::Cmd_Stop && c.Command != P::Cmd_Device_Check) {
             EXPECT_FALSE(c.Call(l, p.Port)) << c.Name;
+        }
+    }
     EXPECT_FALSE(l.Device_Control(Local, p.Port, 1, 0, false)) << "not allowed to stop";
     l.Haberlesme()->Mesgul = false;
     EXPECT_EQ(p.Sim.RequestCount(), 0);
