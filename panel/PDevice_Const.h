@@ -17,4 +17,8 @@ struct PDevice_Const
     // The most users and logs any panel is believed to hold, whatever its memory size says.
     static constexpr uint64_t Max_Panel_Users = 200000;
     static constexpr uint64_t Max_Panel_Logs = 1000000;
+    // Records a panel may log between its count and the read that follows it: sixteen
+    // readers at a passage a second each through the read's ten seconds of silence, and
+    // more besides. A read without a count of its own is taken for its count and these.
+    static constexpr uint64_t Log_Read_Margin = 256;
 };

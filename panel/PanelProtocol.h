@@ -18,6 +18,13 @@ struct PanelProtocol
     // Data bytes of the command-70 reply (the panel facts) and of a count reply at most.
     static constexpr uint32_t Facts_Size = 76;
     static constexpr uint32_t Count_Size = 8;
+    // Data bytes at most of a reply that carries only its code (room for a panel that adds
+    // a few), of a single setting's block (its longest text, or the sensor and local
+    // sensor blocks, included) and of a day's relay program (the 100 windows of 4 bytes
+    // and the day byte a write carries).
+    static constexpr uint32_t Status_Size = 32;
+    static constexpr uint32_t Setting_Size = 256;
+    static constexpr uint32_t Relay_Program_Size = 401;
 
     // Commands of the link itself.
     static constexpr uint8_t Cmd_Stop = 0;

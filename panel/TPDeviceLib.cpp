@@ -101,7 +101,7 @@ bool TPDeviceLib::IsBusy() const { return Haberlesme()->Mesgul; }
 bool TPDeviceLib::Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
                              const TBytes& Veri, uint32_t TimeOut, bool Veri_Al)
 {
-    return Send_Bytes(Source, Port, Device_Num, Komut, Veri, TimeOut, Veri_Al, nullptr);
+    return Send_Bytes(Source, Port, Device_Num, Komut, Veri, TimeOut, Veri_Al, nullptr, UINT64_MAX);
 }
 
 bool TPDeviceLib::Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
@@ -122,7 +122,8 @@ bool TPDeviceLib::Send_Bytes(const QString& Source, uint32_t Port, uint32_t Devi
 }
 
 bool TPDeviceLib::Send_Bytes_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num,
-                                              uint8_t Komut, const TBytes& Veri, uint32_t TimeOut, bool Veri_Al)
+                                              uint8_t Komut, const TBytes& Veri, uint32_t TimeOut, bool Veri_Al,
+                                              uint64_t Most)
 {
     auto link = Haberlesme();
     link->Dur = true;
@@ -131,7 +132,7 @@ bool TPDeviceLib::Send_Bytes_For_Stop_Process(const QString& Source, uint32_t Po
     bool ok = false;
     try {
         ok = link->Gonder_For_Stop_Process(Ansi::Decode(Ansi::Encode(Source)), Port, Device_Num, Komut, Veri,
-                                           TimeOut, Veri_Al);
+                                           TimeOut, Veri_Al, Most);
     } catch (...) {
         ok = false;
     }
@@ -200,7 +201,7 @@ bool TPDeviceLib::Stop_Process(const QString& Source, uint32_t Port, uint32_t De
     if (!trimmed.isEmpty() && Port > 0 && Device_Num > 0)
         Send_Bytes_For_Stop_Process(Source, Port, Device_Num, PanelProtocol::Cmd_Stop,
                                     Ansi::Encode(QString::fromLatin1(PanelProtocol::Stop_Text)),
-                                    PDevice_Const::Command_TimeOut, true);
+                                    PDevice_Const::Command_TimeOut, true, PanelProtocol::Stop_Text_Length);
     return r;
 }
 
@@ -262,7 +263,7 @@ bool TPDeviceLib::Device_Check(const QString& Source, uint32_t Port, uint32_t De
     TReadDeviceCapacity own;
     return Read_Device_Capacity(Source, Port, Device_Num, own) &&
            Send_Bytes(Source, Port, Device_Num, PanelProtocol::Cmd_Device_Check, TBytes(),
-                      PDevice_Const::Command_TimeOut, true) &&
+                      PDevice_Const::Command_TimeOut, true, nullptr, PanelProtocol::Status_Size) &&
            ResponseCmd() == PanelProtocol::Reply_Ok;
 }
 

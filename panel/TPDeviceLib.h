@@ -117,16 +117,16 @@ public:
     void SetPassword(const QString& Value);
 
     bool IsBusy() const;
+    // A raw exchange of the caller's own: its reply is held only to the link's overall cap.
+    // The commands below never use it; each bounds the reply it asks for.
     bool Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
                     uint32_t TimeOut, bool Veri_Al);
     // The same, running While_Waiting once the request is sent (see TPHaberlesme::While_Waiting);
-    // a reply of more than Most data bytes (by default no bound of the command's own) is
-    // refused from its header.
+    // a reply of more than Most data bytes is refused from its header.
     bool Send_Bytes(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
-                    uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting,
-                    uint64_t Most = UINT64_MAX);
+                    uint32_t TimeOut, bool Veri_Al, std::function<void()> While_Waiting, uint64_t Most);
     bool Send_Bytes_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
-                                     const TBytes& Veri, uint32_t TimeOut, bool Veri_Al);
+                                     const TBytes& Veri, uint32_t TimeOut, bool Veri_Al, uint64_t Most);
     uint8_t ResponseCmd() const;
     TBytes ResponseData() const;
     uint32_t ResponseSize() const;
@@ -265,10 +265,15 @@ public:
     std::function<bool(const QString& Host, uint16_t TimeOut)> OnPing;
 
 private:
+    // The most data bytes a command's reply can hold, from the panel facts.
+    using TReplyBound = std::function<uint64_t(const TReadDeviceCapacity&)>;
+    // A bound the facts do not change.
+    static TReplyBound Fixed(uint64_t Most);
     // Command 70, then Command with Payload; true when the panel answered with code 0. A
-    // reply of more than Most data bytes (by default no bound of the command's own) is refused.
+    // reply of more than Most data bytes is refused from its header: every command states
+    // the bound of its own reply.
     bool Run_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                     const TBytes& Payload, TReadDeviceCapacity* Facts = nullptr, uint64_t Most = UINT64_MAX);
+                     const TBytes& Payload, uint64_t Most, TReadDeviceCapacity* Facts = nullptr);
     // The most records of Size bytes the panel can hold: its memory over the record size,
     // never above Ceiling (the ceiling alone when the facts give no memory size).
     static uint64_t Capacity(const TReadDeviceCapacity& Facts, uint32_t Size, uint64_t Ceiling);
@@ -278,19 +283,20 @@ private:
     bool Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint64_t& Count);
     // Most records at most, or without Most as many as the panel counts waiting just
     // before (a count above what it can hold is refused before the read). A reply of more
-    // than Most is refused whole; beyond the count, the records are left for the next read
-    // when the panel Keeps what it sends, and kept when it dropped them.
+    // than Most, or than the count and the records logged meanwhile, is refused whole;
+    // beyond the count, the records are left for the next read when the panel Keeps what
+    // it sends, and kept when it dropped them.
     bool Read_Log_Records(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                           const TBytes& Payload, std::optional<uint64_t> Most, bool Keeps, TLogLib::TLogs* Logs,
                           bool Valid_Recods_Only, int MilliSeconds_TimeOut);
-    // Run_Command whose payload follows the panel facts; Build returns false to send
-    // nothing (the command fails).
+    // Run_Command whose payload and bound follow the panel facts; Build returns false to
+    // send nothing (the command fails).
     bool Run_Built_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                     const std::function<bool(const TReadDeviceCapacity&, TBytes&)>& Build,
-                     TReadDeviceCapacity* Facts = nullptr);
+                           const std::function<bool(const TReadDeviceCapacity&, TBytes&)>& Build,
+                           const TReplyBound& Most, TReadDeviceCapacity* Facts = nullptr);
     // Run_Command that also needs a non-empty data block, handed out in Data.
     bool Read_Block(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, const TBytes& Payload,
-                    TBytes& Data, TReadDeviceCapacity* Facts = nullptr, uint64_t Most = UINT64_MAX);
+                    TBytes& Data, uint64_t Most, TReadDeviceCapacity* Facts = nullptr);
     // The first Size bytes of a read block (fewer when it is shorter), big-endian.
     bool Read_Number(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint8_t Size,
                      uint64_t& Value);

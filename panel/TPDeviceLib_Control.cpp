@@ -5,11 +5,13 @@
 #include "panel/TPHaberlesme.h"
 #include "core/tarnBytes.h"
 
+#include <algorithm>
+
 using P = PanelProtocol;
 
 bool TPDeviceLib::Run_Built_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                                     const std::function<bool(const TReadDeviceCapacity&, TBytes&)>& Build,
-                                    TReadDeviceCapacity* Facts)
+                                    const TReplyBound& Most, TReadDeviceCapacity* Facts)
 {
     if (IsBusy())
         return false;
@@ -18,20 +20,26 @@ bool TPDeviceLib::Run_Built_Command(const QString& Source, uint32_t Port, uint32
     TBytes payload;
     if (!Read_Device_Capacity(Source, Port, Device_Num, facts) || !Build(facts, payload))
         return false;
-    return Send_Bytes(Source, Port, Device_Num, Command, payload, PDevice_Const::Command_TimeOut, true) &&
+    return Send_Bytes(Source, Port, Device_Num, Command, payload, PDevice_Const::Command_TimeOut, true, nullptr,
+                      Most(facts)) &&
            ResponseCmd() == P::Reply_Ok;
+}
+
+TPDeviceLib::TReplyBound TPDeviceLib::Fixed(uint64_t Most)
+{
+    return [Most](const TReadDeviceCapacity&) { return Most; };
 }
 
 // ---------------------------------------------------------------- relays
 
 bool TPDeviceLib::Trigger_All_Relays(const QString& Source, uint32_t Port, uint32_t Device_Num)
 {
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Trigger_All_Relays, {});
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Trigger_All_Relays, {}, P::Status_Size);
 }
 
 bool TPDeviceLib::Stop_All_Relays(const QString& Source, uint32_t Port, uint32_t Device_Num)
 {
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Stop_All_Relays, {});
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Stop_All_Relays, {}, P::Status_Size);
 }
 
 bool TPDeviceLib::Trigger_Relay(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Relay_Num,
@@ -49,7 +57,8 @@ bool TPDeviceLib::Trigger_Relay(const QString& Source, uint32_t Port, uint32_t D
         tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(Relay_Milliseconds, 4, false));
         tarnBytes::AddBytes(b, tarnBytes::Sayisal_Veri(Led_Ok_Milliseconds, 4, false));
     }
-    Send_Bytes(Source, Port, Device_Num, P::Cmd_Trigger_Relay, b, P::Trigger_Relay_TimeOut, true);
+    Send_Bytes(Source, Port, Device_Num, P::Cmd_Trigger_Relay, b, P::Trigger_Relay_TimeOut, true, nullptr,
+               P::Status_Size);
     // The reply is not waited for; but a frame that never left, or a panel that
     // answered in time with a refusal, is no success.
     switch (const uint8_t code = ResponseCmd()) {
@@ -69,7 +78,8 @@ bool TPDeviceLib::Read_Relays(const QString& Source, uint32_t Port, uint32_t Dev
 {
     if (!Relays)
         return false;
-    const bool ok = Run_Command(Source, Port, Device_Num, P::Cmd_Read_Relay_Program, TBytes{Day});
+    const bool ok =
+        Run_Command(Source, Port, Device_Num, P::Cmd_Read_Relay_Program, TBytes{Day}, P::Relay_Program_Size);
     Relays->Clear();
     if (ok)
         Relays->Decode_Day(ResponseData());
@@ -86,7 +96,7 @@ bool TPDeviceLib::Write_Relays(const QString& Source, uint32_t Port, uint32_t De
         return false;
     // a partly stored plan (code 11) is still taken as written
     return Send_Bytes(Source, Port, Device_Num, P::Cmd_Write_Relay_Program, Relays->Encode_Day(Day),
-                      PDevice_Const::Command_TimeOut, true) &&
+                      PDevice_Const::Command_TimeOut, true, nullptr, P::Status_Size) &&
            (ResponseCmd() == P::Reply_Ok || ResponseCmd() == P::Reply_Partly_Done);
 }
 
@@ -94,7 +104,7 @@ bool TPDeviceLib::Write_Relays(const QString& Source, uint32_t Port, uint32_t De
 
 bool TPDeviceLib::Erase_All_Access_Conf(const QString& Source, uint32_t Port, uint32_t Device_Num)
 {
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Erase_All_Access_Conf, {});
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Erase_All_Access_Conf, {}, P::Status_Size);
 }
 
 template <typename TItems, typename TEncode>
@@ -104,7 +114,8 @@ bool TPDeviceLib::Send_Access_Block(const QString& Source, uint32_t Port, uint32
     if (!Items)
         return true;
     auto send = [&](const TBytes& payload) {
-        return Send_Bytes(Source, Port, Device_Num, Command, payload, PDevice_Const::Command_TimeOut, true) &&
+        return Send_Bytes(Source, Port, Device_Num, Command, payload, PDevice_Const::Command_TimeOut, true, nullptr,
+                          P::Status_Size) &&
                ResponseCmd() == P::Reply_Ok;
     };
     TBytes payload = Tag;
@@ -156,8 +167,15 @@ bool TPDeviceLib::Read_Group_Access_Zones(const QString& Source, uint32_t Port, 
     if (!Group_Zones)
         return false;
     TReadDeviceCapacity facts;
+    // The block the facts give, or the enable byte and 16 zones of their size, at least of
+    // the 12 bytes a zone is written in.
+    const auto most = [](const TReadDeviceCapacity& f) {
+        return std::max<uint64_t>(f.Group_Access_Zones_Size,
+                                  1 + 16 * uint64_t(std::max<uint32_t>(f.Group_Access_Zone_Size, 12)));
+    };
     // older panels answer, but not with the zone block
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Read_Group_Access_Zones, {}, &facts) &&
+    return Run_Built_Command(Source, Port, Device_Num, P::Cmd_Read_Group_Access_Zones,
+                             [](const TReadDeviceCapacity&, TBytes&) { return true; }, most, &facts) &&
            facts.Device_Version >= 900 && Group_Zones->Decode(ResponseData(), facts);
 }
 
@@ -170,5 +188,6 @@ bool TPDeviceLib::Write_Group_Access_Zones(const QString& Source, uint32_t Port,
                              [&](const TReadDeviceCapacity& f, TBytes& b) {
                                  b = Group_Zones->Encode();
                                  return f.Device_Version >= 900;
-                             });
+                             },
+                             Fixed(P::Status_Size));
 }

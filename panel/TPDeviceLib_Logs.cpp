@@ -61,15 +61,15 @@ try {
         return false;
     // Without a count asked for, the panel's own count of waiting records bounds what its
     // reply is taken for; nothing is reserved on it. The count is believed only within
-    // what the panel can hold, and the reply is sized by that: an honest panel may log
-    // passages between its count and its reply.
+    // what the panel can hold, and the reply is sized by it and the records an honest panel
+    // may log between its count and its reply, never by all the panel can hold.
     const uint64_t capacity = Capacity(facts, L, PDevice_Const::Max_Panel_Logs);
     uint64_t most = Most.value_or(0);
     if (!Most && (!Read_Log_Count(Source, Port, Device_Num, most) || most > capacity)) {
         Logs->Clear();
         return false;
     }
-    const uint64_t room = Most ? std::min(most, capacity) : capacity;
+    const uint64_t room = std::min(Most ? most : most + PDevice_Const::Log_Read_Margin, capacity);
     const uint32_t timeOut = MilliSeconds_TimeOut < 0 ? 2 * PDevice_Const::Command_TimeOut : uint32_t(MilliSeconds_TimeOut);
     const auto link = Haberlesme();
     const bool ok = Send_Bytes(Source, Port, Device_Num, Command, Payload, timeOut, true, nullptr, room * L) &&
@@ -105,10 +105,10 @@ try {
 bool TPDeviceLib::Log_Rollback(const QString& Source, uint64_t Port, uint64_t Device_Num, uint64_t Rollback_Record_Count)
 {
     return Run_Command(Source, uint32_t(Port), uint32_t(Device_Num), P::Cmd_Log_Rollback,
-                       tarnBytes::Sayisal_Veri(int64_t(Rollback_Record_Count), 8, false));
+                       tarnBytes::Sayisal_Veri(int64_t(Rollback_Record_Count), 8, false), P::Status_Size);
 }
 
 bool TPDeviceLib::Erase_All_Logs(const QString& Source, uint32_t Port, uint32_t Device_Num)
 {
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Erase_All_Logs, {});
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Erase_All_Logs, {}, P::Status_Size);
 }

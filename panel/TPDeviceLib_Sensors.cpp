@@ -3,10 +3,24 @@
 #include "panel/PanelProtocol.h"
 #include "core/tarnBytes.h"
 
+#include <algorithm>
+
 using P = PanelProtocol;
 
 namespace {
 TBytes Tag(uint32_t Tag) { return tarnBytes::Sayisal_Veri(Tag, 4, false); }
+
+// The most the reader list of command 79 holds: the count item, then each reader's items
+// (12 at most, from version 1000), each a length byte and up to 255 bytes; as many readers
+// as the panel has ports, counted as at least the list's 16 and at most the 255 its count
+// byte can say.
+constexpr uint64_t Reader_Items = 12;
+constexpr uint64_t Item_Most = 256;
+uint64_t Readers_Bound(const TPDeviceLib::TReadDeviceCapacity& f)
+{
+    const uint64_t readers = std::clamp<uint64_t>(f.Reader_Count, 16, 255);
+    return Item_Most * (1 + readers * Reader_Items);
+}
 
 // Tag of the local-sensor commands: one for version 1000, another from 1001.
 TBytes Sensor_Tag(uint32_t Version)
@@ -20,10 +34,15 @@ bool TPDeviceLib::Read_Readers(const QString& Source, uint32_t Port, uint32_t De
     if (!Readers)
         return false;
     TReadDeviceCapacity facts;
-    TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Readers, Tag(P::Format_Tag_1002), d, &facts))
+    if (!Run_Built_Command(Source, Port, Device_Num, P::Cmd_Read_Readers,
+                           [](const TReadDeviceCapacity&, TBytes& b) {
+                               b = Tag(P::Format_Tag_1002);
+                               return true;
+                           },
+                           Readers_Bound, &facts) ||
+        ResponseSize() == 0)
         return false;
-    Readers->Decode(d, facts);
+    Readers->Decode(ResponseData(), facts);
     return true;
 }
 
@@ -36,7 +55,8 @@ bool TPDeviceLib::Write_Readers(const QString& Source, uint32_t Port, uint32_t D
                                  b = f.Device_Version >= 962 ? Tag(P::Format_Tag_1002) : TBytes();
                                  tarnBytes::AddBytes(b, Readers->Encode(f));
                                  return true;
-                             });
+                             },
+                             Fixed(P::Status_Size));
 }
 
 bool TPDeviceLib::Read_Local_Sensor_Settings(const QString& Source, uint32_t Port, uint32_t Device_Num,
@@ -48,7 +68,7 @@ bool TPDeviceLib::Read_Local_Sensor_Settings(const QString& Source, uint32_t Por
                                b = Sensor_Tag(f.Device_Version);
                                return true;
                            },
-                           &facts) ||
+                           Fixed(P::Setting_Size), &facts) ||
         ResponseSize() == 0)
         return false;
     Sensors.Decode_Reply(ResponseData(), facts);
@@ -63,7 +83,8 @@ bool TPDeviceLib::Write_Local_Sensor_Settings(const QString& Source, uint32_t Po
                                  b = Sensor_Tag(f.Device_Version);
                                  tarnBytes::AddBytes(b, Sensors.Encode_Write(f));
                                  return true;
-                             });
+                             },
+                             Fixed(P::Status_Size));
 }
 
 bool TPDeviceLib::Read_Sensors(const QString& Source, uint32_t Port, uint32_t Device_Num,
@@ -78,6 +99,6 @@ bool TPDeviceLib::Read_Sensors(const QString& Source, uint32_t Port, uint32_t De
                                  b = f.Device_Version >= 1002 ? Tag(P::Format_Tag_1000) : TBytes();
                                  return true;
                              },
-                             &facts) &&
+                             Fixed(P::Setting_Size), &facts) &&
            SensorSignals->Decode(ResponseData(), facts);
 }

@@ -15,17 +15,15 @@ using P = PanelProtocol;
 namespace {
 // 0 and values above MaxInt64 mean no card on the wire.
 uint64_t Card_To_Wire(uint64_t v) { return v == 0 || v > P::No_Card_Value ? P::No_Card_Value : v; }
-// The most a setting's block holds, its longest text included.
-constexpr uint64_t Setting_Most = 256;
 }
 
 // ---------------------------------------------------------------- shared steps
 
 bool TPDeviceLib::Read_Block(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                             const TBytes& Payload, TBytes& Data, TReadDeviceCapacity* Facts, uint64_t Most)
+                             const TBytes& Payload, TBytes& Data, uint64_t Most, TReadDeviceCapacity* Facts)
 {
     Data.clear();
-    if (!Run_Command(Source, Port, Device_Num, Command, Payload, Facts, Most))
+    if (!Run_Command(Source, Port, Device_Num, Command, Payload, Most, Facts))
         return false;
     Data = ResponseData();
     return !Data.empty();
@@ -36,7 +34,7 @@ bool TPDeviceLib::Read_Number(const QString& Source, uint32_t Port, uint32_t Dev
 {
     Value = 0;
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, Command, {}, d, nullptr, Setting_Most))
+    if (!Read_Block(Source, Port, Device_Num, Command, {}, d, P::Setting_Size))
         return false;
     // a short block gives what it holds, as the high bytes of nothing
     Value = uint64_t(tarnBytes::Veri_Sayisal(d, 0, uint8_t(std::min<size_t>(Size, d.size())), false));
@@ -46,7 +44,8 @@ bool TPDeviceLib::Read_Number(const QString& Source, uint32_t Port, uint32_t Dev
 bool TPDeviceLib::Write_Number(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                                uint64_t Value, uint8_t Size)
 {
-    return Run_Command(Source, Port, Device_Num, Command, tarnBytes::Sayisal_Veri(int64_t(Value), Size, false));
+    return Run_Command(Source, Port, Device_Num, Command, tarnBytes::Sayisal_Veri(int64_t(Value), Size, false),
+                       P::Status_Size);
 }
 
 bool TPDeviceLib::Read_Card(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
@@ -62,7 +61,7 @@ bool TPDeviceLib::Read_Text(const QString& Source, uint32_t Port, uint32_t Devic
 {
     Text.clear();
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, Command, {}, d, nullptr, Setting_Most))
+    if (!Read_Block(Source, Port, Device_Num, Command, {}, d, P::Setting_Size))
         return false;
     const auto end = std::find(d.begin(), d.end(), uint8_t(0));
     Text = tarnStr::Trim(Ansi::Decode(TBytes(d.begin(), end)));
@@ -73,7 +72,7 @@ bool TPDeviceLib::Read_Flag(const QString& Source, uint32_t Port, uint32_t Devic
 {
     Enable = false;
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, Command, {}, d, nullptr, Setting_Most))
+    if (!Read_Block(Source, Port, Device_Num, Command, {}, d, P::Setting_Size))
         return false;
     Enable = d[0] != 0;
     return true;
@@ -168,7 +167,7 @@ bool TPDeviceLib::Read_Date(const QString& Source, uint32_t Port, uint32_t Devic
 {
     Date = 0;
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Date, {}, d, nullptr, Setting_Most))
+    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Date, {}, d, P::Setting_Size))
         return false;
     // a panel clock that gives an impossible date fails the read instead of throwing
     try {
@@ -181,14 +180,15 @@ bool TPDeviceLib::Read_Date(const QString& Source, uint32_t Port, uint32_t Devic
 
 bool TPDeviceLib::Write_Date(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime Date)
 {
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Write_Date, tarnBytes::Tarihsel_Veri(Date, true, false));
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Write_Date, tarnBytes::Tarihsel_Veri(Date, true, false),
+                       P::Status_Size);
 }
 
 bool TPDeviceLib::Read_Time(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime& Time)
 {
     Time = 0;
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Time, {}, d, nullptr, Setting_Most))
+    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Time, {}, d, P::Setting_Size))
         return false;
     try {
         Time = tarnBytes::Veri_Tarihsel(d, 0, false, true);
@@ -200,7 +200,8 @@ bool TPDeviceLib::Read_Time(const QString& Source, uint32_t Port, uint32_t Devic
 
 bool TPDeviceLib::Write_Time(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime Time)
 {
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Write_Time, tarnBytes::Tarihsel_Veri(Time, false, true));
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Write_Time, tarnBytes::Tarihsel_Veri(Time, false, true),
+                       P::Status_Size);
 }
 
 bool TPDeviceLib::Read_Date_Time(const QString& Source, uint32_t Port, uint32_t Device_Num, TDateTime& ADateTime)
@@ -262,7 +263,7 @@ bool TPDeviceLib::Read_Device_Options(const QString& Source, uint32_t Port, uint
                                       TDeviceOptions& Options)
 {
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Device_Options, {}, d, nullptr, Setting_Most) ||
+    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Device_Options, {}, d, P::Setting_Size) ||
         d.size() < 4)
         return false;
     Options.Decode(uint32_t(tarnBytes::Veri_Sayisal(d, 0, 4, false)));
@@ -279,7 +280,7 @@ bool TPDeviceLib::Read_Mifare_Card_Settings(const QString& Source, uint32_t Port
                                             uint32_t& App_Id, uint8_t& File_No, uint8_t& Sector_No)
 {
     TBytes d;
-    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Mifare_Card_Settings, {}, d, nullptr, Setting_Most) ||
+    if (!Read_Block(Source, Port, Device_Num, P::Cmd_Read_Mifare_Card_Settings, {}, d, P::Setting_Size) ||
         d.size() < 8)
         return false;
     App_Id = uint32_t(tarnBytes::Veri_Sayisal(d, 0, 3, false));
@@ -293,7 +294,7 @@ bool TPDeviceLib::Write_Mifare_Card_Settings(const QString& Source, uint32_t Por
 {
     TBytes b = tarnBytes::Sayisal_Veri(App_Id & 0xFFFFFF, 3, false);
     b.insert(b.end(), {File_No, Sector_No, 0, 0, 0});
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Write_Mifare_Card_Settings, b);
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Write_Mifare_Card_Settings, b, P::Status_Size);
 }
 
 // ---------------------------------------------------------------- password and card key
@@ -313,7 +314,7 @@ bool TPDeviceLib::Change_Password(const QString& Source, uint32_t Port, uint32_t
 {
     TBytes b = Password_Block(Password);
     tarnBytes::AddBytes(b, Password_Block(New_Password));
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Change_Password, b);
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Change_Password, b, P::Status_Size);
 }
 
 bool TPDeviceLib::Write_Default_Key(const QString& Source, uint32_t Port, uint32_t Device_Num, const TBytes& Key)
@@ -321,5 +322,5 @@ bool TPDeviceLib::Write_Default_Key(const QString& Source, uint32_t Port, uint32
     TBytes k = Key;
     if (k.size() < 6)
         k.insert(k.begin(), 6 - k.size(), uint8_t(0));
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Write_Default_Key, k);
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Write_Default_Key, k, P::Status_Size);
 }

@@ -13,7 +13,7 @@
 using P = PanelProtocol;
 
 bool TPDeviceLib::Run_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
-                              const TBytes& Payload, TReadDeviceCapacity* Facts, uint64_t Most)
+                              const TBytes& Payload, uint64_t Most, TReadDeviceCapacity* Facts)
 {
     if (IsBusy())
         return false;
@@ -34,7 +34,7 @@ bool TPDeviceLib::Read_Count(const QString& Source, uint32_t Port, uint32_t Devi
                              uint64_t& Count)
 {
     Count = 0;
-    if (!Run_Command(Source, Port, Device_Num, Command, {}, nullptr, P::Count_Size))
+    if (!Run_Command(Source, Port, Device_Num, Command, {}, P::Count_Size))
         return false;
     const TBytes d = ResponseData();
     if (d.empty())
@@ -51,7 +51,7 @@ bool TPDeviceLib::Read_User_Count(const QString& Source, uint32_t Port, uint32_t
 
 bool TPDeviceLib::Erase_All_Users(const QString& Source, uint32_t Port, uint32_t Device_Num)
 {
-    return Run_Command(Source, Port, Device_Num, P::Cmd_Erase_All_Users, {});
+    return Run_Command(Source, Port, Device_Num, P::Cmd_Erase_All_Users, {}, P::Status_Size);
 }
 
 bool TPDeviceLib::Read_Users(const QString& Source, uint32_t Port, uint32_t Device_Num, TUserLib::TUsers* Users)
@@ -67,7 +67,8 @@ try {
     if (R < 8 || !TUserLib::FitsLayout(facts))
         return false;
     // The panel's own count bounds what its reply is taken for, and what it can hold bounds
-    // its count: a count above that is refused before the read goes out.
+    // its count: a count above that is refused before the read goes out. The reply holds
+    // the counted records and at most one more, a record of card 0 that ends the table.
     const uint64_t capacity = Capacity(facts, R, PDevice_Const::Max_Panel_Users);
     uint64_t count = 0;
     if (!Read_User_Count(Source, Port, Device_Num, count) || count > capacity) {
@@ -77,7 +78,7 @@ try {
     const auto link = Haberlesme();
     const bool ok = Send_Bytes(Source, Port, Device_Num, P::Cmd_Read_Users,
                                tarnBytes::Sayisal_Veri(P::User_Format_Tag, 4, false), PDevice_Const::Command_TimeOut,
-                               true, nullptr, capacity * R) &&
+                               true, nullptr, (count + 1) * R) &&
                     ResponseCmd() == P::Reply_Ok;
     Users->Clear();
     if (!ok)
@@ -148,9 +149,10 @@ try {
     if (!Read_Device_Capacity(Source, Port, Device_Num, facts))
         return false;
     // A panel that takes no users per frame, or more than one frame it accepts can hold,
-    // gets nothing, not even the erase.
+    // or whose record sizes a read of its table would refuse, gets nothing, not even the
+    // erase: its frames would be refused, or written in a layout it does not hold.
     const uint32_t B = TUserLib::BatchSize(facts);
-    if (B == 0 || B > Max_Batch(facts, Users))
+    if (B == 0 || B > Max_Batch(facts, Users) || !TUserLib::FitsLayout(facts))
         return false;
     if (EraseAllUsersInDevice && !Erase_All_Users(Source, Port, Device_Num))
         return false;
@@ -186,7 +188,7 @@ try {
     };
     auto send = [&](const TBytes& payload, std::function<void()> While_Waiting) {
         return Send_Bytes(Source, Port, Device_Num, P::Cmd_Write_Users, payload, timeOut, true,
-                          std::move(While_Waiting)) &&
+                          std::move(While_Waiting), P::Status_Size) &&
                ResponseCmd() == P::Reply_Ok;
     };
     TBytes payload, next;

@@ -380,16 +380,22 @@ void TPHaberlesme::Run_While_Waiting()
 }
 
 bool TPHaberlesme::Gonder_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num,
-                                           uint8_t Komut, const TBytes& Veri, uint32_t TimeOut, bool Veri_Al)
+                                           uint8_t Komut, const TBytes& Veri, uint32_t TimeOut, bool Veri_Al,
+                                           uint64_t Most)
 {
+    FEn_Fazla = Most;
+    bool ok = false;
     try {
         const TBytes paket = Paket_Hazirla(Device_Num, Komut, Veri);
         if (COM_Port_mu(Source))
-            return Gonder_Comport(Source, Port, Komut, paket, TimeOut, Veri_Al, true);
-        return Gonder_Network_For_Stop_Process(Source, Port, Komut, paket, TimeOut, Veri_Al);
+            ok = Gonder_Comport(Source, Port, Komut, paket, TimeOut, Veri_Al, true);
+        else
+            ok = Gonder_Network_For_Stop_Process(Source, Port, Komut, paket, TimeOut, Veri_Al);
     } catch (...) {
-        return false;
+        ok = false;
     }
+    FEn_Fazla = UINT64_MAX;
+    return ok;
 }
 
 bool TPHaberlesme::Gonder_Comport(const QString& Source, uint32_t Port, uint8_t Komut, const TBytes& Paket,

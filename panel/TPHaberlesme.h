@@ -84,13 +84,13 @@ public:
     QString PortName() const { return FPortName; }
     int BaudRate() const { return FBaud; }
 
-    // Most: the most data bytes the reply can hold for this request (by default the
-    // command's reply cannot be sized, and the 64 MiB cap holds); a header announcing more
-    // ends the exchange.
+    // Most: the most data bytes the reply can hold for this request (by default, for a raw
+    // exchange, only the 64 MiB cap; the command library passes every command's own); a
+    // header announcing more ends the exchange. The stop exchange is bounded the same way.
     bool Gonder(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut, const TBytes& Veri,
                 uint32_t TimeOut, bool Veri_Al, uint64_t Most = UINT64_MAX);
     bool Gonder_For_Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Komut,
-                                 const TBytes& Veri, uint32_t TimeOut, bool Veri_Al);
+                                 const TBytes& Veri, uint32_t TimeOut, bool Veri_Al, uint64_t Most = UINT64_MAX);
 
     TMyTCPClient* Network() { return FNetwork.get(); }
     const TBytes& Yanit() const { return FYanit; }

@@ -4,6 +4,7 @@
 #include "panel/PanelProtocol.h"
 #include "panel/TPDeviceLib.h"
 #include "panel/TPHaberlesme.h"
+#include "tests/panel/PanelEveryCommand.h"
 #include "tests/panel/PanelOnSim.h"
 #include "tests/support/PeakMemory.h"
 #include "tools/panel-sim/PanelSim.h"
@@ -11,8 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 using P = PanelProtocol;
@@ -89,6 +96,60 @@ TEST(PanelBoundedReplies, AHeaderAnnouncingTooMuchIsRefused)
         EXPECT_EQ(p.Requests(c.Lie_Command).size(), 1) << "refused, not asked again";
         ::testing::Test::RecordProperty(std::string("grown_kib_") + c.Name, int(grown * 1024));
         ::testing::Test::RecordProperty(std::string("sent_bytes_") + c.Name, int(p.Sim.StreamedBytes()));
+    }
+}
+
+// Every command, the stop and the relay trigger among them, bounds the reply it asks for:
+// a panel answering it with a 64 MiB header streamed at 600 bytes a second is refused from
+// that header, long before the stream or the exchange's grace could run out. A command
+// that forgot its bound would hold the test for hours: after the limit the stand-in drops
+// its links until the command returns, and the row fails on its time.
+TEST(PanelBoundedReplies, EveryCommandEndsOnAHugeHeaderStreamedSlowly)
+{
+    constexpr uint32_t Announced = 64u << 20;
+    constexpr int Rate = 600;
+    constexpr qint64 Limit_Ms = 30000;
+    constexpr double Bound_MiB = 8;
+    TEveryCommand every;
+    Panel p(1002);
+    p.Stores().SeedLogs(50);
+    p.Stores().SeedUsers(20, p.Sim.Facts());
+    for (const TEveryCommand::TCall& c : every.Calls) {
+        SCOPED_TRACE(c.Name);
+        PanelSimFaults f;
+        f.Lie_Command = c.Command;
+        f.Lie_Stop = c.Command == P::Cmd_Stop;
+        f.Announce_Length = Announced;
+        f.Stream_Rate = Rate;
+        p.Sim.SetFaults(f);
+        p.Sim.ClearRequests();
+        std::mutex lock;
+        std::condition_variable wake;
+        bool done = false;
+        // a command without its bound would hold the link for hours: cut it loose
+        std::thread watchdog([&] {
+            std::unique_lock g(lock);
+            if (wake.wait_for(g, std::chrono::milliseconds(Limit_Ms), [&] { return done; }))
+                return;
+            while (!wake.wait_for(g, std::chrono::milliseconds(500), [&] { return done; }))
+                p.Sim.DropConnections();
+        });
+        QElapsedTimer took;
+        took.start();
+        const double grown = PeakGrowthMiB([&] { c.Call(p.Lib, p.Port); });
+        const qint64 ms = took.elapsed();
+        {
+            std::lock_guard g(lock);
+            done = true;
+        }
+        wake.notify_all();
+        watchdog.join();
+        EXPECT_LT(ms, Limit_Ms);
+        EXPECT_LT(grown, Bound_MiB);
+        EXPECT_GE(p.Requests(c.Command).size(), 1) << "the lying command was asked";
+        EXPECT_EQ(p.Lib.ResponseCmd(), TPHaberlesme::Status_BadReply) << "refused from its header";
+        ASSERT_TRUE(StationClosed(p.Sim));
+        ::testing::Test::RecordProperty(std::string("ms_") + c.Name, int(ms));
     }
 }
 
@@ -188,17 +249,38 @@ TEST(PanelBoundedReplies, ACountAboveThePanelsCapacityIsRefusedBeforeTheRead)
     }
 }
 
-// A batch size no frame the panel accepts could carry is refused before the erase: the
-// panel keeps its users, and the call answers false instead of throwing.
+// Facts an upload could not be written by are refused before the erase, as a read of the
+// table refuses them: a batch size no frame the panel accepts could carry, a reader count
+// whose user-reader blocks no record holds, a record size of 0. The panel keeps its users,
+// and the call answers false instead of throwing.
 TEST(PanelBoundedReplies, AnUploadOnLyingFactsLeavesThePanelsUsers)
 {
-    for (uint32_t batch : {0x01000000u, 0x10000000u}) {
-        SCOPED_TRACE(batch);
+    struct TCase
+    {
+        const char* Name;
+        bool Layout; // a read of the table refuses these facts too
+        std::function<void(PanelSimFacts&, PanelSimFaults&)> Lie;
+    };
+    const TCase cases[] = {
+        {"batch of 2^24", false, [](PanelSimFacts&, PanelSimFaults& f) { f.Claim_Batch_Size = 0x01000000u; }},
+        {"batch of 2^28", false, [](PanelSimFacts&, PanelSimFaults& f) { f.Claim_Batch_Size = 0x10000000u; }},
+        {"255 readers", true, [](PanelSimFacts& facts, PanelSimFaults&) { facts.Reader_Count = 255; }},
+        {"user size 0", true, [](PanelSimFacts& facts, PanelSimFaults&) { facts.User_Size = 0; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         Panel p(1002);
         p.Stores().SeedUsers(105, p.Sim.Facts());
+        PanelSimFacts facts = p.Sim.Facts();
         PanelSimFaults f;
-        f.Claim_Batch_Size = batch;
+        c.Lie(facts, f);
+        p.Sim.SetFacts(facts);
         p.Sim.SetFaults(f);
+        if (c.Layout) {
+            U::TUsers read;
+            EXPECT_FALSE(p.Lib.Read_Users(Local, p.Port, 1, &read));
+            EXPECT_EQ(p.Requests(P::Cmd_Read_Users).size(), 0);
+        }
         U::TUsers users;
         for (uint64_t card = 1; card <= 10; ++card)
             users.Add(0x5000 + card);

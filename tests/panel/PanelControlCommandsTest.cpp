@@ -2,6 +2,7 @@
 #include "core/tarnBytes.h"
 #include "panel/PanelProtocol.h"
 #include "panel/TPHaberlesme.h"
+#include "tests/panel/PanelEveryCommand.h"
 #include "tests/panel/PanelOnSim.h"
 #include "tests/panel/PanelTestUtil.h"
 
@@ -248,56 +249,20 @@ TEST(PanelCapacityZoneCommands, ZonesRoundTripFromVersion900Only)
     EXPECT_EQ(old.Requests(P::Cmd_Read_Group_Access_Zones).size(), 1); // asked, but not taken
 }
 
-// A library in the middle of an exchange turns every command away without a frame.
+// A library in the middle of an exchange turns every command away without a frame; only
+// a stop, and a check allowed to stop what runs, go out (they replace the link).
 TEST(PanelCommandLibrary, BusyLibrarySendsNothing)
 {
     Panel p(1002);
     TPDeviceLib& l = p.Lib;
-    const uint16_t port = p.Port;
-    uint32_t u32 = 0;
-    uint64_t u64 = 0;
-    uint8_t u8 = 0;
-    bool flag = false;
-    QString text;
-    TDateTime at = 0;
-    TPDeviceLib::TDeviceOptions options;
-    TPDeviceLib::TLogLib::TLogEventOptions events;
-    TPDeviceLib::TRelayLib::TRelays relays;
-    TPDeviceLib::TReaders readers;
-    TPDeviceLib::TLocalSensorSettings sensors;
-    TPDeviceLib::TSensorSignals live;
-    TPDeviceLib::TGroupAccessZones zones;
-    A::TAccessGroups groups;
-    const std::vector<std::function<bool()>> commands = {
-        [&] { return l.Read_Alarm_Relay_Duration_of_Readers(Local, port, 1, u32); },
-        [&] { return l.Write_Baudrate(Local, port, 1, 9600); },
-        [&] { return l.Read_Presentation_Card(Local, port, 1, u64); },
-        [&] { return l.Write_Card_Mask_Value(Local, port, 1, 5); },
-        [&] { return l.Read_Log_Event_Options(Local, port, 1, &events); },
-        [&] { return l.Write_Date_Time(Local, port, 1, Dt(2026, 1, 1)); },
-        [&] { return l.Read_Date_Time(Local, port, 1, at); },
-        [&] { return l.Read_Device_Version(Local, port, 1, text); },
-        [&] { return l.Read_TimeSync_Mode(Local, port, 1, flag); },
-        [&] { return l.Read_Device_Options(Local, port, 1, options); },
-        [&] { return l.Read_Mifare_Card_Settings(Local, port, 1, u32, u8, u8); },
-        [&] { return l.Change_Password(Local, port, 1, 1, 2); },
-        [&] { return l.Write_Default_Key(Local, port, 1, TBytes(6, 1)); },
-        [&] { return l.Trigger_All_Relays(Local, port, 1); },
-        [&] { return l.Trigger_Relay(Local, port, 1, 1, true, 1000, 1000); },
-        [&] { return l.Read_Relays(Local, port, 1, 1, &relays); },
-        [&] { return l.Write_Relays(Local, port, 1, 1, &relays); },
-        [&] { return l.Write_Readers(Local, port, 1, &readers); },
-        [&] { return l.Read_Readers(Local, port, 1, &readers); },
-        [&] { return l.Write_Local_Sensor_Settings(Local, port, 1, sensors); },
-        [&] { return l.Read_Local_Sensor_Settings(Local, port, 1, sensors); },
-        [&] { return l.Read_Sensors(Local, port, 1, &live); },
-        [&] { return l.Write_Access_Groups(Local, port, 1, nullptr, nullptr, nullptr, nullptr, &groups); },
-        [&] { return l.Read_Group_Access_Zones(Local, port, 1, &zones); },
-        [&] { return l.Write_Group_Access_Zones(Local, port, 1, &zones); },
-    };
+    TEveryCommand every;
     l.Haberlesme()->Mesgul = true;
-    for (size_t i = 0; i < commands.size(); ++i)
-        EXPECT_FALSE(commands[i]()) << "command " << i;
+    for (const TEveryCommand::TCall& c : every.Calls) {
+        if (c.Command != P::Cmd_Stop && c.Command != P::Cmd_Device_Check) {
+            EXPECT_FALSE(c.Call(l, p.Port)) << c.Name;
+        }
+    }
+    EXPECT_FALSE(l.Device_Control(Local, p.Port, 1, 0, false)) << "not allowed to stop";
     l.Haberlesme()->Mesgul = false;
     EXPECT_EQ(p.Sim.RequestCount(), 0);
 }

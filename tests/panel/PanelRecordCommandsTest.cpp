@@ -2,6 +2,7 @@
 #include "panel/TPDeviceLib.h"
 #include "tests/panel/PanelTestUtil.h"
 #include "tests/panel/PanelOnSim.h"
+#include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
 #include "core/tarnZaman.h"
 #include "tools/panel-sim/PanelSim.h"
@@ -453,25 +454,46 @@ TEST(PanelUserCommands, UsersInDescendingOrderReadAsInCardOrder)
 }
 
 // A read that leaves the records on the panel takes as many as it counted waiting: the
-// rest (a passage logged in between, or a hostile flood) waits for the next read, and
-// nothing is built for them.
+// rest (passages logged in between) waits for the next read, and nothing is built for
+// them. A flood beyond what a panel may log meanwhile is refused from its header: nothing
+// is taken, and the panel keeps every record.
 TEST(PanelLogCommands, AKeptReadTakesNoMoreThanThePanelCounted)
 {
     constexpr double Bound_MiB = 48;
-    Panel p(1002);
-    p.Stores().SeedLogs(50);
-    PanelSimFaults f;
-    f.Extra_Records = 20000;
-    p.Sim.SetFaults(f);
-    L::TLogs logs;
-    bool ok = false;
-    const double grown = PeakGrowthMiB([&] { ok = p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, false, -1); });
-    ASSERT_TRUE(ok);
-    ASSERT_EQ(logs.Count(), 50);
-    EXPECT_EQ(logs[49]->Registration_Number, 49) << "the honest records, the flood after them left";
-    EXPECT_LT(grown, Bound_MiB);
-    EXPECT_EQ(p.Stores().WaitingLogs(), 50);
-    EXPECT_EQ(p.Requests(PanelProtocol::Cmd_Read_Log_Count).size(), 1);
+    struct TCase
+    {
+        const char* Name;
+        int Extra;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        {"logged meanwhile", int(PDevice_Const::Log_Read_Margin), true},
+        {"a flood", 20000, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Panel p(1002);
+        p.Stores().SeedLogs(50);
+        PanelSimFaults f;
+        f.Extra_Records = c.Extra;
+        p.Sim.SetFaults(f);
+        L::TLogs logs;
+        bool ok = false;
+        const double grown =
+            PeakGrowthMiB([&] { ok = p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, false, -1); });
+        EXPECT_LT(grown, Bound_MiB);
+        EXPECT_EQ(p.Stores().WaitingLogs(), 50);
+        EXPECT_EQ(p.Requests(PanelProtocol::Cmd_Read_Log_Count).size(), 1);
+        if (!c.Taken) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(p.Lib.ResponseCmd(), TPHaberlesme::Status_BadReply);
+            EXPECT_EQ(logs.Count(), 0);
+            continue;
+        }
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(logs.Count(), 50);
+        EXPECT_EQ(logs[49]->Registration_Number, 49) << "the honest records, the ones after them left";
+    }
 }
 
 // The reply time-out restarts on every byte; the exchange as a whole still ends.

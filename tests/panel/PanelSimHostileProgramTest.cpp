@@ -77,6 +77,13 @@ TEST(PanelSimHostileProgram, EachOptionIsMetAsTheLibraryMeetsItsFault)
              EXPECT_FALSE(lib.Read_Logs_Limited(Local, port, 1, 4, &logs, true, -1));
              EXPECT_EQ(lib.ResponseCmd(), TPHaberlesme::Status_BadReply);
          }},
+        {{"--announce-stop", "50000000:600"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             lib.Stop_Process(Local, port, 1);
+             EXPECT_EQ(lib.ResponseCmd(), TPHaberlesme::Status_BadReply) << "no stop text, a stream instead";
+             TPDeviceLib::TReadDeviceCapacity facts;
+             EXPECT_TRUE(lib.Read_Device_Capacity(Local, port, 1, facts)) << "other commands are answered";
+         }},
         {{"--users", "3", "--logs", "4", "--claim-count", "999999999999"},
          [](TPDeviceLib& lib, uint16_t port) {
              U::TUsers users;

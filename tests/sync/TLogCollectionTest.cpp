@@ -8,6 +8,7 @@
 #include "model/TDevicesMan.h"
 #include "model/TDoors.h"
 #include "model/TPersoneller.h"
+#include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
 #include "sync/TSynchronizeCommand.h"
 #include "sync/TSynchronizeCycle.h"
@@ -311,18 +312,28 @@ TEST_P(TLogCollectionTest, AHostileReplyIsRefusedAndLosesNothing)
 }
 
 // A cycle that leaves the records on the panel stores what the panel counted waiting and
-// builds nothing for a flood after them; nothing is owed, and a later collection with
-// deletion stores every record once.
+// builds nothing for the passages it logged meanwhile; a flood beyond those is refused
+// from its header and nothing is stored for it. Nothing is owed either way, and a later
+// collection with deletion stores every record once.
 TEST_P(TLogCollectionTest, AKeptReadStoresWhatThePanelCountedAndNoMore)
 {
     constexpr double Bound_MiB = 48;
     Seed(300);
     PanelSimFaults f;
-    f.Extra_Records = 20000;
+    f.Extra_Records = int(PDevice_Const::Log_Read_Margin);
     Sim->SetFaults(f);
     uint8_t state = 0;
-    const double grown = PeakGrowthMiB([&] { state = Station->Run(Device, false); });
+    double grown = PeakGrowthMiB([&] { state = Station->Run(Device, false); });
     EXPECT_EQ(state, Q::csDone);
+    EXPECT_LT(grown, Bound_MiB);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 300);
+    EXPECT_EQ(Sim->Stores().WaitingLogs(), 300);
+    EXPECT_EQ(Stored_Rollback_Count(), 0);
+
+    f.Extra_Records = 20000;
+    Sim->SetFaults(f);
+    grown = PeakGrowthMiB([&] { state = Station->Run(Device, false); });
+    EXPECT_EQ(state, Q::csLogs_Not_Read);
     EXPECT_LT(grown, Bound_MiB);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 300);
     EXPECT_EQ(Sim->Stores().WaitingLogs(), 300);

@@ -845,9 +845,11 @@ PanelSim::Plan PanelSim::Handle(const QByteArray& frame, int connection, int bau
         data = PanelSimCodec::SealReply(data, d->Key, salt, d->Unchecked++);
     }
 
-    QByteArray reply = PanelSimCodec::Frame(code, r.Device_Num, data);
     const PanelSimFaults& f = d->Faults;
-    const bool lie = f.Lie_Command != 0 && r.Command == f.Lie_Command && f.Announce_Length > uint32_t(reply.size());
+    const bool lieStop = f.Lie_Stop && r.Command == PanelProtocol::Cmd_Stop;
+    QByteArray reply = PanelSimCodec::Frame(code, r.Device_Num, lieStop ? QByteArray() : data);
+    const bool lie = ((f.Lie_Command != 0 && r.Command == f.Lie_Command) || lieStop) &&
+                     f.Announce_Length > uint32_t(reply.size());
     if (lie) {
         QByteArray length;
         PanelSimCodec::PutBE(length, f.Announce_Length, 4);

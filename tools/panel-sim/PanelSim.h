@@ -102,6 +102,9 @@ struct PanelSimFaults
     uint8_t Lie_Command = 0;
     uint32_t Announce_Length = 0;
     int Stream_Rate = 0;
+    // The answer to the stop (command 0, the "none" of Lie_Command) lies the same way,
+    // streaming filler in place of the stop text.
+    bool Lie_Stop = false;
     // Count replies (users and logs) say this many, in 8 bytes (0: the true count).
     uint64_t Claim_Count = 0;
     // The facts say this many users per upload frame (0: the true number).

@@ -108,6 +108,9 @@ void PanelSimHostileOptions(QCommandLineParser& p)
         {"announce", "Hostile: the answer to command <c> announces <n> bytes in its header and sends\n"
                      "filler behind its own bytes, <r> a second (0 or none: as fast as they go),\n"
                      "up to one byte short of that.", "c:n[:r]"},
+        {"announce-stop", "Hostile: the answer to the stop (command 0) announces <n> bytes and streams\n"
+                          "filler in place of the stop text, <r> a second (0 or none: as fast as they go).",
+         "n[:r]"},
         {"claim-count", "Hostile: say <n> in every user and log count.", "n"},
         {"claim-batch-size", "Hostile: say <n> as Adding_User_Count in the facts.", "n"},
         {"repeat-card", "Send the user table with its first record twice, and count it so."},
@@ -125,6 +128,12 @@ void PanelSimHostileFaults(const QCommandLineParser& p, PanelSimFaults& f)
         f.Lie_Command = uint8_t(v.section(':', 0, 0).toUInt());
         f.Announce_Length = v.section(':', 1, 1).toUInt();
         f.Stream_Rate = v.section(':', 2, 2).toInt();
+    }
+    if (p.isSet("announce-stop")) {
+        const QString v = p.value("announce-stop");
+        f.Lie_Stop = true;
+        f.Announce_Length = v.section(':', 0, 0).toUInt();
+        f.Stream_Rate = v.section(':', 1, 1).toInt();
     }
     f.Claim_Count = p.value("claim-count").toULongLong();
     f.Claim_Batch_Size = p.value("claim-batch-size").toUInt();
