@@ -61,15 +61,18 @@ try {
         return false;
     // Without a count asked for, the panel's own count of waiting records bounds what its
     // reply is taken for; nothing is reserved on it. The count is believed only within
-    // what the panel can hold, and the reply is sized by it and the records an honest panel
-    // may log between its count and its reply, never by all the panel can hold.
+    // what the panel can hold. A read that leaves the records there is sized by it and the
+    // records an honest panel may log between its count and its reply: a refused one costs
+    // nothing. A deleting read is sized by all the panel can hold, since the panel drops
+    // what it sent whether the reply is taken or not.
     const uint64_t capacity = Capacity(facts, L, PDevice_Const::Max_Panel_Logs);
     uint64_t most = Most.value_or(0);
     if (!Most && (!Read_Log_Count(Source, Port, Device_Num, most) || most > capacity)) {
         Logs->Clear();
         return false;
     }
-    const uint64_t room = std::min(Most ? most : most + PDevice_Const::Log_Read_Margin, capacity);
+    const uint64_t room = Most ? std::min(most, capacity)
+                               : Keeps ? std::min(most + PDevice_Const::Log_Read_Margin, capacity) : capacity;
     const uint32_t timeOut = MilliSeconds_TimeOut < 0 ? 2 * PDevice_Const::Command_TimeOut : uint32_t(MilliSeconds_TimeOut);
     const auto link = Haberlesme();
     const bool ok = Send_Bytes(Source, Port, Device_Num, Command, Payload, timeOut, true, nullptr, room * L) &&

@@ -291,17 +291,20 @@ TEST(PanelBoundedReplies, AnUploadOnLyingFactsLeavesThePanelsUsers)
     }
 }
 
-// A read with deletion takes every whole record the panel sent, one it logged after its
-// count included: the panel has dropped them all, and each is kept once.
-TEST(PanelBoundedReplies, ADeletingReadKeepsAPassageLoggedAfterTheCount)
+// A read with deletion takes every whole record the panel sent, those it logged after its
+// count included, however many more than a kept read would take: the panel has dropped
+// them all, and each is kept once.
+TEST(PanelBoundedReplies, ADeletingReadKeepsThePassagesLoggedAfterTheCount)
 {
+    constexpr int Later = int(PDevice_Const::Log_Read_Margin) + 10;
     Panel p(1002);
     p.Stores().SeedLogs(50);
     bool logged = false;
     p.Sim.SetHook([&](uint8_t Command, bool Carried_Out) {
         if (Command == P::Cmd_Read_Logs && !Carried_Out && !logged) {
             logged = true;
-            p.Stores().AddPassage(0x77, 1, 0, 700000100u);
+            for (int i = 0; i < Later; ++i)
+                p.Stores().AddPassage(0x10000 + uint32_t(i), 1, 0, 700000100u + uint32_t(i));
         }
         return true;
     });
@@ -309,12 +312,13 @@ TEST(PanelBoundedReplies, ADeletingReadKeepsAPassageLoggedAfterTheCount)
     ASSERT_TRUE(p.Lib.Read_Logs(Local, p.Port, 1, true, &logs, false, -1));
     ASSERT_TRUE(logged);
     EXPECT_EQ(p.Stores().WaitingLogs(), 0);
-    ASSERT_EQ(logs.Count(), 51);
+    ASSERT_EQ(logs.Count(), 50 + Later);
     std::set<uint64_t> seen;
     for (int i = 0; i < logs.Count(); ++i)
         EXPECT_TRUE(seen.insert(uint64_t(logs[i]->Registration_Number) << 32 ^ uint64_t(logs[i]->Card_Info)).second)
             << i;
-    EXPECT_EQ(logs[50]->Card_Info, 0x77u);
+    EXPECT_EQ(logs[50]->Card_Info, 0x10000u);
+    EXPECT_EQ(logs[50 + Later - 1]->Card_Info, 0x10000u + uint32_t(Later - 1));
     p.Sim.SetHook({});
 }
 
