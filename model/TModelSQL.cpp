@@ -65,6 +65,20 @@ int TModelSQL::Exec(TVeritabani& Database, const QStringList& Lines,
     return rows;
 }
 
+int64_t TModelSQL::Count(TVeritabani& Database, const QStringList& Lines,
+                         const std::vector<std::pair<QString, QVariant>>& Params)
+{
+    auto q = Database.CreateQuery(ctOpenForwardOnly);
+    for (const QString& l : Lines)
+        q->SQL.Add(l);
+    for (const auto& [name, value] : Params)
+        tarnDB::AddParam(q, name, value, false);
+    q->Open();
+    const int64_t count = q->Eof() ? 0 : q->FieldByName(q->FieldNames().first()).AsLargeInt();
+    tarnDB::DestroyDataSet(q);
+    return count;
+}
+
 int TModelSQL::Update(TVeritabani& Database, const QString& Table, const TColumnValues& Values,
                       const QString& Key_Column, int64_t Key)
 {
