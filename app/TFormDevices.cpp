@@ -716,6 +716,15 @@ void TFormDevices::Forget_Device(TDevice* Device)
     FRelays_Open.erase(std::remove(FRelays_Open.begin(), FRelays_Open.end(), Device), FRelays_Open.end());
 }
 
+// The passages of the device go with it: the question says how many.
+QString TFormDevices::Delete_Question(const TDevice& Device)
+{
+    const int64_t logs = Device.Code > 0 ? FDevices.Log_Count(Device.Code) : 0;
+    if (logs <= 0)
+        return QStringLiteral("Bu cihazı gerçekten silmek istiyor musunuz?");
+    return u'"' + tarnStr::Trim(Device.Device_Name) + QStringLiteral("\" cihazı, %1 geçiş kaydıyla birlikte silinsin mi?").arg(logs);
+}
+
 void TFormDevices::Btn_Del_DeviceClick()
 {
     if (!Device_Of_Row(0))
@@ -724,8 +733,8 @@ void TFormDevices::Btn_Del_DeviceClick()
     Commit_Edits();
     TDevice* d = Device_Of_Row(0);
     const int row = Grid_DeviceList->Row();
-    if (d && TMessageSink::Current().Message(this, QStringLiteral("Bu cihazı gerçekten silmek istiyor musunuz?"),
-                                             QStringLiteral("Onay"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (d && TMessageSink::Current().Message(this, Delete_Question(*d), QStringLiteral("Onay"),
+                                             MB_YESNO | MB_ICONQUESTION) == IDYES) {
         tarnEkran::Kum_Saati();
         // A device never stored has no row to delete: it only leaves the list.
         if (d->Code <= 0 || FDevices.Delete_Device(d->Code)) {

@@ -166,6 +166,7 @@ private:
     bool Panel_Idle();
     void Run_Batch(const TBytes& Pack);
     void Forget_Device(TDevice* Device);
+    QString Delete_Question(const TDevice& Device);
     int Row_Of_Device(const TDevice* Device) const;
     void Fill_Row(int Row, const TDevice& Device);
     void Start_Cell_Editing();

@@ -7,6 +7,7 @@
 #include "core/tarnDB.h"
 #include "core/tarnStr.h"
 #include "model/TMainClass.h"
+#include "model/TModelSQL.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -449,6 +450,12 @@ bool TDevicesMan::Delete_Device(int64_t Code)
         return false;
     }
     return true;
+}
+
+int64_t TDevicesMan::Log_Count(int64_t Code)
+{
+    return TModelSQL::Count(*FDatabase, {"SELECT COUNT(*) AS Rec_Count FROM Logs", "WHERE Code_Devices = :Code_Devices"},
+                            {{"Code_Devices", qlonglong(Code)}});
 }
 
 void TDevicesMan::Set_Reader_Work_Groups(TDevice& Device)

@@ -94,6 +94,8 @@ public:
     // Logs, access-group and door bindings, then the row, in one transaction: all or
     // nothing. False for a code below 1 or a device that is not there.
     bool Delete_Device(int64_t Code);
+    // The stored passages of a device, which its deletion takes with it.
+    int64_t Log_Count(int64_t Code);
 
     // The door groups holding doors of a device code, copied out of the door tree. The
     // door tree plugs in here; unset, no door belongs to any panel.

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <memory>
 #include <QStringList>
 
 namespace {
@@ -15,6 +16,18 @@ void checkNames(const QString& Table, const QString& Column)
 {
     if (!TDBDialect::IsIdentifier(Table) || !TDBDialect::IsIdentifier(Column))
         throw EDatabaseError(QStringLiteral("Invalid table or field name"));
+}
+
+// The statement of these lines with its markers bound in order.
+std::unique_ptr<TADOQuery> statement(TVeritabani& Database, const QStringList& Lines,
+                                     const std::vector<std::pair<QString, QVariant>>& Params)
+{
+    auto q = Database.CreateQuery(ctOpenForwardOnly);
+    for (const QString& l : Lines)
+        q->SQL.Add(l);
+    for (const auto& [name, value] : Params)
+        tarnDB::AddParam(q, name, value, false);
+    return q;
 }
 
 } // namespace
@@ -55,14 +68,20 @@ int64_t TModelSQL::Insert_New(TVeritabani& Database, const QString& Table, const
 int TModelSQL::Exec(TVeritabani& Database, const QStringList& Lines,
                     const std::vector<std::pair<QString, QVariant>>& Params)
 {
-    auto q = Database.CreateQuery(ctOpenForwardOnly);
-    for (const QString& l : Lines)
-        q->SQL.Add(l);
-    for (const auto& [name, value] : Params)
-        tarnDB::AddParam(q, name, value, false);
+    auto q = statement(Database, Lines, Params);
     const int rows = q->ExecSQL();
     tarnDB::DestroyDataSet(q);
     return rows;
+}
+
+int64_t TModelSQL::Count(TVeritabani& Database, const QStringList& Lines,
+                         const std::vector<std::pair<QString, QVariant>>& Params)
+{
+    auto q = statement(Database, Lines, Params);
+    q->Open();
+    const int64_t count = q->Eof() ? 0 : q->FieldByName(q->FieldNames().first()).AsLargeInt();
+    tarnDB::DestroyDataSet(q);
+    return count;
 }
 
 int TModelSQL::Update(TVeritabani& Database, const QString& Table, const TColumnValues& Values,

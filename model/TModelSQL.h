@@ -35,6 +35,9 @@ public:
     // Runs the statement of these lines with its markers bound in order; the rows it changed.
     static int Exec(TVeritabani& Database, const QStringList& Lines,
                     const std::vector<std::pair<QString, QVariant>>& Params);
+    // The number a "SELECT COUNT(*) ..." of these lines reads, its markers bound in order.
+    static int64_t Count(TVeritabani& Database, const QStringList& Lines,
+                         const std::vector<std::pair<QString, QVariant>>& Params);
     static int Update(TVeritabani& Database, const QString& Table, const TColumnValues& Values,
                       const QString& Key_Column, int64_t Key);
     // "5,7,9": decimal codes joined by ","; only ever made from integers.

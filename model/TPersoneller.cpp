@@ -800,14 +800,8 @@ bool TPersoneller::Delete_Car(TAracBilgisi* Car)
 
 int32_t TPersoneller::Car_Count(int64_t Vehicle_Group_Code)
 {
-    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
-    q->SQL.Add("SELECT COUNT(*) AS Rec_Cnt FROM Cars");
-    q->SQL.Add("WHERE Code_Persons = :Code_Persons;");
-    tarnDB::AddParam(q, "Code_Persons", qlonglong(Vehicle_Group_Code), true);
-    q->Open();
-    const int32_t count = q->FieldByName(QStringLiteral("Rec_Cnt")).AsInteger();
-    tarnDB::DestroyDataSet(q);
-    return count;
+    return int32_t(TModelSQL::Count(*FDatabase, {"SELECT COUNT(*) AS Rec_Cnt FROM Cars", "WHERE Code_Persons = :Code_Persons;"},
+                                    {{"Code_Persons", qlonglong(Vehicle_Group_Code)}}));
 }
 
 // ---------------------------------------------------------------- pictures

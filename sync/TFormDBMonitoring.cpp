@@ -779,6 +779,19 @@ void TFormDBMonitoring::Complete_Card_Passages(TLog& Row, const TPersoneller::TP
 
 // ---------------------------------------------------------------- card and second screen
 
+namespace {
+
+// "Name  (Aside)", or the name alone when there is nothing to put in the brackets.
+QString With_Aside(const QString& Name, const QString& Aside)
+{
+    const QString name = tarnStr::Trim(Name), aside = tarnStr::Trim(Aside);
+    if (aside.isEmpty())
+        return name;
+    return name.isEmpty() ? u'(' + aside + u')' : name + QStringLiteral("  (") + aside + u')';
+}
+
+} // namespace
+
 void TFormDBMonitoring::Show_Detail(int Row, bool Show_Second_Screen)
 {
     const TLog* row = Grid_Logs->RowObjectAs<TLog>(Row);
@@ -810,7 +823,7 @@ void TFormDBMonitoring::Show_Detail(int Row, bool Show_Second_Screen)
         if (const TAccessGroups::TAccessGroup* g = code > 0 ? FMain.Access_Groups().Find_Group(code) : nullptr)
             group = g->Info.Display_Name;
     }
-    Label_Door->setText(row->Door_Name + QStringLiteral("  (") + row->Door_Group_Name + QStringLiteral(")"));
+    Label_Door->setText(With_Aside(row->Door_Name, row->Door_Group_Name));
     Label_Access_Group->setText(group);
     std::unique_ptr<TBitmap> small, large;
     bool pictured;
@@ -821,7 +834,7 @@ void TFormDBMonitoring::Show_Detail(int Row, bool Show_Second_Screen)
             slave->Label_Name->setText(row->Person_Name + QStringLiteral("\r\r") + row->Ozel_Grup1_Text);
         pictured = FMain.Personeller().Load_Person_Pictures(row->Code_Persons, small, large, slaveActive);
     } else {
-        Label_Name->setText(row->Person_Name + QStringLiteral("  (") + row->Person_Name_Car + QStringLiteral(")"));
+        Label_Name->setText(With_Aside(row->Person_Name, row->Person_Name_Car));
         Label_Plate->setText(row->Plaka_No);
         Label_Plate->show();
         if (slaveActive)

@@ -319,6 +319,114 @@ TEST_P(TFormDevicesTest, DeletingAsksAndANeverStoredDeviceOnlyLeavesTheList)
     EXPECT_FALSE(Grid->CellEditing());
 }
 
+// The passages stored for a device go with it: the question counts them before anything is lost.
+TEST_P(TFormDevicesTest, DeletingADeviceWithPassagesNamesTheirCount)
+{
+    Seed("Otopark Panel", "10.0.0.1");
+    Seed("Bahçe", "10.0.0.2");
+    const int64_t parking = Stored_Device("Otopark Panel")->Code;
+    const int64_t garden = Stored_Device("Bahçe")->Code;
+    const auto passages = [&](int64_t Code, int Count) {
+        for (int i = 0; i < Count; ++i)
+            Exec(QString("INSERT INTO Logs (Code_Devices, Reader_Num, Door_Name, Indeks, Card_Id) "
+                         "VALUES (%1, 1, 'Otopark', %2, 1001)")
+                     .arg(Code)
+                     .arg(i + 1));
+    };
+    passages(parking, 19);
+    passages(garden, 2);
+    const QString logs = "SELECT COUNT(*) FROM Logs WHERE Code_Devices = %1";
+    Open();
+    Grid->SetRow(Row_Of("Otopark Panel"));
+    const QString question = "\"Otopark Panel\" cihazı, 19 geçiş kaydıyla birlikte silinsin mi?";
+
+    // No keeps the device and its passages
+    Sink.Answers = {IDNO};
+    Click(Page->Btn_Del_Device);
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, question);
+    EXPECT_EQ(Sink.Messages[0].Caption, "Onay");
+    EXPECT_EQ(List().Count(), 2);
+    EXPECT_EQ(Scalar(logs.arg(parking)), 19);
+
+    Sink.Messages.clear();
+    Sink.Answers = {IDYES};
+    Click(Page->Btn_Del_Device);
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, question);
+    ASSERT_EQ(List().Count(), 1);
+    EXPECT_EQ(Grid->Cells(1, 1), "Bahçe");
+    EXPECT_EQ(Scalar(logs.arg(parking)), 0);
+    EXPECT_EQ(Scalar(logs.arg(garden)), 2);
+
+    // the other device counts only its own
+    Sink.Messages.clear();
+    Sink.Answers = {IDNO};
+    Grid->SetRow(1);
+    Click(Page->Btn_Del_Device);
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "\"Bahçe\" cihazı, 2 geçiş kaydıyla birlikte silinsin mi?");
+}
+
+// The number cells store what the operator typed: Ctrl+A marks the cell, what is typed
+// over a mark replaces it, and a digit past the cell's width is refused with a beep.
+TEST_P(TFormDevicesTest, NumberCellsStoreWhatIsTyped)
+{
+    Seed("Kapı", "10.0.0.1", 35261, [](TDevice& d) { d.Log_Rollback_Count = 100; });
+    Open();
+    struct
+    {
+        int Col;
+        bool F2;          // the editor opened with F2; else closed again and the first digit opens it empty
+        const char* Keys; // digits; A is Ctrl+A, B Backspace
+        int Stored;
+        bool Beeps;
+    } const cases[] = {
+        {3, true, "A5263", 5263, false},
+        {3, true, "AB80", 80, false},
+        {3, true, "0123", 80012, true}, // appended up to 5 digits, the sixth refused
+        {3, false, "5000", 5000, false},
+        {3, true, "B1", 5001, false},
+        {3, true, "A999999", 99999, true},
+        {3, true, "A", 99999, false}, // a mark alone changes nothing
+        {8, true, "A12345678", 1234567, true},
+        {8, true, "A0", 0, false},
+    };
+    const auto stored = [&](int Col) {
+        const auto s = Stored();
+        return s.empty() ? -1 : Col == 3 ? s[0]->Port : s[0]->Log_Rollback_Count;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "col " << c.Col << " keys " << c.Keys);
+        Grid->SetRow(1);
+        Grid->SetCol(c.Col);
+        ASSERT_TRUE(TTestWindow::Focus(Grid));
+        Key(Qt::Key_F2);
+        if (!c.F2) {
+            Key(Qt::Key_Escape);
+            ASSERT_FALSE(Grid->CellEditing());
+        }
+        Sink.Beeps.clear();
+        for (const char* k = c.Keys; *k; ++k) {
+            if (*k == 'A')
+                Key(Qt::Key_A, Qt::ControlModifier);
+            else if (*k == 'B')
+                Key(Qt::Key_Backspace);
+            else
+                Key_Clicks(QString(QChar(*k)));
+            if (*k == 'A' && !c.Keys[1])
+                TTestWindow::SavePng(Form.get(), "devices_port_marked");
+        }
+        ASSERT_TRUE(Grid->CellEditing());
+        EXPECT_EQ(!Sink.Beeps.empty(), c.Beeps);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Grid->Cells(c.Col, 1), QString::number(c.Stored));
+        QTest::keyClick(Grid, Qt::Key_S, Qt::ControlModifier);
+        TTestWindow::Pump();
+        EXPECT_EQ(stored(c.Col), c.Stored);
+    }
+}
+
 TEST_P(TFormDevicesTest, SearchListsAddressHitsAndAReaderHitSelectsDeviceAndReader)
 {
     Seed("Ön Kapı", "10.0.0.5");

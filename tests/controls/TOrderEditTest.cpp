@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(Window.ShowActive());
     }
 
-    // Digits and signs as typed; R and L are the arrow keys, B Backspace, D Delete, H Home, E End.
+    // Digits and signs as typed; R and L are the arrow keys, B Backspace, D Delete, H Home, E End,
+    // A Ctrl+A.
     void Type(const QString& Keys)
     {
         for (QChar c : Keys) {
@@ -50,6 +51,8 @@ protected:
                 QTest::keyClick(Edit, Qt::Key_Home);
             else if (c == u'E')
                 QTest::keyClick(Edit, Qt::Key_End);
+            else if (c == u'A')
+                QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
             else
                 QTest::keyClicks(Edit, QString(c));
         }
@@ -80,7 +83,7 @@ TEST_F(OrderEdit, NumberTypingTableWithEitherSeparator)
     const NumberCase cases[] = {
         {efNumber, 0, 0, -100, big, "-12", "-12", false},
         {efNumber, 0, 0, 0, big, "-12", "-", true},  // -1 is below the default minimum
-        {efNumber, 0, 3, 0, big, "1234", "234", false},
+        {efNumber, 0, 3, 0, big, "1234", "123", true}, // past the width: refused, never shifted in
         {efNumber, 0, 0, 0, big, "1a2,+", "12", false},
         {efNumber, 0, 0, 0, big, "0012", "12", false},
         {efRealNumber, 0, 0, 0, big, "1,5", "15", false},
@@ -89,7 +92,7 @@ TEST_F(OrderEdit, NumberTypingTableWithEitherSeparator)
         {efRealNumber, 2, 0, 0, big, ",", "", false},
         {efCurrency, 0, 0, 0, big, "1234567", "1.234.567", false},
         {efCurrency, 0, 0, 0, big, "-12", "12", false},
-        {efCurrency, 2, 4, 0, big, "12345,678", "2.345,67", false},
+        {efCurrency, 2, 4, 0, big, "12345,678", "1.234,67", true},
         // limits hold when the text carries thousands separators or a fraction
         {efCurrency, 0, 0, 0, 9999, "12345", "1.234", true},
         {efRealNumber, 2, 0, 0, 10, "10,5", "10,", true},
@@ -117,6 +120,45 @@ TEST_F(OrderEdit, NumberTypingTableWithEitherSeparator)
             EXPECT_EQ(Edit->cursorPosition(), Edit->text().size());
         }
     }
+}
+
+TEST_F(OrderEdit, NumberTypedOverAMarkReplacesIt)
+{
+    PinnedSeparator pin(u',');
+    const struct {
+        TEditFormat Format;
+        int FractionSize;
+        int LengthInput;
+        QString Start;
+        QString Keys;
+        QString Text;
+        bool Beeps;
+    } cases[] = {
+        {efNumber, 0, 5, "35261", "A5263", "5263", false},
+        {efNumber, 0, 5, "35261", "5", "35261", true},
+        {efNumber, 0, 5, "35261", "AB7", "7", false},
+        {efNumber, 0, 5, "35261", "B", "3526", false},
+        {efNumber, 0, 5, "35261", "A-", "-", false},
+        {efCurrency, 2, 4, "1.234,56", "A7", "7", false},
+        {efCurrency, 2, 4, "1.234,56", "A12345", "1.234", true},
+        {efRealNumber, 2, 3, "12,5", "A0,25", "0,25", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.Start + " keys " + c.Keys).toStdString());
+        Edit->EditType() = TOrderEditType{c.LengthInput, c.Format, c.FractionSize, -1000, 1000000};
+        Edit->setText(c.Start);
+        ASSERT_TRUE(TTestWindow::Focus(Edit));
+        Sink.Beeps.clear();
+        Type(c.Keys);
+        EXPECT_EQ(tarnStr::Trim(Edit->text()), c.Text);
+        EXPECT_EQ(!Sink.Beeps.empty(), c.Beeps);
+        ASSERT_TRUE(TTestWindow::Focus(Next));
+    }
+    // the mark covers the whole text, blanks of the alignment included
+    Edit->setText("42");
+    ASSERT_TRUE(TTestWindow::Focus(Edit));
+    Type("A");
+    EXPECT_EQ(Edit->selectedText(), Edit->text());
 }
 
 TEST_F(OrderEdit, ProgramTextIsNormalisedAndRightAligned)

@@ -226,8 +226,12 @@ TEST_P(TDevicesManTest, DeleteUnbindsAndRemovesEverythingOfTheDevice)
     Bind(a.Code, 1, 11);
     Bind(a.Code, 2, 12);
     Bind(b.Code, 1, 21);
+    // what the deletion will take, counted for the operator's question
+    EXPECT_EQ(man.Log_Count(a.Code), 2);
+    EXPECT_EQ(man.Log_Count(b.Code), 1);
 
     ASSERT_TRUE(man.Delete_Device(a.Code));
+    EXPECT_EQ(man.Log_Count(a.Code), 0);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) AS N FROM Devices WHERE Code = %1").arg(a.Code)), 0);
     EXPECT_EQ(Count(QString("SELECT COUNT(*) AS N FROM Logs WHERE Code_Devices = %1").arg(a.Code)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM Doors WHERE Code IN (11, 12) AND Code_Devices = 0 AND Reader_Num = 0 "

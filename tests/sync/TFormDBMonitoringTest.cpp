@@ -321,6 +321,35 @@ TEST_P(TMonitorPageTest, PassagesOfOnePollShowNewestOnTopWithTheCard)
     EXPECT_FALSE(Form->Image_Monitor_Start->isHidden());
 }
 
+// A reader bound to no door gives its passages the panel's name and no region; a car without
+// a driver's name has none: the card then shows no empty brackets.
+TEST_P(TMonitorPageTest, TheCardShowsNoEmptyBrackets)
+{
+    Device.Device_Name = "Otopark Panel";
+    Exec("UPDATE Cars SET Kisi_Adi = '' WHERE Code = 70");
+    Start_Station();
+    Start_Monitoring();
+    TBatchList batch;
+    Add(batch, 2002, 10, 3);
+    Add(batch, 1001, 11, 3);
+    Save(batch);
+    ASSERT_TRUE(Shows({"1001", "2002"}));
+    TTarnGrid* g = Page->Grid_Logs;
+    const int top = g->FirstDataRow();
+    EXPECT_EQ(g->Cells(1, top), "Otopark Panel");
+    ASSERT_TRUE(Page->Panel_Card->isVisible());
+    EXPECT_EQ(Page->Label_Name->text(), "Ali Veli");
+    EXPECT_EQ(Page->Label_Door->text(), "Otopark Panel");
+    TTestWindow::SavePng(Form.get(), "monitor_card_without_door");
+
+    g->SetColRow(1, top + 1);
+    ASSERT_TRUE(Page->Panel_Card->isVisible());
+    EXPECT_EQ(Page->Label_Name->text(), "Filo");
+    EXPECT_EQ(Page->Label_Door->text(), "Otopark Panel");
+    EXPECT_EQ(Page->Label_Plate->text(), "34 ABC 12");
+    Stop_Monitoring();
+}
+
 TEST_P(TMonitorPageTest, AnOperatorWithoutDoorsSeesNoPassageAndIsToldSo)
 {
     TUserInfo rights = Form_Watch_Only();
