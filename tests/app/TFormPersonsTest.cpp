@@ -355,8 +355,9 @@ TEST_P(TFormPersonsTest, APersonAddedAfterTheDoorsPageLoadedItsListStaysInThisTr
     TTreeNode* made = Node_Named(name);
     EXPECT_TRUE(made);
     EXPECT_EQ(Tree->Selected(), made);
-    if (made)
+    if (made) {
         EXPECT_EQ(made->Parent(), own(Org));
+    }
     EXPECT_EQ(Page->Edit_Ad->text(), QString::fromUtf8("Bora Kaan Yıldızoğlu-Sarıkaya"));
     EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Persons WHERE Soyad = '%1'").arg(QString::fromUtf8("Tunç"))), 1);
 
