@@ -431,6 +431,8 @@ bool TFormMain::Sayfa_Goster(TPageKind Kind, int Menu_Index)
     if (Kind < 0 || Kind >= pkCount || !Page_Allowed(Kind) || !Pages[Kind])
         return false;
     TBaseMenuForm* page = Pages[Kind];
+    if (!Sayfa_Birakilabilir(page))
+        return false;
     page->Form_Goster();
     Fit_Pages();
     if (Kind == pkReports && Links.Reports_Rapor_Sec)
@@ -438,13 +440,27 @@ bool TFormMain::Sayfa_Goster(TPageKind Kind, int Menu_Index)
     Sayfalari_Gizle(page);
     // A page reached from another page ("Cihaza Git", "Kapıya Git") is the one the side
     // menu marks, as when its own entry was chosen.
-    const int item = Kind == pkReports ? Menu_Index : 0;
-    if (TWexoListMenu* menu = Menu_Of(Kind); menu && item >= 0 && menu->SelectIndex() != item) {
-        bool change = true;
-        ListMenu_Chaning(menu, item, change);
-        menu->SetSelectIndex(item);
-    }
+    Mark_Menu(Kind, Kind == pkReports ? Menu_Index : 0);
     return true;
+}
+
+void TFormMain::Mark_Menu(TPageKind Kind, int Item)
+{
+    if (TWexoListMenu* menu = Menu_Of(Kind); menu && Item >= 0 && menu->SelectIndex() != Item) {
+        bool change = true;
+        ListMenu_Chaning(menu, Item, change);
+        menu->SetSelectIndex(Item);
+    }
+}
+
+bool TFormMain::Sayfa_Birakilabilir(TBaseMenuForm* Next)
+{
+    const int shown = Visible_Page();
+    if (shown < 0 || Pages[shown] == Next || Pages[shown]->Form_Ayrilabilir())
+        return true;
+    // the page stays: so does its entry
+    Mark_Menu(TPageKind(shown), shown == pkReports ? Menu_Of(pkReports)->SelectIndex() : 0);
+    return false;
 }
 
 int TFormMain::Visible_Page() const
@@ -493,11 +509,14 @@ void TFormMain::Top_Button(TWexoListMenu* Menu)
     bool change = true;
     ListMenu_Chaning(nullptr, -1, change);
     ListMenu_Action(Menu, 0);
-    Menu->SetSelectIndex(0);
+    if (Visible_Page() < 0 || Menu_Of(TPageKind(Visible_Page())) == Menu)
+        Menu->SetSelectIndex(0);
 }
 
 void TFormMain::Ana_Menuyu_Goster()
 {
+    if (!Sayfa_Birakilabilir(nullptr))
+        return;
     if (SV->isHidden()) {
         Panel_MainForm->setUpdatesEnabled(false);
         SV->show();

@@ -93,9 +93,13 @@ public:
     void Sayfalari_Gizle(TBaseMenuForm* Except);
     // Whether the logged-in operator may see the page.
     bool Page_Allowed(TPageKind Kind) const;
-    // Every page switch comes here: the right is checked, then the page shown and the
-    // others hidden. False when refused or when the page is not built.
+    // Every page switch comes here: the right is checked, the shown page asked whether it
+    // may be left, then the page shown and the others hidden. False when refused or when
+    // the page is not built.
     bool Sayfa_Goster(TPageKind Kind, int Menu_Index = 0);
+    // Whether the shown page, unless it is Next, may be left; when not, its menu entry is
+    // marked again.
+    bool Sayfa_Birakilabilir(TBaseMenuForm* Next);
     // The page that shows, or -1.
     int Visible_Page() const;
 
@@ -222,6 +226,8 @@ private:
                                  QWidget** Panel = nullptr);
     TWexoListMenu* Menu_Of(TPageKind Kind) const;
     void Top_Button(TWexoListMenu* Menu);
+    // The side menu marks the entry Item of the page's menu, and nothing in the others.
+    void Mark_Menu(TPageKind Kind, int Item);
     void Fit_Pages();
     void Place_Logos();
     void FormKeyDown(uint16_t Key, TShiftState Shift);

@@ -211,11 +211,11 @@ void TFormPersons::Build()
         e->setMaxLength(18);
         return e;
     };
-    field(QStringLiteral("Ad"), Edit_Ad = text("Edit_Ad", 30));
-    field(QStringLiteral("Soyad"), Edit_Soyad = text("Edit_Soyad", 30));
-    field(QStringLiteral("Telefon1"), Edit_Tel1 = text("Edit_Tel1", 30));
-    field(QStringLiteral("Telefon2"), Edit_Tel2 = text("Edit_Tel2", 30));
-    field(QStringLiteral("E-Posta"), Edit_EPosta = text("Edit_EPosta", 50));
+    field(QStringLiteral("Ad"), Edit_Ad = text("Edit_Ad", Name_Length));
+    field(QStringLiteral("Soyad"), Edit_Soyad = text("Edit_Soyad", Name_Length));
+    field(QStringLiteral("Telefon1"), Edit_Tel1 = text("Edit_Tel1", Phone_Length));
+    field(QStringLiteral("Telefon2"), Edit_Tel2 = text("Edit_Tel2", Phone_Length));
+    field(QStringLiteral("E-Posta"), Edit_EPosta = text("Edit_EPosta", Mail_Length));
     Edit_Sifre = text("Edit_Sifre", 15);
     Edit_Sifre->setEchoMode(QLineEdit::Password);
     Edit_Sifre->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit_Sifre));

@@ -30,6 +30,7 @@ class TDoorRightsGrid;
 class TEditDate;
 class TFormMain;
 class TGradPanel;
+class TInvalidMark;
 class TMainClass;
 class TMyComboBox;
 class TNumberEdit;
@@ -51,12 +52,18 @@ public:
     void Form_Hazirla() override;
     void Form_Goster() override;
     void Form_Gizle() override;
+    // A pending change is checked and saved first: a card warning or a failed save keeps
+    // the page, the card box focused after a card warning.
+    bool Form_Ayrilabilir() override;
     void Form_KeyDown(uint16_t& Key, TShiftState Shift) override;
 
     // Whether the logged-in operator may change persons.
     bool Edit_Right() const;
     static bool Edit_Right(TMainClass& Main);
     TPersoneller::TPersonel* Person_Of(const TTreeNode* Node) const;
+    // This page's tree node of a person, its back link set to it. The doors page fills its
+    // person list from the same persons and points their links into that list.
+    TTreeNode* Node_Of(TPersoneller::TPersonel* P);
 
     // ---- Page frame, organisation tree and search (TFormPersons_Tree.cpp)
     void Btn_RefreshClick();
@@ -190,6 +197,13 @@ public:
     TDoorRightsGrid* Door_Rights = nullptr;
     // An own door entry changed: the grid marked, the save button enabled.
     void Door_Entry_Changed();
+
+    // What the person card's text boxes take; a longer stored text is shown whole.
+    static constexpr int Name_Length = 30, Phone_Length = 30, Mail_Length = 50;
+    // Whether a name typed into the tree fits the Ad and Soyad boxes; when not, the
+    // editor is marked with a balloon saying so.
+    bool Tree_PersonsEditCheck(TTreeNode* Node, const QString& Text);
+    std::unique_ptr<TInvalidMark> Name_Mark;
 
     // State
     bool Persons_Changed = false;

@@ -69,6 +69,20 @@ private:
     std::function<bool(QObject*, QEvent*)> FHandler;
 };
 
+// A text box's own limit, or the length of the text it holds when that is longer: a text
+// stored longer is shown whole and kept unless the operator shortens it.
+void Fit_Limit(QLineEdit* Box, int Limit, const QString& Text)
+{
+    Box->setMaxLength(std::max(Limit, int(Text.size())));
+}
+
+// The text in the box, shown whole.
+void Show_Text(QLineEdit* Box, int Limit, const QString& Text)
+{
+    Fit_Limit(Box, Limit, Text);
+    Box->setText(Text);
+}
+
 void Show_Picture(QLabel* Label, const QImage& Image)
 {
     Label->setPixmap(QPixmap::fromImage(Image.scaled(Label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
@@ -80,12 +94,16 @@ QString Fuel_Text(uint8_t Fuel)
     return Fuel >= 1 && Fuel <= 6 ? QString::fromUtf8(texts[Fuel - 1]) : QString();
 }
 
-// The card check, then the row; a database error counts as a failed save.
-bool Store(TMainClass& Main, QWidget* Owner, TPersonel* P)
+// The card check, then the row; a database error counts as a failed save. With Warned
+// given, a card warning stops before the row and says so there.
+bool Store(TMainClass& Main, QWidget* Owner, TPersonel* P, bool* Warned = nullptr)
 {
     try {
-        if (P->Group_Type == TPersoneller::gtPerson)
-            TFormPersons::Kart_Kontrol(Main, Owner, P, nullptr);
+        if (P->Group_Type == TPersoneller::gtPerson && TFormPersons::Kart_Kontrol(Main, Owner, P, nullptr) &&
+            Warned) {
+            *Warned = true;
+            return false;
+        }
         return Main.Personeller().Save_Person(P, true);
     } catch (const std::exception&) {
         return false;
@@ -112,6 +130,13 @@ void TFormPersons::Build_Details()
     // every edit of the person card marks the node
     for (QLineEdit* e : {Edit_Ad, Edit_Soyad, Edit_Tel1, Edit_Tel2, Edit_EPosta, Edit_Sifre})
         connect(e, &QLineEdit::textChanged, this, [this] { Persons_Change(); });
+    // a longer text shown whole takes no more than it holds, and its own limit again once
+    // shortened to it
+    for (auto [e, limit] : {std::pair{Edit_Ad, Name_Length}, std::pair{Edit_Soyad, Name_Length},
+                            std::pair{Edit_Tel1, Phone_Length}, std::pair{Edit_Tel2, Phone_Length},
+                            std::pair{Edit_EPosta, Mail_Length}})
+        connect(e, &QLineEdit::textEdited, e,
+                [box = e, max = limit](const QString& Text) { Fit_Limit(box, max, Text); });
     for (TNumberEdit* e : {Edit_Kart_No, Edit_Kart_No2})
         e->OnChange = [this](QObject*) { Persons_Change(); };
     connect(Check_Yasakla, &QCheckBox::clicked, this, [this] { Persons_Change(); });
@@ -245,11 +270,11 @@ void TFormPersons::Show_Special_Groups(TPersoneller::TPersonel* Node) { TSpecial
 
 void TFormPersons::Show_Person_Card(TPersoneller::TPersonel* Node)
 {
-    Edit_Ad->setText(Node->Ad);
-    Edit_Soyad->setText(Node->Soyad);
-    Edit_EPosta->setText(Node->EPosta);
-    Edit_Tel1->setText(Node->Telefon1);
-    Edit_Tel2->setText(Node->Telefon2);
+    Show_Text(Edit_Ad, Name_Length, Node->Ad);
+    Show_Text(Edit_Soyad, Name_Length, Node->Soyad);
+    Show_Text(Edit_EPosta, Mail_Length, Node->EPosta);
+    Show_Text(Edit_Tel1, Phone_Length, Node->Telefon1);
+    Show_Text(Edit_Tel2, Phone_Length, Node->Telefon2);
     Edit_Sifre->setText(tarnMath::Str_Int(Node->Sifre, QString()));
     Edit_Kart_No->SetValue(Node->Kart_No1);
     Edit_Kart_No2->SetValue(Node->Kart_No2);
@@ -360,6 +385,24 @@ void TFormPersons::Save_If_Changed(TTreeNode* Node)
         Btn_Save_Person->setEnabled(false);
     else
         Warn_Not_Saved(this);
+}
+
+bool TFormPersons::Form_Ayrilabilir()
+{
+    TPersonel* p = Person_Of(Tree_Persons->Selected());
+    if (!Btn_Save_Person->isEnabled() || !p)
+        return true;
+    // a warning stands over this page, whole, and the operator corrects the card
+    bool warned = false;
+    if (!Store(FMain, this, p, &warned)) {
+        if (warned)
+            Edit_Kart_No->setFocus();
+        else
+            Warn_Not_Saved(this);
+        return false;
+    }
+    Btn_Save_Person->setEnabled(false);
+    return true;
 }
 
 void TFormPersons::Btn_Save_PersonClick()

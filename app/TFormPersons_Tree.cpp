@@ -77,8 +77,10 @@ public:
         auto* form = new QFormLayout;
         Edit_Ad = new QLineEdit(this);
         Edit_Ad->setObjectName(QStringLiteral("Edit_Personel_Adi"));
+        Edit_Ad->setMaxLength(TFormPersons::Name_Length);
         Edit_Soyad = new QLineEdit(this);
         Edit_Soyad->setObjectName(QStringLiteral("Edit_Personel_Soyadi"));
+        Edit_Soyad->setMaxLength(TFormPersons::Name_Length);
         form->addRow(QStringLiteral("Personel Adı"), Edit_Ad);
         form->addRow(QStringLiteral("Personel Soyadı"), Edit_Soyad);
         v->addLayout(form);
@@ -169,7 +171,14 @@ void TFormPersons::Build_Tree()
         Tree_PersonsHitTests(Button, X, Y, H);
     };
     Tree_Persons->OnKeyDown = [this](QObject*, uint16_t& Key, TShiftState Shift) { Tree_PersonsKeyDown(Key, Shift); };
-    Tree_Persons->OnEditing = [this](QObject*, TTreeNode*, bool& Allow) { Allow = Edit_Right(); };
+    Name_Mark = std::make_unique<TInvalidMark>(Tree_Persons->Editor());
+    Tree_Persons->OnEditing = [this](QObject*, TTreeNode*, bool& Allow) {
+        Name_Mark->Clear();
+        Allow = Edit_Right();
+    };
+    Tree_Persons->OnEditCheck = [this](QObject*, TTreeNode* Node, const QString& S) {
+        return Tree_PersonsEditCheck(Node, S);
+    };
     Tree_Persons->OnEdited = [this](QObject*, TTreeNode* Node, QString& S) { Tree_PersonsEdited(Node, S); };
     Tree_Persons->OnDragOver = [](QObject*, QObject* Source, int, int, bool& Accept) {
         Accept = dynamic_cast<TTarnTreeView*>(Source) != nullptr;
@@ -281,6 +290,21 @@ void TFormPersons::Tree_PersonsSelected(TTreeNode* Node, TTreeNode* Previous)
         return;
     Show_Node(Node);
     Update_Person_Menu(Node);
+}
+
+TTreeNode* TFormPersons::Node_Of(TPersonel* P)
+{
+    if (!P)
+        return nullptr;
+    // compared by address only: the link may point into a list that is gone
+    if (TTarnTreeView::Get_Node_Index(Tree_Persons->Items(), P->Tree_Node) < 0) {
+        P->Tree_Node = nullptr;
+        Tree_Persons->Items().ForEach([P](TTreeNode* t) {
+            if (!P->Tree_Node && t->Data == P)
+                P->Tree_Node = t;
+        });
+    }
+    return P->Tree_Node;
 }
 
 void TFormPersons::Select_Node(int64_t Code, uint8_t Group_Type)
@@ -591,7 +615,15 @@ void TFormPersons::Show_New_Node(TPersonel* Node, bool Edit)
 {
     TPersoneller::TPersonelListesi& root = FMain.Personeller().Root;
     Persons_Changed = true;
-    TTreeNode* parent = Node->Parent ? Node->Parent->Tree_Node : nullptr;
+    TTreeNode* parent = Node_Of(Node->Parent);
+    if (Node->Parent && !parent) {
+        // the parent is not shown: the tree shows what the database holds
+        const int64_t code = Node->Code;
+        const uint8_t kind = Node->Group_Type;
+        Load_Page();
+        Select_Node(code, kind);
+        return;
+    }
     TTreeNode* t = Tree_Persons->AddObject(parent, Node->Display_Name, Node);
     Node->Tree_Node = t;
     if (Node->Group_Type == gtPerson)
@@ -617,6 +649,30 @@ void TFormPersons::MenuItem_Yeniden_AdlandirClick()
         return;
     Tree_Persons->setFocus();
     Tree_Persons->Set_Editing_Mode();
+}
+
+bool TFormPersons::Tree_PersonsEditCheck(TTreeNode* Node, const QString& Text)
+{
+    const TPersonel* p = Person_Of(Node);
+    if (!p || p->Group_Type != gtPerson) {
+        Name_Mark->Clear();
+        return true;
+    }
+    // split as the end of the editing splits it
+    QString ad, soyad;
+    tarnStr::Isim_Parcala(tarnStr::Bas_Harfleri_Buyut(tarnStr::Trim(Text)), ad, soyad, false);
+    const bool long_ad = ad.size() > Name_Length;
+    if (!long_ad && soyad.size() <= Name_Length) {
+        Name_Mark->Clear();
+        return true;
+    }
+    const QString part = long_ad ? QStringLiteral("Ad") : QStringLiteral("Soyad");
+    Name_Mark->Show(part + QStringLiteral(" çok uzun"),
+                    QStringLiteral("%1 en fazla %2 karakter olabilir, yazılan %3 karakter.")
+                        .arg(part)
+                        .arg(Name_Length)
+                        .arg((long_ad ? ad : soyad).size()));
+    return false;
 }
 
 void TFormPersons::Tree_PersonsEdited(TTreeNode* Node, QString& Text)
@@ -879,8 +935,8 @@ bool TFormPersons::Move_Person_Node(TTreeNode* Source, TTreeNode* Target)
         Warn(Tree_Persons, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"));
         return false;
     }
-    if (made->Tree_Node)
-        Tree_Persons->Select(made->Tree_Node);
+    if (TTreeNode* t = Node_Of(made))
+        Tree_Persons->Select(t);
     return true;
 }
 

@@ -26,6 +26,9 @@ public:
     virtual void Form_Hazirla() = 0;
     virtual void Form_Goster();
     virtual void Form_Gizle();
+    // Asked before another page is shown or the pages are hidden: False keeps this page
+    // shown as it is (it told the operator why).
+    virtual bool Form_Ayrilabilir() { return true; }
     virtual void Form_KeyDown(uint16_t& Key, TShiftState Shift) = 0;
 
     void Degisiklik_Bildir(QObject* Sender, uint16_t Flags, QObject* Data);

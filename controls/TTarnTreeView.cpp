@@ -1,5 +1,6 @@
 #include "controls/TTarnTreeView.h"
 
+#include "core/Exception.h"
 #include "core/tarnSistem.h"
 #include "core/TGraphic.h"
 #include "platform/TKeyAdapter.h"
@@ -91,6 +92,9 @@ void TTarnTreeView::SetSelected(TTreeNode* Node)
 {
     if (FSelected == Node)
         return;
+    // the deletion of a node of another tree never reaches this tree
+    if (Node && Node->Owner() != FItems.get())
+        throw EListError(QStringLiteral("Tree view node of another tree (%1)").arg(Node->Text));
     if (FSelected)
         FSelected->FSelected = false;
     FSelected = Node;
@@ -273,6 +277,8 @@ void TTarnTreeView::EndEdit(bool Accept)
         FFromEditor = false;
         FEditor->hide();
     }
+    if (Accept && node && OnEditCheck && !OnEditCheck(this, node, FEditor->text()))
+        Accept = false;
     if (Accept && node) {
         QString text = FEditor->text();
         if (OnEdited)
@@ -652,10 +658,16 @@ void TTarnTreeView::focusInEvent(QFocusEvent* e)
 
 bool TTarnTreeView::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == FEditor && Event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
-        EndEdit(false);
-        return true;
+    if (Watched == FEditor && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Escape) {
+            EndEdit(false);
+            return true;
+        }
+        // a refused text keeps the editor open
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FEditNode && OnEditCheck &&
+            !OnEditCheck(this, FEditNode, FEditor->text()))
+            return true;
     }
     return QAbstractScrollArea::eventFilter(Watched, Event);
 }

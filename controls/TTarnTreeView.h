@@ -71,13 +71,17 @@ public:
     // the node takes it.
     using TTVEditingEvent = std::function<void(QObject* Sender, TTreeNode* Node, bool& AllowEdit)>;
     using TTVEditedEvent = std::function<void(QObject* Sender, TTreeNode* Node, QString& S)>;
+    // Whether the typed text may end the editing: False keeps the editor open on Enter,
+    // and leaves the node as it was when the editor loses the focus.
+    using TTVEditCheckEvent = std::function<bool(QObject* Sender, TTreeNode* Node, const QString& S)>;
 
     explicit TTarnTreeView(QWidget* AOwner = nullptr);
     ~TTarnTreeView() override;
 
     TTreeNodes& Items() { return *FItems; }
     const TTreeNodes& Items() const { return *FItems; }
-    // The current node; setting it is the platform's own selection (no tracker).
+    // The current node; setting it is the platform's own selection (no tracker). A node
+    // of another tree throws.
     TTreeNode* Selected() const { return FSelected; }
     void SetSelected(TTreeNode* Node);
     TTreeNode* PriorSelected = nullptr;
@@ -132,6 +136,7 @@ public:
     TTarnTreeMovingItemEvent OnMovingItem;
     TTVEditingEvent OnEditing;
     TTVEditedEvent OnEdited;
+    TTVEditCheckEvent OnEditCheck;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -200,29 +200,41 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* Parent, size_t Pos, const QString& S,
     return raw;
 }
 
+void TTreeNodes::Check_Own(const TTreeNode* Node) const
+{
+    // a node of another tree would be linked into that tree while this one reports it
+    if (Node && Node->FOwner != this)
+        throw EListError(QStringLiteral("Tree view node of another tree (%1)").arg(Node->Text));
+}
+
 TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const QString& S, void* Ptr)
 {
+    Check_Own(Sibling);
     TTreeNode* parent = Sibling ? Sibling->FParent : nullptr;
     return InsertAt(parent, SiblingsOf(parent).size(), S, Ptr);
 }
 
 TTreeNode* TTreeNodes::AddFirst(TTreeNode* Sibling, const QString& S)
 {
+    Check_Own(Sibling);
     return InsertAt(Sibling ? Sibling->FParent : nullptr, 0, S, nullptr);
 }
 
 TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const QString& S, void* Ptr)
 {
+    Check_Own(Parent);
     return InsertAt(Parent, SiblingsOf(Parent).size(), S, Ptr);
 }
 
 TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* Parent, const QString& S)
 {
+    Check_Own(Parent);
     return InsertAt(Parent, 0, S, nullptr);
 }
 
 TTreeNode* TTreeNodes::Insert(TTreeNode* Node, const QString& S)
 {
+    Check_Own(Node);
     if (!Node)
         return AddObject(nullptr, S, nullptr);
     return InsertAt(Node->FParent, size_t(Node->Index()), S, nullptr);
@@ -240,6 +252,7 @@ void TTreeNodes::Delete(TTreeNode* Node)
 {
     if (!Node)
         return;
+    Check_Own(Node);
     Deleting(Node);
     auto& sibs = SiblingsOf(Node->FParent);
     auto it = std::find_if(sibs.begin(), sibs.end(), [&](const auto& p) { return p.get() == Node; });

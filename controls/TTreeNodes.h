@@ -86,7 +86,8 @@ public:
     TTreeNode* AddChild(TTreeNode* Parent, const QString& S) { return AddChildObject(Parent, S, nullptr); }
     TTreeNode* AddChildObject(TTreeNode* Parent, const QString& S, void* Ptr);
     TTreeNode* AddChildFirst(TTreeNode* Parent, const QString& S);
-    // Before Node (a last root without one).
+    // Before Node (a last root without one). Every add, insert and delete throws for a
+    // node of another tree.
     TTreeNode* Insert(TTreeNode* Node, const QString& S);
     void Delete(TTreeNode* Node);
     void Clear();
@@ -101,6 +102,8 @@ private:
 
     std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(TTreeNode* Parent);
     TTreeNode* InsertAt(TTreeNode* Parent, size_t Pos, const QString& S, void* Ptr);
+    // Throws for a node of another collection.
+    void Check_Own(const TTreeNode* Node) const;
     void Deleting(TTreeNode* Node);
     void Changed();
 };

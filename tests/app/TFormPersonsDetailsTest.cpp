@@ -1,5 +1,6 @@
 #include "app/TFormMain.h"
 #include "app/TFormPersons.h"
+#include "controls/TWexoListMenu.h"
 #include "controls/TEditDate.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
@@ -11,6 +12,7 @@
 #include "model/TMainClass.h"
 #include "model/TPersoneller.h"
 #include "platform/TMessageSink.h"
+#include "tests/app/TStubPage.h"
 #include "tests/support/ReportSeed.h"
 #include "tests/support/TStationFixture.h"
 #include "tests/support/TTestWindow.h"
@@ -309,6 +311,53 @@ TEST_P(TFormPersonsDetailsTest, CardCheckWarnsAndSavesAllTheSame)
     Select(Ayse);
     EXPECT_FALSE(Page->Label_Kart_Id1->font().bold());
     EXPECT_NE(Page->Label_Kart_Id1->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// Leaving the page with a card the check warns about: the warning stands over this page,
+// whole, the switch does not happen and the card box has the focus; corrected, the page
+// is left with the person saved.
+TEST_P(TFormPersonsDetailsTest, LeavingWithACardWarningKeepsThePage)
+{
+    QStringList log;
+    TStubPage* doors = TStubPage::Stand_In(Main(), TFormMain::pkDoors, "doors", log);
+    Open();
+    Select(Ali);
+    TRecordingSink sink;
+    Retype(Page->Edit_Kart_No, "");
+    ASSERT_TRUE(Page->Btn_Save_Person->isEnabled());
+    auto still_here = [&] {
+        EXPECT_EQ(Texts(sink), QStringList{"Kart numarası 1`den küçük olamaz!"});
+        EXPECT_EQ(Form->Visible_Page(), TFormMain::pkPersons);
+        EXPECT_FALSE(doors->Showing());
+        EXPECT_EQ(Form->ListMenu_Personeller->SelectIndex(), 0);
+        EXPECT_EQ(Form->ListMenu_Kapi_Tanimlari->SelectIndex(), -1);
+        EXPECT_TRUE(Page->Edit_Kart_No->hasFocus());
+        EXPECT_TRUE(Page->Btn_Save_Person->isEnabled());
+        EXPECT_EQ(Stored(Ali)->Kart_No1, Card_A);
+        sink.Messages.clear();
+    };
+    // the top bar's button, the side menu's entry and the page's own close button
+    Click(Form->Btn_Doors);
+    still_here();
+    TTestWindow::SavePng(Form.get(), "persons_leave_refused");
+    // as a click on the entry runs it
+    bool change = true;
+    Form->ListMenu_Chaning(Form->ListMenu_Kapi_Tanimlari, 0, change);
+    Form->ListMenu_Kapi_Tanimlari->SetSelectIndex(0);
+    Form->ListMenu_Action(Form->ListMenu_Kapi_Tanimlari, 0);
+    TTestWindow::Pump();
+    still_here();
+    Click(Page->Btn_Form_Hidden);
+    still_here();
+
+    Type(Page->Edit_Kart_No, "900");
+    Click(Form->Btn_Doors);
+    EXPECT_TRUE(sink.Messages.empty());
+    EXPECT_EQ(Form->Visible_Page(), TFormMain::pkDoors);
+    EXPECT_TRUE(doors->Showing());
+    EXPECT_EQ(Form->ListMenu_Kapi_Tanimlari->SelectIndex(), 0);
+    EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
+    EXPECT_EQ(Stored(Ali)->Kart_No1, 900);
 }
 
 TEST_P(TFormPersonsDetailsTest, CardCheckOfAVehicleLeavesItsOwnRowOut)

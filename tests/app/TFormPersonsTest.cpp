@@ -1,5 +1,6 @@
 #include "app/TFormMain.h"
 #include "app/TFormCar.h"
+#include "app/TFormDoors.h"
 #include "app/TFormOzelGruplar.h"
 #include "app/TFormPersons.h"
 #include "controls/TEdit.h"
@@ -9,7 +10,9 @@
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnSearchBox.h"
 #include "controls/TTarnTreeView.h"
+#include "controls/TMyComboBox.h"
 #include "core/TModalRunner.h"
+#include "model/TAccessGroups.h"
 #include "model/TMainClass.h"
 #include "model/TModelTree.h"
 #include "model/TPersoneller.h"
@@ -293,6 +296,178 @@ TEST_P(TFormPersonsTest, AddsGoBelowTheNearestOrganisationOrFolder)
     Finish_Edit("elif su");
     EXPECT_EQ(Tree->Selected()->Text, "Elif Su");
     EXPECT_EQ(Status(), "Toplam 7  kişi,  2  araç grubu");
+}
+
+// The doors page fills its own person list from the same persons: a person added on this
+// page afterwards is a node of this page's tree, and the tree holds nothing of the other
+// tree once that one is loaded again.
+TEST_P(TFormPersonsTest, APersonAddedAfterTheDoorsPageLoadedItsListStaysInThisTree)
+{
+    Seed();
+    TAccessGroups groups(&DB());
+    TAccessGroups::TAccessGroup* plan = Add_Access_Node(groups, nullptr, TAccessGroups::gtPlan, "Plan");
+    TAccessGroups::TAccessGroup* shift = Add_Access_Node(groups, plan, TAccessGroups::gtAccessGroup, "Vardiya");
+    Add_Access_Node(groups, shift, TAccessGroups::gtPersons, "Kişiler");
+    Exec(QString("UPDATE Persons SET Code_Access_Groups = %1 WHERE Code = %2").arg(shift->Code).arg(P2));
+    auto* doors = new TFormDoors(*MainClass, &Main(), &Main());
+    Form->Pages[TFormMain::pkDoors] = doors;
+    Open();
+    // this page's own node of a code, whatever the persons point back at
+    auto own = [this](int64_t Code) {
+        TTreeNode* found = nullptr;
+        Tree->Items().ForEach([&](TTreeNode* t) {
+            const auto* p = static_cast<const TPersonel*>(t->Data);
+            if (!found && p && p->Code == Code)
+                found = t;
+        });
+        return found;
+    };
+    auto to_doors_and_back = [this] {
+        Form->Btn_DoorsClick();
+        TTestWindow::Pump();
+        EXPECT_EQ(Form->Visible_Page(), TFormMain::pkDoors);
+        Form->Btn_PersonsClick();
+        TTestWindow::Pump();
+        EXPECT_EQ(Form->Visible_Page(), TFormMain::pkPersons);
+    };
+
+    to_doors_and_back();
+    // the same access group picked again, and saved
+    Select(own(P2));
+    ASSERT_EQ(Page->Combo_Gecis_Grubu->currentText(), "Vardiya");
+    emit Page->Combo_Gecis_Grubu->activated(Page->Combo_Gecis_Grubu->currentIndex());
+    TTestWindow::Pump();
+    ASSERT_TRUE(Page->Btn_Save_Person->isEnabled());
+    Click(Page->Btn_Save_Person);
+    EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
+    // leaving tells the change: the doors page loads its person list
+    to_doors_and_back();
+    EXPECT_GT(doors->Tree_Persons->Items().Count(), 0);
+
+    // "Kişi Ekle" from the organisation's menu, a long name typed
+    const QString name = QString::fromUtf8("Bora Kaan Yıldızoğlu-Sarıkaya Tunç");
+    Select(own(Org));
+    EXPECT_TRUE(Right_Click(Centre(own(Org))).contains("Kişi Ekle"));
+    Page->Update_Person_Menu(Tree->Selected());
+    Page->MenuItem_Kisi_Ekle->trigger();
+    TTestWindow::Pump();
+    Finish_Edit(name);
+    TTreeNode* made = Node_Named(name);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(Tree->Selected(), made);
+    if (made) {
+        EXPECT_EQ(made->Parent(), own(Org));
+    }
+    EXPECT_EQ(Page->Edit_Ad->text(), QString::fromUtf8("Bora Kaan Yıldızoğlu-Sarıkaya"));
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Persons WHERE Soyad = '%1'").arg(QString::fromUtf8("Tunç"))), 1);
+
+    // the doors page loads its list again; this tree goes on from its first person
+    to_doors_and_back();
+    TTreeNode* first = own(P1);
+    ASSERT_TRUE(first);
+    Click(Tree->viewport(), Centre(first));
+    EXPECT_EQ(Tree->Selected(), first);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Tree->Selected(), own(P2));
+    EXPECT_EQ(Page->Edit_Ad->text(), QString::fromUtf8("Ayşe"));
+    TTestWindow::SavePng(Form.get(), "persons_after_doors_page");
+}
+
+// A name typed into the tree fits the Ad and Soyad boxes or is refused with a balloon
+// saying so; a name stored longer is kept whole until its box is edited.
+TEST_P(TFormPersonsTest, NamesTypedIntoTheTreeFitTheBoxes)
+{
+    const QString long_ad = QString::fromUtf8("Abdurrahman Muhammed Şahinoğlu-Karaosmanoğlu"); // 44
+    Seed();
+    {
+        TPersoneller persons(&DB());
+        persons.Load_Tree(nullptr, 0);
+        Add_Person(persons, persons.Root[1], TPersoneller::gtPerson, "x", [&](TPersonel& P) {
+            P.Ad = long_ad;
+            P.Soyad = QString::fromUtf8("Yılmaz");
+            P.Display_Name = long_ad + QString::fromUtf8(" Yılmaz");
+            P.Kart_No1 = 77;
+        });
+    }
+    Open();
+    const QString thirty(30, u'a'), thirty_one(31, u'a');
+    struct TCase
+    {
+        QString Typed;
+        QString Ad, Soyad;       // stored
+        QString Refusal = {};    // the balloon's title; empty: taken
+    } const cases[] = {
+        {QString::fromUtf8("Bora Kaan Yıldızoğlu-Sarıkaya Tunç"), QString::fromUtf8("Bora Kaan Yıldızoğlu-Sarıkaya"),
+         QString::fromUtf8("Tunç")},
+        {"Ali " + thirty, "Ali", "A" + thirty.mid(1)},
+        {thirty + " Veli", "A" + thirty.mid(1), "Veli"},
+        // refused: the new person keeps the name it was made with
+        {long_ad + QString::fromUtf8(" Tunç"), "Ad-Soyad", "", QString::fromUtf8("Ad çok uzun")},
+        {"Ali " + thirty_one, "Ad-Soyad", "", QString::fromUtf8("Soyad çok uzun")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        Select(Node(F));
+        Menu(Page->MenuItem_Kisi_Ekle);
+        TTreeNode* made = Tree->Selected();
+        ASSERT_TRUE(made);
+        const int64_t code = static_cast<TPersonel*>(made->Data)->Code;
+        Finish_Edit(c.Typed);
+        const QString stored_ad = Text(QString("SELECT Ad FROM Persons WHERE Code = %1").arg(code));
+        const QString stored_soyad = Text(QString("SELECT Soyad FROM Persons WHERE Code = %1").arg(code));
+        EXPECT_EQ(stored_ad, c.Ad);
+        EXPECT_EQ(stored_soyad, c.Soyad);
+        if (c.Refusal.isEmpty()) {
+            EXPECT_FALSE(Tree->IsEditing());
+            EXPECT_EQ(made->Text, c.Ad + ' ' + c.Soyad);
+            EXPECT_EQ(Page->Edit_Ad->text(), c.Ad);
+            EXPECT_FALSE(Page->Name_Mark->Shown());
+            continue;
+        }
+        // the editor stays open with what was typed, marked, the balloon under it
+        ASSERT_TRUE(Tree->IsEditing());
+        EXPECT_EQ(Tree->Editor()->text(), c.Typed);
+        EXPECT_TRUE(Page->Name_Mark->Shown());
+        ASSERT_TRUE(Page->Name_Mark->Balloon());
+        EXPECT_TRUE(Page->Name_Mark->Balloon()->isVisible());
+        EXPECT_EQ(Page->Name_Mark->Balloon()->Title(), c.Refusal);
+        EXPECT_TRUE(Page->Name_Mark->Balloon()->Text().contains("en fazla 30 karakter"));
+        TTestWindow::SavePng(Form.get(), "persons_name_too_long");
+        TTestWindow::SavePng(Page->Name_Mark->Balloon(), "persons_name_too_long_balloon");
+        // the focus going elsewhere leaves the node as it was
+        Page->Edit_SearchBox->setFocus();
+        TTestWindow::Pump();
+        EXPECT_FALSE(Tree->IsEditing());
+        EXPECT_EQ(made->Text, "Ad-Soyad ");
+        EXPECT_EQ(Text(QString("SELECT Ad FROM Persons WHERE Code = %1").arg(code)), "Ad-Soyad");
+        // the next editing starts unmarked
+        Select(made);
+        Page->MenuItem_Yeniden_AdlandirClick();
+        ASSERT_TRUE(Tree->IsEditing());
+        EXPECT_FALSE(Page->Name_Mark->Shown());
+        Key(Qt::Key_Escape);
+    }
+
+    // the name stored longer shows whole and stays through a card added
+    TTreeNode* held = Node_Named(long_ad + QString::fromUtf8(" Yılmaz"));
+    ASSERT_TRUE(held);
+    const int64_t code = static_cast<TPersonel*>(held->Data)->Code;
+    Select(held);
+    EXPECT_EQ(Page->Edit_Ad->text(), long_ad);
+    Retype(Page->Edit_Kart_No2, "78");
+    Click(Page->Btn_Save_Person);
+    EXPECT_EQ(Text(QString("SELECT Ad FROM Persons WHERE Code = %1").arg(code)), long_ad);
+    EXPECT_EQ(Scalar(QString("SELECT Kart_No2 FROM Persons WHERE Code = %1").arg(code)), 78);
+    // shortened in its box, it takes no more than it holds and its own limit again at 30
+    ASSERT_TRUE(TTestWindow::Focus(Page->Edit_Ad));
+    QTest::keyClick(Page->Edit_Ad, Qt::Key_End);
+    for (int i = 0; i < 14; ++i)
+        QTest::keyClick(Page->Edit_Ad, Qt::Key_Backspace);
+    Type(Page->Edit_Ad, "xyz");
+    TTestWindow::Pump();
+    EXPECT_EQ(Page->Edit_Ad->text(), long_ad.left(30));
+    Click(Page->Btn_Save_Person);
+    EXPECT_EQ(Text(QString("SELECT Ad FROM Persons WHERE Code = %1").arg(code)), long_ad.left(30));
 }
 
 TEST_P(TFormPersonsTest, RenamesTidyTheNamesAndLeavingThePageSaysSo)

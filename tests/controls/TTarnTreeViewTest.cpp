@@ -1,4 +1,5 @@
 #include "controls/TTarnTreeView.h"
+#include "core/Exception.h"
 #include "platform/TKeyAdapter.h"
 #include "tests/support/TTestWindow.h"
 
@@ -261,4 +262,25 @@ TEST_F(TreeFixture, F2EditsTheSelectedLabel)
     Tree->Editor()->setText("x");
     QTest::keyClick(Tree->Editor(), Qt::Key_Escape);
     EXPECT_EQ(B->Text, QStringLiteral("Bahçe"));
+}
+
+// A node of another tree is never linked in nor selected: the other tree's deletions would
+// never reach this one.
+TEST_F(TreeFixture, NodesOfAnotherTreeAreRefused)
+{
+    TTarnTreeView other;
+    TTreeNode* stranger = other.AddObject(nullptr, "x", nullptr);
+    Tree->Select(B);
+    EXPECT_THROW(Tree->AddObject(stranger, "y", nullptr), EListError);
+    EXPECT_THROW(Tree->Items().Add(stranger, "y"), EListError);
+    EXPECT_THROW(Tree->Items().AddFirst(stranger, "y"), EListError);
+    EXPECT_THROW(Tree->Items().AddChildFirst(stranger, "y"), EListError);
+    EXPECT_THROW(Tree->Items().Insert(stranger, "y"), EListError);
+    EXPECT_THROW(Tree->Items().Delete(stranger), EListError);
+    EXPECT_THROW(Tree->Select(stranger), EListError);
+    EXPECT_EQ(Tree->Selected(), B);
+    EXPECT_EQ(Tree->Items().Count(), 6);
+    EXPECT_EQ(other.Items().Count(), 1);
+    EXPECT_FALSE(stranger->HasChildren());
+    EXPECT_FALSE(stranger->Selected());
 }
