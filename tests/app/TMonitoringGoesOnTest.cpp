@@ -56,10 +56,15 @@ protected:
     {
         delete Panel;
         Panel = nullptr;
+        TFormBackupDelete::EventText() = nullptr;
     }
 
     void Start_Station()
     {
+        // the events of the deletion dialog named as the station names them
+        TFormBackupDelete::EventText() = [](int Event) {
+            return TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event));
+        };
         TFormMain& f = Main();
         Page = new TFormDBMonitoring(*MainClass);
         Page->setParent(&f, Page->windowFlags());
