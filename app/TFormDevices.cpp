@@ -974,30 +974,33 @@ bool TFormDevices::Relays_Open(const TDevice* Device) const
 
 void TFormDevices::Btn_Trigger_All_RelaysClick()
 {
-    if (!DeviceThreads)
+    if (!DeviceThreads || !Device_Of_Row(0))
         return;
-    if (FMain && FMain->Links.Sync_Stop_All)
-        FMain->Links.Sync_Stop_All();
-    const auto& working = TFormBackupDelete::Is_Working();
-    if (working && working()) {
-        tarnZaman::Wait(1000);
-        if (working()) {
-            TMessageSink::Current().Message(this,
-                                            QStringLiteral("İşlem yapabilmek için öncelikle monitörlemeyi durdurunuz!"),
-                                            QStringLiteral("Uyarı"), MB_ICONWARNING);
+    auto trigger = [this] {
+        TDevice* d = Device_Of_Row(0);
+        if (!d)
             return;
-        }
+        // Each panel keeps its own state: the next press on this panel closes what it opened.
+        const bool open = !Relays_Open(d);
+        if (open)
+            FRelays_Open.push_back(d);
+        else
+            FRelays_Open.erase(std::remove(FRelays_Open.begin(), FRelays_Open.end(), d), FRelays_Open.end());
+        Run_Single(d, [open](TDeviceCommandProccess& Q, TDevice* S) { return Q.Trigger_All_Relays(S, open, true); },
+                   {});
+    };
+    // Monitoring goes on as the operator sees it: polling gives the panel way for the
+    // command and takes it up again after it; a write still owed to a panel is waited for.
+    bool sent = false;
+    if (FMain && FMain->Links.Sync_Without_Run) {
+        sent = FMain->Links.Sync_Without_Run(trigger);
+    } else if (const auto& working = TFormBackupDelete::Is_Working(); !(working && working())) {
+        trigger();
+        sent = true;
     }
-    TDevice* d = Device_Of_Row(0);
-    if (!d)
-        return;
-    // Each panel keeps its own state: the next press on this panel closes what it opened.
-    const bool open = !Relays_Open(d);
-    if (open)
-        FRelays_Open.push_back(d);
-    else
-        FRelays_Open.erase(std::remove(FRelays_Open.begin(), FRelays_Open.end(), d), FRelays_Open.end());
-    Run_Single(d, [open](TDeviceCommandProccess& Q, TDevice* S) { return Q.Trigger_All_Relays(S, open, true); }, {});
+    if (!sent)
+        TMessageSink::Current().Message(this, QStringLiteral("İşlem yapabilmek için öncelikle monitörlemeyi durdurunuz!"),
+                                        QStringLiteral("Uyarı"), MB_ICONWARNING);
 }
 
 void TFormDevices::Btn_Devices_DetectClick()

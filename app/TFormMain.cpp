@@ -347,7 +347,6 @@ TFormMain::~TFormMain()
     qApp->removeEventFilter(this);
     if (FSync_Panel) {
         TFormBackupDelete::Is_Working() = nullptr;
-        TFormBackupDelete::Stop_All() = nullptr;
     }
     if (MainClass && MainClass->Main_Form() == this)
         MainClass->Set_Main_Form(nullptr);
@@ -569,9 +568,12 @@ void TFormMain::Set_Sync_Panel(TFormDeviceSendProcess* Panel)
             p->Load_Web_Settings();
     };
     Links.Sync_Is_Web_Listening = [p] { return p && p->Is_Web_Listening(); };
-    Links.Sync_Stop_All = [p] {
-        if (p)
-            p->Stop_All();
+    Links.Sync_Without_Run = [p](const std::function<void()>& Action) {
+        if (!p) {
+            Action();
+            return true;
+        }
+        return p->Without_Run(Action);
     };
     Links.Sync_Rights = [p](bool M, bool Monitoring_Mode, bool Send, bool Top_Panel) {
         if (p)
@@ -583,10 +585,6 @@ void TFormMain::Set_Sync_Panel(TFormDeviceSendProcess* Panel)
             MainClass->Devices().Fill_Control(p->ListView_Devices, &p->Device_List());
     };
     TFormBackupDelete::Is_Working() = [p] { return p && p->Is_Working(); };
-    TFormBackupDelete::Stop_All() = [p] {
-        if (p)
-            p->Stop_All();
-    };
     Panel->Degisiklik_Bildir = [this](QObject* Sender, uint16_t Flags, QObject* Data) {
         Degisiklik_Bildir(Sender, Flags, Data);
     };

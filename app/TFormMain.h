@@ -62,9 +62,10 @@ public:
         // After the window was minimised and restored: the second screens are put back.
         std::function<void()> Monitor_Refresh_Second_Screens;
         std::function<bool()> Sync_Is_Web_Listening;
-        // Stops the synchronisation panel's device run and web server (the devices page
-        // switches all relays only after it).
-        std::function<void()> Sync_Stop_All;
+        // Runs a one-off panel command of the devices page with the synchronisation
+        // panel's polling run out of its way and started again after it; False, with
+        // nothing run, while a write is still owed to a panel.
+        std::function<bool(const std::function<void()>& Action)> Sync_Without_Run;
         // Rights inside the pages: doors (week days, weekly access times), persons editing,
         // and the synchronisation panel (monitoring mode, send, top panel; M False detaches it).
         std::function<void(bool Kapi, bool Gecis)> Doors_Edit_Rights;

@@ -195,6 +195,7 @@ void TProgram::Connect_Monitor_Page(TFormMain* Main, TFormDBMonitoring* Page, TF
         if (page)
             page->Stop_DB_Monitoring();
     };
+    Panel->Monitor_Hooks.Is_DB_Monitoring = [page] { return page && page->Is_DB_Monitoring(); };
     Panel->Monitor_Hooks.Set_Busy = [main](bool Busy) {
         if (main)
             main->GifImage_Monitor->setVisible(Busy);

@@ -38,12 +38,6 @@ std::function<bool()>& TFormBackupDelete::Is_Working()
     return f;
 }
 
-std::function<void()>& TFormBackupDelete::Stop_All()
-{
-    static std::function<void()> f;
-    return f;
-}
-
 std::function<bool()>& TFormBackupDelete::Is_DB_Monitoring()
 {
     static std::function<bool()> f;
@@ -199,8 +193,8 @@ void TFormBackupDelete::Btn_DeleteClick()
     for (TEditDate* e : {Edit_Ilk_Tarih, Edit_Son_Tarih})
         if (!TDefaultDateTime::IsValidDate(e->DateTime()))
             e->SetDateTime(TDefaultDateTime::MinDate());
-    if (Stop_All())
-        Stop_All()();
+    // Collection goes on as long as the operator sees it run: nothing is stopped from
+    // here, the deletion waits until he stops monitoring himself.
     if ((Is_Working() && Is_Working()()) || (Is_DB_Monitoring() && Is_DB_Monitoring()())) {
         sink.Message(this, QStringLiteral("Veritabanı ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!"),
                      QStringLiteral("Uyarı"), MB_ICONWARNING);

@@ -23,9 +23,9 @@ public:
     // The number of log events the dialog offers.
     static constexpr int EventCount = 51;
 
-    // Subsystem 5 plugs in here; unset they answer "not running".
+    // Subsystem 5 plugs in here; unset they answer "not running". Nothing here stops
+    // a run: the deletion refuses while one is active.
     static std::function<bool()>& Is_Working();
-    static std::function<void()>& Stop_All();
     static std::function<bool()>& Is_DB_Monitoring();
     // The text of a log event; unset gives an empty text. Each event is a row of
     // the list: check box, its number ("1.", "2.", ...) and its text; its data is the

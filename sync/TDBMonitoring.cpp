@@ -195,6 +195,15 @@ bool TDBMonitoring::Wait_Pause_Acknowledged(int64_t TimeOut)
 
 bool TDBMonitoring::Is_Active() const { return State() != nullptr; }
 
+bool TDBMonitoring::Is_Stopping() const
+{
+    const std::shared_ptr<TState> state = State();
+    if (!state)
+        return false;
+    std::lock_guard lock(state->Mutex);
+    return state->Stop;
+}
+
 void TDBMonitoring::Apply_Door_Figures(const std::vector<TDoorFigures>& Figures, bool& Stop)
 {
     std::unordered_map<int64_t, const TDoorFigures*> byCode;

@@ -62,6 +62,8 @@ public:
     bool Is_Pause_Acknowledged() const;
     bool Wait_Pause_Acknowledged(int64_t TimeOut) override;
     bool Is_Active() const;
+    // Stopped, its thread not yet ended.
+    bool Is_Stopping() const;
 
     const int64_t Period;
     TDoorStateEvent OnDoorState;

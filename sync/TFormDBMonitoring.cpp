@@ -24,6 +24,7 @@
 #include "platform/TKeyAdapter.h"
 #include "platform/TMessageSink.h"
 #include "platform/TScreens.h"
+#include "sync/TDeviceWait.h"
 #include "sync/TFormMonitoringDoorFilter.h"
 #include "sync/TFormMonitoringLogFilter.h"
 #include "sync/TFormMonitoringSlave.h"
@@ -532,6 +533,10 @@ void TFormDBMonitoring::Set_Monitoring(bool Start)
 
 void TFormDBMonitoring::Start_DB_Monitoring(bool Show_Page)
 {
+    // A monitor stopped a moment ago (for a send) is let end first: its end would
+    // otherwise swallow this start.
+    if (FMonitoring && FMonitor->Is_Stopping())
+        TDeviceWait::Until([this] { return !FMonitoring; }, 30000, 10);
     if (FMonitoring)
         return;
     FMonitoring = true;

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <mutex>
+#include <set>
 
 using TKinds = TDevice::TDeviceSynchronizeCommandParams;
 
@@ -77,6 +78,12 @@ struct TFormDeviceSendProcess::TPrivate
     bool Run_Active = false;
     bool Run_Finished = true;
     int Writes = 0;
+    // Panels (codes) a write of "Cihaza Yaz" is owed to until one is taken.
+    std::set<int64_t> Owed;
+    // A polling run stopped for a one-off command, to be started again after it.
+    bool Paused = false;
+    // The database monitor a send stopped, to be started again once its writes are back.
+    bool Monitor_Held = false;
     bool Web_Listening = false;
     // The web controls' change handler is detached while they are filled.
     bool Filling = false;
@@ -537,8 +544,9 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
             Set_Busy_Cursor(false);
             d->Writes = 0;
             Show_Send_Button(true);
-            if (Rights().Monitor_Izleyebilir && d->Run && d->Run->Continuous())
+            if (Rights().Monitor_Izleyebilir && ((d->Run && d->Run->Continuous()) || d->Monitor_Held))
                 Hook(Monitor_Hooks.Start_DB_Monitoring);
+            d->Monitor_Held = false;
         }
         if (state == 1) {
             // persons left out of the user list are named after the result
@@ -546,6 +554,7 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
             Set_Row(Icon_Success, Icon_Success,
                     QStringLiteral("Kişiler cihaza gönderildi.") + (skipped.isEmpty() ? QString() : QStringLiteral(" ") + skipped),
                     Column_Write, Device->Code);
+            d->Owed.erase(Device->Code);
             // The run's dispatcher reads the mark under this lock.
             std::lock_guard lock(Device->Run_State_Lock());
             Device->Done = true;
@@ -572,12 +581,17 @@ void TFormDeviceSendProcess::Run_Finish(TDeviceProcessThread* Sender)
 
 void TFormDeviceSendProcess::Run_Ended()
 {
-    d->Run_Active = false;
-    Show_Send_Button(true);
-    Set_Busy_Cursor(false);
+    d->Owed.clear();
+    d->Monitor_Held = false;
     FMain.Set_Menus_Enabled(true);
     d->Run = nullptr;
     d->Run_Finished = true;
+    // Started again as it was: the window goes on showing it.
+    if (d->Paused)
+        return;
+    d->Run_Active = false;
+    Show_Send_Button(true);
+    Set_Busy_Cursor(false);
     if (d->Web_Listening) {
         Hook(Monitor_Hooks.Start_DB_Monitoring);
     } else {
@@ -636,6 +650,11 @@ void TFormDeviceSendProcess::Set_Web_Listening(bool On)
 void TFormDeviceSendProcess::Stop_Device_Run()
 {
     Start_Run(true, TKinds());
+    // stopped while it gave way to a command: it stays stopped
+    if (d->Paused) {
+        d->Paused = false;
+        Run_Ended();
+    }
     Hook(Monitor_Hooks.Stop_DB_Monitoring);
     Show_Working_Mode_Button(true);
 }
@@ -657,6 +676,43 @@ void TFormDeviceSendProcess::Stop_All()
         Stop_Device_Run();
     if (d->Web_Listening)
         Stop_Web();
+}
+
+bool TFormDeviceSendProcess::Without_Run(const std::function<void()>& Action)
+{
+    if (!d->Owed.empty())
+        return false;
+    // A one-shot run left has nothing owed any more: it only ends.
+    const bool polling = d->Run && d->Run->Continuous();
+    if (d->Run) {
+        d->Paused = polling;
+        Start_Run(true, TKinds());
+    }
+    const auto resume = [this] {
+        if (!d->Paused)
+            return;
+        d->Paused = false;
+        // as monitoring started it; without devices left it ends as that start does
+        bool started = false;
+        try {
+            started = Start_Run(false, TKinds{TDevice::dcMonitoring});
+        } catch (...) {
+            Run_Ended();
+            throw;
+        }
+        if (!started)
+            return;
+        Panel_Monitor_Working_Mode->hide();
+        Show_Busy_Animation(true);
+    };
+    try {
+        Action();
+    } catch (...) {
+        resume();
+        throw;
+    }
+    resume();
+    return true;
 }
 
 // ---------------------------------------------------------------- sending
@@ -682,7 +738,7 @@ void TFormDeviceSendProcess::MenuItem_Send_DeviceClick(QAction* Sender)
 {
     // Pages save what is being edited before it is sent.
     Send_Key_To_Pages();
-    if (Sending()) {
+    if (Sending() || d->Paused) {
         TMessageSink::Current().Beep(0);
         QApplication::processEvents();
         return;
@@ -695,10 +751,21 @@ void TFormDeviceSendProcess::MenuItem_Send_DeviceClick(QAction* Sender)
         Show_Send_Button(false);
         const TKinds kind{Sender == MenuItem_Send_Device_New ? TDevice::dcSynchronize : TDevice::dcSynchronize_Update};
         FMain.Set_Menus_Enabled(false);
-        if (!FMain.Settings.prm6)
+        if (!FMain.Settings.prm6) {
+            // a live monitor that watches without polling is started again after the writes as well
+            if (Monitor_Hooks.Is_DB_Monitoring && Monitor_Hooks.Is_DB_Monitoring())
+                d->Monitor_Held = true;
             Hook(Monitor_Hooks.Stop_DB_Monitoring);
+        }
         const bool was_active = d->Run_Active;
-        if (Start_Run(false, kind) && !was_active) {
+        const bool started = Start_Run(false, kind);
+        if (started && d->Run) {
+            // the run's own copies: the panel's list may have been reloaded since it began
+            TDeviceList& run = d->Run->List().Devices();
+            for (int i = 0; i < run.Count(); ++i)
+                d->Owed.insert(run[i]->Code);
+        }
+        if (started && !was_active) {
             d->Run_Active = true;
             if (Monitor_Hooks.Set_Busy)
                 Monitor_Hooks.Set_Busy(true);

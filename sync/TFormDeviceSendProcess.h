@@ -44,6 +44,8 @@ public:
         std::function<void()> Start_DB_Monitoring;
         // The live monitor page stops its database monitor.
         std::function<void()> Stop_DB_Monitoring;
+        // Whether the live monitor page's database monitor runs.
+        std::function<bool()> Is_DB_Monitoring;
         // The live monitor page shows (True) or leaves (False) its busy state.
         std::function<void(bool Busy)> Set_Busy;
     } Monitor_Hooks;
@@ -71,6 +73,11 @@ public:
     bool Is_Web_Listening() const;
     // Stops the run and the web server, whichever is active.
     void Stop_All();
+    // Runs Action (a one-off command on a worker of its own) with the panels left to it:
+    // a polling run is stopped first and started again as it was once Action has run,
+    // while the database monitor and the web server go on. False, and Action not run,
+    // while a write of "Cihaza Yaz" is still owed to a panel.
+    bool Without_Run(const std::function<void()>& Action);
     // Monitoring started with web mode off: a continuous polling run.
     void Start_Polling(bool Start);
     // Monitoring started (On) or stopped with web mode on: the web server.

@@ -564,8 +564,16 @@ TEST_P(TFormDevicesTest, RelaysSwitchPerPanelAndBusyPanelsAreRefused)
     Seed("A", "127.0.0.1", a.TcpPort());
     Seed("B", "127.0.0.1", b.TcpPort());
     Open();
+    // the synchronisation panel gives the panels way for each press, or refuses while busy
     int stops = 0;
-    Form->Links.Sync_Stop_All = [&] { ++stops; };
+    bool busy = false;
+    Form->Links.Sync_Without_Run = [&](const std::function<void()>& Action) {
+        ++stops;
+        if (busy)
+            return false;
+        Action();
+        return true;
+    };
     struct
     {
         const char* Panel;
@@ -580,8 +588,9 @@ TEST_P(TFormDevicesTest, RelaysSwitchPerPanelAndBusyPanelsAreRefused)
     EXPECT_EQ(stops, 3);
     EXPECT_TRUE(Sink.Messages.empty());
 
-    // while the synchronisation panel polls, nothing reaches a panel
+    // while the synchronisation panel is busy, nothing reaches a panel
     TFormBackupDelete::Is_Working() = [] { return true; };
+    busy = true;
     a.ClearRequests();
     Grid->SetRow(Row_Of("A"));
     for (QToolButton* button : {Page->Btn_Send_Device, Page->Btn_Load_Device, Page->Btn_Devices_Detect,

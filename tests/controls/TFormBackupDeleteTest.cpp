@@ -225,15 +225,11 @@ TEST_P(LogDeleteTest, TimeBoxesTakeTypedDigitsWhereClicked)
 TEST_P(LogDeleteTest, RefusesWhileDevicesOrTheMonitorRun)
 {
     Fill();
-    bool stopped = false;
-    TFormBackupDelete::Stop_All() = [&] { stopped = true; };
     TFormBackupDelete::Is_DB_Monitoring() = [] { return true; };
     TFormBackupDelete form(DB());
     setRange(form, tarnZaman::EncodeDateTime(2000, 1, 1), tarnZaman::EncodeDateTime(2030, 1, 1));
     form.Btn_DeleteClick();
-    TFormBackupDelete::Stop_All() = nullptr;
     TFormBackupDelete::Is_DB_Monitoring() = nullptr;
-    EXPECT_TRUE(stopped);
     ASSERT_EQ(Sink.Messages.size(), 1u);
     EXPECT_EQ(Sink.Messages[0].Text, "Veritabanı ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
     EXPECT_EQ(Sink.Messages[0].Caption, "Uyarı");

@@ -261,7 +261,7 @@ TEST_P(TFormDeviceSendProcessTest, PollingShowsEachPanelsLastReadingUntilStopped
 
     // the stop comes back once the run has finished
     Hooks.clear();
-    Form->Links.Sync_Stop_All();
+    Panel->Stop_All();
     EXPECT_EQ(Panel->Current_Run(), nullptr);
     EXPECT_FALSE(Panel->Is_Working());
     EXPECT_EQ(Hooks, (QStringList{"idle", "stop db"}));
@@ -382,6 +382,46 @@ TEST_P(TFormDeviceSendProcessTest, AWriteDuringPollingJoinsTheRunningRunAndPolli
             TTestWindow::SavePng(Form.get(), "SyncPanelPollingAfterWrite");
     }
     Panel->Stop_All();
+    EXPECT_EQ(Panel->Current_Run(), nullptr);
+}
+
+TEST_P(TFormDeviceSendProcessTest, PollingGivesWayToACommandAndComesBackUnlessStoppedMeanwhile)
+{
+    Add_Panels(1);
+    Panel->Start_Polling(true);
+    ASSERT_TRUE(Panel->Current_Run());
+    Hooks.clear();
+    int ran = 0;
+    EXPECT_TRUE(Panel->Without_Run([&] {
+        ++ran;
+        // the panel is the command's; to the operator monitoring goes on
+        EXPECT_EQ(Panel->Current_Run(), nullptr);
+        EXPECT_TRUE(Panel->Is_Device_Run());
+        EXPECT_TRUE(Panel->Btn_Monitor_Working_Mode->isHidden());
+        EXPECT_TRUE(Form->GifImage_Monitor->isVisibleTo(Form.get()));
+    }));
+    EXPECT_EQ(ran, 1);
+    ASSERT_TRUE(Panel->Current_Run());
+    EXPECT_TRUE(Panel->Current_Run()->Continuous());
+    EXPECT_TRUE(Panel->Is_Device_Run());
+    EXPECT_TRUE(Panel->Btn_Monitor_Working_Mode->isHidden());
+    EXPECT_TRUE(Form->GifImage_Monitor->isVisibleTo(Form.get()));
+    // the live monitor's database monitor was left alone
+    EXPECT_TRUE(Hooks.isEmpty()) << Hooks.join(", ").toStdString();
+    const int asked = Sims[0]->RequestCount();
+    EXPECT_TRUE(Eventually([&] { return Sims[0]->RequestCount() > asked + 2; }));
+
+    // stopped while the command runs, it stays stopped
+    EXPECT_TRUE(Panel->Without_Run([&] { Panel->Stop_All(); }));
+    EXPECT_EQ(Panel->Current_Run(), nullptr);
+    EXPECT_FALSE(Panel->Is_Working());
+    EXPECT_FALSE(Panel->Btn_Monitor_Working_Mode->isHidden());
+    EXPECT_FALSE(Form->GifImage_Monitor->isVisibleTo(Form.get()));
+    EXPECT_EQ(Hooks, (QStringList{"idle", "stop db"}));
+
+    // without a run the command runs as it is
+    EXPECT_TRUE(Panel->Without_Run([&] { ++ran; }));
+    EXPECT_EQ(ran, 2);
     EXPECT_EQ(Panel->Current_Run(), nullptr);
 }
 
@@ -550,7 +590,7 @@ TEST_P(TFormDeviceSendProcessTest, WebListeningShowsPassagesAndWarnsOfAPortItCan
     EXPECT_TRUE(Eventually([&] {
         return Row_Is(0, TPanel::Column_Read, QStringLiteral("Toplam 1 kayıt başarıyla yüklendi."), TPanel::Icon_Success);
     }));
-    Form->Links.Sync_Stop_All();
+    Panel->Stop_All();
     EXPECT_FALSE(Panel->Is_Web_Listening());
     EXPECT_FALSE(Panel->Web_Listen().Active());
     EXPECT_FALSE(Panel->Btn_Monitor_Working_Mode->isHidden());

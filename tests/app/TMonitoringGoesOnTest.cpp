@@ -1,0 +1,343 @@
+#include "app/TFormDevices.h"
+#include "app/TFormMain.h"
+#include "app/TProgram.h"
+#include "controls/TFormBackupDelete.h"
+#include "controls/TTarnGrid.h"
+#include "controls/TWexoGifImage.h"
+#include "controls/TWexoListView.h"
+#include "core/TDefaultDateTime.h"
+#include "core/tarnZaman.h"
+#include "model/TLogs.h"
+#include "model/TMainClass.h"
+#include "panel/PanelProtocol.h"
+#include "panel/TPDeviceLib.h"
+#include "platform/TMessageSink.h"
+#include "sync/TDBMonitoring.h"
+#include "sync/TDeviceProcessThread.h"
+#include "sync/TFormDBMonitoring.h"
+#include "sync/TFormDeviceSendProcess.h"
+#include "sync/TFormMonitoringDoorFilter.h"
+#include "sync/TFormMonitoringLogFilter.h"
+#include "sync/TFormMonitoringSlave.h"
+#include "sync/TQenHTTPServer.h"
+#include "tests/support/TModalDrive.h"
+#include "tests/support/TStationFixture.h"
+#include "tests/support/TTestWindow.h"
+#include "tests/sync/SyncTestSupport.h"
+#include "tools/panel-sim/PanelSim.h"
+#include "tools/web-terminal/WebTerminal.h"
+
+#include <QAction>
+#include <QTest>
+#include <QToolButton>
+
+#include <future>
+
+// Monitoring is one state the operator sees: whatever else he does while it runs, a
+// passage made on the stand-in panel afterwards is stored and shown, and the top bar
+// goes on showing the stop picture. The live monitor, the synchronisation panel and the
+// devices page inside a real main window, over one stand-in panel on loopback TCP.
+class TMonitoringGoesOnTest : public TStationFixture
+{
+protected:
+
+    void SetUp() override
+    {
+        TStationFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Start_Device_Workers(true);
+        PanelSim& sim = Sim();
+        Seed_Device(QStringLiteral("Panel A"), QStringLiteral("127.0.0.1"), sim.TcpPort());
+    }
+
+    // The synchronisation panel's run ends before the workers and the window go.
+    void Before_Teardown() override
+    {
+        delete Panel;
+        Panel = nullptr;
+        TFormBackupDelete::EventText() = nullptr;
+    }
+
+    void Start_Station()
+    {
+        // the events of the deletion dialog named as the station names them
+        TFormBackupDelete::EventText() = [](int Event) {
+            return TPDeviceLib::TLogLib::TLog::EventToString(TPDeviceLib::TLogLib::TLogEvent(Event));
+        };
+        TFormMain& f = Main();
+        Page = new TFormDBMonitoring(*MainClass);
+        Page->setParent(&f, Page->windowFlags());
+        Page->Log_Filter = new TFormMonitoringLogFilter(&f);
+        Page->Door_Filter = new TFormMonitoringDoorFilter(MainClass->Doors(), &f);
+        Page->Slave_Screen = new TFormMonitoringSlave(&f);
+        Panel = new TFormDeviceSendProcess(*MainClass);
+        Panel->setParent(&f, Panel->windowFlags());
+        f.Set_Sync_Panel(Panel);
+        TProgram::Connect_Monitor_Page(&f, Page, Panel);
+        Devices = new TFormDevices(MainClass->Devices(), &f, &f);
+        f.Pages[TFormMain::pkDevices] = Devices;
+        Show_Main();
+        ASSERT_TRUE(f.Sayfa_Goster(TFormMain::pkMonitor));
+        TTestWindow::Pump();
+    }
+
+    void Start_Monitoring()
+    {
+        Click(Form->Image_Monitor_Start);
+        ASSERT_TRUE(Eventually([&] { return Page->Is_DB_Monitoring() && Page->Monitor().Is_Active(); }));
+        ASSERT_TRUE(Shows_Running());
+    }
+
+    // The top bar's stop picture (■) in place of the start picture (▶).
+    bool Shows_Running() const
+    {
+        return Form->Image_Monitor_Stop->isVisibleTo(Form.get()) && !Form->Image_Monitor_Start->isVisibleTo(Form.get());
+    }
+
+    // The live monitor watches, its monitor not on its way out.
+    bool Watching() const
+    {
+        return Page->Is_DB_Monitoring() && Page->Monitor().Is_Active() && !Page->Monitor().Is_Stopping();
+    }
+
+    // Whether the live monitor's list holds a passage of that card.
+    bool Listed(uint64_t Card) const
+    {
+        TTarnGrid* g = Page->Grid_Logs;
+        for (int r = g->FirstDataRow(); r < g->RowCount(); ++r)
+            for (int c = 1; c < g->ColCount(); ++c)
+                if (g->RowObject(r) && g->Cells(c, r) == QString::number(Card))
+                    return true;
+        return false;
+    }
+
+    // A passage made on the stand-in now: it reaches table Logs once and the live monitor's list.
+    void Passage_Arrives()
+    {
+        const uint64_t card = ++Card;
+        const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+        Sims[0]->Stores().AddLog({card, 0, 1, seconds, 0});
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Card_Id = %1").arg(card);
+        EXPECT_TRUE(Eventually([&] { return Scalar(stored) >= 1; })) << "card " << card << " not stored";
+        EXPECT_EQ(Scalar(stored), 1);
+        EXPECT_TRUE(Eventually([&] { return Listed(card); })) << "card " << card << " not listed";
+    }
+
+    // Polling and watching go on, and the window says so.
+    void Monitoring_Goes_On()
+    {
+        EXPECT_TRUE(Shows_Running());
+        EXPECT_TRUE(Panel->Is_Device_Run());
+        EXPECT_TRUE(Panel->Current_Run());
+        EXPECT_TRUE(Form->GifImage_Monitor->isVisibleTo(Form.get()));
+        EXPECT_TRUE(Panel->Btn_Monitor_Working_Mode->isHidden());
+        EXPECT_TRUE(Watching());
+        Passage_Arrives();
+    }
+
+    void Stop_Monitoring()
+    {
+        Click(Form->Image_Monitor_Stop);
+        EXPECT_TRUE(Eventually([&] { return !Page->Is_DB_Monitoring(); }));
+        EXPECT_FALSE(Panel->Is_Working());
+    }
+
+    int Requests(uint8_t Command) const
+    {
+        int n = 0;
+        for (const PanelSimRequest& r : Sims[0]->Requests())
+            n += r.Command == Command;
+        return n;
+    }
+
+    TRecordingSink Sink;
+    TFormDBMonitoring* Page = nullptr;
+    TFormDeviceSendProcess* Panel = nullptr;
+    TFormDevices* Devices = nullptr;
+    uint64_t Card = 9000;
+};
+
+// Dosya → Veritabanı İşlemleri → Kayıt Sil during monitoring: Sil says why it refuses at
+// once and stops nothing; stopped, the same dialog deletes.
+TEST_P(TMonitoringGoesOnTest, DeletingRecordsRefusesWhileMonitoringAndStopsNothing)
+{
+    Start_Station();
+    Start_Monitoring();
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() != nullptr; }));
+    Passage_Arrives();
+    TDeviceProcessThread* run = Panel->Current_Run();
+
+    const auto delete_today = [&](const char* Png) {
+        return DriveModal<TFormBackupDelete>([&] { Form->MenuItem_Kayit_Sil->trigger(); },
+                                             [&](TFormBackupDelete& f) {
+                                                 TWexoListView& list = *f.ListView_Olaylar;
+                                                 QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                                                                   list.CheckboxRect(0).center());
+                                                 ASSERT_EQ(f.EventsFromList(), 1u);
+                                                 Click(f.Btn_Delete);
+                                                 TTestWindow::SavePng(&f, Png);
+                                                 Click(f.Btn_Cancel);
+                                             });
+    };
+    delete_today("MonitoringDeleteRefused");
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "Veritabanı ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
+    EXPECT_EQ(Sink.Messages[0].Caption, "Uyarı");
+    // the same run goes on: nothing was stopped, nothing waited for
+    EXPECT_EQ(Panel->Current_Run(), run);
+    Monitoring_Goes_On();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 2);
+    TTestWindow::SavePng(Form.get(), "MonitoringAfterDeleteRefused");
+
+    // stopped by the operator, the deletion goes ahead
+    Stop_Monitoring();
+    EXPECT_FALSE(Shows_Running());
+    Sink.Messages.clear();
+    delete_today("MonitoringStoppedDelete");
+    ASSERT_EQ(Sink.Messages.size(), 2u);
+    EXPECT_EQ(Sink.Messages[1].Text, "2 kayıt silindi.   ");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 0);
+}
+
+// The devices page's relay switch during monitoring: polling gives the panel way for the
+// command and goes on after it, the live monitor watching throughout.
+TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysKeepsMonitoringRunning)
+{
+    Start_Station();
+    Start_Monitoring();
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() != nullptr; }));
+    Passage_Arrives();
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    TTestWindow::Pump();
+    ASSERT_TRUE(Devices->Grid_DeviceList->RowCount() > 1);
+    Devices->Grid_DeviceList->SetRow(1);
+    TTestWindow::Pump();
+
+    for (const uint32_t relays : {0xFFFFu, 0u}) {
+        SCOPED_TRACE(relays);
+        Click(Devices->Btn_Trigger_All_Relays);
+        EXPECT_EQ(Sims[0]->Settings().Relays_On, relays);
+        EXPECT_TRUE(Sink.Messages.empty());
+        Monitoring_Goes_On();
+        if (relays)
+            TTestWindow::SavePng(Form.get(), "MonitoringAfterRelays");
+    }
+    Stop_Monitoring();
+    EXPECT_FALSE(Shows_Running());
+    EXPECT_EQ(Panel->Current_Run(), nullptr);
+}
+
+// In web mode the relay switch has nothing in its way: the web server listens on, and a
+// terminal's passage after the command is stored and shown.
+TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysInWebModeKeepsListening)
+{
+    Seed_Device(QStringLiteral("Terminal"), QStringLiteral("127.0.0.2"), 4001);
+    MainClass->Settings.prm6 = true;
+    MainClass->Settings.prm7 = Free_Port();
+    Start_Station();
+    Start_Monitoring();
+    // Another process's connection may take the picked port before the station listens.
+    for (int attempt = 0; attempt < 5 && !Panel->Is_Web_Listening(); ++attempt) {
+        Sink.Messages.clear();
+        MainClass->Settings.prm7 = Free_Port();
+        Panel->Set_Web_Listening(true);
+    }
+    ASSERT_TRUE(Panel->Is_Web_Listening());
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    Devices->Grid_DeviceList->SetRow(1); // the stand-in panel, first by its address
+    TTestWindow::Pump();
+
+    Click(Devices->Btn_Trigger_All_Relays);
+    EXPECT_EQ(Sims[0]->Settings().Relays_On, 0xFFFFu);
+    EXPECT_TRUE(Sink.Messages.empty());
+    EXPECT_TRUE(Shows_Running());
+    EXPECT_TRUE(Panel->Is_Web_Listening());
+    EXPECT_TRUE(Panel->Web_Listen().Active());
+    EXPECT_TRUE(Form->GifImage_Monitor->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Watching());
+
+    WebTerminal::TTerminal t("127.0.0.1", MainClass->Settings.prm7, "127.0.0.2", "", false);
+    const std::string when = tarnZaman::ToQDateTime(tarnZaman::Now()).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    const uint64_t card = ++Card;
+    auto reply = std::async(std::launch::async, [&] {
+        return t.Post(WebTerminal::TMessage::Passage(WebTerminal::TTerminal::Make_Session_Id(1), int64_t(card), 1, when),
+                      WebTerminal::TForm::Short_Keys);
+    });
+    EXPECT_TRUE(Eventually([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(reply.get().Sent);
+    EXPECT_TRUE(Eventually([&] { return Listed(card); }));
+    Stop_Monitoring();
+    EXPECT_FALSE(Panel->Web_Listen().Active());
+}
+
+// A write of "Cihaza Yaz" still owed to a panel that refuses it: the relay switch waits
+// for it and says so, polling and the write go on untouched.
+TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysWaitsForAnOwedWrite)
+{
+    Start_Station();
+    Start_Monitoring();
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() != nullptr; }));
+    TDeviceProcessThread* run = Panel->Current_Run();
+    PanelSimFaults refuse;
+    refuse.RefuseCommand = PanelProtocol::Cmd_Write_Date;
+    Sims[0]->SetFaults(refuse);
+    Panel->MenuItem_Send_Device_Update->trigger();
+    ASSERT_TRUE(Eventually([&] { return Requests(PanelProtocol::Cmd_Write_Date) >= 1; }));
+
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    Devices->Grid_DeviceList->SetRow(1);
+    TTestWindow::Pump();
+    Click(Devices->Btn_Trigger_All_Relays);
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "İşlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
+    EXPECT_EQ(Sims[0]->Settings().Relays_On, 0u);
+    EXPECT_EQ(Panel->Current_Run(), run);
+
+    // the panel takes the write on a later pass; the switch then goes through
+    Sims[0]->SetFaults(PanelSimFaults());
+    ASSERT_TRUE(Eventually([&] {
+        const QStringList& row = Panel->ListView_Devices->Items()[0]->SubItems;
+        return row.size() > TFormDeviceSendProcess::Column_Write &&
+               row[TFormDeviceSendProcess::Column_Write] == QStringLiteral("Kişiler cihaza gönderildi.");
+    }));
+    Passage_Arrives();
+    Click(Devices->Btn_Trigger_All_Relays);
+    EXPECT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sims[0]->Settings().Relays_On, 0xFFFFu);
+    Monitoring_Goes_On();
+    Stop_Monitoring();
+}
+
+// "Cihaza Yaz" by an operator who watches without polling: the live monitor stops for the
+// writes and watches again once they are back.
+TEST_P(TMonitoringGoesOnTest, WritingToPanelsWhileOnlyWatchingWatchesAgainAfterTheWrites)
+{
+    TUserInfo rights;
+    rights.Set_All(false);
+    rights.Monitor = rights.Monitor_Izleyebilir = rights.Monitor_Gonderebilir = true;
+    rights.Doors.Door_Codes = "1"; // without doors an operator sees no passage
+    Login(rights);
+    Start_Station();
+    Start_Monitoring();
+    EXPECT_FALSE(Panel->Is_Working());
+
+    Panel->MenuItem_Send_Device_Update->trigger();
+    EXPECT_TRUE(Eventually([&] { return Requests(PanelProtocol::Cmd_Write_Date) >= 1 && !Panel->Is_Working(); }));
+    EXPECT_TRUE(Eventually([&] { return Watching(); }));
+    EXPECT_TRUE(Shows_Running());
+
+    // a passage stored now is shown
+    TPDeviceLib::TLogLib::TLogs batch;
+    auto* r = batch.Add(new TPDeviceLib::TLogLib::TLog(tarnZaman::Now()));
+    r->Source = "127.0.0.1";
+    r->Card_Info = ++Card;
+    r->Reader = 1;
+    const std::unique_ptr<TDevice> device = Stored_Device(QStringLiteral("Panel A"));
+    ASSERT_EQ(TLogs::Save(DB(), batch, *device, nullptr), 1);
+    EXPECT_TRUE(Eventually([&] { return Listed(Card); }));
+    TTestWindow::SavePng(Form.get(), "MonitoringWatchesAfterWrites");
+    Stop_Monitoring();
+}
+
+PORTAVO_DB_TEST_SUITE(TMonitoringGoesOnTest);
