@@ -52,8 +52,8 @@ public:
     void Form_Hazirla() override;
     void Form_Goster() override;
     void Form_Gizle() override;
-    // A pending change is checked and saved first: a card warning or a failed save keeps
-    // the page, the card box focused after a card warning.
+    // A pending change is checked and saved first: a failed save keeps the page, and so
+    // does a card warning once (saved all the same), the card box focused.
     bool Form_Ayrilabilir() override;
     void Form_KeyDown(uint16_t& Key, TShiftState Shift) override;
 

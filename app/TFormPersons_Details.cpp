@@ -94,16 +94,13 @@ QString Fuel_Text(uint8_t Fuel)
     return Fuel >= 1 && Fuel <= 6 ? QString::fromUtf8(texts[Fuel - 1]) : QString();
 }
 
-// The card check, then the row; a database error counts as a failed save. With Warned
-// given, a card warning stops before the row and says so there.
+// The card check, then the row; a database error counts as a failed save. A card
+// warning does not stop the save; Warned, when given, tells that one was shown.
 bool Store(TMainClass& Main, QWidget* Owner, TPersonel* P, bool* Warned = nullptr)
 {
     try {
-        if (P->Group_Type == TPersoneller::gtPerson && TFormPersons::Kart_Kontrol(Main, Owner, P, nullptr) &&
-            Warned) {
+        if (P->Group_Type == TPersoneller::gtPerson && TFormPersons::Kart_Kontrol(Main, Owner, P, nullptr) && Warned)
             *Warned = true;
-            return false;
-        }
         return Main.Personeller().Save_Person(P, true);
     } catch (const std::exception&) {
         return false;
@@ -392,17 +389,17 @@ bool TFormPersons::Form_Ayrilabilir()
     TPersonel* p = Person_Of(Tree_Persons->Selected());
     if (!Btn_Save_Person->isEnabled() || !p)
         return true;
-    // a warning stands over this page, whole, and the operator corrects the card
+    // A warning stands over this page, whole, and the page stays for the operator to
+    // correct the card; saved all the same, the next switch leaves it.
     bool warned = false;
-    if (!Store(FMain, this, p, &warned)) {
-        if (warned)
-            Edit_Kart_No->setFocus();
-        else
-            Warn_Not_Saved(this);
-        return false;
-    }
-    Btn_Save_Person->setEnabled(false);
-    return true;
+    const bool saved = Store(FMain, this, p, &warned);
+    if (saved)
+        Btn_Save_Person->setEnabled(false);
+    else
+        Warn_Not_Saved(this);
+    if (warned)
+        Edit_Kart_No->setFocus();
+    return saved && !warned;
 }
 
 void TFormPersons::Btn_Save_PersonClick()

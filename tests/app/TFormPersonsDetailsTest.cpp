@@ -314,8 +314,8 @@ TEST_P(TFormPersonsDetailsTest, CardCheckWarnsAndSavesAllTheSame)
 }
 
 // Leaving the page with a card the check warns about: the warning stands over this page,
-// whole, the switch does not happen and the card box has the focus; corrected, the page
-// is left with the person saved.
+// whole, the person is saved all the same, the switch does not happen and the card box
+// has the focus; the next switch leaves the page.
 TEST_P(TFormPersonsDetailsTest, LeavingWithACardWarningKeepsThePage)
 {
     QStringList log;
@@ -332,14 +332,16 @@ TEST_P(TFormPersonsDetailsTest, LeavingWithACardWarningKeepsThePage)
         EXPECT_EQ(Form->ListMenu_Personeller->SelectIndex(), 0);
         EXPECT_EQ(Form->ListMenu_Kapi_Tanimlari->SelectIndex(), -1);
         EXPECT_TRUE(Page->Edit_Kart_No->hasFocus());
-        EXPECT_TRUE(Page->Btn_Save_Person->isEnabled());
-        EXPECT_EQ(Stored(Ali)->Kart_No1, Card_A);
+        EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
+        EXPECT_EQ(Stored(Ali)->Kart_No1, 0);
         sink.Messages.clear();
     };
     // the top bar's button, the side menu's entry and the page's own close button
     Click(Form->Btn_Doors);
     still_here();
     TTestWindow::SavePng(Form.get(), "persons_leave_refused");
+    Type(Page->Edit_Kart_No, "1");
+    Retype(Page->Edit_Kart_No, "");
     // as a click on the entry runs it
     bool change = true;
     Form->ListMenu_Chaning(Form->ListMenu_Kapi_Tanimlari, 0, change);
@@ -347,17 +349,19 @@ TEST_P(TFormPersonsDetailsTest, LeavingWithACardWarningKeepsThePage)
     Form->ListMenu_Action(Form->ListMenu_Kapi_Tanimlari, 0);
     TTestWindow::Pump();
     still_here();
+    Type(Page->Edit_Kart_No, "1");
+    Retype(Page->Edit_Kart_No, "");
     Click(Page->Btn_Form_Hidden);
     still_here();
 
-    Type(Page->Edit_Kart_No, "900");
+    // saved all the same: the next switch leaves the page without a word
     Click(Form->Btn_Doors);
     EXPECT_TRUE(sink.Messages.empty());
     EXPECT_EQ(Form->Visible_Page(), TFormMain::pkDoors);
     EXPECT_TRUE(doors->Showing());
     EXPECT_EQ(Form->ListMenu_Kapi_Tanimlari->SelectIndex(), 0);
     EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
-    EXPECT_EQ(Stored(Ali)->Kart_No1, 900);
+    EXPECT_EQ(Stored(Ali)->Kart_No1, 0);
 }
 
 TEST_P(TFormPersonsDetailsTest, CardCheckOfAVehicleLeavesItsOwnRowOut)
