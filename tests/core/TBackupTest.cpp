@@ -597,8 +597,9 @@ TEST_F(BackupTest, TheTemporaryOfABackupKilledBeforeItsRenameIsRemovedByTheNextB
         EXPECT_TRUE(info.exists() || info.isSymLink());
         EXPECT_EQ(info.isSymLink(), k.Kind == kLink);
         EXPECT_EQ(info.isDir(), k.Kind == kFolder);
-        if (k.Kind == kFile || k.Kind == kWriting)
+        if (k.Kind == kFile || k.Kind == kWriting) {
             EXPECT_EQ(Contents(info.filePath()), QByteArray("the user's"));
+        }
     }
     EXPECT_EQ(Contents(victim), QByteArray("untouched"));
 
