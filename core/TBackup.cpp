@@ -24,7 +24,9 @@
 #include <vector>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -168,6 +170,64 @@ bool renameOver(int Fd, int Folder, const QByteArray& Temporary, const QByteArra
     return isOpenFileAt(Fd, Folder, Name);
 }
 
+// The private name a backup's file has beside its target until it is renamed into place.
+QByteArray temporaryName()
+{
+    return ".yedek_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+}
+
+// Exactly the form temporaryName gives: the prefix and 32 lower-case hex digits.
+bool isTemporaryName(const char* Name)
+{
+    static const QByteArray prefix(".yedek_");
+    const QByteArray name(Name);
+    if (name.size() != prefix.size() + 32 || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A backup holds this lock on its file from before the file has a name until it is done,
+// so a temporary whose lock is free has outlived the backup that wrote it (the lock goes
+// with the process, however it ends). Where the file system has no such locks nothing
+// is taken for a leftover.
+void holdWhileWriting(int Fd)
+{
+    (void)::flock(Fd, LOCK_EX | LOCK_NB);
+}
+
+// Removes from Folder the temporaries of backups that did not live to rename them: only
+// regular files of this user under the temporary name form, only those no running backup
+// (of this station or another) still writes, never through a link.
+void removeLeftovers(int Folder)
+{
+    const int listing = ::openat(Folder, ".", O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* e = ::readdir(dir))
+        if (isTemporaryName(e->d_name))
+            names.emplace_back(e->d_name);
+    ::closedir(dir);
+    const auto ours = [](const struct stat& St) { return S_ISREG(St.st_mode) && St.st_uid == ::geteuid(); };
+    for (const QByteArray& name : names) {
+        // nothing else of the name is even opened
+        struct stat st {};
+        if (::fstatat(Folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !ours(st))
+            continue;
+        const int fd = ::openat(Folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::fstat(fd, &st) == 0 && ours(st) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isOpenFileAt(fd, Folder, name))
+            ::unlinkat(Folder, name.constData(), 0);
+        ::close(fd);
+    }
+}
+
 // Gives the unnamed file open in Fd the name Name in Folder. It is synced and linked
 // under a private name beside Name first, then renamed over it, so an earlier backup
 // of that name is there until the new one whole takes its place. Nothing else is ever
@@ -179,7 +239,7 @@ bool nameFile(int Fd, int Folder, const QByteArray& Name)
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(Fd);
     // a name already taken is never replaced: another is drawn
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray temporary = ".yedek_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+        const QByteArray temporary = temporaryName();
         if (linkAt(AT_FDCWD, self.constData(), Folder, temporary.constData(), AT_SYMLINK_FOLLOW) == 0 ||
             // without /proc only a privileged process may name a descriptor
             (errno == ENOENT && linkAt(Fd, "", Folder, temporary.constData(), AT_EMPTY_PATH) == 0))
@@ -205,6 +265,7 @@ bool writeBackup(const QString& Source, const QString& Target, TBackup& Runner)
         warn(kBackupFailed);
         return false;
     }
+    removeLeftovers(folder);
     bool result = false;
     int fd = -1;
     bool unnamed = false;
@@ -214,6 +275,8 @@ bool writeBackup(const QString& Source, const QString& Target, TBackup& Runner)
         unnamed = fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL);
     }
     if (unnamed) {
+        if (fd >= 0)
+            holdWhileWriting(fd);
         QFile out;
         result = fd >= 0 && ::fchmod(fd, 0600) == 0 && out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
         if (!result)
@@ -228,19 +291,35 @@ bool writeBackup(const QString& Source, const QString& Target, TBackup& Runner)
     } else if (othersMayRename(folder)) {
         warn(TBackup::SharedFolderText());
     } else {
-        QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.yedek_XXXXXX"));
-        const QString tempName = temp.open() ? temp.fileName() : QString();
-        if (tempName.isEmpty()) {
+        QByteArray temporary;
+        // a name already taken is never opened: another is drawn
+        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+            temporary = temporaryName();
+            fd = ::openat(folder, temporary.constData(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        QFile out;
+        // Named before it is locked: a backup clearing leftovers at that instant may take
+        // it away, which the check before the rename finds, so this backup fails instead.
+        if (fd >= 0)
+            holdWhileWriting(fd);
+        if (fd < 0 || ::fchmod(fd, 0600) != 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
             warn(kBackupFailed);
-        } else if ((result = Runner.Backup(Source, temp))) {
-            const QByteArray tempBase = QFile::encodeName(QFileInfo(tempName).fileName());
-            if (isOpenFileAt(temp.handle(), folder, tempBase) && ::fsync(temp.handle()) == 0 &&
-                renameOver(temp.handle(), folder, tempBase, QFile::encodeName(target.fileName()))) {
-                temp.setAutoRemove(false);
-            } else {
+        } else if ((result = Runner.Backup(Source, out))) {
+            if (!isOpenFileAt(fd, folder, temporary) || ::fsync(fd) != 0 ||
+                !renameOver(fd, folder, temporary, QFile::encodeName(target.fileName()))) {
                 warn(kBackupFailed);
                 result = false;
             }
+        }
+        out.close();
+        // a file of the attempt that did not reach its name goes; whatever else stands at
+        // the temporary name is not ours
+        if (fd >= 0) {
+            if (!result && isOpenFileAt(fd, folder, temporary))
+                ::unlinkat(folder, temporary.constData(), 0);
+            ::close(fd);
         }
     }
     ::close(folder);

@@ -5,14 +5,19 @@
 #include "tests/core/FakeClock.h"
 #include "tests/support/DbTestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -471,4 +476,157 @@ TEST_F(BackupTest, ABackupOverAnEarlierOneNeverLeavesTheNameWithoutAWholeBackup)
     EXPECT_EQ(Sink.Messages.size(), 0u);
     ASSERT_TRUE(TBackup::LoadDatabase(*Db, target, runner));
     EXPECT_EQ(count(*Db), 3);
+}
+
+namespace {
+
+// Set in the environment of the station process that the leftover test kills (see
+// BackupKilledStation): the backup's path, and "0" for a file system without unnamed files.
+const char* const Child_Target = "PORTAVO_BACKUP_KILLED_TARGET";
+const char* const Child_Unnamed = "PORTAVO_BACKUP_KILLED_UNNAMED";
+
+// A station process of its own (this executable) backing up the test's database to
+// Target, killed once its whole backup has its private name, before the rename.
+bool RunKilledStation(const QString& Target, bool Unnamed)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(Child_Target, Target);
+    env.insert(Child_Unnamed, Unnamed ? "1" : "0");
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BackupKilledStation.DiesBeforeTheRename"});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::CrashExit;
+}
+
+QString TemporaryName()
+{
+    return ".yedek_" + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+} // namespace
+
+TEST_F(BackupTest, TheTemporaryOfABackupKilledBeforeItsRenameIsRemovedByTheNextBackup)
+{
+    addLog(*Db, 10);
+    const QString target = Folder.path() + "/2024_03_07 - 09_05_30.zdc";
+    const QDir folder(Folder.path());
+    const auto hidden = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+    // What a killed station leaves: a whole copy of the database, private, under the
+    // temporary name; with and without unnamed files. The second station's backup
+    // already takes away what the first left.
+    Db->CloseAllConnections();
+    QString leftover;
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "no unnamed files");
+        ASSERT_TRUE(RunKilledStation(target, unnamed));
+        const QStringList left = folder.entryList(hidden);
+        ASSERT_EQ(left.size(), 1);
+        ASSERT_NE(left.front(), leftover);
+        leftover = left.front();
+        ASSERT_TRUE(leftover.startsWith(".yedek_")) << leftover.toStdString();
+        EXPECT_EQ(QFileInfo(folder.filePath(leftover)).permissions(),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QTemporaryDir elsewhere;
+        EXPECT_TRUE(TBackup(nullptr).Restore(folder.filePath(leftover), elsewhere.filePath("whole.sqlite")));
+    }
+    Db->Reopen();
+    ASSERT_TRUE(Db->Connected());
+
+    // Beside it: what only looks like a leftover, and the temporary of a backup that
+    // another station is writing at this moment (it holds its file's lock).
+    const QString victim = Victim();
+    const QString hex = QUuid::createUuid().toString(QUuid::Id128);
+    enum TKind { kFile, kFolder, kLink, kWriting };
+    const struct
+    {
+        QString Name;
+        TKind Kind;
+    } kept[] = {
+        {TemporaryName(), kFolder},
+        {TemporaryName(), kLink},
+        {TemporaryName(), kWriting},
+        {".yedek_" + hex.left(31), kFile},
+        {".yedek_" + hex + "0", kFile},
+        {".yedek_" + hex.toUpper().replace(0, 1, "A"), kFile},
+        {".yedek_" + hex.left(31) + "g", kFile},
+        {".yedek_" + hex + ".zdc", kFile},
+        {"yedek_" + hex, kFile},
+        {".yedek_AbCdEf", kFile},
+        {".Yedek_" + hex, kFile},
+    };
+    int writing = -1;
+    for (const auto& k : kept) {
+        const QString path = folder.filePath(k.Name);
+        switch (k.Kind) {
+        case kFolder:
+            ASSERT_TRUE(folder.mkdir(k.Name));
+            break;
+        case kLink:
+            ASSERT_TRUE(QFile::link(victim, path));
+            break;
+        case kFile:
+        case kWriting: {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the user's");
+            f.close();
+            if (k.Kind == kWriting) {
+                writing = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+                ASSERT_GE(writing, 0);
+                ASSERT_EQ(::flock(writing, LOCK_EX | LOCK_NB), 0);
+            }
+            break;
+        }
+        }
+    }
+
+    addLog(*Db, 20);
+    TBackup runner(nullptr);
+    ASSERT_TRUE(TBackup::SaveDatabase(*Db, target, runner));
+    ::close(writing);
+    EXPECT_TRUE(Sink.Messages.empty());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(leftover)));
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.Name.toStdString());
+        const QFileInfo info(folder.filePath(k.Name));
+        EXPECT_TRUE(info.exists() || info.isSymLink());
+        EXPECT_EQ(info.isSymLink(), k.Kind == kLink);
+        EXPECT_EQ(info.isDir(), k.Kind == kFolder);
+        if (k.Kind == kFile || k.Kind == kWriting) {
+            EXPECT_EQ(Contents(info.filePath()), QByteArray("the user's"));
+        }
+    }
+    EXPECT_EQ(Contents(victim), QByteArray("untouched"));
+
+    // the new backup is whole
+    addLog(*Db, 30);
+    ASSERT_TRUE(TBackup::LoadDatabase(*Db, target, runner));
+    EXPECT_EQ(count(*Db), 2);
+}
+
+// The station process of the test above: backs up the database of the station folder it
+// was given and is killed between naming the whole file privately and renaming it.
+TEST(BackupKilledStation, DiesBeforeTheRename)
+{
+    const QString target = qEnvironmentVariable(Child_Target);
+    if (target.isEmpty())
+        GTEST_SKIP() << "a station process of BackupTest only";
+    TVeritabani::TDBInfo info;
+    info.DB_Type = 1;
+    TVeritabani::ApplyDefaults(info);
+    TVeritabani database(info);
+    ASSERT_TRUE(database.Connected());
+    TBackup::Unnamed_Files = qEnvironmentVariable(Child_Unnamed) != "0";
+    TBackup::Rename_At = [](int, const char*, int, const char*) {
+        ::kill(::getpid(), SIGKILL);
+        return -1;
+    };
+    TBackup runner(nullptr);
+    TBackup::SaveDatabase(database, target, runner);
+    ADD_FAILURE() << "the backup ran to its end";
 }
