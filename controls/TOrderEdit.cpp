@@ -474,22 +474,11 @@ bool TOrderEdit::IsValidCursorPos(int& ACursorPos) const
     return true;
 }
 
-// The text a typed character makes: it replaces a selection, else it goes at the end
-// (a number's caret stays there).
-QString TOrderEdit::Typed(QChar Key) const
-{
-    if (!hasSelectedText())
-        return text() + Key;
-    QString s = text();
-    s.replace(selectionStart(), selectedText().size(), Key);
-    return s;
-}
-
 // The number a digit would make, read with its separators and fraction so that the
 // limits hold for "1.234,5" as they do for "12345".
 bool TOrderEdit::DigitOutOfLimits(QChar Digit) const
 {
-    const QString candidate = IsDateTime() ? text() + Digit : Typed(Digit);
+    const QString candidate = text() + Digit;
     __int128 whole = 0;
     bool negative = false, fraction = false;
     if (IsDateTime()) {
@@ -559,17 +548,21 @@ void TOrderEdit::KeyPressNumber(QChar& Key)
     const bool fraction = key == NumberFraction();
     if (!(digit || (sign && f != efCurrency) || (fraction && f != efNumber)))
         return;
-    QString s = tarnStr::Trim(Typed(key));
+    // the caret of a number stays at the end: whatever is typed goes there
+    QString s = tarnStr::Trim(text() + key);
     if (FEditType.LengthInput > 0) {
         const qsizetype point = f == efNumber ? -1 : s.indexOf(NumberFraction());
         QString whole = point < 0 ? s : s.left(point);
+        // only digits count; a sign typed after them is dropped below all the same
         whole.remove(NumberStep());
-        if (whole.startsWith(u'+') || whole.startsWith(u'-'))
-            whole.remove(0, 1);
-        // a digit past the limit is refused: the digits already there stay as typed
-        if (whole.size() > FEditType.LengthInput) {
-            TMessageSink::Current().Beep(0);
-            return;
+        whole.remove(u'+');
+        whole.remove(u'-');
+        // past the width the oldest digit rolls out, a sign staying in front
+        if (whole.size() > FEditType.LengthInput && !s.isEmpty()) {
+            if (s[0] == u'+' || s[0] == u'-')
+                s = s[0] + s.mid(2);
+            else
+                s.remove(0, 1);
         }
     }
     s = FormatSign(s);
@@ -688,14 +681,8 @@ void TOrderEdit::DoKeyDown(uint16_t& Key, TShiftState Shift)
         case VK_BACK:
             Key = 0;
             if (!isReadOnly()) {
-                // a marked part goes as a whole, else the last character
-                const bool marked = hasSelectedText();
-                QString s = text();
-                if (marked)
-                    s.remove(selectionStart(), selectedText().size());
-                s = tarnStr::Trim(s);
-                if (!marked)
-                    s.chop(1);
+                QString s = tarnStr::Trim(text());
+                s.chop(1);
                 if (FEditType.InputFormat == efCurrency)
                     s = FormatCurrency(s);
                 setText(AlignRight(s));
@@ -748,8 +735,8 @@ void TOrderEdit::keyPressEvent(QKeyEvent* Event)
         QLineEdit::keyPressEvent(Event);
         return;
     }
-    // Ctrl+A marks the whole date, time or number, so what is typed next replaces it
-    if ((IsDateTime() || IsNumberFormat()) && Event->matches(QKeySequence::SelectAll)) {
+    // Ctrl+A marks the whole date or time, so what is typed next replaces it
+    if (IsDateTime() && Event->matches(QKeySequence::SelectAll)) {
         selectAll();
         Event->accept();
         return;

@@ -111,7 +111,6 @@ private:
     void TextChanged();
     QString AlignRight(const QString& S) const;
     void CaretToEnd();
-    QString Typed(QChar Key) const;
     bool DigitOutOfLimits(QChar Digit) const;
     void KeyPressNumber(QChar& Key);
     void KeyPressDateTime(QChar& Key);

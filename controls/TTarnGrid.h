@@ -443,6 +443,8 @@ public:
 protected:
     void Paint() override;
     void DrawCell(int ACol, int ARow, QRect ARect, TGridDrawState AState) override;
+    // An in-grid caption row is painted across the columns by its form.
+    bool RowSpansColumns(int ARow) const override { return IsCaptionRow(ARow); }
     bool SelectCell(int ACol, int ARow) override;
     void TopLeftChanged() override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;

@@ -573,15 +573,51 @@ void TDrawGrid::Paint()
         painter.fillRect(QRect(R.left(), R.bottom() + 1, R.width(), GridLineWidth()), lc);
     };
 
+    // A spanning row's scrolling cells share one area: each cell draws into all of it,
+    // right to left, so that the leftmost cell's drawing is what shows; the column lines
+    // only close the row.
+    const auto firstScrolling =
+        std::find_if(cols.begin(), cols.end(), [&](const Span& cs) { return cs.index >= FFixedCols; });
+    auto paintSpan = [&](const Span& rs) {
+        const int left = firstScrolling->pos;
+        const QRect R(left, rs.pos, usedW - GridLineWidth() - left, rs.size);
+        if (!R.adjusted(0, 0, GridLineWidth(), GridLineWidth()).intersects(clip))
+            return;
+        TGridDrawState st = 0;
+        if (rs.index == FCurrent.Y) {
+            st |= gdSelected;
+            if (rowSelect)
+                st |= gdRowSelected;
+            if (focused)
+                st |= gdFocused;
+        }
+        painter.save();
+        if (FDefaultDrawing)
+            DrawCellBackground(painter, R, st);
+        painter.setClipRect(R.intersected(clip));
+        for (auto cs = cols.rbegin(); cs != cols.rend() && cs->index >= FFixedCols; ++cs)
+            DrawCell(cs->index, rs.index, QRect(cs->pos, rs.pos, cs->size, rs.size), st);
+        painter.restore();
+        painter.fillRect(QRect(R.right() + 1, R.top(), GridLineWidth(), R.height() + GridLineWidth()), kLineColor);
+        painter.fillRect(QRect(R.left(), R.bottom() + 1, R.width() + GridLineWidth(), GridLineWidth()), kLineColor);
+    };
+
     // Fixed cells first, then the scrolling ones, as the cells' handlers expect.
     for (const Span& rs : rows)
         for (const Span& cs : cols)
             if (rs.index < FFixedRows || cs.index < FFixedCols)
                 paintCell(rs, cs);
-    for (const Span& rs : rows)
+    for (const Span& rs : rows) {
+        if (rs.index < FFixedRows)
+            continue;
+        if (firstScrolling != cols.end() && RowSpansColumns(rs.index)) {
+            paintSpan(rs);
+            continue;
+        }
         for (const Span& cs : cols)
-            if (rs.index >= FFixedRows && cs.index >= FFixedCols)
+            if (cs.index >= FFixedCols)
                 paintCell(rs, cs);
+    }
 
     if (usedW < W)
         painter.fillRect(QRect(usedW, 0, W - usedW, H), ColorToQColor(FColor));

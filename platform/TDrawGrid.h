@@ -137,6 +137,9 @@ protected:
     virtual bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos);
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
+    // A row drawn as one piece across its scrolling columns (a group header or a total):
+    // no column lines inside it, and every cell's drawing may cover the whole row.
+    virtual bool RowSpansColumns(int ARow) const { return false; }
     // While true, scroll bars are not brought up to date (a derived grid filling many rows).
     virtual bool ScrollBarsDeferred() const { return false; }
     void UpdateScrollBars();

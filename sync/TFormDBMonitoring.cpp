@@ -786,11 +786,12 @@ void TFormDBMonitoring::Complete_Card_Passages(TLog& Row, const TPersoneller::TP
 
 namespace {
 
-// "Name  (Aside)", or the name alone when there is nothing to put in the brackets.
+// "Name  (Aside)", or the name alone when the brackets would hold nothing or repeat it
+// (a car without a driver carries its group's name for one).
 QString With_Aside(const QString& Name, const QString& Aside)
 {
     const QString name = tarnStr::Trim(Name), aside = tarnStr::Trim(Aside);
-    if (aside.isEmpty())
+    if (aside.isEmpty() || aside == name)
         return name;
     return name.isEmpty() ? u'(' + aside + u')' : name + QStringLiteral("  (") + aside + u')';
 }

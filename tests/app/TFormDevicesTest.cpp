@@ -368,8 +368,9 @@ TEST_P(TFormDevicesTest, DeletingADeviceWithPassagesNamesTheirCount)
     EXPECT_EQ(Sink.Messages[0].Text, "\"Bahçe\" cihazı, 2 geçiş kaydıyla birlikte silinsin mi?");
 }
 
-// The number cells store what the operator typed: Ctrl+A marks the cell, what is typed
-// over a mark replaces it, and a digit past the cell's width is refused with a beep.
+// The number cells store what the operator typed: every digit goes to the end and, once the
+// cell is full, the oldest digit rolls out; Ctrl+A marks nothing, Backspace takes the last
+// digit and Delete clears the cell.
 TEST_P(TFormDevicesTest, NumberCellsStoreWhatIsTyped)
 {
     Seed("Kapı", "10.0.0.1", 35261, [](TDevice& d) { d.Log_Rollback_Count = 100; });
@@ -378,19 +379,19 @@ TEST_P(TFormDevicesTest, NumberCellsStoreWhatIsTyped)
     {
         int Col;
         bool F2;          // the editor opened with F2; else closed again and the first digit opens it empty
-        const char* Keys; // digits; A is Ctrl+A, B Backspace
+        const char* Keys; // digits; A is Ctrl+A, B Backspace, D Delete
         int Stored;
-        bool Beeps;
     } const cases[] = {
-        {3, true, "A5263", 5263, false},
-        {3, true, "AB80", 80, false},
-        {3, true, "0123", 80012, true}, // appended up to 5 digits, the sixth refused
-        {3, false, "5000", 5000, false},
-        {3, true, "B1", 5001, false},
-        {3, true, "A999999", 99999, true},
-        {3, true, "A", 99999, false}, // a mark alone changes nothing
-        {8, true, "A12345678", 1234567, true},
-        {8, true, "A0", 0, false},
+        {3, true, "5", 52615},      // a full port rolls its oldest digit out
+        {3, true, "B", 5261},
+        {3, true, "80", 26180},
+        {3, true, "A7", 61807},
+        {3, false, "5000", 5000},
+        {3, true, "B1", 5001},
+        {3, true, "999999", 99999}, // the zeros rolled to the front go with them
+        {3, true, "D80", 80},
+        {8, true, "A12345678", 2345678},
+        {8, true, "D0", 0},
     };
     const auto stored = [&](int Col) {
         const auto s = Stored();
@@ -412,13 +413,15 @@ TEST_P(TFormDevicesTest, NumberCellsStoreWhatIsTyped)
                 Key(Qt::Key_A, Qt::ControlModifier);
             else if (*k == 'B')
                 Key(Qt::Key_Backspace);
+            else if (*k == 'D')
+                Key(Qt::Key_Delete);
             else
                 Key_Clicks(QString(QChar(*k)));
-            if (*k == 'A' && !c.Keys[1])
-                TTestWindow::SavePng(Form.get(), "devices_port_marked");
         }
         ASSERT_TRUE(Grid->CellEditing());
-        EXPECT_EQ(!Sink.Beeps.empty(), c.Beeps);
+        if (&c == cases) // the rolled port, as the operator sees it
+            TTestWindow::SavePng(Form.get(), "devices_port_rolled");
+        EXPECT_TRUE(Sink.Beeps.empty());
         Key(Qt::Key_Return);
         EXPECT_EQ(Grid->Cells(c.Col, 1), QString::number(c.Stored));
         QTest::keyClick(Grid, Qt::Key_S, Qt::ControlModifier);

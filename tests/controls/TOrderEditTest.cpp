@@ -35,7 +35,7 @@ protected:
     }
 
     // Digits and signs as typed; R and L are the arrow keys, B Backspace, D Delete, H Home, E End,
-    // A Ctrl+A.
+    // A Ctrl+A, M a mark over the whole text (as a mouse drag leaves it).
     void Type(const QString& Keys)
     {
         for (QChar c : Keys) {
@@ -53,6 +53,8 @@ protected:
                 QTest::keyClick(Edit, Qt::Key_End);
             else if (c == u'A')
                 QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+            else if (c == u'M')
+                Edit->selectAll();
             else
                 QTest::keyClicks(Edit, QString(c));
         }
@@ -83,7 +85,10 @@ TEST_F(OrderEdit, NumberTypingTableWithEitherSeparator)
     const NumberCase cases[] = {
         {efNumber, 0, 0, -100, big, "-12", "-12", false},
         {efNumber, 0, 0, 0, big, "-12", "-", true},  // -1 is below the default minimum
-        {efNumber, 0, 3, 0, big, "1234", "123", true}, // past the width: refused, never shifted in
+        {efNumber, 0, 3, 0, big, "1234", "234", false}, // past the width the oldest digit rolls out
+        {efNumber, 0, 3, -10000, big, "-1234", "-234", false}, // the sign stays in front
+        {efNumber, 0, 3, -10000, big, "-123-", "-123", false}, // a sign after the digits is no digit
+        {efNumber, 0, 3, 0, big, "1005", "5", false}, // the zeros left in front go
         {efNumber, 0, 0, 0, big, "1a2,+", "12", false},
         {efNumber, 0, 0, 0, big, "0012", "12", false},
         {efRealNumber, 0, 0, 0, big, "1,5", "15", false},
@@ -92,7 +97,7 @@ TEST_F(OrderEdit, NumberTypingTableWithEitherSeparator)
         {efRealNumber, 2, 0, 0, big, ",", "", false},
         {efCurrency, 0, 0, 0, big, "1234567", "1.234.567", false},
         {efCurrency, 0, 0, 0, big, "-12", "12", false},
-        {efCurrency, 2, 4, 0, big, "12345,678", "1.234,67", true},
+        {efCurrency, 2, 4, 0, big, "12345,678", "2.345,67", false},
         // limits hold when the text carries thousands separators or a fraction
         {efCurrency, 0, 0, 0, 9999, "12345", "1.234", true},
         {efRealNumber, 2, 0, 0, 10, "10,5", "10,", true},
@@ -122,7 +127,7 @@ TEST_F(OrderEdit, NumberTypingTableWithEitherSeparator)
     }
 }
 
-TEST_F(OrderEdit, NumberTypedOverAMarkReplacesIt)
+TEST_F(OrderEdit, NumberTypingGoesToTheEndWhateverIsMarked)
 {
     PinnedSeparator pin(u',');
     const struct {
@@ -134,14 +139,19 @@ TEST_F(OrderEdit, NumberTypedOverAMarkReplacesIt)
         QString Text;
         bool Beeps;
     } cases[] = {
-        {efNumber, 0, 5, "35261", "A5263", "5263", false},
-        {efNumber, 0, 5, "35261", "5", "35261", true},
-        {efNumber, 0, 5, "35261", "AB7", "7", false},
+        {efNumber, 0, 5, "35261", "A5263", "15263", false},
+        {efNumber, 0, 5, "35261", "5", "52615", false},
+        {efNumber, 0, 5, "35261", "AB7", "35267", false},
         {efNumber, 0, 5, "35261", "B", "3526", false},
-        {efNumber, 0, 5, "35261", "A-", "-", false},
-        {efCurrency, 2, 4, "1.234,56", "A7", "7", false},
-        {efCurrency, 2, 4, "1.234,56", "A12345", "1.234", true},
-        {efRealNumber, 2, 3, "12,5", "A0,25", "0,25", false},
+        {efNumber, 0, 5, "35261", "A-", "35261", false},
+        {efNumber, 0, 5, "35261", "AD7", "7", false}, // Delete clears the number
+        {efNumber, 0, 5, "35261", "HL9", "52619", false}, // typed at the end wherever the caret went
+        {efNumber, 0, 5, "35261", "M9", "52619", false},
+        {efNumber, 0, 5, "35261", "MB", "3526", false},
+        {efNumber, 0, 0, "900000", "1", "900000", true}, // the limit reads the digit appended at the end
+        {efCurrency, 2, 4, "1.234,56", "M7", "1.234,56", false},
+        {efCurrency, 2, 4, "1.234", "A5", "2.345", false},
+        {efRealNumber, 2, 3, "12,5", "A0,25", "12,50", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.Start + " keys " + c.Keys).toStdString());
@@ -154,11 +164,12 @@ TEST_F(OrderEdit, NumberTypedOverAMarkReplacesIt)
         EXPECT_EQ(!Sink.Beeps.empty(), c.Beeps);
         ASSERT_TRUE(TTestWindow::Focus(Next));
     }
-    // the mark covers the whole text, blanks of the alignment included
+    // Ctrl+A marks nothing: the caret stays at the end, where the next digit goes
     Edit->setText("42");
     ASSERT_TRUE(TTestWindow::Focus(Edit));
     Type("A");
-    EXPECT_EQ(Edit->selectedText(), Edit->text());
+    EXPECT_FALSE(Edit->hasSelectedText());
+    EXPECT_EQ(Edit->cursorPosition(), Edit->text().size());
 }
 
 TEST_F(OrderEdit, ProgramTextIsNormalisedAndRightAligned)

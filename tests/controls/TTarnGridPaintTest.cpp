@@ -158,9 +158,60 @@ TEST(TTarnGridPaint, InGridCaptionRowsArePaintedByTheForm)
         static_cast<TTarnGrid*>(sender)->Canvas()->fillRect(rect, Qt::yellow);
     };
     EXPECT_EQ(s.Pixel(2, 2), QColor(Qt::yellow));
-    EXPECT_EQ(captionCols, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(captionCols, (std::vector<int>{3, 2, 1})); // right to left: the leftmost cell's drawing shows
     const auto ink = InkRows(TTestWindow::Grab(s.g->viewport()), s.g->CellRect(2, 2));
     EXPECT_EQ(ink.first, -1);  // the cell's own text is not drawn
+}
+
+// A group header painted across the row as the report grids do: its text runs over the
+// column boundaries with no column line through it, the row keeps its closing lines, and
+// the text stands where the leftmost column puts it.
+TEST(TTarnGridPaint, ACaptionRowIsOnePieceAcrossTheColumns)
+{
+    Shown s;
+    s.g->SetColRow(1, 10);
+    s.g->SetTopRow(1);
+    s.g->SetColWidths(1, 40);
+    s.g->SetColWidths(2, 40);
+    s.g->GridColumns()[3].Properties.VisualProperties.MarginX = 60;
+    s.g->SetCaptionRow(2, true, {"Kapı Adı: Ana Kapı"});
+    const QColor fill(200, 230, 255), line(0xC0, 0xC0, 0xC0);
+    s.g->OnGridDrawCaptionCell = [&](QObject*, int c, int r, QRect rect, TDrawGrid::TGridDrawState) {
+        bool caption = false;
+        TPiecesArray data;
+        s.g->GetCaptionRow(r, caption, data);
+        QPainter& p = *s.g->Canvas();
+        const QRect row(s.g->ColWidths(0) + 1, rect.top(), s.g->Get_Row_Width(), rect.height());
+        p.fillRect(row, fill);
+        p.setPen(Qt::black);
+        const int margin = s.g->GridColumns()[c].Properties.VisualProperties.MarginX;
+        p.drawText(row.adjusted(margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, data.value(0));
+    };
+    const QImage img = TTestWindow::Grab(s.g->viewport());
+    TTestWindow::SavePng(s.g, "grid_caption_row_whole");
+    const QRect header = s.g->CellRect(1, 2);
+    const QRect last = s.g->CellRect(3, 2);
+    int first = -1, lastInk = -1;
+    for (int x = header.left(); x <= last.right(); ++x)
+        for (int y = header.top(); y <= header.bottom(); ++y)
+            if (qGray(img.pixel(x, y)) < 100) {
+                first = first < 0 ? x : first;
+                lastInk = x;
+                break;
+            }
+    EXPECT_GE(first, header.left());
+    EXPECT_LT(first, header.left() + 20);
+    for (int c : {1, 2}) {
+        const int x = s.g->CellRect(c, 2).right() + 1;
+        EXPECT_LT(first, x); // the text runs over this boundary
+        EXPECT_GT(lastInk, x);
+        for (int y = header.top(); y <= header.bottom(); ++y)
+            EXPECT_NE(img.pixelColor(x, y), line) << "column " << c << " y " << y;
+        EXPECT_EQ(img.pixelColor(x, s.g->CellRect(c, 3).center().y()), line); // an ordinary row has its lines
+        EXPECT_EQ(img.pixelColor(x, header.bottom() + 1), line);
+    }
+    EXPECT_EQ(img.pixelColor(last.right() + 1, header.center().y()), line);
+    EXPECT_EQ(img.pixelColor(header.center().x(), header.bottom() + 1), line);
 }
 
 TEST(TTarnGridPaint, HandlersRunAroundEachCellAndMayChangeSettings)

@@ -173,6 +173,31 @@ protected:
     }
 
     QString Title(int N) const { return MainClass->Departmanlar().Basliklar[size_t(N)]; }
+
+    // Every caption row of the shown grid is drawn whole: no column line inside it, only
+    // at its end.
+    void Expect_Caption_Rows_Whole()
+    {
+        TTarnGrid* g = this->Grid;
+        const QImage image = TTestWindow::Grab(g->viewport());
+        const QColor line(0xC0, 0xC0, 0xC0);
+        int captions = 0;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
+            if (!g->IsCaptionRow(r))
+                continue;
+            const QRect row = g->CellRect(1, r);
+            if (row.isEmpty())
+                continue;
+            ++captions;
+            for (int c = 1; c + 1 < g->ColCount(); ++c) {
+                const int x = g->CellRect(c, r).right() + 1;
+                for (int y = row.top(); y <= row.bottom(); ++y)
+                    ASSERT_NE(image.pixelColor(x, y), line) << "row " << r << " after column " << c << " y " << y;
+            }
+            EXPECT_EQ(image.pixelColor(g->CellRect(g->ColCount() - 1, r).right() + 1, row.center().y()), line);
+        }
+        EXPECT_GE(captions, 3);
+    }
 };
 
 class PersonReportTest : public GroupedFixture<TPersonelBazindaAyrintiliGecisRaporu>
@@ -393,6 +418,17 @@ TEST_P(PersonReportTest, CaptionRowsArePainted)
     EXPECT_EQ(left(6), fill(dsSubTotal));
     EXPECT_EQ(left(7), QColor(Qt::white));
     EXPECT_EQ(left(8), fill(dsGrandTotal));
+    Expect_Caption_Rows_Whole();
+}
+
+TEST_P(DoorReportTest, CaptionRowsAreDrawnWhole)
+{
+    ASSERT_TRUE(Window->ShowActive());
+    Report->Filter->Grupla_Organizasyon = true;
+    Report->Raporla();
+    TTestWindow::Pump();
+    TTestWindow::SavePng(Grid, "KapiBazindaAyrintiliGecisRaporu_" + EngineName());
+    Expect_Caption_Rows_Whole();
 }
 
 TEST_P(PersonReportTest, UngroupedPrintedTotalHasNoName)

@@ -321,32 +321,54 @@ TEST_P(TMonitorPageTest, PassagesOfOnePollShowNewestOnTopWithTheCard)
     EXPECT_FALSE(Form->Image_Monitor_Start->isHidden());
 }
 
-// A reader bound to no door gives its passages the panel's name and no region; a car without
-// a driver's name has none: the card then shows no empty brackets.
+// The card puts in brackets only what adds to the text before them: a reader bound to no door
+// gives its passages the panel's name and no region, a car may have no driver's name or carry its
+// group's name for one, a region may be named as its door.
 TEST_P(TMonitorPageTest, TheCardShowsNoEmptyBrackets)
 {
     Device.Device_Name = "Otopark Panel";
-    Exec("UPDATE Cars SET Kisi_Adi = '' WHERE Code = 70");
     Start_Station();
     Start_Monitoring();
-    TBatchList batch;
-    Add(batch, 2002, 10, 3);
-    Add(batch, 1001, 11, 3);
-    Save(batch);
-    ASSERT_TRUE(Shows({"1001", "2002"}));
-    TTarnGrid* g = Page->Grid_Logs;
-    const int top = g->FirstDataRow();
-    EXPECT_EQ(g->Cells(1, top), "Otopark Panel");
-    ASSERT_TRUE(Page->Panel_Card->isVisible());
-    EXPECT_EQ(Page->Label_Name->text(), "Ali Veli");
-    EXPECT_EQ(Page->Label_Door->text(), "Otopark Panel");
-    TTestWindow::SavePng(Form.get(), "monitor_card_without_door");
-
-    g->SetColRow(1, top + 1);
-    ASSERT_TRUE(Page->Panel_Card->isVisible());
-    EXPECT_EQ(Page->Label_Name->text(), "Filo");
-    EXPECT_EQ(Page->Label_Door->text(), "Otopark Panel");
-    EXPECT_EQ(Page->Label_Plate->text(), "34 ABC 12");
+    const struct
+    {
+        uint64_t Card;
+        int Reader;
+        const char* Driver; // the car's
+        const char* Region;
+        const char* Name;
+        const char* Door;
+    } cases[] = {
+        {1001, 3, "Sürücü", "Bina", "Ali Veli", "Otopark Panel"},
+        {2002, 3, "", "Bina", "Filo", "Otopark Panel"},
+        {2002, 1, "Filo", "Bina", "Filo", "Ön Kapı  (Bina)"},
+        {2002, 1, " Filo ", "Bina", "Filo", "Ön Kapı  (Bina)"},
+        {2002, 1, "Sürücü", "Ön Kapı", "Filo  (Sürücü)", "Ön Kapı"},
+        {1001, 1, "Sürücü", "Ön Kapı", "Ali Veli", "Ön Kapı"},
+    };
+    QStringList shown;
+    int sec = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Card << " driver " << c.Driver << " region " << c.Region);
+        Exec(QString("UPDATE Cars SET Kisi_Adi = '%1' WHERE Code = 70").arg(QString::fromUtf8(c.Driver)));
+        Region->Display_Name = QString::fromUtf8(c.Region);
+        TBatchList batch;
+        Add(batch, c.Card, ++sec, c.Reader);
+        Save(batch);
+        shown.prepend(QString::number(c.Card));
+        ASSERT_TRUE(Shows(shown));
+        TTarnGrid* g = Page->Grid_Logs;
+        g->SetColRow(1, g->FirstDataRow());
+        ASSERT_TRUE(Page->Panel_Card->isVisible());
+        EXPECT_EQ(Page->Label_Name->text(), QString::fromUtf8(c.Name));
+        EXPECT_EQ(Page->Label_Door->text(), QString::fromUtf8(c.Door));
+        if (c.Card == 2002) {
+            EXPECT_EQ(Page->Label_Plate->text(), "34 ABC 12");
+        }
+        if (&c == cases)
+            TTestWindow::SavePng(Form.get(), "monitor_card_without_door");
+        else if (&c == cases + 2)
+            TTestWindow::SavePng(Form.get(), "monitor_card_car_without_driver");
+    }
     Stop_Monitoring();
 }
 
