@@ -990,17 +990,21 @@ void TFormDevices::Btn_Trigger_All_RelaysClick()
                    {});
     };
     // Monitoring goes on as the operator sees it: polling gives the panel way for the
-    // command and takes it up again after it; a write still owed to a panel is waited for.
-    bool sent = false;
+    // command and takes it up again after it; a write still owed to a panel is waited
+    // for, and the refusal names it (monitoring is not in the way).
     if (FMain && FMain->Links.Sync_Without_Run) {
-        sent = FMain->Links.Sync_Without_Run(trigger);
-    } else if (const auto& working = TFormBackupDelete::Is_Working(); !(working && working())) {
-        trigger();
-        sent = true;
+        if (!FMain->Links.Sync_Without_Run(trigger))
+            TMessageSink::Current().Message(
+                this, QStringLiteral("Cihazlara yazma işlemi sürüyor. İşlem bittiğinde tekrar deneyiniz!"),
+                QStringLiteral("Uyarı"), MB_ICONWARNING);
+        return;
     }
-    if (!sent)
+    if (const auto& working = TFormBackupDelete::Is_Working(); working && working()) {
         TMessageSink::Current().Message(this, QStringLiteral("İşlem yapabilmek için öncelikle monitörlemeyi durdurunuz!"),
                                         QStringLiteral("Uyarı"), MB_ICONWARNING);
+        return;
+    }
+    trigger();
 }
 
 void TFormDevices::Btn_Devices_DetectClick()

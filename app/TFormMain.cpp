@@ -455,11 +455,12 @@ void TFormMain::Mark_Menu(TPageKind Kind, int Item)
 bool TFormMain::Sayfa_Birakilabilir(TBaseMenuForm* Next)
 {
     const int shown = Visible_Page();
-    if (shown < 0 || Pages[shown] == Next || Pages[shown]->Form_Ayrilabilir())
+    if (shown < 0 || Pages[shown] == Next)
         return true;
-    // the page stays: so does its entry
+    // The side menu marks the page that is shown while the page is asked (its warning
+    // stands over it) and after it refused; the entry clicked is marked once it shows.
     Mark_Menu(TPageKind(shown), shown == pkReports ? Menu_Of(pkReports)->SelectIndex() : 0);
-    return false;
+    return Pages[shown]->Form_Ayrilabilir();
 }
 
 int TFormMain::Visible_Page() const

@@ -222,8 +222,10 @@ void TWexoListMenu::mouseMoveEvent(QMouseEvent* e)
 
 void TWexoListMenu::leaveEvent(QEvent*)
 {
-    if (FMenuActionAktif)
-        return;
+    // Taken while the action runs as well: a dialog of the action takes the mouse away,
+    // and the item is left without a hover that nothing would clear. The press's release
+    // goes to the dialog then.
+    FMouseBasili = false;
     FActiveSelectIndex = false;
     FActiveIndex = -1;
     Repaint();

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -84,6 +85,22 @@ struct TFormDeviceSendProcess::TPrivate
     bool Paused = false;
     // The database monitor a send stopped, to be started again once its writes are back.
     bool Monitor_Held = false;
+    // The log counts the current run's reads left on its panels, by code.
+    struct TCounts
+    {
+        int64_t Log_Count = 0, Stored_Log_Count = 0;
+    };
+    std::map<int64_t, TCounts> Counts;
+    // What a row showed and its panel's counts, by code: a polling run started again
+    // after a one-off command goes on from them instead of from blank rows.
+    struct TShown
+    {
+        int Icon = -1;
+        QString Text[2];
+        int Icons[2] = {-1, -1};
+        TCounts Counts;
+    };
+    std::map<int64_t, TShown> Carried;
     bool Web_Listening = false;
     // The web controls' change handler is detached while they are filled.
     bool Filling = false;
@@ -444,6 +461,47 @@ void TFormDeviceSendProcess::Blank_Status_Columns()
     ListView_Devices->viewport()->update();
 }
 
+void TFormDeviceSendProcess::Keep_Shown()
+{
+    d->Carried.clear();
+    for (int i = 0; i < ListView_Devices->Items().Count(); ++i) {
+        const TListItem* item = ListView_Devices->Items()[i];
+        const auto* device = static_cast<const TDevice*>(item->Data);
+        if (!device)
+            continue;
+        TPrivate::TShown& shown = d->Carried[device->Code];
+        shown.Icon = item->ImageIndex;
+        for (int k = 0; k < 2; ++k) {
+            const int sub = k == 0 ? Column_Read : Column_Write;
+            shown.Text[k] = item->SubItems.value(sub);
+            shown.Icons[k] = item->SubItemImage(sub);
+        }
+        if (const auto c = d->Counts.find(device->Code); c != d->Counts.end())
+            shown.Counts = c->second;
+    }
+}
+
+void TFormDeviceSendProcess::Carry_Over()
+{
+    // a run of its own starts from blank rows and counts
+    d->Counts.clear();
+    for (int i = 0; i < FDevices->Count(); ++i) {
+        TDevice* device = (*FDevices)[i];
+        const auto shown = d->Carried.find(device->Code);
+        if (shown == d->Carried.end())
+            continue;
+        // the run's copies of the devices take these
+        device->Log_Count = shown->second.Counts.Log_Count;
+        device->Stored_Log_Count = shown->second.Counts.Stored_Log_Count;
+        d->Counts[device->Code] = shown->second.Counts;
+        Set_Row(shown->second.Icon, -1, QString(), -1, device->Code);
+        for (int k = 0; k < 2; ++k)
+            Set_Row(-1, shown->second.Icons[k], shown->second.Text[k], k == 0 ? Column_Read : Column_Write,
+                    device->Code);
+    }
+    d->Carried.clear();
+}
+
 // ---------------------------------------------------------------- runs
 
 bool TFormDeviceSendProcess::Start_Run(bool Stop, TKinds Kinds)
@@ -470,6 +528,7 @@ bool TFormDeviceSendProcess::Start_Run(bool Stop, TKinds Kinds)
             return false;
         }
         FMain.Devices().Fill_Control(ListView_Devices, FDevices.get());
+        Carry_Over();
         QPointer<TFormDeviceSendProcess> self(this);
         d->Run = new TDeviceProcessThread(
             true, Run_Workers, continuous, *FDevices,
@@ -537,6 +596,7 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
             else
                 text = QStringLiteral("Toplam %1 kayıt").arg(t);
             Set_Row(Icon_Success, Icon_Success, text, Column_Read, Device->Code);
+            d->Counts[Device->Code] = {t, l};
             return;
         }
         --d->Writes;
@@ -692,14 +752,18 @@ bool TFormDeviceSendProcess::Without_Run(const std::function<void()>& Action)
         if (!d->Paused)
             return;
         d->Paused = false;
-        // as monitoring started it; without devices left it ends as that start does
+        // as monitoring started it, going on from what the rows show; without devices
+        // left it ends as that start does
+        Keep_Shown();
         bool started = false;
         try {
             started = Start_Run(false, TKinds{TDevice::dcMonitoring});
         } catch (...) {
+            d->Carried.clear();
             Run_Ended();
             throw;
         }
+        d->Carried.clear();
         if (!started)
             return;
         Panel_Monitor_Working_Mode->hide();

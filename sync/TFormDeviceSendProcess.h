@@ -153,6 +153,11 @@ private:
     void Set_Busy_Cursor(bool Busy);
     static void Hook(const std::function<void()>& F);
     void Blank_Status_Columns();
+    // A polling run given way to a one-off command: the rows and log counts it showed
+    // are kept (Keep_Shown) and taken up by the run started again (Carry_Over, which
+    // else starts a run's counts from nothing).
+    void Keep_Shown();
+    void Carry_Over();
     // The write status column, the last one, takes the room the list has left and never
     // less than its failure text needs.
     void Fit_Status_Columns();

@@ -604,7 +604,8 @@ TEST_P(TFormDevicesTest, RelaysSwitchPerPanelAndBusyPanelsAreRefused)
         EXPECT_EQ(Sink.Messages[size_t(i)].Text, "Cihaz ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
         EXPECT_EQ(Sink.Messages[size_t(i)].Caption, "Uyarı");
     }
-    EXPECT_EQ(Sink.Messages[4].Text, "İşlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
+    // the relay switch is held by a write still owed, not by monitoring
+    EXPECT_EQ(Sink.Messages[4].Text, "Cihazlara yazma işlemi sürüyor. İşlem bittiğinde tekrar deneyiniz!");
     EXPECT_EQ(stops, 4);
     EXPECT_EQ(a.RequestCount(), 0);
 }

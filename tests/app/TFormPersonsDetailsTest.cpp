@@ -364,6 +364,66 @@ TEST_P(TFormPersonsDetailsTest, LeavingWithACardWarningKeepsThePage)
     EXPECT_EQ(Stored(Ali)->Kart_No1, 0);
 }
 
+// The side menu's entry clicked with a card warning pending: while the warning stands
+// (the mouse gone to it) and after "Tamam", the side menu marks "Kişiler", the page
+// shown, and the entry clicked is drawn plain.
+TEST_P(TFormPersonsDetailsTest, LeavingByTheSideMenuWithACardWarningMarksThePageShown)
+{
+    QStringList log;
+    TStubPage::Stand_In(Main(), TFormMain::pkDoors, "doors", log);
+    Open();
+    Select(Ali);
+    Retype(Page->Edit_Kart_No, "");
+    TWexoListMenu* kisiler = Form->ListMenu_Personeller;
+    TWexoListMenu* kapilar = Form->ListMenu_Kapi_Tanimlari;
+    ASSERT_TRUE(kapilar->isVisible());
+    const TMenuSettings& look = kapilar->Menu_Settings();
+    // the clicked entry's right end, where its gradient ends: plain, hovered and selected differ
+    const auto plain = [&] {
+        const QColor at(kapilar->PaintPage().pixel(kapilar->width() - 3, 3));
+        const QColor want = ColorToQColor(look.End_Default_Color());
+        return std::abs(at.red() - want.red()) < 6 && std::abs(at.green() - want.green()) < 6 &&
+               std::abs(at.blue() - want.blue()) < 6;
+    };
+    const auto marks_persons = [&](const char* When) {
+        SCOPED_TRACE(When);
+        EXPECT_EQ(Form->Visible_Page(), TFormMain::pkPersons);
+        EXPECT_EQ(kisiler->SelectIndex(), 0);
+        EXPECT_EQ(kapilar->SelectIndex(), -1);
+        EXPECT_EQ(kapilar->ActiveIndex(), -1);
+        EXPECT_TRUE(plain());
+    };
+    struct TWarningSink : TRecordingSink
+    {
+        std::function<void()> Standing;
+        int Message(QWidget* Owner, const QString& Text, const QString& Caption, unsigned Style) override
+        {
+            if (Standing)
+                Standing();
+            return TRecordingSink::Message(Owner, Text, Caption, Style);
+        }
+    } sink;
+    sink.Standing = [&] {
+        // the warning takes the mouse, as a box shown over the window does
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(kapilar, &leave);
+        marks_persons("while the warning stands");
+        TTestWindow::SavePng(Form.get(), "persons_side_menu_warning");
+    };
+    const QPoint entry = kapilar->Get_Item_Info(0).center();
+    QTest::mouseMove(kapilar, entry);
+    ASSERT_EQ(kapilar->ActiveIndex(), 0);
+    QTest::mouseClick(kapilar, Qt::LeftButton, {}, entry);
+    TTestWindow::Pump();
+    EXPECT_EQ(Texts(sink), QStringList{"Kart numarası 1`den küçük olamaz!"});
+    marks_persons("after Tamam");
+    EXPECT_TRUE(Page->Edit_Kart_No->hasFocus());
+    TTestWindow::SavePng(Form.get(), "persons_side_menu_after_warning");
+    // the mouse over the entry again lights it as ever
+    QTest::mouseMove(kapilar, entry + QPoint(4, 0));
+    EXPECT_EQ(kapilar->ActiveIndex(), 0);
+}
+
 TEST_P(TFormPersonsDetailsTest, CardCheckOfAVehicleLeavesItsOwnRowOut)
 {
     Open();

@@ -2,6 +2,7 @@
 #include "app/TFormMain.h"
 #include "app/TProgram.h"
 #include "controls/TFormBackupDelete.h"
+#include "controls/TListItems.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TWexoGifImage.h"
 #include "controls/TWexoListView.h"
@@ -290,7 +291,8 @@ TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysWaitsForAnOwedWrite)
     TTestWindow::Pump();
     Click(Devices->Btn_Trigger_All_Relays);
     ASSERT_EQ(Sink.Messages.size(), 1u);
-    EXPECT_EQ(Sink.Messages[0].Text, "İşlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
+    EXPECT_EQ(Sink.Messages[0].Text, "Cihazlara yazma işlemi sürüyor. İşlem bittiğinde tekrar deneyiniz!");
+    EXPECT_EQ(Sink.Messages[0].Caption, "Uyarı");
     EXPECT_EQ(Sims[0]->Settings().Relays_On, 0u);
     EXPECT_EQ(Panel->Current_Run(), run);
 
@@ -306,6 +308,57 @@ TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysWaitsForAnOwedWrite)
     EXPECT_EQ(Sink.Messages.size(), 1u);
     EXPECT_EQ(Sims[0]->Settings().Relays_On, 0xFFFFu);
     Monitoring_Goes_On();
+    Stop_Monitoring();
+}
+
+// A write during monitoring, then the relay switch: polling started again after the
+// command goes on from the statuses the operator saw, its later reads counting on from
+// them.
+TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysKeepsTheStatusesShown)
+{
+    Start_Station();
+    Start_Monitoring();
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() != nullptr; }));
+    Passage_Arrives();
+    Panel->MenuItem_Send_Device_Update->trigger();
+    const auto text = [&](int Column) {
+        return Panel->ListView_Devices->Items()[0]->SubItems.value(Column);
+    };
+    const QString written = QStringLiteral("Kişiler cihaza gönderildi.");
+    const QString read = QStringLiteral("Toplam 1 kayıt başarıyla yüklendi.");
+    ASSERT_TRUE(Eventually([&] {
+        return text(TFormDeviceSendProcess::Column_Write) == written && text(TFormDeviceSendProcess::Column_Read) == read;
+    }));
+    // the two status columns as the operator sees them: text and icon
+    const auto shown = [&] {
+        const TListItem& row = *Panel->ListView_Devices->Items()[0];
+        QString out;
+        for (int column : {TFormDeviceSendProcess::Column_Read, TFormDeviceSendProcess::Column_Write})
+            out += QStringLiteral("%1 [%2]; ").arg(row.SubItems.value(column)).arg(row.SubItemImage(column));
+        return out.toStdString();
+    };
+    const std::string before = shown();
+    EXPECT_EQ(before, "Toplam 1 kayıt başarıyla yüklendi. [19]; Kişiler cihaza gönderildi. [19]; ");
+
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    Devices->Grid_DeviceList->SetRow(1);
+    TTestWindow::Pump();
+    Click(Devices->Btn_Trigger_All_Relays);
+    EXPECT_EQ(Sims[0]->Settings().Relays_On, 0xFFFFu);
+    EXPECT_TRUE(Sink.Messages.empty());
+    ASSERT_NE(Panel->Current_Run(), nullptr);
+    EXPECT_EQ(shown(), before);
+    // a whole poll of the new run later, with nothing new on the panel: its counts go on
+    const int polls = Requests(PanelProtocol::Cmd_Read_Group_Access_Zones);
+    ASSERT_TRUE(Eventually([&] { return Requests(PanelProtocol::Cmd_Read_Group_Access_Zones) >= polls + 2; }));
+    EXPECT_EQ(shown(), before);
+    Panel->Open();
+    TTestWindow::Pump();
+    TTestWindow::SavePng(Form.get(), "MonitoringStatusesAfterRelays");
+    Monitoring_Goes_On();
+    EXPECT_TRUE(Eventually(
+        [&] { return text(TFormDeviceSendProcess::Column_Read) == QStringLiteral("Toplam 2 kayıt başarıyla yüklendi."); }));
+    EXPECT_EQ(text(TFormDeviceSendProcess::Column_Write), written);
     Stop_Monitoring();
 }
 
