@@ -736,8 +736,14 @@ void TFormDevices::Btn_Del_DeviceClick()
     if (d && TMessageSink::Current().Message(this, Delete_Question(*d), QStringLiteral("Onay"),
                                              MB_YESNO | MB_ICONQUESTION) == IDYES) {
         tarnEkran::Kum_Saati();
-        // A device never stored has no row to delete: it only leaves the list.
-        if (d->Code <= 0 || FDevices.Delete_Device(d->Code)) {
+        // A device never stored has no row to delete: it only leaves the list. A polling run
+        // lets it go first, so nothing it reads comes in after its passages are gone.
+        const int64_t code = d->Code;
+        const auto remove = [&] { return FDevices.Delete_Device(code); };
+        bool deleted = code <= 0;
+        if (!deleted)
+            deleted = FMain && FMain->Links.Sync_Delete_Device ? FMain->Links.Sync_Delete_Device(code, remove) : remove();
+        if (deleted) {
             Forget_Device(d);
             const int64_t index = FDevices.Devices.IndexOf(d);
             Grid_DeviceList->DeleteRow(row, false);

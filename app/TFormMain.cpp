@@ -576,6 +576,9 @@ void TFormMain::Set_Sync_Panel(TFormDeviceSendProcess* Panel)
         }
         return p->Without_Run(Action);
     };
+    Links.Sync_Delete_Device = [p](int64_t Code, const std::function<bool()>& Delete) {
+        return p ? p->Delete_Device(Code, Delete) : Delete();
+    };
     Links.Sync_Rights = [p](bool M, bool Monitoring_Mode, bool Send, bool Top_Panel) {
         if (p)
             p->Set_Rights(M, Monitoring_Mode, Send, Top_Panel);

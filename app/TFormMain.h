@@ -66,6 +66,9 @@ public:
         // panel's polling run out of its way and started again after it; False, with
         // nothing run, while a write is still owed to a panel.
         std::function<bool(const std::function<void()>& Action)> Sync_Without_Run;
+        // Deletes a device through Delete with the synchronisation panel's run letting it go
+        // first; Delete's result.
+        std::function<bool(int64_t Code, const std::function<bool()>& Delete)> Sync_Delete_Device;
         // Rights inside the pages: doors (week days, weekly access times), persons editing,
         // and the synchronisation panel (monitoring mode, send, top panel; M False detaches it).
         std::function<void(bool Kapi, bool Gecis)> Doors_Edit_Rights;

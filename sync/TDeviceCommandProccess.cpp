@@ -593,6 +593,46 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Current_Comm
     return current < 0 ? nullptr : FList[size_t(current)].get();
 }
 
+int TDeviceCommandProccess::Drop_Pending(const TDevice* Device, const std::function<void(const TDeviceCommandInfo&)>& Dropped)
+{
+    int dropped = 0;
+    {
+        std::lock_guard lock(FMutex);
+        const int write = FWrite;
+        int kept = FRead;
+        for (int i = FRead; i != write; i = (i + 1) % Command_Count) {
+            if (FList[size_t(i)]->Device == Device) {
+                if (Dropped)
+                    Dropped(*FList[size_t(i)]);
+                ++dropped;
+                continue;
+            }
+            if (kept != i)
+                std::swap(FList[size_t(kept)], FList[size_t(i)]);
+            kept = (kept + 1) % Command_Count;
+        }
+        if (dropped == 0)
+            return 0;
+        FWrite = kept;
+        // Busy marks a command queued or running: with none left it would stay set.
+        const int current = FCurrent;
+        if (FRead == kept && (current < 0 || FList[size_t(current)]->Ended()))
+            FBusy = false;
+    }
+    TDeviceWait::Raise(!FCut_Loose);
+    return dropped;
+}
+
+bool TDeviceCommandProccess::Runs_For(const TDevice* Device)
+{
+    std::lock_guard lock(FMutex);
+    const int current = FCurrent;
+    if (current < 0)
+        return false;
+    const TDeviceCommandInfo& c = *FList[size_t(current)];
+    return c.Device == Device && !c.Ended();
+}
+
 void TDeviceCommandProccess::Run()
 {
     FBusy = true;

@@ -178,6 +178,12 @@ public:
     // Commands queued and not yet taken (0 to 9).
     int Pending_Count() const;
     TDeviceCommandInfo* Current_Command() const;
+    // Takes the commands of Device that no worker has taken yet out of the ring, the others
+    // keeping their order; Dropped sees each before it goes. How many went. For commands
+    // queued without waiting: a dropped one never ends.
+    int Drop_Pending(const TDevice* Device, const std::function<void(const TDeviceCommandInfo&)>& Dropped = {});
+    // Whether the worker has taken a command of Device that has not ended.
+    bool Runs_For(const TDevice* Device);
     // Runs the current command: its device copied on the main thread, the executor here,
     // the copy assigned back on the main thread, then its end state.
     void Run();

@@ -43,7 +43,9 @@ struct TDeviceProcessList::TShared
     {
         TDeviceThread* Thread = nullptr;
         bool Ended = false;        // its OnFinish ran: it may be gone
+        bool Retired = false;      // told to finish: the run gives it nothing more
         std::vector<int> Served;   // devices given to it since it was last idle
+        bool Usable() const { return !Ended && !Retired; }
     };
 
     // Under Mutex.
@@ -71,6 +73,8 @@ struct TDeviceProcessList::TShared
         int Refusals = 0;
         std::chrono::steady_clock::time_point Refused{};
         TKinds Held;
+        // Taken out of the run (deleted): passed over, its ring and held kinds kept.
+        bool Removed = false;
     };
 
     // Rings, Skip, Done, relay triggers, the paces and the worker records under the
@@ -79,6 +83,8 @@ struct TDeviceProcessList::TShared
     std::vector<int64_t> Codes;
     std::vector<TWorker> Workers;
     std::vector<TPace> Paces;
+    // A device was removed: a worker may be spare.
+    bool Retire = false;
 
     void Wake()
     {
@@ -168,7 +174,7 @@ TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, 
             // Registered before the worker can end.
             std::lock_guard lock(Requests());
             t = Threads.Add_Thread(0, before, after, finish);
-            s.Workers.push_back({t, false, {}});
+            s.Workers.push_back({t, false, false, {}});
         }
         // The worker is done with a command: the dispatcher may have work for it.
         t->SetOnEnded([weak] {
@@ -294,6 +300,8 @@ void TDeviceProcessThread::Add_Kinds_All(TKinds Kinds)
         if (TDevice::TDeviceSynchronizeCommandParamList::Has_Command(Kinds)) {
             TDeviceList& devices = FShared->Devices;
             for (int i = 0; i < devices.Count(); ++i) {
+                if (FShared->Paces[size_t(i)].Removed)
+                    continue;
                 std::lock_guard state(devices[i]->Run_State_Lock());
                 devices[i]->Sync_Commands.Push(Kinds);
                 devices[i]->Done = false;
@@ -309,11 +317,10 @@ void TDeviceProcessThread::Add_Kinds_Device(bool Done, bool Skip, TKinds Kinds, 
         return;
     {
         std::lock_guard lock(Requests());
-        const std::vector<int64_t>& codes = FShared->Codes;
-        const auto it = std::find(codes.begin(), codes.end(), Code);
-        if (it == codes.end())
+        const int i = Index_Of(Code, false);
+        if (i < 0)
             return;
-        TDevice* device = FShared->Devices[it - codes.begin()];
+        TDevice* device = FShared->Devices[i];
         std::lock_guard state(device->Run_State_Lock());
         if (TDevice::TDeviceSynchronizeCommandParamList::Has_Command(Kinds))
             device->Sync_Commands.Push(Kinds);
@@ -327,17 +334,107 @@ void TDeviceProcessThread::Queue_Relay_Trigger(const TSynchronizeCommand& Comman
 {
     {
         std::lock_guard lock(Requests());
-        const std::vector<int64_t>& codes = FShared->Codes;
-        const auto it = std::find(codes.begin(), codes.end(), Code);
-        if (it == codes.end())
+        const int i = Index_Of(Code, false);
+        if (i < 0)
             return;
-        TDevice* device = FShared->Devices[it - codes.begin()];
+        TDevice* device = FShared->Devices[i];
         std::lock_guard state(device->Run_State_Lock());
         device->Sync_Commands.Push({TDevice::dcSynchronize_Trigger_Relay});
         device->Done = false;
         device->Relay_Triggers = Command.Relay_Triggers;
     }
     Wake();
+}
+
+int TDeviceProcessThread::Index_Of(int64_t Code, bool Removed) const
+{
+    const std::vector<int64_t>& codes = FShared->Codes;
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == Code && FShared->Paces[i].Removed == Removed)
+            return int(i);
+    return -1;
+}
+
+void TDeviceProcessThread::Remove_Device(int64_t Code)
+{
+    {
+        std::lock_guard lock(Requests());
+        const int i = Index_Of(Code, false);
+        if (i < 0)
+            return;
+        TDeviceProcessList::TShared::TPace& pace = FShared->Paces[size_t(i)];
+        pace.Removed = true;
+        FShared->Retire = true;
+        // What was owed to it besides polling is held, should it come back.
+        for (auto& w : FShared->Workers)
+            if (!w.Ended)
+                w.Thread->Commands().Drop_Pending(FShared->Devices[i], [&](const TDeviceThread::TDeviceCommandInfo& C) {
+                    TSynchronizeCommand c;
+                    c.Decode(C.Data);
+                    if (c.Param != TDevice::dcMonitoring)
+                        pace.Held.Bits |= TKinds{c.Param}.Bits;
+                });
+    }
+    Wake();
+}
+
+void TDeviceProcessThread::Restore_Device(int64_t Code)
+{
+    {
+        std::lock_guard lock(Requests());
+        const int i = Index_Of(Code, true);
+        if (i < 0)
+            return;
+        FShared->Paces[size_t(i)].Removed = false;
+    }
+    Wake();
+}
+
+bool TDeviceProcessThread::Device_Running(int64_t Code)
+{
+    std::lock_guard lock(Requests());
+    const std::vector<int64_t>& codes = FShared->Codes;
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == Code)
+            for (auto& w : FShared->Workers)
+                if (!w.Ended && w.Thread->Commands().Runs_For(FShared->Devices[int(i)]))
+                    return true;
+    return false;
+}
+
+std::vector<int64_t> TDeviceProcessThread::Device_Codes()
+{
+    std::lock_guard lock(Requests());
+    std::vector<int64_t> codes;
+    for (size_t i = 0; i < FShared->Codes.size(); ++i)
+        if (!FShared->Paces[i].Removed)
+            codes.push_back(FShared->Codes[i]);
+    return codes;
+}
+
+void TDeviceProcessThread::Retire_Spare_Workers()
+{
+    std::lock_guard lock(Requests());
+    TDeviceProcessList::TShared& s = *FShared;
+    if (!s.Retire)
+        return;
+    int devices = 0;
+    for (const auto& pace : s.Paces)
+        devices += pace.Removed ? 0 : 1;
+    int live = 0;
+    for (const auto& w : s.Workers)
+        live += w.Usable() ? 1 : 0;
+    for (auto& w : s.Workers) {
+        if (live <= std::max(devices, 1))
+            break;
+        if (w.Usable() && !w.Thread->Commands().Has_Pending()) {
+            w.Retired = true;
+            w.Thread->Finish();
+            --live;
+        }
+    }
+    // a worker still busy is looked at again on the next pass
+    s.Retire = live > std::max(devices, 1);
 }
 
 int TDeviceProcessThread::Kind_Count(TKinds Kinds)
@@ -390,7 +487,7 @@ int TDeviceProcessThread::Find_Worker(int I)
     const int last = FShared->Paces[size_t(I)].Worker;
     if (last >= 0) {
         const auto& w = workers[size_t(last)];
-        if (!w.Ended && w.Thread->Commands().Has_Pending() &&
+        if (w.Usable() && w.Thread->Commands().Has_Pending() &&
             std::find(w.Served.begin(), w.Served.end(), I) != w.Served.end())
             return last;
     }
@@ -400,7 +497,7 @@ int TDeviceProcessThread::Find_Worker(int I)
     for (int k = 0; k < n; ++k) {
         const int index = (start + k) % n;
         auto& w = workers[size_t(index)];
-        if (!w.Ended && !w.Thread->Commands().Has_Pending()) {
+        if (w.Usable() && !w.Thread->Commands().Has_Pending()) {
             w.Served.clear();
             return index;
         }
@@ -412,7 +509,7 @@ bool TDeviceProcessThread::Any_Busy()
 {
     std::lock_guard lock(Requests());
     for (const auto& w : FShared->Workers)
-        if (!w.Ended && w.Thread->Commands().Has_Pending())
+        if (w.Usable() && w.Thread->Commands().Has_Pending())
             return true;
     return false;
 }
@@ -430,6 +527,7 @@ void TDeviceProcessThread::run()
             auto soonest = std::chrono::steady_clock::now() + std::chrono::milliseconds(Wake_Bound);
             if (Stop_Requested())
                 break;
+            Retire_Spare_Workers();
             if (count == 0) {
                 if (!Sleep(pass, Wake_Bound))
                     break;
@@ -452,7 +550,7 @@ void TDeviceProcessThread::run()
                     TDevice::TDeviceSynchronizeCommandParamList& ring = device->Sync_Commands;
                     // Done marks a device finished only in a one-shot run: in a continuous
                     // one a device whose write has ended goes back to monitoring.
-                    if (device->Skip ||
+                    if (s.Paces[size_t(i)].Removed || device->Skip ||
                         (ring.Is_Empty() && s.Paces[size_t(i)].Held.Empty() && device->Done && !FContinuous))
                         break;
                     const int given = Find_Worker(i);

@@ -97,6 +97,16 @@ public:
     void Add_Kinds_Device(bool Done, bool Skip, TDevice::TDeviceSynchronizeCommandParams Kinds, int64_t Code);
     // Queues the relay triggers of Command for the device with that code.
     void Queue_Relay_Trigger(const TSynchronizeCommand& Command, int64_t Code);
+    // Main thread. The device with that code leaves the run: nothing more is queued for
+    // it, its commands no worker has taken yet are taken off the workers (their kinds kept
+    // should it come back), and a worker beyond the run's devices left ends once idle.
+    void Remove_Device(int64_t Code);
+    // A device removed comes back to the run with the kinds it was owed.
+    void Restore_Device(int64_t Code);
+    // Whether a worker still runs a command of the device with that code.
+    bool Device_Running(int64_t Code);
+    // The codes of the run's devices, those removed left out.
+    std::vector<int64_t> Device_Codes();
     // Asks the run to end; it finishes its workers, empties the rings and raises OnFinish.
     void Stop();
     bool Stop_Requested() const;
@@ -135,6 +145,11 @@ private:
     // it, else a free one (its last one first), else -1. Under the request lock.
     int Find_Worker(int I);
     bool Any_Busy();
+    // Index of the first device of the run with that code, removed or not as asked; -1
+    // when none. Under the request lock.
+    int Index_Of(int64_t Code, bool Removed) const;
+    // Ends idle workers while the run has more than devices left (one at least stays).
+    void Retire_Spare_Workers();
     void Finish_Run();
     // Wakes the dispatcher (kinds pushed, Stop, a worker ended a command).
     void Wake();

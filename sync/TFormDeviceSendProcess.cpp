@@ -10,6 +10,7 @@
 #include "platform/TKeyAdapter.h"
 #include "platform/TMessageSink.h"
 #include "sync/TDeviceProcessThread.h"
+#include "sync/TDeviceWait.h"
 #include "sync/TQenHTTPServer.h"
 #include "sync/TSynchronizeCommand.h"
 #include "sync/TSynchronizeCycle.h"
@@ -600,14 +601,8 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
             return;
         }
         --d->Writes;
-        if (d->Writes <= 0) {
-            Set_Busy_Cursor(false);
-            d->Writes = 0;
-            Show_Send_Button(true);
-            if (Rights().Monitor_Izleyebilir && ((d->Run && d->Run->Continuous()) || d->Monitor_Held))
-                Hook(Monitor_Hooks.Start_DB_Monitoring);
-            d->Monitor_Held = false;
-        }
+        if (d->Writes <= 0)
+            Writes_Back();
         if (state == 1) {
             // persons left out of the user list are named after the result
             const QString skipped = TSynchronizeCycle::Skipped_Note_Of(Device->Description);
@@ -630,6 +625,47 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
         }
     } catch (...) {
     }
+}
+
+void TFormDeviceSendProcess::Writes_Back()
+{
+    Set_Busy_Cursor(false);
+    d->Writes = 0;
+    Show_Send_Button(true);
+    if (Rights().Monitor_Izleyebilir && ((d->Run && d->Run->Continuous()) || d->Monitor_Held))
+        Hook(Monitor_Hooks.Start_DB_Monitoring);
+    d->Monitor_Held = false;
+}
+
+bool TFormDeviceSendProcess::Delete_Device(int64_t Code, const std::function<bool()>& Delete)
+{
+    TDeviceProcessThread* run = d->Run;
+    if (!run)
+        return Delete();
+    FMain.Set_Menus_Enabled(false);
+    bool deleted = false;
+    try {
+        run->Remove_Device(Code);
+        // The run goes on meanwhile: its calls to this thread are served.
+        TDeviceWait::Until([&] { return d->Run != run || !run->Device_Running(Code); },
+                           TDeviceProcessThread::Worker_Wait, 10);
+        deleted = Delete();
+    } catch (...) {
+        if (d->Run == run)
+            run->Restore_Device(Code);
+        FMain.Set_Menus_Enabled(true);
+        throw;
+    }
+    if (d->Run == run) {
+        if (!deleted) {
+            run->Restore_Device(Code);
+        } else if (d->Owed.erase(Code) > 0 && d->Owed.empty() && d->Writes <= 0) {
+            // the write it was owed was the last one: the send is over
+            Writes_Back();
+        }
+    }
+    FMain.Set_Menus_Enabled(true);
+    return deleted;
 }
 
 void TFormDeviceSendProcess::Run_Finish(TDeviceProcessThread* Sender)
@@ -824,10 +860,10 @@ void TFormDeviceSendProcess::MenuItem_Send_DeviceClick(QAction* Sender)
         const bool was_active = d->Run_Active;
         const bool started = Start_Run(false, kind);
         if (started && d->Run) {
-            // the run's own copies: the panel's list may have been reloaded since it began
-            TDeviceList& run = d->Run->List().Devices();
-            for (int i = 0; i < run.Count(); ++i)
-                d->Owed.insert(run[i]->Code);
+            // the run's own devices, those deleted since left out: the panel's list may have
+            // been reloaded since the run began
+            for (const int64_t code : d->Run->Device_Codes())
+                d->Owed.insert(code);
         }
         if (started && !was_active) {
             d->Run_Active = true;

@@ -78,6 +78,11 @@ public:
     // while the database monitor and the web server go on. False, and Action not run,
     // while a write of "Cihaza Yaz" is still owed to a panel.
     bool Without_Run(const std::function<void()>& Action);
+    // Deletes the device with that code through Delete while a run may serve it: the run
+    // lets the device go first and its exchange in progress ends, so what it read is stored
+    // before Delete takes the device's passages; nothing owed to it is sent any more. A
+    // device Delete failed on goes back to the run. Delete's result.
+    bool Delete_Device(int64_t Code, const std::function<bool()>& Delete);
     // Monitoring started with web mode off: a continuous polling run.
     void Start_Polling(bool Start);
     // Monitoring started (On) or stopped with web mode on: the web server.
@@ -170,6 +175,8 @@ private:
     void Run_After(TDeviceThread* Sender, TDevice* Device, int64_t Key, TDeviceThread::TDeviceCommandInfo* Command,
                    bool Idle, bool& Stop);
     void Run_Finish(TDeviceProcessThread* Sender);
+    // No write of the run is in progress any more.
+    void Writes_Back();
     // The run has ended (or none could start).
     void Run_Ended();
 

@@ -393,4 +393,91 @@ TEST_P(TMonitoringGoesOnTest, WritingToPanelsWhileOnlyWatchingWatchesAgainAfterT
     Stop_Monitoring();
 }
 
+// A polled panel deleted on the devices page leaves the run at once: its stand-in is asked
+// nothing more, also by a later "Cihaza Yaz", the write it still owed holds nothing back, its
+// passages go with it, and the other panel is polled on without a gap while the top bar
+// keeps showing the stop picture.
+TEST_P(TMonitoringGoesOnTest, ADeviceDeletedDuringMonitoringIsAskedNothingMoreAndTheOthersGoOn)
+{
+    PanelSim& gone = Sim();
+    Seed_Device(QStringLiteral("Panel B"), QStringLiteral("127.0.0.1"), gone.TcpPort());
+    const auto asked = [&](uint8_t Command) {
+        int n = 0;
+        for (const PanelSimRequest& r : gone.Requests())
+            n += r.Command == Command;
+        return n;
+    };
+    Start_Station();
+    Start_Monitoring();
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() != nullptr; }));
+    TDeviceProcessThread* run = Panel->Current_Run();
+    // a passage of the panel to go is read before it goes
+    const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+    gone.Stores().AddLog({++Card, 0, 1, seconds, 0});
+    const int64_t code = Stored_Device(QStringLiteral("Panel B"))->Code;
+    const QString its_logs = QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Code_Devices = %1").arg(code);
+    ASSERT_TRUE(Eventually([&] { return Scalar(its_logs) == 1; }));
+    // a write it refuses is owed to it, and sent again and again
+    PanelSimFaults refuse;
+    refuse.RefuseCommand = PanelProtocol::Cmd_Write_Date;
+    gone.SetFaults(refuse);
+    Panel->MenuItem_Send_Device_Update->trigger();
+    ASSERT_TRUE(Eventually([&] { return asked(PanelProtocol::Cmd_Write_Date) >= 2 && Panel->Btn_Send_Devices->isHidden(); }));
+
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    TTestWindow::Pump();
+    int row = 0;
+    for (int r = 1; r < Devices->Grid_DeviceList->RowCount(); ++r)
+        if (TDevice* d = Devices->Device_Of_Row(r); d && d->Device_Name == QStringLiteral("Panel B"))
+            row = r;
+    ASSERT_GT(row, 0);
+    Devices->Grid_DeviceList->SetRow(row);
+    TTestWindow::Pump();
+    Sink.Answers = {IDYES};
+    Click(Devices->Btn_Del_Device);
+    const int requests = gone.RequestCount();
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "\"Panel B\" cihazı, 1 geçiş kaydıyla birlikte silinsin mi?");
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Devices WHERE Code = %1").arg(code)), 0);
+    EXPECT_EQ(Scalar(its_logs), 0);
+    EXPECT_EQ(Panel->Current_Run(), run);
+    // the send is over with the panel it was owed to
+    EXPECT_FALSE(Panel->Btn_Send_Devices->isHidden());
+
+    // a passage on it now is never read, while the other panel is polled on
+    gone.Stores().AddLog({++Card, 0, 1, seconds, 0});
+    const auto polled = [&](int More) {
+        const int before = Requests(PanelProtocol::Cmd_Read_Log_Count);
+        return Eventually([&] { return Requests(PanelProtocol::Cmd_Read_Log_Count) >= before + More; });
+    };
+    EXPECT_TRUE(polled(3));
+    Monitoring_Goes_On();
+    EXPECT_EQ(gone.RequestCount(), requests);
+    TTestWindow::SavePng(Form.get(), "MonitoringAfterDeviceDeleted");
+
+    // "Cihaza Yaz" again writes the panel left and nothing to the one deleted
+    const int written = Requests(PanelProtocol::Cmd_Write_Date);
+    Panel->MenuItem_Send_Device_Update->trigger();
+    EXPECT_TRUE(Eventually([&] {
+        return Requests(PanelProtocol::Cmd_Write_Date) > written && !Panel->Btn_Send_Devices->isHidden();
+    }));
+    EXPECT_TRUE(polled(3));
+    EXPECT_EQ(gone.RequestCount(), requests);
+    EXPECT_EQ(asked(PanelProtocol::Cmd_Write_Users), 0);
+    EXPECT_EQ(Panel->Current_Run(), run);
+    Monitoring_Goes_On();
+
+    // nothing owed to the deleted panel holds the relay switch back
+    ASSERT_GT(Devices->Grid_DeviceList->RowCount(), 1);
+    Devices->Grid_DeviceList->SetRow(1);
+    TTestWindow::Pump();
+    Sink.Messages.clear();
+    Click(Devices->Btn_Trigger_All_Relays);
+    EXPECT_TRUE(Sink.Messages.empty());
+    EXPECT_EQ(Sims[0]->Settings().Relays_On, 0xFFFFu);
+    Monitoring_Goes_On();
+    EXPECT_EQ(gone.RequestCount(), requests);
+    Stop_Monitoring();
+}
+
 PORTAVO_DB_TEST_SUITE(TMonitoringGoesOnTest);

@@ -570,3 +570,58 @@ TEST_F(TDispatcherTest, AContinuousRunPollsADeviceAgainWhateverEndedOrWaitsOnIt)
     }
     Cycle.Set_Refuse(0);
 }
+
+TEST_F(TDispatcherTest, ARemovedDeviceLeavesTheRunningRunWithItsQueuedCommandsAndItsWorker)
+{
+    // Its monitoring cycle is held while a write and a relay trigger queue behind it.
+    auto hold = std::make_shared<TLatch>();
+    Cycle.Set_Hold(hold, 81);
+    for (int64_t code : {81, 82, 83})
+        Add_Device(code);
+    TDeviceProcessThread* run = Make(true);
+    run->Start();
+    ASSERT_TRUE(Eventually([&] { return hold->Arrived(); }));
+    TDevice* copy = run->List().Devices()[0];
+    TDeviceThread* worker = nullptr;
+    for (TDeviceThread* w : run->List().Threads())
+        if (w->Commands().Runs_For(copy))
+            worker = w;
+    ASSERT_NE(worker, nullptr);
+    run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 81);
+    TSynchronizeCommand trigger;
+    trigger.Relay_Triggers.Items[0].Trigger = true;
+    run->Queue_Relay_Trigger(trigger, 81);
+    ASSERT_TRUE(Eventually([&] { return worker->Commands().Pending_Count() == 2; }));
+
+    run->Remove_Device(81);
+    EXPECT_EQ(worker->Commands().Pending_Count(), 0);
+    EXPECT_TRUE(run->Device_Running(81));
+    EXPECT_EQ(run->Device_Codes(), (std::vector<int64_t>{82, 83}));
+    // whatever comes for it later goes nowhere
+    run->Add_Kinds_All({TDevice::dcSynchronize_Update});
+    run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 81);
+    run->Queue_Relay_Trigger(trigger, 81);
+    Cycle.Set_Hold(nullptr);
+    hold->Open();
+    ASSERT_TRUE(Eventually([&] { return !run->Device_Running(81); }));
+
+    // the others go on, each written and polled, while it gets nothing; one worker less
+    const size_t polled = Cycle.Of(82, TDevice::dcMonitoring).size() + Cycle.Of(83, TDevice::dcMonitoring).size();
+    ASSERT_TRUE(Eventually([&] {
+        return !Cycle.Of(82, TDevice::dcSynchronize_Update).empty() &&
+               !Cycle.Of(83, TDevice::dcSynchronize_Update).empty() &&
+               Cycle.Of(82, TDevice::dcMonitoring).size() + Cycle.Of(83, TDevice::dcMonitoring).size() >= polled + 6;
+    }));
+    EXPECT_EQ(Cycle.Of(81).size(), 1u);
+    EXPECT_TRUE(Eventually([&] { return Registry.Count() == 2; }));
+    EXPECT_EQ(Finished, 0);
+
+    // put back (its deletion failed): what it was owed runs, and it is polled again
+    run->Restore_Device(81);
+    ASSERT_TRUE(Eventually([&] {
+        return !Cycle.Of(81, TDevice::dcSynchronize).empty() && !Cycle.Of(81, TDevice::dcSynchronize_Trigger_Relay).empty() &&
+               Cycle.Of(81, TDevice::dcMonitoring).size() >= 3;
+    }));
+    EXPECT_EQ(run->Device_Codes(), (std::vector<int64_t>{81, 82, 83}));
+    EXPECT_EQ(Cycle.Most_Inside(), 1);
+}
