@@ -55,6 +55,20 @@ void TPDeviceLib::TReadDeviceCapacity::Clear()
     Device_Options.Clear();
 }
 
+uint64_t TPDeviceLib::Capacity(const TReadDeviceCapacity& Facts, uint32_t Size, uint64_t Ceiling)
+{
+    const uint64_t memory = Facts.Memory_Size > 0 ? Facts.Memory_Size : PDevice_Const::Max_Memory_Size;
+    return Size > 0 ? std::min(Ceiling, memory / Size) : Ceiling;
+}
+
+uint64_t TPDeviceLib::Frame_Users(uint64_t Size)
+{
+    using P = PanelProtocol;
+    // the frame carries the tag, the flag byte and, enciphered, the cipher's bytes besides
+    const uint64_t room = P::Max_Frame_Length - P::Frame_Overhead - P::Request_Cipher_Extra - 5;
+    return room / std::max<uint64_t>(Size, 1);
+}
+
 bool TPDeviceLib::TReadDeviceCapacity::Within_Ceilings() const
 {
     using C = PDevice_Const;

@@ -25,19 +25,6 @@ bool TPDeviceLib::Run_Command(const QString& Source, uint32_t Port, uint32_t Dev
            ResponseCmd() == P::Reply_Ok;
 }
 
-uint64_t TPDeviceLib::Capacity(const TReadDeviceCapacity& Facts, uint32_t Size, uint64_t Ceiling)
-{
-    const uint64_t memory = Facts.Memory_Size > 0 ? Facts.Memory_Size : PDevice_Const::Max_Memory_Size;
-    return Size > 0 ? std::min(Ceiling, memory / Size) : Ceiling;
-}
-
-uint64_t TPDeviceLib::Frame_Users(uint64_t Size)
-{
-    // the frame carries the tag, the flag byte and, enciphered, the cipher's bytes besides
-    const uint64_t room = P::Max_Frame_Length - P::Frame_Overhead - P::Request_Cipher_Extra - 5;
-    return room / std::max<uint64_t>(Size, 1);
-}
-
 bool TPDeviceLib::Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                              uint64_t& Count)
 {
