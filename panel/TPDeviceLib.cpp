@@ -88,10 +88,10 @@ bool TPDeviceLib::TReadDeviceCapacity::Within_Ceilings() const
     if (TimeCode_Item_Size > TAccessLib::TTimeZoneCode().Encode(widest).size() + C::Record_Margin)
         return false;
     if (V >= 900) {
-        if (UserReader_Size > widest.UserReader_Size || Group_Access_Zone_Size > TGroupAccessZone::Size + C::Record_Margin ||
-            Group_Access_Zones_Size > 1 + uint64_t(TGroupAccessZones::Zone_Count) *
-                                              std::max(Group_Access_Zone_Size, TGroupAccessZone::Size) +
-                                          C::Record_Margin)
+        const uint64_t zone = std::max(Group_Access_Zone_Size, TGroupAccessZone::Size);
+        if (UserReader_Size > widest.UserReader_Size ||
+            Group_Access_Zone_Size > TGroupAccessZone::Size + C::Record_Margin ||
+            Group_Access_Zones_Size > 1 + TGroupAccessZones::Zone_Count * zone + C::Record_Margin)
             return false;
     }
     if (V >= 800 && (User_Size > TUserLib::LayoutSize(widest) + C::Record_Margin ||
