@@ -104,6 +104,16 @@ protected:
             TDeviceWait::Pause(Pause_Ms);
         }
     }
+    // Stops the run and the monitor; false when either does not end in time.
+    static bool Stop_Run_And_Monitor(const QPointer<TDeviceProcessThread>& Run, const bool& Finished,
+                                     TDBMonitoring& Monitor)
+    {
+        Run->Stop();
+        if (!Eventually([&] { return Finished && Run.isNull(); }))
+            return false;
+        Monitor.Stop();
+        return Eventually([&] { return !Monitor.Is_Active(); });
+    }
     static bool Delivered(const std::map<int64_t, int>& Cards, const std::set<int64_t>& Injected)
     {
         for (int64_t k : Injected)
@@ -148,10 +158,7 @@ TEST_P(TDeviceProcessRunTest, EveryPassageInjectedDuringAContinuousRunIsStoredAn
     }
     ASSERT_TRUE(Eventually([&] { return cards.size() >= injected.size(); }));
     TDeviceWait::Pause(300); // a second delivery would come within three periods
-    run->Stop();
-    ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
-    monitor->Stop();
-    ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
+    ASSERT_TRUE(Stop_Run_And_Monitor(run, finished, *monitor));
 
     for (int64_t c : injected)
         EXPECT_EQ(cards[c], 1) << c;
@@ -333,10 +340,7 @@ TEST_P(TDeviceProcessRunTest, PollingGoesOnAfterAWriteAddedToTheRunningRun)
         }
         EXPECT_TRUE(Eventually(delivered)) << cards.size() << " of " << injected.size() << " delivered";
         TDeviceWait::Pause(300); // a second delivery would come within three periods
-        run->Stop();
-        ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
-        monitor->Stop();
-        ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
+        ASSERT_TRUE(Stop_Run_And_Monitor(run, finished, *monitor));
         Sims[1]->SetFaults(PanelSimFaults());
 
         for (int64_t k : injected)
@@ -451,10 +455,7 @@ TEST_P(TDeviceProcessRunTest, AWriteThePanelRefusesIsRetriedAtItsPollPaceUntilTa
     EXPECT_EQ(refused, refused_before);
     EXPECT_EQ(refused_elsewhere, 0);
 
-    run->Stop();
-    ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
-    monitor->Stop();
-    ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
+    ASSERT_TRUE(Stop_Run_And_Monitor(run, finished, *monitor));
     for (int64_t k : injected)
         EXPECT_EQ(cards[k], 1) << k;
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), int64_t(injected.size()));
@@ -534,10 +535,7 @@ TEST_P(TDeviceProcessRunTest, PanelsLyingInTheirFactsFailWhileTheHonestOnesAreCo
     // a worker a liar held in its stream lets go, so the run can end and the test report
     for (auto& sim : lying)
         sim->DropConnections();
-    run->Stop();
-    ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
-    monitor->Stop();
-    ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
+    ASSERT_TRUE(Stop_Run_And_Monitor(run, finished, *monitor));
 
     for (int64_t k : injected)
         EXPECT_EQ(cards[k], 1) << k;
