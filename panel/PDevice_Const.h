@@ -21,4 +21,20 @@ struct PDevice_Const
     // readers at a passage a second each through the read's ten seconds of silence, and
     // more besides. A read without a count of its own is taken for its count and these.
     static constexpr uint64_t Log_Read_Margin = 256;
+
+    // Ceilings of the panel facts: a fact beyond its ceiling is no panel's, and the facts
+    // are refused as a lying reply is (see TReadDeviceCapacity::Within_Ceilings).
+    // Bytes a record or block may carry beyond its layout at the panel's version: firmware
+    // pads records for alignment and may add fields at their end. The largest step a
+    // version made to one record was 21 bytes (the user name); this covers it three times
+    // over, with padding to a 32-byte boundary besides.
+    static constexpr uint32_t Record_Margin = 64;
+    // Reader ports: the reader list's count item is one byte.
+    static constexpr uint32_t Max_Panel_Readers = 255;
+    // The memory of the largest panel believed to exist: the most users (Max_Panel_Users)
+    // in the largest record of the largest model the station knows (16 readers at version
+    // 1002 with names and lifetimes, 778 bytes: 156 MB) and the most logs
+    // (Max_Panel_Logs) of 19 bytes (19 MB), rounded up. It also stands for the memory of a
+    // panel whose facts give none.
+    static constexpr uint64_t Max_Memory_Size = 256ull << 20;
 };

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- records
@@ -52,6 +53,53 @@ void TPDeviceLib::TReadDeviceCapacity::Clear()
 {
     *this = TReadDeviceCapacity();
     Device_Options.Clear();
+}
+
+uint64_t TPDeviceLib::Capacity(const TReadDeviceCapacity& Facts, uint32_t Size, uint64_t Ceiling)
+{
+    const uint64_t memory = Facts.Memory_Size > 0 ? Facts.Memory_Size : PDevice_Const::Max_Memory_Size;
+    return Size > 0 ? std::min(Ceiling, memory / Size) : Ceiling;
+}
+
+uint64_t TPDeviceLib::Frame_Users(uint64_t Size)
+{
+    using P = PanelProtocol;
+    // the frame carries the tag, the flag byte and, enciphered, the cipher's bytes besides
+    const uint64_t room = P::Max_Frame_Length - P::Frame_Overhead - P::Request_Cipher_Extra - 5;
+    return room / std::max<uint64_t>(Size, 1);
+}
+
+bool TPDeviceLib::TReadDeviceCapacity::Within_Ceilings() const
+{
+    using C = PDevice_Const;
+    const uint32_t V = Device_Version;
+    if (Memory_Size > C::Max_Memory_Size || Reader_Count > C::Max_Panel_Readers)
+        return false;
+    // The layouts of the largest panel of this version: every option on, each user-reader
+    // block at its ceiling, and the blocks of 16 readers (the largest model the station
+    // knows) even on a panel with fewer ports, since its firmware may size the user record
+    // for every model. A short reply leaves the block size 0, and the record is still real.
+    TReadDeviceCapacity widest = *this;
+    for (uint32_t bit = 0; bit < 5; ++bit)
+        widest.System_Properties.Include(TSystemProperty(1u << bit));
+    widest.UserReader_Size = TUserLib::TUserReader::BlockSize(widest) + C::Record_Margin;
+    widest.Reader_Count = std::max(Reader_Count, uint32_t(TUserLib::TUserReaders::Count()));
+    // one time-zone code as written, the widest reading of the item
+    if (TimeCode_Item_Size > TAccessLib::TTimeZoneCode().Encode(widest).size() + C::Record_Margin)
+        return false;
+    if (V >= 900) {
+        const uint64_t zone = std::max(Group_Access_Zone_Size, TGroupAccessZone::Size);
+        if (UserReader_Size > widest.UserReader_Size ||
+            Group_Access_Zone_Size > TGroupAccessZone::Size + C::Record_Margin ||
+            Group_Access_Zones_Size > 1 + TGroupAccessZones::Zone_Count * zone + C::Record_Margin)
+            return false;
+    }
+    if (V >= 800 && (User_Size > TUserLib::LayoutSize(widest) + C::Record_Margin ||
+                     Log_Size > TLogLib::LayoutSize(*this) + C::Record_Margin))
+        return false;
+    const uint32_t R = TUserLib::UserSize(*this);
+    return V < 792 || R == 0 ||
+           Adding_User_Count <= std::min(Capacity(*this, R, C::Max_Panel_Users), Frame_Users(R));
 }
 
 // ---------------------------------------------------------------- library
@@ -249,6 +297,15 @@ bool TPDeviceLib::Read_Device_Capacity(const QString& Source, uint32_t Port, uin
     R.Group_Access_Zones_Size = uint32_t(field(60, 4));
     R.Device_Model = uint32_t(field(64, 4));
     R.TimeCode_Item_Size = uint32_t(field(68, 4));
+    // Facts no panel can have are refused as a lying reply is: nothing of them is kept,
+    // the cipher switch included, and no command built on them goes out.
+    if (!R.Within_Ceilings()) {
+        const auto link = Haberlesme();
+        link->FYanit_Komutu = TPHaberlesme::Status_BadReply;
+        link->FYanit_Verisi.clear();
+        R.Clear();
+        return false;
+    }
     if (n > 72) {
         R.Device_Options.Decode(uint32_t(field(72, 4)));
         Haberlesme()->Options.Crypto_Enabled = R.Device_Options.Crypto_Comm;

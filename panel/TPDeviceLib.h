@@ -81,6 +81,13 @@ public:
         TDeviceOptions Device_Options;
 
         void Clear();
+        // Every size and count at most what the largest panel of its version can have:
+        // a record or block its layout at the version (every option on) and
+        // PDevice_Const::Record_Margin, the memory and reader ports their ceilings, the
+        // users per upload frame what the panel can hold and one frame it accepts can
+        // carry. A field the version does not use is not looked at. Facts beyond are
+        // refused by Read_Device_Capacity.
+        bool Within_Ceilings() const;
     };
     using PReadDeviceCapacity = TReadDeviceCapacity*;
 
@@ -274,9 +281,11 @@ private:
     // the bound of its own reply.
     bool Run_Command(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                      const TBytes& Payload, uint64_t Most, TReadDeviceCapacity* Facts = nullptr);
-    // The most records of Size bytes the panel can hold: its memory over the record size,
-    // never above Ceiling (the ceiling alone when the facts give no memory size).
+    // The most records of Size bytes the panel can hold: its memory (the largest panel's
+    // when the facts give none) over the record size, never above Ceiling.
     static uint64_t Capacity(const TReadDeviceCapacity& Facts, uint32_t Size, uint64_t Ceiling);
+    // The most users one frame the panel accepts can carry in records of Size bytes.
+    static uint64_t Frame_Users(uint64_t Size);
     // The most users one upload frame the panel accepts can carry.
     static uint32_t Max_Batch(const TReadDeviceCapacity& Facts, TUserLib::TUsers* Users);
     // A count reply: 4 or 8 bytes little-endian, 0 for any other non-empty block.

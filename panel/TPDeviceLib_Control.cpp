@@ -168,10 +168,14 @@ bool TPDeviceLib::Read_Group_Access_Zones(const QString& Source, uint32_t Port, 
         return false;
     TReadDeviceCapacity facts;
     // The block the facts give, or the enable byte and 16 zones of their size, at least of
-    // the 12 bytes a zone is written in.
+    // the 12 bytes a zone is written in. Older panels keep no zones, and their sizes are
+    // not believed: what they answer is taken for a block as written.
     const auto most = [](const TReadDeviceCapacity& f) {
-        return std::max<uint64_t>(f.Group_Access_Zones_Size,
-                                  1 + 16 * uint64_t(std::max<uint32_t>(f.Group_Access_Zone_Size, 12)));
+        using Z = TGroupAccessZone;
+        const uint64_t zones = TGroupAccessZones::Zone_Count;
+        if (f.Device_Version < 900)
+            return 1 + zones * Z::Size;
+        return std::max<uint64_t>(f.Group_Access_Zones_Size, 1 + zones * std::max(f.Group_Access_Zone_Size, Z::Size));
     };
     // older panels answer, but not with the zone block
     return Run_Built_Command(Source, Port, Device_Num, P::Cmd_Read_Group_Access_Zones,

@@ -19,14 +19,14 @@ void TPDeviceLib::TGroupAccessZone::Decode(const TBytes& Buffer)
 
 TPDeviceLib::TGroupAccessZones::TGroupAccessZones()
 {
-    for (int i = 0; i < 16; ++i)
+    for (uint32_t i = 0; i < Zone_Count; ++i)
         Add();
 }
 
 TBytes TPDeviceLib::TGroupAccessZones::Encode() const
 {
     TBytes out{uint8_t(Enable ? 1 : 0)};
-    for (int64_t i = 0; i < 16 && i < Count(); ++i) {
+    for (int64_t i = 0; i < Zone_Count && i < Count(); ++i) {
         const TBytes z = Get_Item(i)->Encode();
         out.insert(out.end(), z.begin(), z.end());
     }
@@ -39,7 +39,7 @@ bool TPDeviceLib::TGroupAccessZones::Decode(const TBytes& Reply, const TReadDevi
     if (Reply.empty() || Reply.size() < Device_Rec.Group_Access_Zones_Size || zoneSize == 0)
         return false;
     Enable = Reply[0] != 0;
-    for (int64_t n = 0; n < 16 && n < Count(); ++n) {
+    for (int64_t n = 0; n < Zone_Count && n < Count(); ++n) {
         const size_t o = 1 + size_t(n) * zoneSize;
         TBytes z;
         if (o < Reply.size())

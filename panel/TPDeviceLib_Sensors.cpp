@@ -1,5 +1,6 @@
 // Reader, local sensor and live sensor commands of the command library.
 #include "panel/TPDeviceLib.h"
+#include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
 #include "core/tarnBytes.h"
 
@@ -18,7 +19,7 @@ constexpr uint64_t Reader_Items = 12;
 constexpr uint64_t Item_Most = 256;
 uint64_t Readers_Bound(const TPDeviceLib::TReadDeviceCapacity& f)
 {
-    const uint64_t readers = std::clamp<uint64_t>(f.Reader_Count, 16, 255);
+    const uint64_t readers = std::clamp<uint64_t>(f.Reader_Count, 16, PDevice_Const::Max_Panel_Readers);
     return Item_Most * (1 + readers * Reader_Items);
 }
 

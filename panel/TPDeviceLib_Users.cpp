@@ -25,11 +25,6 @@ bool TPDeviceLib::Run_Command(const QString& Source, uint32_t Port, uint32_t Dev
            ResponseCmd() == P::Reply_Ok;
 }
 
-uint64_t TPDeviceLib::Capacity(const TReadDeviceCapacity& Facts, uint32_t Size, uint64_t Ceiling)
-{
-    return Facts.Memory_Size > 0 && Size > 0 ? std::min(Ceiling, Facts.Memory_Size / Size) : Ceiling;
-}
-
 bool TPDeviceLib::Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command,
                              uint64_t& Count)
 {
@@ -216,12 +211,10 @@ try {
 
 uint32_t TPDeviceLib::Max_Batch(const TReadDeviceCapacity& Facts, TUserLib::TUsers* Users)
 {
-    // Every record is as long as the first; the frame carries the tag, the flag byte and,
-    // enciphered, the cipher's bytes besides.
+    // Every record is as long as the first.
     TBytes one;
     if (Users && Users->Count() > 0)
         TUserLib::Kullanici_Bilgisi_Hazirla(*Users->Get_Item(0), Facts, one);
-    const uint64_t R = std::max<uint64_t>(one.size(), std::max<uint32_t>(TUserLib::UserSize(Facts), 1));
-    const uint64_t room = P::Max_Frame_Length - P::Frame_Overhead - P::Request_Cipher_Extra - 5;
-    return uint32_t(std::min<uint64_t>(room / R, PDevice_Const::Max_Panel_Users));
+    const uint64_t R = std::max<uint64_t>(one.size(), TUserLib::UserSize(Facts));
+    return uint32_t(std::min<uint64_t>(Frame_Users(R), PDevice_Const::Max_Panel_Users));
 }

@@ -123,27 +123,14 @@ TEST(PanelBoundedReplies, EveryCommandEndsOnAHugeHeaderStreamedSlowly)
         f.Stream_Rate = Rate;
         p.Sim.SetFaults(f);
         p.Sim.ClearRequests();
-        std::mutex lock;
-        std::condition_variable wake;
-        bool done = false;
-        // a command without its bound would hold the link for hours: cut it loose
-        std::thread watchdog([&] {
-            std::unique_lock g(lock);
-            if (wake.wait_for(g, std::chrono::milliseconds(Limit_Ms), [&] { return done; }))
-                return;
-            while (!wake.wait_for(g, std::chrono::milliseconds(500), [&] { return done; }))
-                p.Sim.DropConnections();
-        });
         QElapsedTimer took;
         took.start();
-        const double grown = PeakGrowthMiB([&] { c.Call(p.Lib, p.Port); });
-        const qint64 ms = took.elapsed();
+        double grown = 0;
         {
-            std::lock_guard g(lock);
-            done = true;
+            const TCutLoose watchdog(p.Sim, int(Limit_Ms));
+            grown = PeakGrowthMiB([&] { c.Call(p.Lib, p.Port); });
         }
-        wake.notify_all();
-        watchdog.join();
+        const qint64 ms = took.elapsed();
         EXPECT_LT(ms, Limit_Ms);
         EXPECT_LT(grown, Bound_MiB);
         EXPECT_GE(p.Requests(c.Command).size(), 1) << "the lying command was asked";
@@ -160,11 +147,7 @@ TEST(PanelBoundedReplies, AStreamEndsAtTheDeadlineOfItsAnnouncedLength)
 {
     TShortDeadline grace(100);
     const auto streaming = [](uint32_t Announced, int Rate) {
-        PanelSimFaults f;
-        f.Lie_Command = P::Cmd_Device_Check;
-        f.Announce_Length = Announced;
-        f.Stream_Rate = Rate;
-        return f;
+        return PanelSimFaults::Lying_Header(P::Cmd_Device_Check, Announced, Rate);
     };
     {
         SCOPED_TRACE("TCP at 600 B/s");
@@ -205,7 +188,7 @@ TEST(PanelBoundedReplies, ACountAboveThePanelsCapacityIsRefusedBeforeTheRead)
     {
         const char* Name;
         bool Users;
-        uint64_t Memory_Records; // the memory size, in records of the kind read; 0: huge
+        uint64_t Memory_Records; // the memory size, in records of the kind read; 0: the largest panel's
         uint64_t Claim;
     };
     const TCase cases[] = {
@@ -219,7 +202,7 @@ TEST(PanelBoundedReplies, ACountAboveThePanelsCapacityIsRefusedBeforeTheRead)
         Panel p(1002);
         PanelSimFacts facts = p.Sim.Facts();
         const uint64_t size = c.Users ? facts.User_Size : facts.Log_Size;
-        facts.Memory_Size = c.Memory_Records ? c.Memory_Records * size : uint64_t(1) << 50;
+        facts.Memory_Size = c.Memory_Records ? c.Memory_Records * size : PDevice_Const::Max_Memory_Size;
         p.Sim.SetFacts(facts);
         PanelSimFaults f;
         f.Claim_Count = c.Claim;
@@ -333,4 +316,207 @@ TEST(PanelBoundedReplies, ARepeatedCardIsReadAsThePanelCountsIt)
     U::TUsers users;
     ASSERT_TRUE(p.Lib.Read_Users(Local, p.Port, 1, &users));
     EXPECT_EQ(users.Count(), 20);
+}
+
+namespace {
+// One fact of the panel and the command built on it: its ceiling from an honest panel's
+// facts (every option on), a value far past it, and what a full read at the ceiling gives.
+struct TFactRow
+{
+    const char* Field;
+    const char* Command_Name;
+    uint8_t Command;
+    std::function<uint64_t(const TPDeviceLib::TReadDeviceCapacity&)> Ceiling;
+    uint64_t Far;
+    std::function<bool(Panel&)> Call;
+    std::function<void(Panel&)> Expect_Full; // after the call at the ceiling
+    bool Fit = false;                        // the user record made to hold the readers
+};
+
+constexpr int Seeded_Logs = 50;
+constexpr int Seeded_Users = 20;
+
+void Seed_Stores(Panel& p)
+{
+    p.Stores().SeedLogs(Seeded_Logs);
+    p.Stores().SeedUsers(Seeded_Users, p.Sim.Facts());
+    TPDeviceLib::TGroupAccessZones zones;
+    zones.Enable = true;
+    zones.Zones(3)->Group_Id = 2;
+    zones.Zones(3)->Capacity = 50;
+    zones.Zones(3)->AccessCount = 7;
+    const TBytes block = zones.Encode();
+    p.Stores().SetGroupZones(QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+}
+
+void Set_Fact(Panel& p, const TFactRow& Row, uint64_t Value)
+{
+    PanelSimFacts facts = p.Sim.Facts();
+    ASSERT_TRUE(facts.Set(Row.Field, Value));
+    if (Row.Fit)
+        PanelSimStores::FitSizes(facts);
+    p.Sim.SetFacts(facts);
+}
+
+// 64 MiB announced for the row's command, streamed at 600 bytes a second.
+void Lie_Slowly(Panel& p, uint8_t Command)
+{
+    p.Sim.SetFaults(PanelSimFaults::Lying_Header(Command, 64u << 20, 600));
+}
+
+std::vector<TFactRow> Fact_Rows()
+{
+    using C = PDevice_Const;
+    using F = TPDeviceLib::TReadDeviceCapacity;
+    using Z = TPDeviceLib::TGroupAccessZone;
+    const auto zones = [](Panel& p) {
+        TPDeviceLib::TGroupAccessZones z;
+        return p.Lib.Read_Group_Access_Zones(Local, p.Port, 1, &z) && z.Enable && z.Zones(3)->Group_Id == 2 &&
+               z.Zones(3)->Capacity == 50 && z.Zones(3)->AccessCount == 7;
+    };
+    const auto kept = [](Panel& p) {
+        L::TLogs logs;
+        return p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, false, -1) && logs.Count() == Seeded_Logs;
+    };
+    const auto users = [](Panel& p) {
+        U::TUsers read;
+        return p.Lib.Read_Users(Local, p.Port, 1, &read) && read.Count() == Seeded_Users;
+    };
+    const auto user_record = [](const F& f) {
+        F widest = f;
+        widest.UserReader_Size = U::TUserReader::BlockSize(f) + C::Record_Margin;
+        widest.Reader_Count = std::max<uint32_t>(f.Reader_Count, 16);
+        return U::LayoutSize(widest) + C::Record_Margin;
+    };
+    const auto none = [](Panel&) {};
+    return {
+        {"Group_Access_Zones_Size", "zone read", P::Cmd_Read_Group_Access_Zones,
+         [](const F& f) { return 1 + 16 * uint64_t(std::max(f.Group_Access_Zone_Size, Z::Size)) + C::Record_Margin; },
+         0xFFFFFFFFu, zones, none},
+        {"Group_Access_Zone_Size", "zone read", P::Cmd_Read_Group_Access_Zones,
+         [](const F&) { return uint64_t(Z::Size) + C::Record_Margin; }, 4u << 20, zones, none},
+        {"Log_Size", "kept log read", P::Cmd_Read_Logs, [](const F& f) { return L::LayoutSize(f) + C::Record_Margin; },
+         262144, kept, none},
+        {"Log_Size", "hand-out read", P::Cmd_Read_Logs_Limited,
+         [](const F& f) { return L::LayoutSize(f) + C::Record_Margin; }, 67109,
+         [](Panel& p) {
+             L::TLogs logs;
+             return p.Lib.Read_Logs_Limited(Local, p.Port, 1, 1000, &logs, false, -1) && logs.Count() == Seeded_Logs;
+         },
+         none},
+        {"Memory_Size", "kept log read", P::Cmd_Read_Logs, [](const F&) { return C::Max_Memory_Size; }, 1ull << 30,
+         kept, none},
+        {"User_Size", "user read", P::Cmd_Read_Users, user_record, 1u << 24, users, none},
+        {"UserReader_Size", "user read", P::Cmd_Read_Users,
+         [](const F& f) { return uint64_t(U::TUserReader::BlockSize(f)) + C::Record_Margin; }, 1u << 20, users, none,
+         true},
+        {"Reader_Count", "user read", P::Cmd_Read_Users, [](const F&) { return uint64_t(C::Max_Panel_Readers); },
+         65535, users, none, true},
+        {"Adding_User_Count", "upload", P::Cmd_Write_Users,
+         [](const F& f) {
+             const uint64_t room = P::Max_Frame_Length - P::Frame_Overhead - P::Request_Cipher_Extra - 5;
+             return std::min({f.Memory_Size / f.User_Size, C::Max_Panel_Users, room / f.User_Size});
+         },
+         1u << 28,
+         [](Panel& p) {
+             U::TUsers upload;
+             for (uint64_t card = 1; card <= 5; ++card)
+                 upload.Add(0x5000 + card);
+             return p.Lib.Write_Users(Local, p.Port, 1, &upload, true);
+         },
+         [](Panel& p) { EXPECT_EQ(p.Stores().UserCount(), 5); }},
+        {"TimeCode_Item_Size", "access write", P::Cmd_Erase_All_Access_Conf,
+         [](const F& f) { return TPDeviceLib::TAccessLib::TTimeZoneCode().Encode(f).size() + C::Record_Margin; },
+         0xFFFFFFFFu,
+         [](Panel& p) {
+             TEveryCommand every;
+             return every.Access(p.Lib, p.Port);
+         },
+         [](Panel& p) { EXPECT_FALSE(p.Stores().AccessFrames(P::Cmd_Write_Time_Zone_Codes).empty()); }},
+    };
+}
+} // namespace
+
+// A fact past what the largest panel of its version can have is refused when it is read,
+// as a lying reply is: the command built on it never goes out, so a 64 MiB header streamed
+// slowly behind it is never waited for, nothing is erased and nothing handed out.
+TEST(PanelBoundedReplies, AFactPastItsCeilingIsRefusedWithTheFacts)
+{
+    TPDeviceLib::TReadDeviceCapacity honest;
+    {
+        Panel p(1002);
+        ASSERT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, honest));
+    }
+    for (const TFactRow& row : Fact_Rows()) {
+        for (const uint64_t value : {row.Ceiling(honest) + 1, row.Far}) {
+            SCOPED_TRACE(std::string(row.Field) + " " + std::to_string(value) + ", " + row.Command_Name);
+            Panel p(1002);
+            Seed_Stores(p);
+            Set_Fact(p, row, value);
+            Lie_Slowly(p, row.Command);
+            {
+                const TCutLoose watchdog(p.Sim, 30000);
+                EXPECT_FALSE(row.Call(p));
+            }
+            EXPECT_EQ(p.Lib.ResponseCmd(), TPHaberlesme::Status_BadReply);
+            for (const int command : p.Commands())
+                EXPECT_EQ(command, P::Cmd_Read_Device_Capacity) << "nothing asked beyond the facts";
+            EXPECT_EQ(p.Stores().WaitingLogs(), Seeded_Logs);
+            EXPECT_EQ(p.Stores().UserCount(), Seeded_Users);
+            EXPECT_EQ(p.Sim.StreamedBytes(), 0);
+        }
+    }
+}
+
+// At its ceiling a fact is believed and its command read in full; the reply it bounds is
+// still far below a 64 MiB header, which is refused from its first bytes.
+TEST(PanelBoundedReplies, AFactAtItsCeilingIsReadInFullAndBoundsItsReply)
+{
+    TPDeviceLib::TReadDeviceCapacity honest;
+    {
+        Panel p(1002);
+        ASSERT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, honest));
+    }
+    for (const TFactRow& row : Fact_Rows()) {
+        const uint64_t ceiling = row.Ceiling(honest);
+        SCOPED_TRACE(std::string(row.Field) + " " + std::to_string(ceiling) + ", " + row.Command_Name);
+        Panel p(1002);
+        Seed_Stores(p);
+        Set_Fact(p, row, ceiling);
+        TPDeviceLib::TReadDeviceCapacity facts;
+        ASSERT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, facts));
+        EXPECT_TRUE(row.Call(p));
+        row.Expect_Full(p);
+
+        Lie_Slowly(p, row.Command);
+        p.Sim.ClearRequests();
+        {
+            const TCutLoose watchdog(p.Sim, 30000);
+            EXPECT_FALSE(row.Call(p));
+        }
+        EXPECT_EQ(p.Lib.ResponseCmd(), TPHaberlesme::Status_BadReply);
+        EXPECT_EQ(p.Requests(row.Command).size(), 1);
+        ASSERT_TRUE(StationClosed(p.Sim));
+        EXPECT_LT(p.Sim.StreamedBytes(), 1 << 20) << "closed on the header, long before the stream was out";
+    }
+}
+
+// The stand-in's facts at every version whose layouts differ are believed, with the
+// options on and off, its records padded or not.
+TEST(PanelBoundedReplies, HonestFactsOfEveryVersionAreBelieved)
+{
+    for (const uint32_t version : {790u, 792u, 800u, 864u, 865u, 867u, 900u, 910u, 950u, 960u, 962u, 990u, 991u,
+                                   1000u, 1001u, 1002u}) {
+        for (const uint32_t options : {0u, 0x1Fu}) {
+            SCOPED_TRACE(std::to_string(version) + " options " + std::to_string(options));
+            Panel p(version);
+            PanelSimFacts facts = p.Sim.Facts();
+            facts.System_Properties = options;
+            PanelSimStores::FitSizes(facts);
+            p.Sim.SetFacts(facts);
+            TPDeviceLib::TReadDeviceCapacity read;
+            EXPECT_TRUE(p.Lib.Read_Device_Capacity(Local, p.Port, 1, read));
+            EXPECT_EQ(read.Device_Version, version);
+        }
+    }
 }

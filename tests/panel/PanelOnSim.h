@@ -11,6 +11,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 inline const QString Local = QStringLiteral("127.0.0.1");
 
 struct Panel
@@ -56,6 +61,41 @@ struct TShortDeadline
     ~TShortDeadline() { TPHaberlesme::Set_Deadline_Grace(-1); }
     TShortDeadline(const TShortDeadline&) = delete;
     TShortDeadline& operator=(const TShortDeadline&) = delete;
+};
+
+// While this lives, once Limit_Ms have passed the stand-in drops its links every half
+// second: a command that forgot the bound of its reply fails its test on what it got
+// instead of holding it for hours.
+class TCutLoose
+{
+public:
+    TCutLoose(PanelSim& Sim, int Limit_Ms)
+        : FWatch([this, &Sim, Limit_Ms] {
+              std::unique_lock g(FLock);
+              if (FWake.wait_for(g, std::chrono::milliseconds(Limit_Ms), [&] { return FDone; }))
+                  return;
+              while (!FWake.wait_for(g, std::chrono::milliseconds(500), [&] { return FDone; }))
+                  Sim.DropConnections();
+          })
+    {
+    }
+    ~TCutLoose()
+    {
+        {
+            std::lock_guard g(FLock);
+            FDone = true;
+        }
+        FWake.notify_all();
+        FWatch.join();
+    }
+    TCutLoose(const TCutLoose&) = delete;
+    TCutLoose& operator=(const TCutLoose&) = delete;
+
+private:
+    std::mutex FLock;
+    std::condition_variable FWake;
+    bool FDone = false;
+    std::thread FWatch; // last: started once the rest is made
 };
 
 // Waits until the stand-in has taken at least Accepted connections and the station has let

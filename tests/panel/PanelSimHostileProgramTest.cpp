@@ -91,14 +91,30 @@ TEST(PanelSimHostileProgram, EachOptionIsMetAsTheLibraryMeetsItsFault)
              L::TLogs logs;
              EXPECT_FALSE(lib.Read_Logs(Local, port, 1, false, &logs, true, -1));
          }},
+        // a batch no frame can carry is no panel's: its facts are refused for every command
         {{"--users", "3", "--claim-batch-size", "268435456"},
          [](TPDeviceLib& lib, uint16_t port) {
              U::TUsers users;
              users.Add(77);
              EXPECT_FALSE(lib.Write_Users(Local, port, 1, &users, true));
              uint64_t held = 0;
-             ASSERT_TRUE(lib.Read_User_Count(Local, port, 1, held));
-             EXPECT_EQ(held, 3u);
+             EXPECT_FALSE(lib.Read_User_Count(Local, port, 1, held));
+             EXPECT_EQ(lib.ResponseCmd(), TPHaberlesme::Status_BadReply);
+         }},
+        // a fact past its ceiling refuses the facts, and the read behind it is never asked
+        {{"--logs", "4", "--facts", "Log_Size=262144", "--facts", "Memory_Size=1073741824", "--announce",
+          QString::number(PanelProtocol::Cmd_Read_Logs) + ":67108864:600"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             L::TLogs logs;
+             EXPECT_FALSE(lib.Read_Logs(Local, port, 1, false, &logs, true, -1));
+             EXPECT_EQ(lib.ResponseCmd(), TPHaberlesme::Status_BadReply);
+         }},
+        // at its ceiling the records are laid out by it and read in full
+        {{"--logs", "4", "--facts", "Log_Size=83"},
+         [](TPDeviceLib& lib, uint16_t port) {
+             L::TLogs logs;
+             ASSERT_TRUE(lib.Read_Logs(Local, port, 1, false, &logs, true, -1));
+             EXPECT_EQ(logs.Count(), 4);
          }},
         {{"--users", "3", "--repeat-card"},
          [](TPDeviceLib& lib, uint16_t port) {
@@ -126,5 +142,21 @@ TEST(PanelSimHostileProgram, EachOptionIsMetAsTheLibraryMeetsItsFault)
         sim.closeWriteChannel();
         sim.terminate();
         EXPECT_TRUE(sim.waitForFinished(30000));
+    }
+}
+
+TEST(PanelSimHostileProgram, TheFactsOptionIsInItsHelpAndRefusesWhatNoFactHolds)
+{
+    QProcess help;
+    help.start(QStringLiteral(PANEL_SIM_PROGRAM), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    const QByteArray text = help.readAllStandardOutput();
+    for (const char* word : {"--facts", "Group_Access_Zones_Size", "Memory_Size", "TimeCode_Item_Size"})
+        EXPECT_TRUE(text.contains(word)) << word << "\n" << text.toStdString();
+    for (const char* wrong : {"No_Such_Fact=1", "Log_Size", "Log_Size=x", "Log_Size=4294967296"}) {
+        QProcess sim;
+        sim.start(QStringLiteral(PANEL_SIM_PROGRAM), {"--tcp", "0", "--facts", wrong});
+        ASSERT_TRUE(sim.waitForFinished(30000)) << wrong;
+        EXPECT_EQ(sim.exitCode(), 2) << wrong;
     }
 }

@@ -90,6 +90,38 @@ protected:
         return monitor;
     }
 
+    // Rounds of Per_Panel passages on every panel of Sims, Pause_Ms apart, their cards
+    // counted on from Card and added to Injected.
+    void Inject(uint64_t& Card, int Rounds, int Per_Panel, int Pause_Ms, std::set<int64_t>& Injected)
+    {
+        for (int round = 0; round < Rounds; ++round) {
+            const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+            for (auto& sim : Sims)
+                for (int k = 0; k < Per_Panel; ++k) {
+                    sim->Stores().AddLog({Card, 0, 0, seconds, 0});
+                    Injected.insert(int64_t(Card++));
+                }
+            TDeviceWait::Pause(Pause_Ms);
+        }
+    }
+    // Stops the run and the monitor; false when either does not end in time.
+    static bool Stop_Run_And_Monitor(const QPointer<TDeviceProcessThread>& Run, const bool& Finished,
+                                     TDBMonitoring& Monitor)
+    {
+        Run->Stop();
+        if (!Eventually([&] { return Finished && Run.isNull(); }))
+            return false;
+        Monitor.Stop();
+        return Eventually([&] { return !Monitor.Is_Active(); });
+    }
+    static bool Delivered(const std::map<int64_t, int>& Cards, const std::set<int64_t>& Injected)
+    {
+        for (int64_t k : Injected)
+            if (Cards.count(k) == 0)
+                return false;
+        return true;
+    }
+
     TDeviceThreads Registry;
     std::vector<std::unique_ptr<PanelSim>> Sims;
     std::unique_ptr<TDevicesMan> Devices;
@@ -126,10 +158,7 @@ TEST_P(TDeviceProcessRunTest, EveryPassageInjectedDuringAContinuousRunIsStoredAn
     }
     ASSERT_TRUE(Eventually([&] { return cards.size() >= injected.size(); }));
     TDeviceWait::Pause(300); // a second delivery would come within three periods
-    run->Stop();
-    ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
-    monitor->Stop();
-    ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
+    ASSERT_TRUE(Stop_Run_And_Monitor(run, finished, *monitor));
 
     for (int64_t c : injected)
         EXPECT_EQ(cards[c], 1) << c;
@@ -311,10 +340,7 @@ TEST_P(TDeviceProcessRunTest, PollingGoesOnAfterAWriteAddedToTheRunningRun)
         }
         EXPECT_TRUE(Eventually(delivered)) << cards.size() << " of " << injected.size() << " delivered";
         TDeviceWait::Pause(300); // a second delivery would come within three periods
-        run->Stop();
-        ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
-        monitor->Stop();
-        ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
+        ASSERT_TRUE(Stop_Run_And_Monitor(run, finished, *monitor));
         Sims[1]->SetFaults(PanelSimFaults());
 
         for (int64_t k : injected)
@@ -403,15 +429,7 @@ TEST_P(TDeviceProcessRunTest, AWriteThePanelRefusesIsRetriedAtItsPollPaceUntilTa
     window.start();
     uint64_t card = 7000;
     std::set<int64_t> injected;
-    for (int round = 0; round < 6; ++round) {
-        const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
-        for (auto& sim : Sims)
-            for (int k = 0; k < 3; ++k) {
-                sim->Stores().AddLog({card, 0, 0, seconds, 0});
-                injected.insert(int64_t(card++));
-            }
-        TDeviceWait::Pause(500);
-    }
+    Inject(card, 6, 3, 500, injected);
     const int64_t elapsed = window.elapsed();
     const int attempts = user_writes() - writes0;
     const int requests = refusing.RequestCount() - requests0;
@@ -425,12 +443,8 @@ TEST_P(TDeviceProcessRunTest, AWriteThePanelRefusesIsRetriedAtItsPollPaceUntilTa
     EXPECT_LE(requests, (elapsed / period + 2) * kPoll_Requests + most_tries * kWrite_Requests)
         << attempts << " tries in " << elapsed << " ms";
     EXPECT_GE(requests, 1) << "polled on";
-    EXPECT_TRUE(Eventually([&] {
-        for (int64_t k : injected)
-            if (cards.count(k) == 0)
-                return false;
-        return true;
-    })) << cards.size() << " of " << injected.size() << " delivered";
+    EXPECT_TRUE(Eventually([&] { return Delivered(cards, injected); }))
+        << cards.size() << " of " << injected.size() << " delivered";
 
     // switched back, the panel takes the write at its next try; no try comes after it
     refusing.SetRefuseUserWrites(false);
@@ -441,16 +455,107 @@ TEST_P(TDeviceProcessRunTest, AWriteThePanelRefusesIsRetriedAtItsPollPaceUntilTa
     EXPECT_EQ(refused, refused_before);
     EXPECT_EQ(refused_elsewhere, 0);
 
-    run->Stop();
-    ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
-    monitor->Stop();
-    ASSERT_TRUE(Eventually([&] { return !monitor->Is_Active(); }));
+    ASSERT_TRUE(Stop_Run_And_Monitor(run, finished, *monitor));
     for (int64_t k : injected)
         EXPECT_EQ(cards[k], 1) << k;
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), int64_t(injected.size()));
     for (auto& sim : Sims)
         EXPECT_EQ(sim->Stores().WaitingLogs(), 0);
     EXPECT_EQ(refusing.Stores().UserCount(), 2);
+}
+
+// Panels whose facts no panel can have, each streaming a 64 MiB reply slowly behind the
+// command built on the lying fact, polled beside the honest ones: every cycle of a liar
+// fails at its facts, nothing of it is read, handed out, owed or erased, and the honest
+// panels' passages are stored and delivered, each once.
+TEST_P(TDeviceProcessRunTest, PanelsLyingInTheirFactsFailWhileTheHonestOnesAreCollected)
+{
+    struct TLiar
+    {
+        const char* Field;
+        uint64_t Value;
+        uint8_t Command;
+    };
+    const TLiar liars[] = {
+        {"Group_Access_Zones_Size", 0xFFFFFFFFu, PanelProtocol::Cmd_Read_Group_Access_Zones},
+        {"Group_Access_Zone_Size", 4u << 20, PanelProtocol::Cmd_Read_Group_Access_Zones},
+        {"Log_Size", 67109, PanelProtocol::Cmd_Read_Logs_Limited},
+        {"Memory_Size", 1ull << 30, PanelProtocol::Cmd_Read_Logs_Limited},
+    };
+    constexpr int kHeld = 20;
+    std::vector<std::unique_ptr<PanelSim>> lying;
+    std::set<int64_t> liar_codes;
+    for (const TLiar& l : liars) {
+        lying.push_back(std::make_unique<PanelSim>(1002));
+        PanelSim& sim = *lying.back();
+        ASSERT_TRUE(sim.ListenTcp());
+        PanelSimFacts facts = sim.Facts();
+        ASSERT_TRUE(facts.Set(l.Field, l.Value));
+        sim.SetFacts(facts);
+        sim.SetFaults(PanelSimFaults::Lying_Header(l.Command, 64u << 20, 600));
+        sim.Stores().SeedLogs(kHeld);
+        TDevice device;
+        device.Device_Name = QString("Yalancı %1").arg(l.Field);
+        device.IP_Addr = "127.0.0.1";
+        device.Port = sim.TcpPort();
+        device.Device_Num = 1;
+        ASSERT_TRUE(Devices->Save_Device(device));
+        Run_Devices.Add()->Assign(device);
+        liar_codes.insert(device.Code);
+    }
+
+    std::map<int64_t, int> cards; // card -> deliveries
+    const std::unique_ptr<TDBMonitoring> monitor = Counting_Monitor(cards);
+    std::map<int64_t, int> cycles, failed, no_connection;
+    bool finished = false;
+    QPointer<TDeviceProcessThread> run = new TDeviceProcessThread(
+        true, 64, true, Run_Devices, {},
+        [&](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool, bool&) {
+            if (Command && Command->Code == 1 && Command->Ended()) {
+                ++cycles[Device->Code];
+                failed[Device->Code] += Command->State != TDeviceCommandProccess::csDone ? 1 : 0;
+                no_connection[Device->Code] += Command->State == TDeviceCommandProccess::csNo_Connection ? 1 : 0;
+            }
+        },
+        [&](TDeviceProcessThread*, int64_t) { finished = true; }, &Registry);
+    run->Start();
+
+    uint64_t card = 3000;
+    std::set<int64_t> injected;
+    Inject(card, 4, 3, 100, injected);
+    EXPECT_TRUE(Eventually([&] {
+        if (!Delivered(cards, injected))
+            return false;
+        for (int64_t code : liar_codes)
+            if (cycles[code] < 2)
+                return false;
+        return true;
+    })) << cards.size() << " of " << injected.size() << " delivered";
+    TDeviceWait::Pause(300); // a second delivery would come within three periods
+    // a worker a liar held in its stream lets go, so the run can end and the test report
+    for (auto& sim : lying)
+        sim->DropConnections();
+    ASSERT_TRUE(Stop_Run_And_Monitor(run, finished, *monitor));
+
+    for (int64_t k : injected)
+        EXPECT_EQ(cards[k], 1) << k;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), int64_t(injected.size())) << "nothing of a liar stored";
+    for (int i = 0; i < kPanels; ++i) {
+        EXPECT_EQ(Sims[size_t(i)]->Stores().WaitingLogs(), 0) << i;
+        EXPECT_EQ(failed[Run_Devices[i]->Code], 0) << i;
+    }
+    for (size_t i = 0; i < lying.size(); ++i) {
+        SCOPED_TRACE(liars[i].Field);
+        const int64_t code = Run_Devices[kPanels + int(i)]->Code;
+        EXPECT_GE(cycles[code], 2);
+        EXPECT_EQ(no_connection[code], cycles[code]) << "every cycle failed at the facts";
+        for (const PanelSimRequest& r : lying[i]->Requests())
+            EXPECT_EQ(r.Command, PanelProtocol::Cmd_Read_Device_Capacity) << "nothing asked beyond the facts";
+        EXPECT_EQ(lying[i]->Stores().WaitingLogs(), kHeld);
+        EXPECT_EQ(lying[i]->Stores().LogPointer(), 0) << "nothing handed out";
+        EXPECT_EQ(Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(code)), 0)
+            << "nothing owed";
+    }
 }
 
 PORTAVO_DB_TEST_SUITE(TDeviceProcessRunTest);

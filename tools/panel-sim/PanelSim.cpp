@@ -76,6 +76,60 @@ QByteArray PanelSimFacts::Encode() const
     return b; // 76 bytes
 }
 
+namespace {
+// The number fields of the facts by name, with their width in bytes.
+struct FactField
+{
+    const char* Name;
+    uint32_t PanelSimFacts::*Field32;
+    uint64_t PanelSimFacts::*Field64;
+};
+const FactField Fact_Fields[] = {
+    {"Device_Id", &PanelSimFacts::Device_Id, nullptr},
+    {"Device_Version", &PanelSimFacts::Device_Version, nullptr},
+    {"Adding_User_Count", &PanelSimFacts::Adding_User_Count, nullptr},
+    {"User_Size", &PanelSimFacts::User_Size, nullptr},
+    {"SizeOf_TUser", &PanelSimFacts::SizeOf_TUser, nullptr},
+    {"Log_Size", &PanelSimFacts::Log_Size, nullptr},
+    {"Reader_Count", &PanelSimFacts::Reader_Count, nullptr},
+    {"System_Properties", &PanelSimFacts::System_Properties, nullptr},
+    {"Memory_Size", nullptr, &PanelSimFacts::Memory_Size},
+    {"SizeOf_TReader", &PanelSimFacts::SizeOf_TReader, nullptr},
+    {"SizeOf_TUserReader", &PanelSimFacts::SizeOf_TUserReader, nullptr},
+    {"UserReader_Size", &PanelSimFacts::UserReader_Size, nullptr},
+    {"Group_Access_Zones_Count", &PanelSimFacts::Group_Access_Zones_Count, nullptr},
+    {"Group_Access_Zone_Size", &PanelSimFacts::Group_Access_Zone_Size, nullptr},
+    {"Group_Access_Zones_Size", &PanelSimFacts::Group_Access_Zones_Size, nullptr},
+    {"Device_Model", &PanelSimFacts::Device_Model, nullptr},
+    {"TimeCode_Item_Size", &PanelSimFacts::TimeCode_Item_Size, nullptr},
+};
+}
+
+bool PanelSimFacts::Set(const QString& Name, uint64_t Value)
+{
+    for (const FactField& f : Fact_Fields) {
+        if (Name != QLatin1String(f.Name))
+            continue;
+        if (f.Field64) {
+            this->*f.Field64 = Value;
+            return true;
+        }
+        if (Value > UINT32_MAX)
+            return false;
+        this->*f.Field32 = uint32_t(Value);
+        return true;
+    }
+    return false;
+}
+
+QStringList PanelSimFacts::Names()
+{
+    QStringList names;
+    for (const FactField& f : Fact_Fields)
+        names << QLatin1String(f.Name);
+    return names;
+}
+
 PanelSimFacts PanelSimFacts::Profile(uint32_t version)
 {
     PanelSimFacts f;

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -48,6 +49,10 @@ struct PanelSimFacts
 
     uint32_t OptionsWord() const;
     QByteArray Encode() const;                 // the 76-byte block
+    // Sets the number field of that name (Log_Size, Memory_Size, ...) as it stands,
+    // records laid out by it; false for another name or a value wider than the field.
+    bool Set(const QString& Name, uint64_t Value);
+    static QStringList Names();
     // 790, 900, 990, 1002 (others: nearest below); record sizes agree with the layouts.
     // Their type bytes are the 2, 4, 8 and 16 reader models (83, 84, 85, 86).
     static PanelSimFacts Profile(uint32_t version);
@@ -102,6 +107,15 @@ struct PanelSimFaults
     uint8_t Lie_Command = 0;
     uint32_t Announce_Length = 0;
     int Stream_Rate = 0;
+    // No other fault but this lying header.
+    static PanelSimFaults Lying_Header(uint8_t Command, uint32_t Announce, int Rate)
+    {
+        PanelSimFaults f;
+        f.Lie_Command = Command;
+        f.Announce_Length = Announce;
+        f.Stream_Rate = Rate;
+        return f;
+    }
     // The answer to the stop (command 0, the "none" of Lie_Command) lies the same way,
     // streaming filler in place of the stop text.
     bool Lie_Stop = false;

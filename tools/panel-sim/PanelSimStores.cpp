@@ -364,7 +364,7 @@ bool PanelSimStores::Answer(uint8_t command, const QByteArray& payload, const Pa
         return true;
     }
     case P::Cmd_Read_Group_Access_Zones:
-        data = FZones;
+        data = ZoneBlock(f);
         return true;
     case P::Cmd_Write_Group_Access_Zones:
         if (payload.size() != 193)
@@ -374,6 +374,17 @@ bool PanelSimStores::Answer(uint8_t command, const QByteArray& payload, const Pa
         return true;
     }
     return false;
+}
+
+QByteArray PanelSimStores::ZoneBlock(const PanelSimFacts& f) const
+{
+    // the enable byte, each zone in a slot of the panel's zone size, the block to its size
+    const int zone = int(std::min<uint32_t>(f.Group_Access_Zone_Size, 1u << 16));
+    QByteArray out = FZones.left(1);
+    for (int n = 0; n < 16; ++n)
+        out.append(FZones.mid(1 + 12 * n, 12).leftJustified(zone, '\0', true));
+    const int block = int(std::min<uint32_t>(f.Group_Access_Zones_Size, 1u << 20));
+    return out.size() < block ? out.leftJustified(block, '\0') : out;
 }
 
 // ---------------------------------------------------------------- tables

@@ -106,6 +106,8 @@ public:
 
 private:
     bool Upload(const QByteArray& payload, const PanelSimFacts& f);
+    // The zones as command 88 sends them, laid out by the facts' sizes (under the lock).
+    QByteArray ZoneBlock(const PanelSimFacts& f) const;
 
     mutable std::mutex FLock;
     std::map<uint64_t, PanelSimUser> FUsers;

@@ -59,12 +59,19 @@ int main(int argc, char** argv)
                                   "command <c>, the rest never.", "c");
     QCommandLineOption badSumOn("bad-checksum-on", "Answer the first request of command <c> with a wrong byte sum.",
                                 "c");
+    QCommandLineOption factsSet(
+        "facts",
+        "Say <value> as the fact <name> in the answer to command 70, records laid out by it\n"
+        "(repeatable; applied after --firmware and --device-id). Names: " +
+            PanelSimFacts::Names().join(", ") + ".",
+        "name=value");
     QCommandLineOption refuseUserWrites("refuse-user-writes",
                                         "Refuse every user write (upload or erase of the users), keeping "
                                         "nothing, until the console's refuse-user-writes off.");
     p.addOptions({tcp, bind, serial, version, id, cipher, password, silent, delay, oneByte, badSum,
                   before, after, split, drop, factsLen, users, logs, refuseOnce, late, cut, badSumOn});
     p.addOption(refuseUserWrites);
+    p.addOption(factsSet);
     PanelSimHostileOptions(p);
     p.process(app);
 
@@ -80,6 +87,14 @@ int main(int argc, char** argv)
         facts.Device_Id = p.value(id).toUInt();
     // a panel with a communication password takes only requests sealed with it
     facts.Crypto_Comm = p.isSet(cipher) || p.isSet(password);
+    for (const QString& v : p.values(factsSet)) {
+        bool number = false;
+        const uint64_t value = v.section('=', 1).toULongLong(&number, 0);
+        if (!number || !facts.Set(v.section('=', 0, 0), value)) {
+            QTextStream(stderr) << "panel-sim: no such fact, or a value it cannot hold: " << v << "\n";
+            return 2;
+        }
+    }
     sim.SetFacts(facts);
     if (p.isSet(password))
         sim.SetPassword(p.value(password));
