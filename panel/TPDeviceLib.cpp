@@ -129,6 +129,7 @@ void TPDeviceLib::Replace_Link()
     {
         std::lock_guard g(FLinkLock);
         fresh->Options.Password = FPassword;
+        fresh->Halt = FHaberlesme->Halt;
         old = std::exchange(FHaberlesme, fresh);
     }
     // an exchange still waiting on the old link holds its own reference
@@ -193,6 +194,18 @@ TBytes TPDeviceLib::ResponseData() const { return Haberlesme()->FYanit_Verisi; }
 uint32_t TPDeviceLib::ResponseSize() const { return uint32_t(Haberlesme()->FYanit_Verisi.size()); }
 
 void TPDeviceLib::Stop_Received() { Haberlesme()->Dur = true; }
+
+void TPDeviceLib::Halt()
+{
+    const auto link = Haberlesme();
+    {
+        std::lock_guard g(link->Halt->Sending);
+        link->Halt->Set = true;
+    }
+    link->Dur = true;
+}
+
+bool TPDeviceLib::Halted() const { return Haberlesme()->Halt->Set; }
 
 TPDeviceLib::TDeviceThread::TDeviceThread(TPDeviceLib* d) : Device(d), FLink(d->Haberlesme())
 {

@@ -139,6 +139,10 @@ public:
     uint32_t ResponseSize() const;
 
     void Stop_Received();
+    // Ends the exchange under way and sends nothing more on this library, on any later
+    // link too: the owner is going away. Once it returns, no request of it leaves.
+    void Halt();
+    bool Halted() const;
     bool StopProcess(bool DoFree);
     bool Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num);
 

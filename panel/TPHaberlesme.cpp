@@ -360,7 +360,9 @@ bool TPHaberlesme::Gonder(const QString& Source, uint32_t Port, uint32_t Device_
     bool ok = false;
     try {
         const TBytes paket = Paket_Hazirla(Device_Num, Komut, Veri);
-        if (COM_Port_mu(Source))
+        if (Halted())
+            Not_Sent();
+        else if (COM_Port_mu(Source))
             ok = Gonder_Comport(Source, Port, Komut, paket, TimeOut, Veri_Al, false);
         else
             ok = Gonder_Network(Source, Port, Komut, paket, TimeOut, Veri_Al);
@@ -371,6 +373,18 @@ bool TPHaberlesme::Gonder(const QString& Source, uint32_t Port, uint32_t Device_
     FEn_Fazla = UINT64_MAX;
     Mesgul = false;
     return ok;
+}
+
+void TPHaberlesme::Not_Sent()
+{
+    FYanit_Verisi.clear();
+    FYanit_Komutu = Status_NotSent;
+}
+
+bool TPHaberlesme::Send_Unless_Halted(const std::function<bool()>& Write)
+{
+    std::lock_guard g(Halt->Sending);
+    return !Halt->Set && Write();
 }
 
 void TPHaberlesme::Run_While_Waiting()
@@ -387,7 +401,9 @@ bool TPHaberlesme::Gonder_For_Stop_Process(const QString& Source, uint32_t Port,
     bool ok = false;
     try {
         const TBytes paket = Paket_Hazirla(Device_Num, Komut, Veri);
-        if (COM_Port_mu(Source))
+        if (Halted())
+            Not_Sent();
+        else if (COM_Port_mu(Source))
             ok = Gonder_Comport(Source, Port, Komut, paket, TimeOut, Veri_Al, true);
         else
             ok = Gonder_Network_For_Stop_Process(Source, Port, Komut, paket, TimeOut, Veri_Al);
@@ -411,17 +427,18 @@ bool TPHaberlesme::Gonder_Comport(const QString& Source, uint32_t Port, uint8_t 
         // this request.
         if (sent && FHat_Kirli)
             Hatti_Bosalt();
-        if (sent) {
-            const qint64 n = FComPort->write(reinterpret_cast<const char*>(Paket.data()), qint64(Paket.size()));
-            while (FComPort->bytesToWrite() > 0 && FComPort->waitForBytesWritten(int(PDevice_Const::Command_TimeOut)))
-                ;
-            sent = n == qint64(Paket.size()) && FComPort->bytesToWrite() == 0;
-        }
+        if (sent)
+            sent = Send_Unless_Halted([&] {
+                const qint64 n = FComPort->write(reinterpret_cast<const char*>(Paket.data()), qint64(Paket.size()));
+                while (FComPort->bytesToWrite() > 0 &&
+                       FComPort->waitForBytesWritten(int(PDevice_Const::Command_TimeOut)))
+                    ;
+                return n == qint64(Paket.size()) && FComPort->bytesToWrite() == 0;
+            });
         if (sent)
             Run_While_Waiting();
         if (!sent) {
-            FYanit_Verisi.clear();
-            FYanit_Komutu = Status_NotSent;
+            Not_Sent();
             ok = false;
         } else if (TimeOut == 0) {
             ok = true;
@@ -475,11 +492,10 @@ bool TPHaberlesme::Network_Attempt(const QString& Source, uint32_t Port, uint8_t
         bool sent = FNetwork->Connected();
         if (sent) {
             FNetwork->Drain();
-            sent = FNetwork->Send(Paket) >= int(Paket.size());
+            sent = Send_Unless_Halted([&] { return FNetwork->Send(Paket) >= int(Paket.size()); });
         }
         if (!sent) {
-            FYanit_Verisi.clear();
-            FYanit_Komutu = Status_NotSent;
+            Not_Sent();
             return false;
         }
         Run_While_Waiting();
@@ -498,7 +514,7 @@ bool TPHaberlesme::Gonder_Network(const QString& Source, uint32_t Port, uint8_t 
         FNetwork->Clear();
         bool mark = false;
         bool ok = Network_Attempt(Source, Port, Komut, Paket, TimeOut, Veri_Al, false, mark);
-        if (!ok && !mark) {
+        if (!ok && !mark && !Halted()) {
             // only a failed connect or write gets here: try once more on a fresh connection
             FNetwork->Disconnect();
             ok = Network_Attempt(Source, Port, Komut, Paket, TimeOut, Veri_Al, false, mark);
@@ -526,7 +542,7 @@ bool TPHaberlesme::Gonder_Network_For_Stop_Process(const QString& Source, uint32
         bool mark = false;
         bool ok = Network_Attempt(Source, Port, Komut, Paket, TimeOut, Veri_Al, true, mark);
         FNetwork->Disconnect();
-        if (!ok && !mark) {
+        if (!ok && !mark && !Halted()) {
             ok = Network_Attempt(Source, Port, Komut, Paket, TimeOut, Veri_Al, true, mark);
             FNetwork->Disconnect();
         }
@@ -563,7 +579,7 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
             ranOut = true;
             break;
         }
-        if (!Stop && Dur)
+        if ((!Stop && Dur) || Halted())
             break;
         if (!Stop)
             Dongu_Icinde = true;
@@ -617,9 +633,9 @@ bool TPHaberlesme::Bekle_Yanit(bool Tcp, const QString& Source, uint32_t Port, u
         }
     }
     if (Stop) {
-        Stop_Mark = ranOut || refused;
+        Stop_Mark = ranOut || refused || Halted();
     } else {
-        Stop_Mark = Dur || ranOut || refused;
+        Stop_Mark = Dur || ranOut || refused || Halted();
         Dongu_Icinde = false;
         Dur = false;
     }

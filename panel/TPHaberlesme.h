@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QSerialPort;
@@ -50,6 +51,16 @@ public:
     static constexpr uint8_t Status_NotSent = 5;
     static constexpr uint8_t Status_BadReply = 6;
     static constexpr uint8_t Status_NoReply = 8;
+
+    // The halt of a link's owner: once set, nothing more goes out on this link or on any
+    // link that shares it, and a wait under way ends. Unlike Dur, no exchange clears it.
+    // Set under Sending, which every request holds from its check to its last byte, so
+    // no request leaves once Set has returned.
+    struct THalt
+    {
+        std::atomic<bool> Set{false};
+        std::mutex Sending;
+    };
 
     TPHaberlesme();
     ~TPHaberlesme();
@@ -103,6 +114,8 @@ public:
     std::atomic<bool> Dongu_Icinde{false};
     std::atomic<bool> Mesgul{false};
     TOptions Options;
+    // Shared by the links of one command library.
+    std::shared_ptr<THalt> Halt = std::make_shared<THalt>();
     // Runs once, on the calling thread, as soon as the next request is on its way and
     // before its reply is awaited: work that needs no answer is done while the panel works.
     // Cleared by that call whether it ran or not.
@@ -120,6 +133,10 @@ private:
     // The longest frame the reply to Komut may be, from the most data bytes it can hold.
     uint64_t Frame_Limit(uint8_t Komut) const;
     void Run_While_Waiting();
+    // Sends Paket through Write unless the link is halted; False when halted.
+    bool Send_Unless_Halted(const std::function<bool()>& Write);
+    bool Halted() const { return Halt->Set; }
+    void Not_Sent();
     // Milliseconds an exchange may wait for its reply once Received bytes of it came: the
     // grace, and the time at Bit_Rate (ten bits a byte) of twice those bytes, but never of
     // more than the Announced length of the reply.

@@ -223,6 +223,9 @@ public:
 
     // The worker's loop has ended.
     bool Worker_Ended() const { return FLoop_Ended; }
+    // The worker was asked to end: a running command that loops on a panel's word ends
+    // at its next round.
+    bool Stopping() const { return FStopping; }
 
 private:
     friend class TDeviceThread;
@@ -238,6 +241,7 @@ private:
     int FWaiters = 0;            // under FMutex
     bool FThread_Ended = false;  // under FMutex
     std::atomic<bool> FLoop_Ended{false};
+    std::atomic<bool> FStopping{false};
 
     // Run's steps, for a worker that joins them to its own calls to the main thread:
     // the copy (main thread; null without a device), the executor (worker), and the end

@@ -36,6 +36,8 @@ void TDeviceThread::Set_Flag(bool Stop, bool Skip)
         FStop = FStop || Stop;
         FSkip = FSkip || Skip;
     }
+    if (Stop)
+        FCommands->FStopping = true;
     FCommands->Wake_Worker();
 }
 
@@ -118,7 +120,7 @@ void TDeviceThread::Start()
 void TDeviceThread::Terminate()
 {
     requestInterruption();
-    FCommands->Drivers().DeviceLib->Stop_Received();
+    FCommands->Drivers().DeviceLib->Halt();
 }
 
 void TDeviceThread::Cut_Loose() { FCommands->Cut_Loose(); }

@@ -57,8 +57,9 @@ public:
     // Starts a worker made suspended; once only, from any thread.
     void Start();
     bool Started() const { return FStarted; }
-    // Asks the thread to end and stops a panel exchange in progress; the loop itself
-    // only looks at Stop.
+    // Asks the thread to end and halts its panel link: the exchange in progress ends and
+    // none follows, whatever the running command does next. The loop itself only looks
+    // at Stop.
     void Terminate();
     // Nothing more of this worker runs on the main thread: its calls there return at once.
     void Cut_Loose();

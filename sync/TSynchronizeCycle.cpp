@@ -48,7 +48,8 @@ private:
     // The device's pending roll-back, in memory and in its row; False when not stored.
     // Durable: on stable storage when it returns (the panel drops records next).
     bool Save_Rollback_Count(int64_t Count, bool Durable = false);
-    // The most records one read asks for; a fuller panel is read again at once.
+    // The most records one read asks for; a fuller panel is read again at once, up to
+    // what it counted as the cycle began.
     static constexpr uint64_t Log_Batch = 1000;
     uint8_t Write();
     uint8_t Write_Settings();
@@ -149,16 +150,27 @@ uint8_t TCycle::Monitor()
     }
 
     // Batches back to back while records wait, each at most as large as the waiting
-    // count said, so the panel never hands out more than the count stored for it.
-    for (;;) {
+    // count said, so the panel never hands out more than the count stored for it. The loop
+    // goes round only on progress, at most over the records first counted: a batch shorter
+    // than asked leaves the rest, and what came meanwhile, to the next poll, so a panel
+    // whose count never falls costs one short batch a poll. A stop of the worker ends it
+    // before the next exchange.
+    uint64_t budget = 0;
+    for (bool first = true;; first = false) {
+        if (Queue.Stopping())
+            return Q::csDone;
         uint64_t waiting = 0;
         if (!Lib.Read_Log_Count(Ip, Port, Num, waiting))
             return Q::csLogs_Not_Read;
         if (waiting == 0)
             return Q::csDone;
-        uint64_t limit = std::min<uint64_t>(waiting, Log_Batch);
+        if (first)
+            budget = waiting;
+        uint64_t limit = std::min({waiting, budget, Log_Batch});
         if (Param.Log_Count > 0)
             limit = std::min<uint64_t>(limit, uint64_t(Param.Log_Count));
+        if (Queue.Stopping())
+            return Q::csDone;
 
         // Stored before the request goes out, on stable storage: whatever becomes of the
         // reply, or of the station and its machine, the next cycle rolls the panel back
@@ -174,7 +186,9 @@ uint8_t TCycle::Monitor()
         if (!Lib.Read_Logs_Limited(Ip, Port, Num, uint32_t(limit), &logs, false, -1))
             return Q::csLogs_Not_Read;
         const uint8_t state = Store_Logs(logs, true);
-        if (state != Q::csDone || Param.Log_Count > 0 || waiting <= limit)
+        budget -= limit;
+        if (state != Q::csDone || Param.Log_Count > 0 || uint64_t(logs.Count()) < limit || waiting <= limit ||
+            budget == 0)
             return state;
     }
 }

@@ -229,6 +229,46 @@ TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysKeepsMonitoringRunning)
     EXPECT_EQ(Panel->Current_Run(), nullptr);
 }
 
+// A panel whose count never falls (5000 waiting, none held) beside an honest one: it is
+// read once a poll, the honest panel's passages are stored and shown all along, and the
+// stop picture ends it all, neither stand-in asked anything after the run's end.
+TEST_P(TMonitoringGoesOnTest, APanelWhoseCountNeverFallsIsReadOnceAPollAndStopEndsAll)
+{
+    PanelSim& stuck = Sim();
+    Seed_Device(QStringLiteral("Panel B"), QStringLiteral("127.0.0.1"), stuck.TcpPort());
+    PanelSimFaults claim;
+    claim.Claim_Count = 5000;
+    stuck.SetFaults(claim);
+    const auto asked = [&](uint8_t Command) {
+        int n = 0;
+        for (const PanelSimRequest& r : stuck.Requests())
+            n += r.Command == Command;
+        return n;
+    };
+    // the sensors are read once a cycle
+    const auto polls = [&] { return asked(PanelProtocol::Cmd_Read_Sensors); };
+    Start_Station();
+    Start_Monitoring();
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() != nullptr; }));
+    for (int round = 0; round < 3; ++round) {
+        const int before = polls();
+        Passage_Arrives();
+        ASSERT_TRUE(Eventually([&] { return polls() >= before + 2; })) << "the stuck panel's cycles end";
+    }
+    EXPECT_GE(asked(PanelProtocol::Cmd_Read_Logs_Limited), 1);
+    EXPECT_LE(asked(PanelProtocol::Cmd_Read_Logs_Limited), polls()) << "one short batch a poll";
+    TTestWindow::SavePng(Form.get(), "MonitoringBesideAStuckCount");
+
+    Stop_Monitoring();
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() == nullptr; }));
+    EXPECT_FALSE(Shows_Running());
+    const int honest = Sims[0]->RequestCount();
+    const int lying = stuck.RequestCount();
+    ASSERT_TRUE(Eventually([&] { return DeviceThreads->Count() == 0; }));
+    EXPECT_EQ(Sims[0]->RequestCount(), honest);
+    EXPECT_EQ(stuck.RequestCount(), lying);
+}
+
 // In web mode the relay switch has nothing in its way: the web server listens on, and a
 // terminal's passage after the command is stored and shown.
 TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysInWebModeKeepsListening)

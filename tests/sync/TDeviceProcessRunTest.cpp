@@ -558,4 +558,52 @@ TEST_P(TDeviceProcessRunTest, PanelsLyingInTheirFactsFailWhileTheHonestOnesAreCo
     }
 }
 
+// A panel whose count never falls (it says 5000 waiting and holds none), beside honest
+// ones: each of its cycles ends at one short batch, so its log reads follow its polls,
+// the honest panels' passages are stored meanwhile, and Stop ends the run with nothing
+// asked of any panel after its end.
+TEST_P(TDeviceProcessRunTest, APanelWhoseCountNeverFallsIsReadOnceAPollAndStopEndsAll)
+{
+    PanelSimFaults f;
+    f.Claim_Count = 5000;
+    Sims[0]->SetFaults(f);
+    const int64_t stuck = Run_Devices[0]->Code;
+    std::map<int64_t, int> cycles;
+    bool finished = false;
+    std::vector<int> at_end;
+    QPointer<TDeviceProcessThread> run = new TDeviceProcessThread(
+        false, 64, true, Run_Devices, {},
+        [&](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool, bool&) {
+            if (Command && Command->Code == 1 && Command->Ended())
+                ++cycles[Device->Code];
+        },
+        [&](TDeviceProcessThread*, int64_t) {
+            finished = true;
+            for (const auto& sim : Sims)
+                at_end.push_back(sim->RequestCount());
+        },
+        &Registry);
+
+    const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+    int64_t injected = 0;
+    for (size_t i = 1; i < Sims.size(); ++i)
+        for (int k = 0; k < 5; ++k, ++injected)
+            Sims[i]->Stores().AddLog({uint64_t(2000 + injected), 0, 0, seconds, 0});
+    constexpr int kPolls = 6;
+    ASSERT_TRUE(Eventually(
+        [&] { return cycles[stuck] >= kPolls && Scalar("SELECT COUNT(*) FROM Logs") == injected; }));
+    run->Stop();
+    ASSERT_TRUE(Eventually([&] { return finished && run.isNull() && Registry.Count() == 0; }));
+
+    int reads = 0;
+    for (const PanelSimRequest& r : Sims[0]->Requests())
+        reads += r.Command == PanelProtocol::Cmd_Read_Logs_Limited ? 1 : 0;
+    EXPECT_GE(reads, kPolls);
+    EXPECT_LE(reads, cycles[stuck]) << "one short batch a cycle";
+    EXPECT_EQ(Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(stuck)), 0);
+    ASSERT_EQ(at_end.size(), Sims.size());
+    for (size_t i = 0; i < Sims.size(); ++i)
+        EXPECT_EQ(Sims[i]->RequestCount(), at_end[i]) << "asked after the run's end: panel " << i;
+}
+
 PORTAVO_DB_TEST_SUITE(TDeviceProcessRunTest);

@@ -3,6 +3,7 @@
 #include "core/TDefaultDateTime.h"
 #include "core/tarnBytes.h"
 #include "core/tarnZaman.h"
+#include "tools/panel-sim/PanelSim.h"
 
 #include <QEvent>
 #include <QThread>
@@ -76,6 +77,61 @@ TEST_F(TWorkerTest, FinishWhileRunningCompletesTheCommandThenFinishesLeavingQueu
     ASSERT_TRUE(Eventually([&] { return alive.isNull(); }));
     EXPECT_EQ(events, (std::vector<std::string>{"after 3 1", "finish 100"}));
     EXPECT_EQ(Registry.Count(), 0);
+}
+
+// The worker's end stops its panel link for good: whatever its running command asks
+// next, after an exchange that was over when the stop came, goes nowhere.
+TEST_F(TWorkerTest, AStopLandingBetweenTwoExchangesIsNotLost)
+{
+    PanelSim sim;
+    ASSERT_TRUE(sim.ListenTcp());
+    const QString ip = QStringLiteral("127.0.0.1");
+    const uint32_t port = sim.TcpPort();
+    const auto facts = [&](TPDeviceLib& Lib) {
+        TPDeviceLib::TReadDeviceCapacity f;
+        return Lib.Read_Device_Capacity(ip, port, 1, f);
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::function<bool(TPDeviceLib&)> Next;
+    };
+    const TCase cases[] = {
+        {"a command", facts},
+        {"the stop exchange, then a command",
+         [&](TPDeviceLib& Lib) {
+             Lib.Stop_Process(ip, port, 1);
+             return facts(Lib);
+         }},
+        {"a command retried on a fresh link", [&](TPDeviceLib& Lib) { return Lib.Device_Control(ip, port, 1, -1, true); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLatch between;
+        std::atomic<bool> first{false};
+        std::atomic<bool> next{true};
+        Executors.Set(3, [&](TDeviceCommandProccess& Queue, auto&, TDevice*) {
+            TPDeviceLib& lib = *Queue.Drivers().DeviceLib;
+            first = facts(lib);
+            between.Arrive_And_Wait();
+            next = c.Next(lib);
+            return uint8_t(next ? 1 : 5);
+        });
+        TDevice device;
+        TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
+        QPointer<TDeviceThread> alive(w);
+        w->Commands().Write_Settings(&device, false);
+        ASSERT_TRUE(Eventually([&] { return between.Arrived(); }));
+        const int asked = sim.RequestCount();
+        // as the run's end does once its wait has run out
+        w->Finish();
+        w->Terminate();
+        between.Open();
+        ASSERT_TRUE(Eventually([&] { return alive.isNull(); }));
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(next);
+        EXPECT_EQ(sim.RequestCount(), asked);
+    }
 }
 
 TEST_F(TWorkerTest, ThrowingExecutorEndsIn14AndTheWorkerGoesOn)

@@ -413,6 +413,41 @@ TEST_P(TLogCollectionTest, ABacklogIsReadInFullBatchesBackToBackInOneCycle)
     EXPECT_EQ(Requests_Of(P::Cmd_Read_Sensors), 1) << "in one cycle";
 }
 
+// A count that says more than the panel holds, or never falls: one cycle hands out at
+// most what was counted as it began, and a batch shorter than asked ends it; nothing is
+// owed afterwards.
+TEST_P(TLogCollectionTest, ACountThatNeverFallsEndsTheCycleAtAShortBatch)
+{
+    struct TCase
+    {
+        const char* Name;
+        uint64_t Claimed;
+        int Held;
+        int Reads;
+        int Left;
+    };
+    const TCase cases[] = {
+        {"nothing held", 5000, 0, 1, 0},
+        {"fewer held than counted", 5000, 1500, 2, 0}, // 1000, then 500 of 1000 asked
+        {"more held than counted", 1500, 3000, 2, 1500}, // 1000 and 500: all it counted
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PanelSimFaults f;
+        f.Claim_Count = c.Claimed;
+        Sim->SetFaults(f);
+        const int64_t before = Scalar("SELECT COUNT(*) FROM Logs");
+        Seed(c.Held);
+        Sim->ClearRequests();
+        EXPECT_EQ(Station->Run(Device), Q::csDone);
+        EXPECT_EQ(Requests_Of(P::Cmd_Read_Logs_Limited), c.Reads);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs") - before, c.Held - c.Left);
+        EXPECT_EQ(Sim->Stores().WaitingLogs(), c.Left);
+        EXPECT_EQ(Device.Log_Rollback_Count, 0);
+        EXPECT_EQ(Stored_Rollback_Count(), 0);
+    }
+}
+
 TEST_P(TLogCollectionTest, AStationKilledBetweenHandOutAndCommitLosesNothing)
 {
     // The panel's reply to the read is held back (the station waits for it when killed),
