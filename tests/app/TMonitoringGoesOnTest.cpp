@@ -257,6 +257,8 @@ TEST_P(TMonitoringGoesOnTest, APanelWhoseCountNeverFallsIsReadOnceAPollAndStopEn
     }
     EXPECT_GE(asked(PanelProtocol::Cmd_Read_Logs_Limited), 1);
     EXPECT_LE(asked(PanelProtocol::Cmd_Read_Logs_Limited), polls()) << "one short batch a poll";
+    Panel->Open();
+    TTestWindow::Pump();
     TTestWindow::SavePng(Form.get(), "MonitoringBesideAStuckCount");
 
     Stop_Monitoring();
