@@ -448,6 +448,27 @@ TEST_P(TLogCollectionTest, ACountThatNeverFallsEndsTheCycleAtAShortBatch)
     }
 }
 
+// The worker asked to end while a backlog is being read: the batch handed out is stored,
+// and the next one is not asked for; the rest waits on the panel, nothing owed.
+TEST_P(TLogCollectionTest, AStopDuringABacklogEndsTheCycleAfterTheBatchInHand)
+{
+    Seed(2500);
+    Sim->ClearRequests();
+    TDeviceThread* worker = Station->Worker;
+    Sim->SetHook([worker](uint8_t Command, bool Carried_Out) {
+        if (Carried_Out && Command == P::Cmd_Read_Logs_Limited)
+            worker->Finish();
+        return true;
+    });
+    EXPECT_EQ(Station->Run(Device), Q::csDone);
+    Sim->SetHook({});
+    EXPECT_EQ(Requests_Of(P::Cmd_Read_Logs_Limited), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 1000);
+    EXPECT_EQ(Sim->Stores().WaitingLogs(), 1500);
+    EXPECT_EQ(Device.Log_Rollback_Count, 0);
+    EXPECT_EQ(Stored_Rollback_Count(), 0);
+}
+
 TEST_P(TLogCollectionTest, AStationKilledBetweenHandOutAndCommitLosesNothing)
 {
     // The panel's reply to the read is held back (the station waits for it when killed),
