@@ -158,9 +158,9 @@ private:
     void Set_Busy_Cursor(bool Busy);
     static void Hook(const std::function<void()>& F);
     void Blank_Status_Columns();
-    // A polling run given way to a one-off command: the rows and log counts it showed
-    // are kept (Keep_Shown) and taken up by the run started again (Carry_Over, which
-    // else starts a run's counts from nothing).
+    // A run given way to a one-off command: the rows and log counts it showed are kept
+    // (Keep_Shown) and taken up by the run started again (Carry_Over, which else starts a
+    // run's counts from nothing; rows of panels still owed a write show it refused).
     void Keep_Shown();
     void Carry_Over();
     // The writes owed before the run gave way, pushed onto the run made again.
