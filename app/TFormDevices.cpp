@@ -995,14 +995,10 @@ void TFormDevices::Btn_Trigger_All_RelaysClick()
         Run_Single(d, [open](TDeviceCommandProccess& Q, TDevice* S) { return Q.Trigger_All_Relays(S, open, true); },
                    {});
     };
-    // Monitoring goes on as the operator sees it: polling gives the panel way for the
-    // command and takes it up again after it; a write still owed to a panel is waited
-    // for, and the refusal names it (monitoring is not in the way).
+    // Monitoring goes on as the operator sees it: the run gives the panel way for the
+    // command and takes it up again after it, writes still owed to panels with it.
     if (FMain && FMain->Links.Sync_Without_Run) {
-        if (!FMain->Links.Sync_Without_Run(trigger))
-            TMessageSink::Current().Message(
-                this, QStringLiteral("Cihazlara yazma işlemi sürüyor. İşlem bittiğinde tekrar deneyiniz!"),
-                QStringLiteral("Uyarı"), MB_ICONWARNING);
+        FMain->Links.Sync_Without_Run(trigger);
         return;
     }
     if (const auto& working = TFormBackupDelete::Is_Working(); working && working()) {

@@ -570,11 +570,10 @@ void TFormMain::Set_Sync_Panel(TFormDeviceSendProcess* Panel)
     };
     Links.Sync_Is_Web_Listening = [p] { return p && p->Is_Web_Listening(); };
     Links.Sync_Without_Run = [p](const std::function<void()>& Action) {
-        if (!p) {
+        if (p)
+            p->Without_Run(Action);
+        else
             Action();
-            return true;
-        }
-        return p->Without_Run(Action);
     };
     Links.Sync_Delete_Device = [p](int64_t Code, const std::function<bool()>& Delete) {
         return p ? p->Delete_Device(Code, Delete) : Delete();

@@ -63,9 +63,9 @@ public:
         std::function<void()> Monitor_Refresh_Second_Screens;
         std::function<bool()> Sync_Is_Web_Listening;
         // Runs a one-off panel command of the devices page with the synchronisation
-        // panel's polling run out of its way and started again after it; False, with
-        // nothing run, while a write is still owed to a panel.
-        std::function<bool(const std::function<void()>& Action)> Sync_Without_Run;
+        // panel's run out of its way and started again after it, writes still owed to
+        // panels carried into it.
+        std::function<void(const std::function<void()>& Action)> Sync_Without_Run;
         // Deletes a device through Delete with the synchronisation panel's run letting it go
         // first; Delete's result.
         std::function<bool(int64_t Code, const std::function<bool()>& Delete)> Sync_Delete_Device;

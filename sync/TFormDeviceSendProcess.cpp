@@ -33,9 +33,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
-#include <set>
 
 using TKinds = TDevice::TDeviceSynchronizeCommandParams;
 
@@ -80,9 +80,10 @@ struct TFormDeviceSendProcess::TPrivate
     bool Run_Active = false;
     bool Run_Finished = true;
     int Writes = 0;
-    // Panels (codes) a write of "Cihaza Yaz" is owed to until one is taken.
-    std::set<int64_t> Owed;
-    // A polling run stopped for a one-off command, to be started again after it.
+    // Panels (codes) a write of "Cihaza Yaz" is owed to until one is taken, with the write
+    // kinds owed; a run started again after a one-off command sends them once more.
+    std::map<int64_t, TKinds> Owed;
+    // A run stopped for a one-off command, to be started again after it.
     bool Paused = false;
     // The database monitor a send stopped, to be started again once its writes are back.
     bool Monitor_Held = false;
@@ -501,6 +502,25 @@ void TFormDeviceSendProcess::Carry_Over()
                     device->Code);
     }
     d->Carried.clear();
+    // a write cut short or never begun is owed as one refused: the row says so
+    for (const auto& owed : d->Owed)
+        Set_Row(-1, Icon_Failure, Not_Written_Text(), Column_Write, owed.first);
+}
+
+void TFormDeviceSendProcess::Carry_Owed_Writes()
+{
+    if (d->Owed.empty())
+        return;
+    const std::vector<int64_t> codes = d->Run->Device_Codes();
+    for (auto owed = d->Owed.begin(); owed != d->Owed.end();) {
+        // a panel deleted meanwhile is owed nothing
+        if (std::find(codes.begin(), codes.end(), owed->first) == codes.end()) {
+            owed = d->Owed.erase(owed);
+            continue;
+        }
+        d->Run->Add_Kinds_Device(false, false, owed->second, owed->first);
+        ++owed;
+    }
 }
 
 // ---------------------------------------------------------------- runs
@@ -550,6 +570,7 @@ bool TFormDeviceSendProcess::Start_Run(bool Stop, TKinds Kinds)
         d->Run->Set_Poll_Period(FMain.Settings.Poll_Period);
         if (continuous)
             Show_Working_Mode_Button(false);
+        Carry_Owed_Writes();
     }
     TKinds kinds = Kinds;
     if (continuous)
@@ -677,14 +698,15 @@ void TFormDeviceSendProcess::Run_Finish(TDeviceProcessThread* Sender)
 
 void TFormDeviceSendProcess::Run_Ended()
 {
-    d->Owed.clear();
-    d->Monitor_Held = false;
     FMain.Set_Menus_Enabled(true);
     d->Run = nullptr;
     d->Run_Finished = true;
-    // Started again as it was: the window goes on showing it.
+    // Started again as it was: the window goes on showing it, and what it owed the panels
+    // is owed to them still.
     if (d->Paused)
         return;
+    d->Owed.clear();
+    d->Monitor_Held = false;
     d->Run_Active = false;
     Show_Send_Button(true);
     Set_Busy_Cursor(false);
@@ -774,26 +796,27 @@ void TFormDeviceSendProcess::Stop_All()
         Stop_Web();
 }
 
-bool TFormDeviceSendProcess::Without_Run(const std::function<void()>& Action)
+void TFormDeviceSendProcess::Without_Run(const std::function<void()>& Action)
 {
-    if (!d->Owed.empty())
-        return false;
-    // A one-shot run left has nothing owed any more: it only ends.
+    // A one-shot run with nothing owed any more only ends; one still owing writes comes
+    // back with them alone.
     const bool polling = d->Run && d->Run->Continuous();
     if (d->Run) {
-        d->Paused = polling;
+        d->Paused = polling || !d->Owed.empty();
         Start_Run(true, TKinds());
     }
-    const auto resume = [this] {
+    const auto resume = [this, polling] {
         if (!d->Paused)
             return;
         d->Paused = false;
-        // as monitoring started it, going on from what the rows show; without devices
-        // left it ends as that start does
+        // no write of the stopped run is on its way any more
+        d->Writes = 0;
+        // as it was started, going on from what the rows show; without devices left it
+        // ends as that start does
         Keep_Shown();
         bool started = false;
         try {
-            started = Start_Run(false, TKinds{TDevice::dcMonitoring});
+            started = Start_Run(false, polling ? TKinds{TDevice::dcMonitoring} : TKinds());
         } catch (...) {
             d->Carried.clear();
             Run_Ended();
@@ -812,7 +835,6 @@ bool TFormDeviceSendProcess::Without_Run(const std::function<void()>& Action)
         throw;
     }
     resume();
-    return true;
 }
 
 // ---------------------------------------------------------------- sending
@@ -863,7 +885,7 @@ void TFormDeviceSendProcess::MenuItem_Send_DeviceClick(QAction* Sender)
             // the run's own devices, those deleted since left out: the panel's list may have
             // been reloaded since the run began
             for (const int64_t code : d->Run->Device_Codes())
-                d->Owed.insert(code);
+                d->Owed[code].Bits |= kind.Bits;
         }
         if (started && !was_active) {
             d->Run_Active = true;

@@ -74,10 +74,10 @@ public:
     // Stops the run and the web server, whichever is active.
     void Stop_All();
     // Runs Action (a one-off command on a worker of its own) with the panels left to it:
-    // a polling run is stopped first and started again as it was once Action has run,
-    // while the database monitor and the web server go on. False, and Action not run,
-    // while a write of "Cihaza Yaz" is still owed to a panel.
-    bool Without_Run(const std::function<void()>& Action);
+    // a polling run, or a run still owing writes of "Cihaza Yaz", is stopped first and
+    // started again as it was once Action has run, the writes still owed going out again
+    // in it, while the database monitor and the web server go on.
+    void Without_Run(const std::function<void()>& Action);
     // Deletes the device with that code through Delete while a run may serve it: the run
     // lets the device go first and its exchange in progress ends, so what it read is stored
     // before Delete takes the device's passages; nothing owed to it is sent any more. A
@@ -158,11 +158,13 @@ private:
     void Set_Busy_Cursor(bool Busy);
     static void Hook(const std::function<void()>& F);
     void Blank_Status_Columns();
-    // A polling run given way to a one-off command: the rows and log counts it showed
-    // are kept (Keep_Shown) and taken up by the run started again (Carry_Over, which
-    // else starts a run's counts from nothing).
+    // A run given way to a one-off command: the rows and log counts it showed are kept
+    // (Keep_Shown) and taken up by the run started again (Carry_Over, which else starts a
+    // run's counts from nothing; rows of panels still owed a write show it refused).
     void Keep_Shown();
     void Carry_Over();
+    // The writes owed before the run gave way, pushed onto the run made again.
+    void Carry_Owed_Writes();
     // The write status column, the last one, takes the room the list has left and never
     // less than its failure text needs.
     void Fit_Status_Columns();

@@ -560,22 +560,18 @@ TEST_P(TFormDevicesTest, DetectShowsTheStandInPanelsModelWithItsReadersAndRelays
     }
 }
 
-TEST_P(TFormDevicesTest, RelaysSwitchPerPanelAndBusyPanelsAreRefused)
+TEST_P(TFormDevicesTest, RelaysSwitchPerPanelAlsoWhileBusyAndTheOtherActionsAreRefused)
 {
     PanelSim& a = Sim();
     PanelSim& b = Sim();
     Seed("A", "127.0.0.1", a.TcpPort());
     Seed("B", "127.0.0.1", b.TcpPort());
     Open();
-    // the synchronisation panel gives the panels way for each press, or refuses while busy
+    // the synchronisation panel gives the panels way for each press
     int stops = 0;
-    bool busy = false;
     Form->Links.Sync_Without_Run = [&](const std::function<void()>& Action) {
         ++stops;
-        if (busy)
-            return false;
         Action();
-        return true;
     };
     struct
     {
@@ -591,23 +587,24 @@ TEST_P(TFormDevicesTest, RelaysSwitchPerPanelAndBusyPanelsAreRefused)
     EXPECT_EQ(stops, 3);
     EXPECT_TRUE(Sink.Messages.empty());
 
-    // while the synchronisation panel is busy, nothing reaches a panel
+    // while the synchronisation panel is busy, the other actions reach no panel
     TFormBackupDelete::Is_Working() = [] { return true; };
-    busy = true;
     a.ClearRequests();
     Grid->SetRow(Row_Of("A"));
     for (QToolButton* button : {Page->Btn_Send_Device, Page->Btn_Load_Device, Page->Btn_Devices_Detect,
-                                Page->Btn_All_Device_Password, Page->Btn_Trigger_All_Relays})
+                                Page->Btn_All_Device_Password})
         Click(button);
-    ASSERT_EQ(Sink.Messages.size(), 5u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(Sink.Messages[size_t(i)].Text, "Cihaz ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
-        EXPECT_EQ(Sink.Messages[size_t(i)].Caption, "Uyarı");
+    ASSERT_EQ(Sink.Messages.size(), 4u);
+    for (const auto& m : Sink.Messages) {
+        EXPECT_EQ(m.Text, "Cihaz ile işlem yapabilmek için öncelikle monitörlemeyi durdurunuz!");
+        EXPECT_EQ(m.Caption, "Uyarı");
     }
-    // the relay switch is held by a write still owed, not by monitoring
-    EXPECT_EQ(Sink.Messages[4].Text, "Cihazlara yazma işlemi sürüyor. İşlem bittiğinde tekrar deneyiniz!");
-    EXPECT_EQ(stops, 4);
     EXPECT_EQ(a.RequestCount(), 0);
+    // the relay switch goes through: the synchronisation panel gives the panel way
+    Click(Page->Btn_Trigger_All_Relays);
+    EXPECT_EQ(Sink.Messages.size(), 4u);
+    EXPECT_EQ(stops, 4);
+    EXPECT_EQ(a.Settings().Relays_On, 0xFFFFu);
 }
 
 // Also run by the ThreadSanitizer step.

@@ -314,41 +314,80 @@ TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysInWebModeKeepsListening)
     EXPECT_FALSE(Panel->Web_Listen().Active());
 }
 
-// A write of "Cihaza Yaz" still owed to a panel that refuses it: the relay switch waits
-// for it and says so, polling and the write go on untouched.
-TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysWaitsForAnOwedWrite)
+// A write of "Cihaza Yaz" still owed to a panel that refuses it holds nothing back: the
+// relay switch reaches every panel, the refusing one too, the owed write is sent again
+// after it until the panel takes it, its row saying so meanwhile, and passages go on.
+TEST_P(TMonitoringGoesOnTest, SwitchingAllRelaysGoesThroughWhileAWriteIsOwed)
 {
+    PanelSim& refusing = Sim();
+    Seed_Device(QStringLiteral("Panel B"), QStringLiteral("127.0.0.1"), refusing.TcpPort());
+    PanelSim& honest = Sim();
+    Seed_Device(QStringLiteral("Panel C"), QStringLiteral("127.0.0.1"), honest.TcpPort());
+    const auto asked = [](PanelSim& S, uint8_t Command) {
+        int n = 0;
+        for (const PanelSimRequest& r : S.Requests())
+            n += r.Command == Command;
+        return n;
+    };
+    // the write column of a panel's row: text and icon
+    const auto write_shown = [&](const QString& Name) {
+        for (int i = 0; i < Panel->ListView_Devices->Items().Count(); ++i) {
+            const TListItem& row = *Panel->ListView_Devices->Items()[i];
+            if (const auto* d = static_cast<const TDevice*>(row.Data); d && d->Device_Name == Name)
+                return QStringLiteral("%1 [%2]")
+                    .arg(row.SubItems.value(TFormDeviceSendProcess::Column_Write))
+                    .arg(row.SubItemImage(TFormDeviceSendProcess::Column_Write))
+                    .toStdString();
+        }
+        return std::string("no row");
+    };
+    const std::string owed = "Kişiler cihaza gönderilemedi! [20]", written = "Kişiler cihaza gönderildi. [19]";
     Start_Station();
     Start_Monitoring();
     ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() != nullptr; }));
-    TDeviceProcessThread* run = Panel->Current_Run();
     PanelSimFaults refuse;
     refuse.RefuseCommand = PanelProtocol::Cmd_Write_Date;
-    Sims[0]->SetFaults(refuse);
+    refusing.SetFaults(refuse);
     Panel->MenuItem_Send_Device_Update->trigger();
-    ASSERT_TRUE(Eventually([&] { return Requests(PanelProtocol::Cmd_Write_Date) >= 1; }));
+    ASSERT_TRUE(Eventually([&] {
+        return write_shown("Panel A") == written && write_shown("Panel C") == written &&
+               write_shown("Panel B") == owed && asked(refusing, PanelProtocol::Cmd_Write_Date) >= 2;
+    })) << write_shown("Panel B");
 
     ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
-    Devices->Grid_DeviceList->SetRow(1);
     TTestWindow::Pump();
-    Click(Devices->Btn_Trigger_All_Relays);
-    ASSERT_EQ(Sink.Messages.size(), 1u);
-    EXPECT_EQ(Sink.Messages[0].Text, "Cihazlara yazma işlemi sürüyor. İşlem bittiğinde tekrar deneyiniz!");
-    EXPECT_EQ(Sink.Messages[0].Caption, "Uyarı");
-    EXPECT_EQ(Sims[0]->Settings().Relays_On, 0u);
-    EXPECT_EQ(Panel->Current_Run(), run);
+    ASSERT_EQ(Devices->Grid_DeviceList->RowCount(), 4);
+    for (int row = 1; row <= 3; ++row) {
+        TDevice* device = Devices->Device_Of_Row(row);
+        ASSERT_TRUE(device);
+        SCOPED_TRACE(device->Device_Name.toStdString());
+        PanelSim& sim = device->Device_Name == QStringLiteral("Panel A") ? *Sims[0]
+                        : device->Device_Name == QStringLiteral("Panel B") ? refusing
+                                                                            : honest;
+        Devices->Grid_DeviceList->SetRow(row);
+        TTestWindow::Pump();
+        Click(Devices->Btn_Trigger_All_Relays);
+        EXPECT_EQ(asked(sim, PanelProtocol::Cmd_Trigger_All_Relays), 1);
+        EXPECT_EQ(sim.Settings().Relays_On, 0xFFFFu);
+        EXPECT_TRUE(Sink.Messages.empty());
+        EXPECT_EQ(write_shown("Panel B"), owed);
+        Monitoring_Goes_On();
+    }
+    // the owed write is sent again in the run started after the switch
+    const int tried = asked(refusing, PanelProtocol::Cmd_Write_Date);
+    EXPECT_TRUE(Eventually([&] { return asked(refusing, PanelProtocol::Cmd_Write_Date) > tried; }));
+    EXPECT_EQ(write_shown("Panel B"), owed);
+    EXPECT_TRUE(Panel->Btn_Send_Devices->isHidden());
+    Panel->Open();
+    TTestWindow::Pump();
+    TTestWindow::SavePng(Form.get(), "MonitoringRelaysWhileWriteOwed");
 
-    // the panel takes the write on a later pass; the switch then goes through
-    Sims[0]->SetFaults(PanelSimFaults());
-    ASSERT_TRUE(Eventually([&] {
-        const QStringList& row = Panel->ListView_Devices->Items()[0]->SubItems;
-        return row.size() > TFormDeviceSendProcess::Column_Write &&
-               row[TFormDeviceSendProcess::Column_Write] == QStringLiteral("Kişiler cihaza gönderildi.");
-    }));
-    Passage_Arrives();
-    Click(Devices->Btn_Trigger_All_Relays);
-    EXPECT_EQ(Sink.Messages.size(), 1u);
-    EXPECT_EQ(Sims[0]->Settings().Relays_On, 0xFFFFu);
+    // taken once the panel accepts it; polling and watching went on throughout
+    refusing.SetFaults(PanelSimFaults());
+    EXPECT_TRUE(Eventually([&] { return write_shown("Panel B") == written; })) << write_shown("Panel B");
+    EXPECT_TRUE(Eventually([&] { return !Panel->Btn_Send_Devices->isHidden(); }));
+    EXPECT_EQ(write_shown("Panel A"), written);
+    EXPECT_EQ(write_shown("Panel C"), written);
     Monitoring_Goes_On();
     Stop_Monitoring();
 }

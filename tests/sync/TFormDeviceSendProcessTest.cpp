@@ -392,14 +392,14 @@ TEST_P(TFormDeviceSendProcessTest, PollingGivesWayToACommandAndComesBackUnlessSt
     ASSERT_TRUE(Panel->Current_Run());
     Hooks.clear();
     int ran = 0;
-    EXPECT_TRUE(Panel->Without_Run([&] {
+    Panel->Without_Run([&] {
         ++ran;
         // the panel is the command's; to the operator monitoring goes on
         EXPECT_EQ(Panel->Current_Run(), nullptr);
         EXPECT_TRUE(Panel->Is_Device_Run());
         EXPECT_TRUE(Panel->Btn_Monitor_Working_Mode->isHidden());
         EXPECT_TRUE(Form->GifImage_Monitor->isVisibleTo(Form.get()));
-    }));
+    });
     EXPECT_EQ(ran, 1);
     ASSERT_TRUE(Panel->Current_Run());
     EXPECT_TRUE(Panel->Current_Run()->Continuous());
@@ -412,7 +412,7 @@ TEST_P(TFormDeviceSendProcessTest, PollingGivesWayToACommandAndComesBackUnlessSt
     EXPECT_TRUE(Eventually([&] { return Sims[0]->RequestCount() > asked + 2; }));
 
     // stopped while the command runs, it stays stopped
-    EXPECT_TRUE(Panel->Without_Run([&] { Panel->Stop_All(); }));
+    Panel->Without_Run([&] { Panel->Stop_All(); });
     EXPECT_EQ(Panel->Current_Run(), nullptr);
     EXPECT_FALSE(Panel->Is_Working());
     EXPECT_FALSE(Panel->Btn_Monitor_Working_Mode->isHidden());
@@ -420,9 +420,49 @@ TEST_P(TFormDeviceSendProcessTest, PollingGivesWayToACommandAndComesBackUnlessSt
     EXPECT_EQ(Hooks, (QStringList{"idle", "stop db"}));
 
     // without a run the command runs as it is
-    EXPECT_TRUE(Panel->Without_Run([&] { ++ran; }));
+    Panel->Without_Run([&] { ++ran; });
     EXPECT_EQ(ran, 2);
     EXPECT_EQ(Panel->Current_Run(), nullptr);
+}
+
+// "Cihaza Yaz" without monitoring, one panel refusing: a one-off command gets the panels,
+// and the run comes back with the write still owed, sent to that panel alone until taken.
+TEST_P(TFormDeviceSendProcessTest, AnOwedWriteOfASendGivesWayToACommandAndIsSentAgainAfterIt)
+{
+    Add_Panels(2);
+    PanelSimFaults refuse;
+    refuse.RefuseCommand = PanelProtocol::Cmd_Write_Date;
+    Sims[1]->SetFaults(refuse);
+    Send(Panel->MenuItem_Send_Device_Update);
+    ASSERT_TRUE(Panel->Current_Run());
+    EXPECT_TRUE(Eventually([&] { return Row_Is(0, TPanel::Column_Write, kWritten, TPanel::Icon_Success); })) << Show(0);
+    EXPECT_TRUE(Eventually([&] { return Row_Is(1, TPanel::Column_Write, kNotWritten, TPanel::Icon_Failure); })) << Show(1);
+    const int taken = Requests(0, PanelProtocol::Cmd_Write_Date);
+
+    int ran = 0;
+    int refused = 0;
+    Panel->Without_Run([&] {
+        ++ran;
+        EXPECT_EQ(Panel->Current_Run(), nullptr);
+        EXPECT_TRUE(Panel->Is_Device_Run());
+        refused = Requests(1, PanelProtocol::Cmd_Write_Date);
+    });
+    EXPECT_EQ(ran, 1);
+    ASSERT_TRUE(Panel->Current_Run());
+    EXPECT_FALSE(Panel->Current_Run()->Continuous());
+    EXPECT_TRUE(Panel->Is_Device_Run());
+    EXPECT_TRUE(Row_Is(1, TPanel::Column_Write, kNotWritten, TPanel::Icon_Failure)) << Show(1);
+    EXPECT_TRUE(Eventually([&] { return Requests(1, PanelProtocol::Cmd_Write_Date) > refused + 1; }));
+    EXPECT_TRUE(Panel->Is_Device_Run());
+
+    Sims[1]->SetFaults(PanelSimFaults());
+    EXPECT_TRUE(Eventually([&] { return Row_Is(1, TPanel::Column_Write, kWritten, TPanel::Icon_Success); })) << Show(1);
+    EXPECT_TRUE(Eventually([&] { return !Panel->Is_Working(); }));
+    EXPECT_EQ(Panel->Current_Run(), nullptr);
+    EXPECT_FALSE(Panel->Btn_Send_Devices->isHidden());
+    // the panel that had taken it was not written again
+    EXPECT_EQ(Requests(0, PanelProtocol::Cmd_Write_Date), taken);
+    EXPECT_TRUE(Row_Is(0, TPanel::Column_Write, kWritten, TPanel::Icon_Success)) << Show(0);
 }
 
 TEST_P(TFormDeviceSendProcessTest, ASendWithoutPanelsOrDuringAnotherSendStartsNothing)

@@ -729,7 +729,9 @@ PanelSimFaults PanelSim::Faults() const
 QList<PanelSimRequest> PanelSim::Requests() const
 {
     std::lock_guard g(d->Lock);
-    return d->Requests;
+    // A list of its own, not one sharing the server thread's: a caller iterating it would
+    // detach it while that thread appends to the list the two share.
+    return QList<PanelSimRequest>(d->Requests.cbegin(), d->Requests.cend());
 }
 
 int PanelSim::RequestCount() const { return d->RequestCount; }
