@@ -582,10 +582,10 @@ void TFormMain::Set_Sync_Panel(TFormDeviceSendProcess* Panel)
         if (p)
             p->Set_Rights(M, Monitoring_Mode, Send, Top_Panel);
     };
-    // The panel's rows mirror its own device list, which the manager fills with them.
+    // The panel's rows mirror its own device list, each keeping what it showed.
     Links.Devices_Fill_Sync_List = [p] {
-        if (p && MainClass)
-            MainClass->Devices().Fill_Control(p->ListView_Devices, &p->Device_List());
+        if (p)
+            p->Fill_Rows();
     };
     TFormBackupDelete::Is_Working() = [p] { return p && p->Is_Working(); };
     Panel->Degisiklik_Bildir = [this](QObject* Sender, uint16_t Flags, QObject* Data) {

@@ -22,6 +22,28 @@ constexpr TKinds Write_Kinds{TDevice::dcSynchronize, TDevice::dcSynchronize_Upda
 
 std::mutex& Requests() { return TDeviceCommandProccess::Request_Lock(); }
 
+// Whether the stored settings of two records of one device differ (what the operator
+// edits and the workers use to reach and write the panel).
+bool Stored_Differ(const TDevice& A, const TDevice& B)
+{
+    return A.IP_Addr != B.IP_Addr || A.Port != B.Port || A.Device_Num != B.Device_Num || A.Device_Id != B.Device_Id ||
+           A.Device_Model != B.Device_Model || A.Device_Name != B.Device_Name ||
+           A.Log_Rollback_Count != B.Log_Rollback_Count || A.Device_Info_Bytes() != B.Device_Info_Bytes();
+}
+
+// The run's copy of a device takes its stored settings; what the run counted and read of
+// the panel (log and user counts, status text) and its run state stay the copy's.
+void Take_Stored(TDevice& Copy, const TDevice& Stored)
+{
+    const int64_t logs = Copy.Log_Count, stored = Copy.Stored_Log_Count, users = Copy.User_Count;
+    const QString description = Copy.Description;
+    Copy.Assign(Stored, true, false);
+    Copy.Log_Count = logs;
+    Copy.Stored_Log_Count = stored;
+    Copy.User_Count = users;
+    Copy.Description = description;
+}
+
 // The wait after Failures failures in a row: the period, doubled for each, up to
 // Max_Poll_Backoff (never below the period).
 std::chrono::milliseconds Backoff(std::chrono::milliseconds Period, int Failures)
@@ -75,16 +97,49 @@ struct TDeviceProcessList::TShared
         TKinds Held;
         // Taken out of the run (deleted): passed over, its ring and held kinds kept.
         bool Removed = false;
+        // Stored settings changed while a worker ran a command of it: taken as it ends.
+        std::unique_ptr<TDevice> Settings;
     };
 
     // Rings, Skip, Done, relay triggers, the paces and the worker records under the
-    // request lock; the list itself and the codes never change during the run.
+    // request lock, the list and the codes too: devices join during the run (appended,
+    // their codes never change). A device's other fields only on the main thread.
     TDeviceList Devices;
     std::vector<int64_t> Codes;
     std::vector<TWorker> Workers;
     std::vector<TPace> Paces;
     // A device was removed: a worker may be spare.
     bool Retire = false;
+    // The run is ending: its workers are being finished, none is made any more.
+    bool Ending = false;
+
+    // Under the request lock: whether a worker has taken a command of device I that has
+    // not ended.
+    bool Running(int I) const
+    {
+        for (const TWorker& w : Workers)
+            if (!w.Ended && w.Thread->Commands().Runs_For(Devices[I]))
+                return true;
+        return false;
+    }
+
+    // Main thread, as a command of the run has ended (its copy assigned back): settings
+    // held for its device go in before its next command copies it.
+    void Take_Settings(const TDevice* Device)
+    {
+        if (!Device)
+            return;
+        std::lock_guard lock(Requests());
+        for (int i = 0; i < Devices.Count(); ++i)
+            if (Devices[i] == Device) {
+                TPace& pace = Paces[size_t(i)];
+                if (pace.Settings && !Running(i)) {
+                    Take_Stored(*Devices[i], *pace.Settings);
+                    pace.Settings.reset();
+                }
+                return;
+            }
+    }
 
     void Wake()
     {
@@ -121,7 +176,7 @@ struct TDeviceProcessList::TShared
 
 TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, const TDeviceList& Devices,
                                        TDeviceThread::TBeforeEvent OnBefore, TDeviceThread::TAfterEvent OnAfter)
-    : FShared(std::make_shared<TShared>())
+    : FShared(std::make_shared<TShared>()), FRegistry(Threads)
 {
     TShared& s = *FShared;
     s.Devices.Assign(Devices);
@@ -146,6 +201,7 @@ TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, 
     auto after = [shared = FShared](TDeviceThread* Sender, TDevice* Device, int64_t Key,
                                     TDeviceThread::TDeviceCommandInfo* Command, bool Idle, bool& Stop) {
         shared->Note_Write(Device, Command);
+        shared->Take_Settings(Device);
         TDeviceThread::TAfterEvent handler;
         {
             std::lock_guard lock(shared->Mutex);
@@ -168,21 +224,33 @@ TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, 
         }
         registry->Thread_Finished(Sender, Key);
     };
-    for (int i = 0; i < count; ++i) {
-        TDeviceThread* t;
-        {
-            // Registered before the worker can end.
-            std::lock_guard lock(Requests());
-            t = Threads.Add_Thread(0, before, after, finish);
-            s.Workers.push_back({t, false, false, {}});
-        }
-        // The worker is done with a command: the dispatcher may have work for it.
-        t->SetOnEnded([weak] {
-            if (const std::shared_ptr<TShared> shared = weak.lock())
-                shared->Wake();
-        });
-        FThreads.push_back(t);
+    FBefore = std::move(before);
+    FAfter = std::move(after);
+    FFinish = std::move(finish);
+    for (int i = 0; i < count; ++i)
+        Add_Worker();
+}
+
+TDeviceThread* TDeviceProcessList::Add_Worker()
+{
+    TDeviceThread* t;
+    {
+        // Registered before the worker can end, and never once the run has taken the
+        // workers it finishes.
+        std::lock_guard lock(Requests());
+        if (FShared->Ending)
+            return nullptr;
+        t = FRegistry.Add_Thread(0, FBefore, FAfter, FFinish);
+        FShared->Workers.push_back({t, false, false, {}});
     }
+    // The worker is done with a command: the dispatcher may have work for it.
+    std::weak_ptr<TShared> weak = FShared;
+    t->SetOnEnded([weak] {
+        if (const std::shared_ptr<TShared> shared = weak.lock())
+            shared->Wake();
+    });
+    FThreads.push_back(t);
+    return t;
 }
 
 TDeviceProcessList::~TDeviceProcessList() = default;
@@ -402,6 +470,67 @@ bool TDeviceProcessThread::Device_Running(int64_t Code)
     return false;
 }
 
+int TDeviceProcessThread::Device_Count() const
+{
+    std::lock_guard lock(Requests());
+    return FShared->Devices.Count();
+}
+
+bool TDeviceProcessThread::Add_Device(const TDevice& Device)
+{
+    bool worker = false;
+    {
+        std::lock_guard lock(Requests());
+        TDeviceProcessList::TShared& s = *FShared;
+        if (s.Ending || Device.Code <= 0 || Index_Of(Device.Code, false) >= 0 || Index_Of(Device.Code, true) >= 0)
+            return false;
+        auto copy = std::make_unique<TDevice>();
+        copy->Assign(Device); // its ring starts empty
+        // A one-shot run's kinds were pushed before it came: nothing is owed to it.
+        copy->Done = !FContinuous;
+        s.Devices.Add(copy.release());
+        s.Codes.push_back(Device.Code);
+        s.Paces.emplace_back();
+        int devices = 0;
+        for (const auto& pace : s.Paces)
+            devices += pace.Removed ? 0 : 1;
+        int live = 0;
+        for (const auto& w : s.Workers)
+            live += w.Usable() ? 1 : 0;
+        // a worker of its own while the run has fewer than its devices (up to the maximum)
+        worker = FContinuous && live < std::min(devices, FMaxWorkers);
+    }
+    if (worker)
+        FList->Add_Worker();
+    Wake();
+    return true;
+}
+
+bool TDeviceProcessThread::Change_Device(const TDevice& Device)
+{
+    {
+        std::lock_guard lock(Requests());
+        TDeviceProcessList::TShared& s = *FShared;
+        const int i = Index_Of(Device.Code, false);
+        if (i < 0)
+            return false;
+        TDeviceProcessList::TShared::TPace& pace = s.Paces[size_t(i)];
+        if (!Stored_Differ(pace.Settings ? *pace.Settings : *s.Devices[i], Device))
+            return false;
+        if (s.Running(i)) {
+            // the worker's command ends on a copy of the old settings, assigned back as it ends
+            if (!pace.Settings)
+                pace.Settings = std::make_unique<TDevice>();
+            pace.Settings->Assign(Device, true, false);
+        } else {
+            Take_Stored(*s.Devices[i], Device);
+            pace.Settings.reset();
+        }
+    }
+    Wake();
+    return true;
+}
+
 std::vector<int64_t> TDeviceProcessThread::Device_Codes()
 {
     std::lock_guard lock(Requests());
@@ -519,7 +648,6 @@ void TDeviceProcessThread::run()
     TDeviceProcessList::TShared& s = *FShared;
     try {
         int idle = Idle_Passes;
-        const int count = s.Devices.Count();
         const auto period = std::chrono::milliseconds(FPoll_Period.load());
         for (;;) {
             const uint64_t pass = Generation();
@@ -528,6 +656,7 @@ void TDeviceProcessThread::run()
             if (Stop_Requested())
                 break;
             Retire_Spare_Workers();
+            const int count = Device_Count();
             if (count == 0) {
                 if (!Sleep(pass, Wake_Bound))
                     break;
@@ -669,6 +798,7 @@ void TDeviceProcessThread::Finish_Run()
     TDeviceProcessList::TThreadList workers;
     {
         std::lock_guard lock(Requests());
+        FShared->Ending = true;
         for (const auto& w : FShared->Workers)
             if (!w.Ended)
                 workers.push_back(w.Thread);

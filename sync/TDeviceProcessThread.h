@@ -66,8 +66,14 @@ public:
 private:
     friend class TDeviceProcessThread;
     struct TShared;
+    // One more worker of the run, registered and started; none once the run is ending.
+    TDeviceThread* Add_Worker();
     std::shared_ptr<TShared> FShared;
     TThreadList FThreads;
+    TDeviceThreads& FRegistry;
+    TDeviceThread::TBeforeEvent FBefore;
+    TDeviceThread::TAfterEvent FAfter;
+    TDeviceThread::TFinishEvent FFinish;
 };
 
 class TDeviceProcessThread : public QThread
@@ -105,6 +111,19 @@ public:
     void Restore_Device(int64_t Code);
     // Whether a worker still runs a command of the device with that code.
     bool Device_Running(int64_t Code);
+    // Main thread. A stored device the run does not hold joins it, a worker made for it
+    // while the run has fewer than its devices and MaxWorkers: a continuous run polls it
+    // from its next pass. It is owed none of the kinds pushed before it came (a one-shot
+    // run passes it over until kinds are pushed for it). False when the run holds that
+    // code already, removed or not.
+    bool Add_Device(const TDevice& Device);
+    // Main thread. The run's device with that code takes the stored settings of Device
+    // (address, port, number, panel settings) when they differ; its kinds, relay triggers,
+    // marks, poll pace and what the run counted of it stay. They are taken at once when no
+    // worker runs a command of it, else as that command ends: an exchange under way is
+    // never changed under its worker. False when the run does not hold it (or has removed
+    // it) or nothing differs.
+    bool Change_Device(const TDevice& Device);
     // The codes of the run's devices, those removed left out.
     std::vector<int64_t> Device_Codes();
     // Asks the run to end; it finishes its workers, empties the rings and raises OnFinish.
@@ -148,6 +167,8 @@ private:
     // Index of the first device of the run with that code, removed or not as asked; -1
     // when none. Under the request lock.
     int Index_Of(int64_t Code, bool Removed) const;
+    // The run's devices now (devices join during the run).
+    int Device_Count() const;
     // Ends idle workers while the run has more than devices left (one at least stays).
     void Retire_Spare_Workers();
     void Finish_Run();

@@ -103,6 +103,8 @@ struct TFormDeviceSendProcess::TPrivate
         TCounts Counts;
     };
     std::map<int64_t, TShown> Carried;
+    // What the rows showed as the device list was reloaded, by code (no counts).
+    std::map<int64_t, TShown> Rows;
     bool Web_Listening = false;
     // The web controls' change handler is detached while they are filled.
     bool Filling = false;
@@ -374,11 +376,55 @@ void TFormDeviceSendProcess::Hook(const std::function<void()>& F)
 void TFormDeviceSendProcess::Load_Devices()
 {
     // The rows point at the list's devices: they go with the old list.
+    Keep_Rows();
     ListView_Devices->Clear();
     FMain.Devices().Load_Devices(FDevices.get(), 0);
     // the devices changed: web mode takes them now, not at its next renewal
     if (FWeb_Process)
         FWeb_Process->Update_Peers();
+    Join_Run();
+}
+
+void TFormDeviceSendProcess::Join_Run()
+{
+    if (!d->Run)
+        return;
+    for (int i = 0; i < FDevices->Count(); ++i) {
+        const TDevice& device = *(*FDevices)[i];
+        if (!d->Run->Add_Device(device))
+            d->Run->Change_Device(device);
+    }
+}
+
+void TFormDeviceSendProcess::Keep_Rows()
+{
+    d->Rows.clear();
+    for (int i = 0; i < ListView_Devices->Items().Count(); ++i) {
+        const TListItem* item = ListView_Devices->Items()[i];
+        if (const auto* device = static_cast<const TDevice*>(item->Data)) {
+            TPrivate::TShown& shown = d->Rows[device->Code];
+            shown.Icon = item->ImageIndex;
+            for (int k = 0; k < 2; ++k) {
+                shown.Text[k] = item->SubItems.value(k == 0 ? Column_Read : Column_Write);
+                shown.Icons[k] = item->SubItemImage(k == 0 ? Column_Read : Column_Write);
+            }
+        }
+    }
+}
+
+void TFormDeviceSendProcess::Fill_Rows()
+{
+    // a refill without a reload keeps the rows as well
+    if (ListView_Devices->Items().Count() > 0)
+        Keep_Rows();
+    FMain.Devices().Fill_Control(ListView_Devices, FDevices.get());
+    const std::map<int64_t, TPrivate::TShown> rows = std::move(d->Rows);
+    d->Rows.clear();
+    for (const auto& [code, shown] : rows) {
+        Set_Row(shown.Icon, -1, QString(), -1, code);
+        for (int k = 0; k < 2; ++k)
+            Set_Row(-1, shown.Icons[k], shown.Text[k], k == 0 ? Column_Read : Column_Write, code);
+    }
 }
 
 void TFormDeviceSendProcess::Load_Web_Settings()
@@ -971,7 +1017,7 @@ void TFormDeviceSendProcess::Open()
         return;
     if (Devices_Changed && Devices_Changed()) {
         Load_Devices();
-        FMain.Devices().Fill_Control(ListView_Devices, FDevices.get());
+        Fill_Rows();
     }
     d->Open = true;
     Place();

@@ -89,8 +89,13 @@ public:
     void Set_Web_Listening(bool On);
     void Stop_Device_Run();
     void Stop_Web();
-    // Reloads the panel's device list from table Devices and the rows with it.
+    // Reloads the panel's device list from table Devices and the rows with it; what the
+    // rows showed is kept for Fill_Rows. A run going on follows the list: a device added
+    // joins it, a changed one goes on with its new settings.
     void Load_Devices();
+    // Fills the rows from the device list: a device's row shows what it showed before the
+    // list was reloaded (both status columns, texts and icons), a new device's row is blank.
+    void Fill_Rows();
     // Shows the web-mode settings and fills the rows from the device list.
     void Load_Web_Settings();
     // The row of the device with that code: its icon (unless -1), the icon of status
@@ -158,6 +163,11 @@ private:
     void Set_Busy_Cursor(bool Busy);
     static void Hook(const std::function<void()>& F);
     void Blank_Status_Columns();
+    // What the rows show, by code, for the rows Fill_Rows fills next.
+    void Keep_Rows();
+    // The current run takes the devices of the list it does not hold and the new settings
+    // of those it holds.
+    void Join_Run();
     // A run given way to a one-off command: the rows and log counts it showed are kept
     // (Keep_Shown) and taken up by the run started again (Carry_Over, which else starts a
     // run's counts from nothing; rows of panels still owed a write show it refused).

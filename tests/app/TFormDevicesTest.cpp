@@ -108,17 +108,7 @@ protected:
 
     QWidget* Editor(int Col) const { return Grid->GridColumns()[Col].Properties.CellProperties.Control(); }
     // Opens the cell's editor with F2, types Text over its content and closes it with Enter.
-    void Edit_Cell(int Col, const QString& Text)
-    {
-        ASSERT_TRUE(TTestWindow::Focus(Grid));
-        Grid->SetCol(Col);
-        Key(Qt::Key_F2);
-        auto* edit = qobject_cast<QLineEdit*>(Editor(Col));
-        ASSERT_TRUE(edit && edit->isVisible()) << Col;
-        edit->selectAll();
-        Type(edit, Text);
-        Key(Qt::Key_Return);
-    }
+    void Edit_Cell(int Col, const QString& Text) { Edit_Grid_Cell(Grid, Col, Text); }
     void Choose_Model(int Code)
     {
         ASSERT_TRUE(TTestWindow::Focus(Grid));

@@ -113,12 +113,13 @@ protected:
         return false;
     }
 
-    // A passage made on the stand-in now: it reaches table Logs once and the live monitor's list.
-    void Passage_Arrives()
+    // A passage made on the stand-in (the first one unless told) now: it reaches table Logs
+    // once and the live monitor's list.
+    void Passage_Arrives(PanelSim* On = nullptr)
     {
         const uint64_t card = ++Card;
         const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
-        Sims[0]->Stores().AddLog({card, 0, 1, seconds, 0});
+        (On ? *On : *Sims[0]).Stores().AddLog({card, 0, 1, seconds, 0});
         const QString stored = QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Card_Id = %1").arg(card);
         EXPECT_TRUE(Eventually([&] { return Scalar(stored) >= 1; })) << "card " << card << " not stored";
         EXPECT_EQ(Scalar(stored), 1);
@@ -126,7 +127,7 @@ protected:
     }
 
     // Polling and watching go on, and the window says so.
-    void Monitoring_Goes_On()
+    void Monitoring_Goes_On(PanelSim* On = nullptr)
     {
         EXPECT_TRUE(Shows_Running());
         EXPECT_TRUE(Panel->Is_Device_Run());
@@ -134,7 +135,7 @@ protected:
         EXPECT_TRUE(Form->GifImage_Monitor->isVisibleTo(Form.get()));
         EXPECT_TRUE(Panel->Btn_Monitor_Working_Mode->isHidden());
         EXPECT_TRUE(Watching());
-        Passage_Arrives();
+        Passage_Arrives(On);
     }
 
     void Stop_Monitoring()
@@ -144,12 +145,53 @@ protected:
         EXPECT_FALSE(Panel->Is_Working());
     }
 
-    int Requests(uint8_t Command) const
+    int Requests(uint8_t Command) const { return Asked(*Sims[0], Command); }
+    static int Asked(const PanelSim& Sim, uint8_t Command)
     {
         int n = 0;
-        for (const PanelSimRequest& r : Sims[0]->Requests())
+        for (const PanelSimRequest& r : Sim.Requests())
             n += r.Command == Command;
         return n;
+    }
+
+    // The devices page shown, its row of the device with that name current.
+    void Select_Device(const QString& Name)
+    {
+        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+        TTestWindow::Pump();
+        for (int r = 1; r < Devices->Grid_DeviceList->RowCount(); ++r)
+            if (TDevice* d = Devices->Device_Of_Row(r); d && d->Device_Name == Name) {
+                Devices->Grid_DeviceList->SetRow(r);
+                TTestWindow::Pump();
+                return;
+            }
+        FAIL() << Name.toStdString();
+    }
+    // The current row's cell edited and the row saved, then back to the live monitor (the
+    // devices page hidden tells the other pages).
+    void Save_Cells(const std::vector<std::pair<int, QString>>& Cells)
+    {
+        for (const auto& [col, text] : Cells)
+            Edit_Grid_Cell(Devices->Grid_DeviceList, col, text);
+        ASSERT_TRUE(Devices->Btn_Save_Device->isEnabled());
+        Click(Devices->Btn_Save_Device);
+        EXPECT_TRUE(Shows_Running());
+        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkMonitor));
+        TTestWindow::Pump();
+    }
+    // The two status columns of every row of the synchronisation panel as the operator sees
+    // them: texts and icons.
+    std::string Statuses() const
+    {
+        QString out;
+        for (int i = 0; i < Panel->ListView_Devices->Items().Count(); ++i) {
+            const TListItem& row = *Panel->ListView_Devices->Items()[i];
+            out += row.SubItems.value(1) + QStringLiteral(": ");
+            for (int column : {TFormDeviceSendProcess::Column_Read, TFormDeviceSendProcess::Column_Write})
+                out += QStringLiteral("%1 [%2]; ").arg(row.SubItems.value(column)).arg(row.SubItemImage(column));
+            out += QStringLiteral("\n");
+        }
+        return out.toStdString();
     }
 
     TRecordingSink Sink;
@@ -558,6 +600,104 @@ TEST_P(TMonitoringGoesOnTest, ADeviceDeletedDuringMonitoringIsAskedNothingMoreAn
     EXPECT_EQ(Sims[0]->Settings().Relays_On, 0xFFFFu);
     Monitoring_Goes_On();
     EXPECT_EQ(gone.RequestCount(), requests);
+    Stop_Monitoring();
+}
+
+// A panel stored on the devices page during monitoring joins the polling, the top bar showing
+// the stop picture throughout: its passages are stored and shown. A panel whose port is changed
+// to another stand-in is polled there from then on, and the old one is asked nothing more once
+// the change is taken.
+TEST_P(TMonitoringGoesOnTest, ADeviceAddedOrChangedDuringMonitoringIsPolledWithItsNewSettings)
+{
+    Start_Station();
+    Start_Monitoring();
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() != nullptr; }));
+    TDeviceProcessThread* run = Panel->Current_Run();
+    PanelSim& added = Sim();
+    PanelSim& moved = Sim();
+
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    TTestWindow::Pump();
+    Click(Devices->Btn_Add_Device);
+    Save_Cells({{1, QStringLiteral("Panel C")}, {2, QStringLiteral("127.0.0.1")}, {3, QString::number(added.TcpPort())}});
+    const int64_t code = Stored_Device(QStringLiteral("Panel C"))->Code;
+    ASSERT_GT(code, 0);
+    EXPECT_EQ(Panel->Current_Run(), run);
+    ASSERT_EQ(Panel->ListView_Devices->Items().Count(), 2);
+    Monitoring_Goes_On(&added);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Code_Devices = %1").arg(code)), 1);
+    Monitoring_Goes_On();
+
+    Select_Device(QStringLiteral("Panel A"));
+    Save_Cells({{3, QString::number(moved.TcpPort())}});
+    EXPECT_EQ(Stored_Device(QStringLiteral("Panel A"))->Port, int(moved.TcpPort()));
+    // taken between two of its commands: the new stand-in is asked from then on
+    ASSERT_TRUE(Eventually([&] { return moved.RequestCount() > 0; }));
+    const int old = Sims[0]->RequestCount();
+    const int polls = Asked(moved, PanelProtocol::Cmd_Read_Log_Count);
+    EXPECT_TRUE(Eventually([&] { return Asked(moved, PanelProtocol::Cmd_Read_Log_Count) >= polls + 3; }));
+    Monitoring_Goes_On(&moved);
+    Monitoring_Goes_On(&added);
+    EXPECT_EQ(Sims[0]->RequestCount(), old);
+    EXPECT_EQ(Panel->Current_Run(), run);
+    Panel->Open();
+    TTestWindow::Pump();
+    TTestWindow::SavePng(Form.get(), "MonitoringAfterDeviceAddedAndMoved");
+    Stop_Monitoring();
+    EXPECT_FALSE(Shows_Running());
+}
+
+// "Cihaza Yaz" during monitoring, then saves on the devices page: every row of the
+// synchronisation panel keeps the read and write statuses it showed, icons too; a panel
+// stored meanwhile gets a row of its own, owed none of that write.
+TEST_P(TMonitoringGoesOnTest, SavesOnTheDevicesPageKeepTheStatusesShown)
+{
+    PanelSim& second = Sim();
+    Seed_Device(QStringLiteral("Panel B"), QStringLiteral("127.0.0.1"), second.TcpPort());
+    Start_Station();
+    Start_Monitoring();
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() != nullptr; }));
+    Passage_Arrives();
+    Panel->MenuItem_Send_Device_Update->trigger();
+    const QString written = QStringLiteral("Kişiler cihaza gönderildi.");
+    const auto text = [&](int Row, int Column) { return Panel->ListView_Devices->Items()[Row]->SubItems.value(Column); };
+    ASSERT_EQ(Panel->ListView_Devices->Items().Count(), 2);
+    ASSERT_TRUE(Eventually([&] {
+        for (int row : {0, 1})
+            if (text(row, TFormDeviceSendProcess::Column_Write) != written || text(row, TFormDeviceSendProcess::Column_Read).isEmpty())
+                return false;
+        return !Panel->Btn_Send_Devices->isHidden();
+    }));
+    const std::string before = Statuses();
+    EXPECT_NE(before.find("Panel A: Toplam 1 kayıt başarıyla yüklendi. [19]; Kişiler cihaza gönderildi. [19];"),
+              std::string::npos) << before;
+
+    // a panel renamed
+    Select_Device(QStringLiteral("Panel B"));
+    Save_Cells({{1, QStringLiteral("Panel B2")}});
+    QString renamed = QString::fromStdString(before);
+    renamed.replace(QStringLiteral("Panel B:"), QStringLiteral("Panel B2:"));
+    EXPECT_EQ(Statuses(), renamed.toStdString());
+
+    // a panel stored now: a row of its own, its write column blank for good
+    PanelSim& third = Sim();
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    TTestWindow::Pump();
+    Click(Devices->Btn_Add_Device);
+    Save_Cells({{1, QStringLiteral("Panel C")}, {2, QStringLiteral("127.0.0.1")}, {3, QString::number(third.TcpPort())}});
+    ASSERT_EQ(Panel->ListView_Devices->Items().Count(), 3);
+    Passage_Arrives(&third);
+    EXPECT_TRUE(Eventually([&] {
+        return Statuses().find("Panel C: Toplam 1 kayıt başarıyla yüklendi. [19];  [-1];") != std::string::npos;
+    })) << Statuses();
+    EXPECT_TRUE(Statuses().find("Panel A: Toplam 1 kayıt başarıyla yüklendi. [19]; Kişiler cihaza gönderildi. [19];") !=
+                std::string::npos)
+        << Statuses();
+    EXPECT_EQ(Asked(third, PanelProtocol::Cmd_Write_Date), 0);
+    Panel->Open();
+    TTestWindow::Pump();
+    TTestWindow::SavePng(Form.get(), "MonitoringStatusesAfterDeviceSaves");
+    Monitoring_Goes_On();
     Stop_Monitoring();
 }
 

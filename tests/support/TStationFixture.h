@@ -275,6 +275,19 @@ protected:
         return Grid->CellRect(Col, Row).center();
     }
     static void Click_Cell(TTarnGrid* Grid, int Col, int Row) { Click(Grid->viewport(), Cell_Point(Grid, Col, Row)); }
+    // The text editor of the current row's cell in column Col opened with F2, Text typed
+    // over its content and Enter pressed.
+    static void Edit_Grid_Cell(TTarnGrid* Grid, int Col, const QString& Text)
+    {
+        ASSERT_TRUE(TTestWindow::Focus(Grid));
+        Grid->SetCol(Col);
+        Key(Qt::Key_F2);
+        auto* edit = qobject_cast<QLineEdit*>(Grid->GridColumns()[Col].Properties.CellProperties.Control());
+        ASSERT_TRUE(edit && edit->isVisible()) << Col;
+        edit->selectAll();
+        Type(edit, Text);
+        Key(Qt::Key_Return);
+    }
     static void Double_Click_Cell(TTarnGrid* Grid, int Col, int Row)
     {
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Cell_Point(Grid, Col, Row));

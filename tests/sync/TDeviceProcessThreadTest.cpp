@@ -20,6 +20,7 @@ namespace {
 struct TSeen
 {
     int64_t Code = 0;
+    int32_t Port = 0; // of the command's copy of its device
     TSynchronizeCommand Command;
     const TDeviceCommandProccess* Queue = nullptr;
 };
@@ -34,6 +35,7 @@ public:
         Executors.Set(1, [this](TDeviceCommandProccess& Queue, TCommand& Command, TDevice* Device) {
             TSeen seen;
             seen.Code = Device->Code;
+            seen.Port = Device->Port;
             seen.Command.Decode(Command.Data);
             seen.Queue = &Queue;
             std::shared_ptr<TLatch> hold;
@@ -624,4 +626,116 @@ TEST_F(TDispatcherTest, ARemovedDeviceLeavesTheRunningRunWithItsQueuedCommandsAn
     }));
     EXPECT_EQ(run->Device_Codes(), (std::vector<int64_t>{81, 82, 83}));
     EXPECT_EQ(Cycle.Most_Inside(), 1);
+}
+
+// A device stored while a run goes on joins it: a continuous run polls it from its next pass,
+// on a worker made for it while the run has fewer than its devices and the maximum, and it is
+// owed no write pushed before it came, only those pushed after.
+TEST_F(TDispatcherTest, ADeviceAddedDuringARunIsPolledAndOwedOnlyWhatIsPushedAfter)
+{
+    struct TCase
+    {
+        int Max;
+        size_t Workers; // once the device has joined
+        int64_t First, Added;
+    };
+    for (const TCase& c : {TCase{64, 2, 101, 102}, TCase{1, 1, 131, 132}}) {
+        SCOPED_TRACE(c.Max);
+        Devices.Clear();
+        Add_Device(c.First);
+        Finished = 0;
+        TDeviceProcessThread* run = Make(true, c.Max);
+        run->Start();
+        run->Add_Kinds_All({TDevice::dcSynchronize_Update});
+        ASSERT_TRUE(Eventually([&] { return !Cycle.Of(c.First, TDevice::dcSynchronize_Update).empty(); }));
+
+        TDevice added;
+        added.Code = c.Added;
+        added.Port = 4102;
+        EXPECT_TRUE(run->Add_Device(added));
+        EXPECT_FALSE(run->Add_Device(added));
+        EXPECT_EQ(run->List().Threads().size(), c.Workers);
+        EXPECT_EQ(run->Device_Codes(), (std::vector<int64_t>{c.First, c.Added}));
+        ASSERT_TRUE(Eventually([&] { return Cycle.Of(c.Added, TDevice::dcMonitoring).size() >= 3; }));
+        EXPECT_TRUE(Cycle.Of(c.Added, TDevice::dcSynchronize_Update).empty());
+        EXPECT_EQ(Cycle.Of(c.Added)[0].Port, 4102);
+        // a write pushed now is its too
+        run->Add_Kinds_All({TDevice::dcSynchronize});
+        EXPECT_TRUE(Eventually([&] { return !Cycle.Of(c.Added, TDevice::dcSynchronize).empty(); }));
+        EXPECT_TRUE(Eventually([&] { return Cycle.Of(c.First, TDevice::dcMonitoring).size() >= 3; }));
+        EXPECT_EQ(Cycle.Most_Inside(), 1);
+        run->Stop();
+        ASSERT_TRUE(Ended());
+    }
+}
+
+// "Cihaza Yaz" without monitoring: a device stored while its writes run is not owed them; the
+// run ends as it would have without it.
+TEST_F(TDispatcherTest, ADeviceAddedToAOneShotRunIsNotOwedItsWrite)
+{
+    auto hold = std::make_shared<TLatch>();
+    Cycle.Set_Hold(hold, 111);
+    Add_Device(111);
+    TDeviceProcessThread* run = Make(false);
+    run->Add_Kinds_All({TDevice::dcSynchronize});
+    run->Start();
+    ASSERT_TRUE(Eventually([&] { return hold->Arrived(); }));
+    TDevice added;
+    added.Code = 112;
+    EXPECT_TRUE(run->Add_Device(added));
+    EXPECT_EQ(run->List().Threads().size(), 1u);
+    hold->Open();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Cycle.Of(111).size(), 1u);
+    EXPECT_TRUE(Cycle.Of(112).empty());
+}
+
+// A device's address changed while its worker talks to it: the exchange under way ends on the
+// old settings, and the command ending there does not put them back over the new ones; every
+// later command goes to the new port, with the write and relay trigger it was owed, on one
+// worker at a time. A change to a device not under a worker is taken at once.
+TEST_F(TDispatcherTest, AChangedDeviceTakesItsSettingsBetweenItsCommandsKeepingWhatItIsOwed)
+{
+    auto hold = std::make_shared<TLatch>();
+    Cycle.Set_Hold(hold, 121);
+    Add_Device(121)->Port = 1000;
+    Add_Device(122)->Port = 1000;
+    Devices[1]->Skip = true; // never under a worker
+    TDeviceProcessThread* run = Make(true);
+    run->Start();
+    ASSERT_TRUE(Eventually([&] { return hold->Arrived(); }));
+    run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, 121);
+    TSynchronizeCommand trigger;
+    trigger.Relay_Triggers.Items[0].Trigger = true;
+    run->Queue_Relay_Trigger(trigger, 121);
+
+    TDevice changed;
+    changed.Assign(*Devices[0]);
+    changed.Port = 2000;
+    EXPECT_TRUE(run->Change_Device(changed));
+    EXPECT_FALSE(run->Change_Device(changed)); // nothing differs from what waits
+    TDevice* copy = run->List().Devices()[0];
+    EXPECT_EQ(copy->Port, 1000);
+    Cycle.Set_Hold(nullptr);
+    hold->Open();
+    ASSERT_TRUE(Eventually([&] {
+        return !Cycle.Of(121, TDevice::dcSynchronize).empty() &&
+               !Cycle.Of(121, TDevice::dcSynchronize_Trigger_Relay).empty() &&
+               Cycle.Of(121, TDevice::dcMonitoring).size() >= 3;
+    }));
+    const std::vector<TSeen> seen = Cycle.Of(121);
+    EXPECT_EQ(seen[0].Port, 1000);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].Port, 2000) << i;
+    EXPECT_EQ(copy->Port, 2000);
+    EXPECT_EQ(Cycle.Most_Inside(), 1);
+
+    TDevice other;
+    other.Assign(*Devices[1]);
+    other.IP_Addr = QStringLiteral("10.0.0.9");
+    EXPECT_TRUE(run->Change_Device(other));
+    EXPECT_EQ(run->List().Devices()[1]->IP_Addr, QStringLiteral("10.0.0.9"));
+    EXPECT_TRUE(run->List().Devices()[1]->Skip);
+    other.Code = 999;
+    EXPECT_FALSE(run->Change_Device(other));
 }
