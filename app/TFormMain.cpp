@@ -29,12 +29,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
@@ -64,9 +66,43 @@ QPixmap Logo_Picture(const QFont& Base, int Point_Size)
     return pm;
 }
 
+// A top-bar button that keeps its own hover. A dialog opened from a menu item lying over
+// the bar takes the mouse while the leave never reaches the button; Qt would keep it lit
+// after the dialog closed, with the mouse elsewhere.
+class TTopBarButton : public QToolButton
+{
+public:
+    explicit TTopBarButton(QWidget* Parent) : QToolButton(Parent) { setMouseTracking(true); }
+
+protected:
+    bool event(QEvent* Event) override
+    {
+        switch (Event->type()) {
+        // back over the button while Qt still counts it as the one under the mouse
+        case QEvent::MouseMove: Set_Hover(rect().contains(static_cast<QMouseEvent*>(Event)->position().toPoint())); break;
+        // a modal dialog closed, or the window came back: the mouse is wherever the
+        // operator left it
+        case QEvent::WindowUnblocked:
+        case QEvent::WindowActivate: Set_Hover(underMouse() && rect().contains(mapFromGlobal(QCursor::pos()))); break;
+        default: break;
+        }
+        return QToolButton::event(Event);
+    }
+
+private:
+    void Set_Hover(bool On)
+    {
+        if (underMouse() == On)
+            return;
+        // the style paints the hover from this attribute
+        setAttribute(Qt::WA_UnderMouse, On);
+        update();
+    }
+};
+
 QToolButton* Make_Button(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint)
 {
-    auto* b = new QToolButton(Parent);
+    auto* b = new TTopBarButton(Parent);
     b->setObjectName(Name);
     b->setText(Text);
     b->setToolTip(Hint);

@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -54,6 +56,35 @@ void Service_Message(const TDevice& Device, const QString& Text)
 }
 
 QDate To_Date(TDateTime Value) { return tarnZaman::ToQDateTime(Value).date(); }
+
+// A date control wide enough for its widest date: the longest month and weekday names
+// whole beside the arrow, in whatever font it has.
+class TLongDateEdit : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+    QSize sizeHint() const override
+    {
+        const QSize own = QDateEdit::sizeHint();
+        ensurePolished();
+        const QFontMetrics fm(font());
+        int widest = 0;
+        // days 22 to 28 of every month meet each weekday once
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 22; day <= 28; ++day)
+                widest = std::max(widest,
+                                  fm.horizontalAdvance(locale().toString(QDate(2000, month, day), displayFormat())));
+        // as the control measures its own texts: a blank and the cursor beside the text
+        const QSize text(widest + fm.horizontalAdvance(u' ') + 2, own.height());
+        QStyleOptionComboBox opt;
+        opt.initFrom(this);
+        opt.editable = true;
+        const QSize whole = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this);
+        return {std::max(own.width(), whole.width()), own.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 QTime To_Time(TDateTime Value) { return tarnZaman::ToQDateTime(Value).time(); }
 
 } // namespace
@@ -68,7 +99,7 @@ void TFormPanelDevice::Create_Device_Time_Page()
     group->setObjectName(QStringLiteral("GroupBox_Device_Time"));
     auto* grid = new QGridLayout(group);
     const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
-    DateTime_Date = new QDateEdit(group);
+    DateTime_Date = new TLongDateEdit(group);
     DateTime_Date->setObjectName(QStringLiteral("DateTime_Date"));
     DateTime_Date->setLocale(turkish);
     DateTime_Date->setDisplayFormat(turkish.dateFormat(QLocale::LongFormat));

@@ -252,6 +252,9 @@ void TFormPersons::Build()
                                           QStringLiteral("Yakıt Türü"), QStringLiteral("Açıklama")},
                                          100);
     Grid_Araclar->SetColWidths(0, 16); // the row numbers stay narrow: the vehicles need the width
+    // A vehicle is edited in its dialog only: a cell editor opened by the click before the
+    // double click would write its old text back over the row shown after the dialog.
+    Grid_Araclar->SetGridEditing(false);
     TPageParts::Keep_Captions_Whole(Grid_Araclar);
     carList->addWidget(Grid_Araclar, 1);
     carRow->addLayout(carList, 1);

@@ -12,6 +12,7 @@
 #include "tests/app/TOpenedLinks.h"
 #include "tests/support/TModalDrive.h"
 #include "controls/TFormBackupDelete.h"
+#include "controls/TFormBackupSave.h"
 #include "controls/TFormSQLConfig.h"
 #include "model/TModalRunner.h"
 #include "platform/TMessageSink.h"
@@ -25,6 +26,8 @@ using TUserInfo = TProgramUser::TUserInfo;
 #include "tests/support/TTestWindow.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QLabel>
@@ -540,6 +543,74 @@ TEST_P(TFormMainCommandsTest, AccountsWindowOnlyForAdministrators)
     EXPECT_EQ(MainClass->Operator().User_Name, "patron");
     EXPECT_TRUE(A.Menu_Dosya->isEnabled());
     EXPECT_TRUE(A.MenuItem_Kullanici_Islemleri->isEnabled());
+}
+
+// A dialog opened from a menu item lying over a top-bar button takes the mouse away from
+// the button; once the dialog is closed the button shows plain.
+TEST_P(TFormMainCommandsTest, ATopButtonIsPlainAfterADialogFromTheMenuOverIt)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm(false);
+    F.show();
+    F.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    QToolButton* button = F.Btn_Persons;
+    const QImage plain = TTestWindow::Grab(button);
+    const struct
+    {
+        QAction* Item;
+        std::function<int(const std::function<void(QDialog&)>&)> Open;
+    } cases[] = {
+        {F.MenuItem_Yedek_Al,
+         [&](const auto& Drive) { return DriveModal<TFormBackupSave>([&] { F.MenuItem_Yedek_Al->trigger(); }, Drive); }},
+        {F.MenuItem_Sifre_Degistir,
+         [&](const auto& Drive) {
+             return DriveModal<TFormPasswordChange>([&] { F.MenuItem_Sifre_Degistir->trigger(); }, Drive);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Item->text().toStdString());
+        // the backup items are offered only for a database file
+        if (!c.Item->isVisible())
+            continue;
+        QTest::mouseMove(button, button->rect().center());
+        TTestWindow::Pump();
+        ASSERT_TRUE(button->underMouse());
+        ASSERT_NE(TTestWindow::Grab(button), plain) << "the hover shows";
+        bool shown = false;
+        const int result = c.Open([&](QDialog& D) {
+            shown = true;
+            // the mouse goes to the dialog, while the button keeps the enter the closing
+            // menu handed it: no leave reaches a window under a modal dialog
+            QCursor::setPos(D.mapToGlobal(D.rect().center()));
+            TTestWindow::Pump();
+            const QPoint at = button->rect().center();
+            QEnterEvent enter(at, button->mapTo(&F, at), button->mapToGlobal(at));
+            QCoreApplication::sendEvent(button, &enter);
+            ASSERT_TRUE(button->underMouse());
+            TTestWindow::SavePng(&F, "main_top_button_under_dialog");
+            QTest::keyClick(&D, Qt::Key_Escape);
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(result, int(QDialog::Rejected));
+        // the window comes back to the operator as it does when a modal dialog closes
+        F.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+        TTestWindow::Pump();
+        EXPECT_FALSE(button->underMouse());
+        EXPECT_EQ(TTestWindow::Grab(button), plain);
+        TTestWindow::SavePng(&F, "main_top_button_after_dialog");
+        // the mouse away and back over it: plain, then lit as ever
+        QTest::mouseMove(F.Panel_Layer, F.Panel_Layer->rect().center());
+        TTestWindow::Pump();
+        EXPECT_FALSE(button->underMouse());
+        QTest::mouseMove(button, button->rect().center() + QPoint(2, 0));
+        TTestWindow::Pump();
+        EXPECT_TRUE(button->underMouse());
+        EXPECT_NE(TTestWindow::Grab(button), plain);
+        QTest::mouseMove(F.Panel_Layer, F.Panel_Layer->rect().center());
+        TTestWindow::Pump();
+    }
 }
 
 TEST_P(TFormMainCommandsTest, PasswordChange)

@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextEdit>
 #include <QTimeEdit>
 
@@ -82,6 +84,47 @@ TEST_P(TFormPanelDeviceServiceTest, ThePanelClockIsReadWrittenAndSetToTheStation
     Click(Panel->Btn_Read_Date_Time);
     EXPECT_EQ(Pickers(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
     EXPECT_TRUE(Sink.Messages.empty());
+}
+
+// The longest month and weekday names show whole left of the date control's arrow.
+TEST_P(TFormPanelDeviceServiceTest, TheWidestLongDatesShowWhole)
+{
+    Open_Panel();
+    Show_Page(Panel->TabSheet_Device_Time);
+    QDateEdit* date = Panel->DateTime_Date;
+    auto* field = date->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    QStyleOptionComboBox opt;
+    opt.initFrom(date);
+    opt.editable = true;
+    const QRect arrow = date->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, date);
+    const struct
+    {
+        QDate Date;
+        const char* Text;
+    } cases[] = {
+        {{2026, 12, 17}, "17 Aralık 2026 Perşembe"},
+        {{2026, 8, 26}, "26 Ağustos 2026 Çarşamba"},
+        {{2026, 8, 29}, "29 Ağustos 2026 Cumartesi"},
+        {{2026, 6, 29}, "29 Haziran 2026 Pazartesi"},
+        {{2026, 11, 28}, "28 Kasım 2026 Cumartesi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        date->setDate(c.Date);
+        TTestWindow::Pump();
+        ASSERT_EQ(field->text(), QString::fromUtf8(c.Text));
+        EXPECT_LE(field->geometry().right(), arrow.left());
+        // unscrolled, the text's end lies its width from its start and inside the field
+        const int width = QFontMetrics(field->font()).horizontalAdvance(field->text());
+        field->setCursorPosition(0);
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        field->end(false);
+        const QRect end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GE(end.left() - start, width);
+        EXPECT_LE(end.right(), field->contentsRect().right());
+    }
+    TTestWindow::SavePng(Form.get(), "panel_device_clock_long_date");
 }
 
 TEST_P(TFormPanelDeviceServiceTest, ClockActionsWaitWhileThePanelsArePolled)

@@ -1,3 +1,4 @@
+#include "app/TFormCar.h"
 #include "app/TFormMain.h"
 #include "app/TFormPersons.h"
 #include "controls/TWexoListMenu.h"
@@ -14,6 +15,7 @@
 #include "platform/TMessageSink.h"
 #include "tests/app/TStubPage.h"
 #include "tests/support/ReportSeed.h"
+#include "tests/support/TModalDrive.h"
 #include "tests/support/TStationFixture.h"
 #include "tests/support/TTestWindow.h"
 
@@ -674,6 +676,52 @@ TEST_P(TFormPersonsDetailsTest, VehiclesAreListedAddedUpToFiveAndDeleted)
     EXPECT_EQ(Node(Servis)->Cars.Count(), 4);
     EXPECT_EQ(g->RowCount() - first, 4);
     EXPECT_EQ(g->Cells(g->FirstDataCol(), first + 1), "34 SRV 3");
+}
+
+// The real vehicle dialog, opened as the operator does: the row shows what was stored.
+TEST_P(TFormPersonsDetailsTest, VehicleDialogTamamShowsTheStoredVehicleInItsRow)
+{
+    Open();
+    Select(Servis);
+    TTarnGrid* g = Page->Grid_Araclar;
+    const int row = g->FirstDataRow() + 1;
+    const int c = g->FirstDataCol();
+    TAracBilgisi* car = Node(Servis)->Cars[1];
+    enum TOpen { Double_Click, Enter };
+    for (TOpen how : {Double_Click, Enter}) {
+        SCOPED_TRACE(how == Enter ? "Enter" : "double click");
+        const QString plate = how == Enter ? "35 YEN 2" : "06 YEN 1";
+        const int result = DriveModal<TFormCar>(
+            [&] {
+                if (how == Enter) {
+                    g->SetColRow(c, row);
+                    Form->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+                    ASSERT_TRUE(TTestWindow::Focus(g));
+                    QTest::keyClick(g, Qt::Key_Return);
+                } else {
+                    // the row clicked first, then its vehicle opened
+                    Click_Cell(g, c, row);
+                    Double_Click_Cell(g, c, row);
+                }
+            },
+            [&](TFormCar& F) {
+                ASSERT_EQ(F.Edit_Plaka_No->text(), car->Plaka_No);
+                ASSERT_TRUE(TTestWindow::Focus(F.Edit_Plaka_No));
+                F.Edit_Plaka_No->selectAll();
+                QTest::keyClick(F.Edit_Plaka_No, Qt::Key_Delete);
+                Type(F.Edit_Plaka_No, plate.toLower());
+                Click(F.Btn_Ok);
+            });
+        TTestWindow::Pump();
+        EXPECT_EQ(result, int(QDialog::Accepted));
+        EXPECT_EQ(Text(QString("SELECT Plaka_No FROM Cars WHERE Code = %1").arg(car->Code)), plate);
+        EXPECT_EQ(car->Plaka_No, plate);
+        EXPECT_EQ(g->Row(), row);
+        EXPECT_EQ(g->Cells(c, row), plate);
+        EXPECT_EQ(g->RowObjectAs<TAracBilgisi>(row), car);
+        TTestWindow::SavePng(Form.get(), how == Enter ? "persons_vehicle_enter" : "persons_vehicle_dblclick");
+    }
 }
 
 TEST_P(TFormPersonsDetailsTest, PassagesOfThePersonBetweenTheTwoDates)
