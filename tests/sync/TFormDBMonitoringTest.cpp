@@ -487,6 +487,8 @@ TEST_P(TMonitorPageTest, EventFilterAndDateRangeListAgain)
     EXPECT_FALSE(Page->Btn_Listele->isVisibleTo(Page->Panel_Form));
     EXPECT_EQ(Page->Edit_Begin_Time->Date(), tarnZaman::EncodeDateTime(2000, 1, 1));
     EXPECT_EQ(Page->Monitor().Range.Begin, tarnZaman::EncodeDateTime(2000, 1, 1));
+    // the monitor lists the new range on its own thread: the list is empty until it has
+    ASSERT_TRUE(Shows({"1001"}));
 
     // digits that make no date stay in the box, marked, after Tab
     QTest::keyClick(edit, Qt::Key_Home);
