@@ -30,8 +30,10 @@
 
 #include <QAction>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <future>
 
 // Monitoring is one state the operator sees: whatever else he does while it runs, a
@@ -478,6 +480,71 @@ TEST_P(TMonitoringGoesOnTest, ADeviceDeletedDuringMonitoringIsAskedNothingMoreAn
     Monitoring_Goes_On();
     EXPECT_EQ(gone.RequestCount(), requests);
     Stop_Monitoring();
+}
+
+// "Cihaza Yaz" to a slow panel, and the panel deleted ("Evet") while its reply to the
+// relay plan is still out: it gets nothing after that exchange, and while the deletion
+// waits for it the window answers (another button is handled; the same deletion is not
+// started twice).
+TEST_P(TMonitoringGoesOnTest, ADeviceDeletedDuringItsWriteGetsNothingMoreWhileTheWindowAnswers)
+{
+    Start_Station();
+    PanelSimFaults slow;
+    slow.DelayMs = 50;
+    slow.SpoilCommand = PanelProtocol::Cmd_Write_Relay_Program;
+    slow.Spoil = PanelSimFaults::Spoil_Held;
+    Sims[0]->SetFaults(slow);
+    Panel->MenuItem_Send_Device_Update->trigger();
+    ASSERT_TRUE(Eventually([&] { return Requests(PanelProtocol::Cmd_Write_Relay_Program) == 1; }));
+    ASSERT_TRUE(Panel->Current_Run());
+
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+    Devices->Grid_DeviceList->SetRow(1);
+    TTestWindow::Pump();
+    const int64_t code = Stored_Device(QStringLiteral("Panel A"))->Code;
+    // What the window does once the run has let the device go, before the deletion returns.
+    int sent = -1;
+    bool enabled = false, added = false, once = false;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        TDeviceProcessThread* run = Panel->Current_Run();
+        if (sent >= 0 || !run)
+            return;
+        const std::vector<int64_t> codes = run->Device_Codes();
+        if (std::find(codes.begin(), codes.end(), code) != codes.end())
+            return;
+        sent = Sims[0]->RequestCount();
+        enabled = Form->findChild<QWidget*>(QStringLiteral("Panel_MainForm"))->isEnabled() && run->Device_Running(code);
+        const int rows = Devices->Grid_DeviceList->RowCount();
+        Click(Devices->Btn_Add_Device);
+        added = Devices->Grid_DeviceList->RowCount() == rows + 1;
+        const size_t beeps = Sink.Beeps.size();
+        Devices->MenuItem_Device_Delete->trigger();
+        once = Sink.Beeps.size() == beeps + 1 && Sink.Messages.size() == 1;
+        Sims[0]->ReleaseHeldReplies();
+    });
+    probe.start();
+    Sink.Answers = {IDYES};
+    Click(Devices->Btn_Del_Device);
+    probe.stop();
+    ASSERT_GE(sent, 0) << "the deletion did not wait for the exchange in flight";
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(added);
+    EXPECT_TRUE(once);
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "Bu cihazı gerçekten silmek istiyor musunuz?");
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Devices WHERE Code = %1").arg(code)), 0);
+    // the device added meanwhile stays, the deleted one is gone from the page
+    ASSERT_EQ(MainClass->Devices().Devices.Count(), 1);
+    EXPECT_EQ(Devices->Device_Of_Row(1)->Device_Name, QStringLiteral("Cihaz2"));
+
+    // the send is over: nothing went to the panel after the exchange in flight
+    ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() == nullptr; }));
+    EXPECT_EQ(Sims[0]->RequestCount(), sent);
+    EXPECT_FALSE(Panel->Btn_Send_Devices->isHidden());
+    EXPECT_FALSE(Panel->Is_Working());
+    TTestWindow::SavePng(Form.get(), "DeviceDeletedDuringItsWrite");
 }
 
 PORTAVO_DB_TEST_SUITE(TMonitoringGoesOnTest);
