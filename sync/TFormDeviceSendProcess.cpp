@@ -658,17 +658,22 @@ bool TFormDeviceSendProcess::Delete_Device(int64_t Code, const std::function<boo
             run->Restore_Device(Code);
         throw;
     }
-    if (d->Run == run) {
-        if (!deleted) {
-            run->Restore_Device(Code);
-        } else {
-            run->Drop_Device(Code);
-            if (d->Owed.erase(Code) > 0 && d->Owed.empty() && d->Writes <= 0)
-                // the write it was owed was the last one: the send is over
-                Writes_Back();
-        }
+    TDeviceProcessThread* now = d->Run;
+    if (!now)
+        return deleted;
+    if (!deleted) {
+        if (now == run)
+            now->Restore_Device(Code);
+        return false;
     }
-    return deleted;
+    // Gone for good, also from a run started again meanwhile (around a one-off command),
+    // which took the device from its row before the deletion.
+    now->Remove_Device(Code);
+    now->Drop_Device(Code);
+    if (d->Owed.erase(Code) > 0 && d->Owed.empty() && d->Writes <= 0)
+        // the write it was owed was the last one: the send is over
+        Writes_Back();
+    return true;
 }
 
 void TFormDeviceSendProcess::Run_Finish(TDeviceProcessThread* Sender)
