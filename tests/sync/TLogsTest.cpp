@@ -909,10 +909,11 @@ TEST_P(LogsTest, PassagesOfADeviceDeletedAreNotStored)
         TBatchList batch;
         for (int i = 0; i < c.Records; ++i)
             add(batch, uint64_t(7000 + code * 1000 + i), i);
-        if (c.Handed_Out)
+        if (c.Handed_Out) {
             EXPECT_ANY_THROW(TLogs::Save(DB(), batch, gone, &Doors, true));
-        else
+        } else {
             EXPECT_EQ(TLogs::Save(DB(), batch, gone, &Doors), c.Records);
+        }
         EXPECT_EQ(count(QString("SELECT COUNT(*) AS N FROM Logs WHERE Code_Devices = %1").arg(gone.Code)), 0);
     }
     // the same passage for a device that is there is stored
@@ -1006,10 +1007,12 @@ TEST_P(LogsTest, ABatchStoredDuringTheDeviceDeletionLeavesNoRowOfNoDevice)
             count(QString("SELECT COUNT(*) AS N FROM Logs WHERE Code_Devices = %1").arg(device.Code));
         EXPECT_EQ(stored, c.Deletion_Fails ? 3 : 0);
         EXPECT_EQ(raised.load(), c.Handed_Out && !c.Deletion_Fails);
-        if (!c.Handed_Out)
+        if (!c.Handed_Out) {
             EXPECT_EQ(result, 3);
-        if (c.Deletion_Fails)
+        }
+        if (c.Deletion_Fails) {
             ASSERT_TRUE(Test->Raw({"DROP TRIGGER t_refuse ON Doors"}));
+        }
     }
 }
 
