@@ -727,12 +727,17 @@ QString TFormDevices::Delete_Question(const TDevice& Device)
 
 void TFormDevices::Btn_Del_DeviceClick()
 {
+    // The window stays usable while a run lets the device go: a deletion under way is
+    // not started again.
+    if (FDeleting) {
+        TMessageSink::Current().Beep(0);
+        return;
+    }
     if (!Device_Of_Row(0))
         return;
     Set_Grid_Events(false);
     Commit_Edits();
     TDevice* d = Device_Of_Row(0);
-    const int row = Grid_DeviceList->Row();
     if (d && TMessageSink::Current().Message(this, Delete_Question(*d), QStringLiteral("Onay"),
                                              MB_YESNO | MB_ICONQUESTION) == IDYES) {
         tarnEkran::Kum_Saati();
@@ -741,19 +746,34 @@ void TFormDevices::Btn_Del_DeviceClick()
         const int64_t code = d->Code;
         const auto remove = [&] { return FDevices.Delete_Device(code); };
         bool deleted = code <= 0;
-        if (!deleted)
-            deleted = FMain && FMain->Links.Sync_Delete_Device ? FMain->Links.Sync_Delete_Device(code, remove) : remove();
-        if (deleted) {
+        if (!deleted) {
+            FDeleting = true;
+            Btn_Del_Device->setEnabled(false);
+            try {
+                deleted =
+                    FMain && FMain->Links.Sync_Delete_Device ? FMain->Links.Sync_Delete_Device(code, remove) : remove();
+            } catch (...) {
+                FDeleting = false;
+                Btn_Del_Device->setEnabled(true);
+                throw;
+            }
+            FDeleting = false;
+            Btn_Del_Device->setEnabled(true);
+            // the list may have changed while the run let the device go
+            d = FDevices.Find_Device(code);
+        }
+        if (deleted && d) {
             Forget_Device(d);
             const int64_t index = FDevices.Devices.IndexOf(d);
-            Grid_DeviceList->DeleteRow(row, false);
+            if (const int row = Row_Of_Device(d); row > 0)
+                Grid_DeviceList->DeleteRow(row, false);
             if (index >= 0)
                 FDevices.Devices.Delete(index);
             if (FDevices.Devices.Count() == 0) {
                 Grid_DeviceList->Clear(false, 0);
                 Grid_DeviceList->SetRowCount(2);
             }
-        } else {
+        } else if (!deleted) {
             TMessageSink::Current().Message(nullptr, QStringLiteral("Cihaz silinemedi!"), QStringLiteral("Uyarı"),
                                             MB_ICONWARNING);
         }

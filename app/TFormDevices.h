@@ -180,6 +180,8 @@ private:
     int FPointed_Col = -1;
     bool FDevices_Changed = false;
     bool FGrid_Events = true;
+    // A deletion waits for a run to let its device go.
+    bool FDeleting = false;
     // Devices whose relays this page opened (by Code, or by address for unstored ones).
     std::vector<const TDevice*> FRelays_Open;
     // Actions whose commands may still end; their stand-ins point back to the list.

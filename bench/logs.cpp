@@ -29,6 +29,8 @@ TBenchDatabase& database(TDBDialect::TEngine engine)
         b.Exec("INSERT INTO Persons (Code, Group_Type, Ad, Soyad, Sicil_No, Kart_No1, Kart_No2, Sifre) "
                "SELECT g, 2, 'Ad' || g, 'Soyad', 0, " +
                QString::number(kFirstCard) + " + g, 0, 0 FROM (" + TBenchDatabase::Series(e, kRecords) + ") AS r");
+        // the panel the records come from: a passage of no device is not stored
+        b.Exec("INSERT INTO Devices (Code, Device_Name) VALUES (7, 'Panel')");
         if (e == TDBDialect::dePostgreSQL)
             b.Exec("ANALYZE Persons");
     });

@@ -525,6 +525,11 @@ QString TDBDialect::Limit(qint64 rows) const
     return QStringLiteral("LIMIT %1").arg(rows);
 }
 
+QString TDBDialect::ShareLock() const
+{
+    return FEngine == dePostgreSQL ? QStringLiteral(" FOR SHARE") : QString();
+}
+
 QString TDBDialect::OrderTerm(const QString& Column, bool Descending)
 {
     return Column + (Descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));

@@ -103,6 +103,9 @@ public:
 
     // "LIMIT n" appended to a SELECT.
     QString Limit(qint64 rows) const;
+    // Appended to a SELECT inside a transaction: the rows read stay as they are until it
+    // ends (the server's share lock; the file's write transaction holds the whole file).
+    QString ShareLock() const;
     // An ORDER BY term in which NULL sorts as the smallest value on both engines (the
     // server would put it last in ascending order, the file first), as a NULL reads as 0.
     static QString OrderTerm(const QString& Column, bool Descending);

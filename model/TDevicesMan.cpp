@@ -409,9 +409,9 @@ bool TDevicesMan::Delete_Device(int64_t Code)
 {
     if (Code <= 0)
         return false;
-    // Runs one step; the first three turn a database error into a failed deletion.
+    // Runs one step; all but the device row's turn a database error into a failed deletion.
     using TParams = std::vector<std::pair<QString, QVariant>>;
-    const auto step = [&](const QStringList& Lines, const TParams& Params, bool Last) {
+    const auto step = [&](const QStringList& Lines, const TParams& Params, bool Device_Row) {
         auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
         for (const QString& l : Lines)
             q->SQL.Add(l);
@@ -421,17 +421,21 @@ bool TDevicesMan::Delete_Device(int64_t Code)
         try {
             rows = q->ExecSQL();
         } catch (...) {
-            if (Last)
+            if (Device_Row)
                 throw;
             throw TStepFailed();
         }
         tarnDB::DestroyDataSet(q);
-        if (rows < 1 && Last)
+        if (rows < 1 && Device_Row)
             throw TStepFailed();
     };
     const TParams byDevice{{"Code_Devices", qlonglong(Code)}};
     try {
         FDatabase->InTransaction([&] {
+            // The device row first: the log writer stores a passage only for a device row it
+            // finds, so once this row is taken no batch can add passages that the next step
+            // would miss.
+            step({"DELETE FROM Devices", "WHERE Code = :Code;"}, {{"Code", qlonglong(Code)}}, true);
             step({"DELETE FROM Logs", "WHERE Code_Devices = :Code_Devices;"}, byDevice, false);
             step({"UPDATE Access_Groups SET", "Code_Devices = 0, Reader_Num = 0, Relay_Count = 0",
                   "WHERE Code_Devices = :Code_Devices;"},
@@ -444,7 +448,6 @@ bool TDevicesMan::Delete_Device(int64_t Code)
                   {"Reader_Name", QStringLiteral("")},
                   {"Code_Devices", qlonglong(Code)}},
                  false);
-            step({"DELETE FROM Devices", "WHERE Code = :Code;"}, {{"Code", qlonglong(Code)}}, true);
         });
     } catch (const TStepFailed&) {
         return false;

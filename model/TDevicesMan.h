@@ -91,8 +91,9 @@ public:
     // The work groups come from Groups when given (a worker's copies of the door tree),
     // else from the door tree.
     bool Save_Device(TDevice& Device, const TDeviceDoors* Groups = nullptr);
-    // Logs, access-group and door bindings, then the row, in one transaction: all or
-    // nothing. False for a code below 1 or a device that is not there.
+    // The row, then its logs, access-group and door bindings, in one transaction: all or
+    // nothing, and no passage stored meanwhile outlives it. False for a code below 1 or
+    // a device that is not there.
     bool Delete_Device(int64_t Code);
     // The stored passages of a device, which its deletion takes with it.
     int64_t Log_Count(int64_t Code);

@@ -606,6 +606,22 @@ void storeOwed(TVeritabani& Database, const TDevice& Device, int64_t Owed)
         throw EDatabaseError(QStringLiteral("Log_Rollback_Count"));
 }
 
+// Whether Code's device row is there, read inside the batch's transaction. The server
+// holds the row until the transaction ends, so a deletion of the device waits for the
+// batch, or the batch for the deletion; the file's write transaction holds it all.
+bool deviceThere(TVeritabani& Database, int64_t Code)
+{
+    const TDBDialect dialect = Database.Dialect();
+    const std::shared_ptr<QSqlQuery> q = Database.Prepared(QStringLiteral("SELECT Code FROM Devices WHERE Code = ") +
+                                                           marker(dialect, TColumn::Int) + dialect.ShareLock());
+    TQtBinder b{*q};
+    b.Int(0, Code);
+    b.Run();
+    const bool there = q->next();
+    q->finish();
+    return there;
+}
+
 // The server's insert of Count rows, with the roll-back count Owed when it is not
 // negative; the statement is kept on the thread's connection for one row and prepared
 // for the batch otherwise, outside the log lock.
@@ -735,8 +751,10 @@ struct TArrayBinder
 
 // One statement for any group: each column's values come as one array, so it is
 // prepared once per connection. The counts go to their device rows; a batch's rows
-// (Handed 1) are stored only with its device's count; the result is the device rows the
-// counts went to, made after the rows are stored, so an error they raise comes first.
+// (Handed 1) are stored only with its device's count, the others (Handed 0) only while
+// their device row is there, held until the statement ends; the result is the device
+// rows the counts went to, made after the rows are stored, so an error they raise comes
+// first.
 const QString& groupSql()
 {
     static const QString sql = [] {
@@ -753,8 +771,12 @@ const QString& groupSql()
                               "WHERE Devices.Code = o.Code RETURNING Devices.Code),\n"
                               "Batch AS (SELECT * FROM unnest(CAST(? AS BIGINT[])") +
                arrays + QStringLiteral(") WITH ORDINALITY AS b(Handed") + names +
-               QStringLiteral(", Place)),\nStored AS (") + insertHead() + QStringLiteral("\nSELECT ") + columns +
-               QStringLiteral(" FROM Batch WHERE Handed = 0 OR Code_Devices IN (SELECT Code FROM Owed)\n"
+               QStringLiteral(", Place)),\n"
+                              "Live AS (SELECT Code FROM Devices WHERE Code IN (SELECT Code_Devices FROM Batch "
+                              "WHERE Handed = 0) FOR SHARE),\nStored AS (") +
+               insertHead() + QStringLiteral("\nSELECT ") + columns +
+               QStringLiteral(" FROM Batch WHERE Code_Devices IN (SELECT Code FROM Owed)\n"
+                              "OR (Handed = 0 AND Code_Devices IN (SELECT Code FROM Live))\n"
                               "ORDER BY Place\n") +
                onRecordStored() + QStringLiteral(" RETURNING Id)\nSELECT Code, (SELECT COUNT(*) FROM Stored) FROM Owed");
     }();
@@ -940,6 +962,12 @@ bool writeToServer(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDe
         try {
             const std::lock_guard<std::mutex> lock(gLogLock);
             const TReadersPaused paused;
+            // Rows not handed out are stored only for a device that is still there (those
+            // handed out find its row with their roll-back count).
+            if (!Handed_Out && !deviceThere(B.Database, Device.Code)) {
+                exec(db, QStringLiteral("ROLLBACK"));
+                return true;
+            }
             int at = 0;
             for (; at + last < count; at += kChunk)
                 chunk.Run(rows.data() + at);
@@ -1051,6 +1079,14 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
     transaction(Database, db, sqlite, begin);
     const TReadersPaused paused;
     try {
+        // Rows not handed out are stored only for a device that is still there; those of
+        // a device deleted meanwhile count as written, as an unknown panel's do. A batch
+        // handed out finds the row with its roll-back count, or nothing is stored.
+        const auto gone = [&] { return !Handed_Out && !deviceThere(Database, Device.Code); };
+        if (gone()) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return Logs.Count();
+        }
         bool whole = false;
         if (sqlite) {
             try {
@@ -1063,6 +1099,10 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
                 // what comes before it.
                 QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
                 transaction(Database, db, sqlite, begin);
+                if (gone()) {
+                    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                    return Logs.Count();
+                }
             }
         }
         written = whole ? Logs.Count() : writeEach(batch, Logs, Device, Doors, sqlite);

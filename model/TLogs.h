@@ -156,7 +156,9 @@ public:
     // of the batch stored. Safe from any thread: batches are committed one at a time, in
     // the order of their rows' Id. Handed_Out: the panel handed the batch out, and the
     // roll-back count still owed to it (the records not stored) goes into Device's row
-    // with the rows, or nothing is stored; no such row raises.
+    // with the rows, or nothing is stored; no such row raises. A batch not handed out is
+    // stored only while Device's row is there (checked inside the batch's transaction);
+    // for a device deleted meanwhile nothing is stored and the records count as written.
     static int64_t Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
                         const TDoors::TDoorList* Doors, bool Handed_Out = false);
 

@@ -158,6 +158,11 @@ bool TPDeviceLib::Send_Bytes(const QString& Source, uint32_t Port, uint32_t Devi
                              uint64_t Most)
 {
     auto link = Haberlesme();
+    if (Cancelled && Cancelled()) {
+        link->FYanit_Komutu = TPHaberlesme::Status_NotSent;
+        link->FYanit_Verisi.clear();
+        return false;
+    }
     link->Mesgul = true;
     link->While_Waiting = std::move(While_Waiting);
     bool ok = false;

@@ -275,6 +275,11 @@ public:
     // Tests replace it; the default sends one ICMP echo.
     std::function<bool(const QString& Host, uint16_t TimeOut)> OnPing;
 
+    // Asked before each request goes out (by the thread using the library): True sends
+    // nothing more, and the command fails as a request that never left. The exchange under
+    // way is not cut short.
+    std::function<bool()> Cancelled;
+
 private:
     // The most data bytes a command's reply can hold, from the panel facts.
     using TReplyBound = std::function<uint64_t(const TReadDeviceCapacity&)>;

@@ -228,6 +228,7 @@ TDeviceCommandProccess::TDeviceCommandInfo* TDeviceCommandProccess::Enqueue(uint
         c->Param = std::move(Param);
         c->Data = std::move(Data);
         c->State = csQueued;
+        c->Cancelled = false;
         c->FCopied = false;
         // Only a copy taken while the queue stayed idle is still the device's state.
         if (copied && FRead == write && !FBusy) {
@@ -633,6 +634,19 @@ bool TDeviceCommandProccess::Runs_For(const TDevice* Device)
     return c.Device == Device && !c.Ended();
 }
 
+bool TDeviceCommandProccess::Cancel_Running(const TDevice* Device)
+{
+    std::lock_guard lock(FMutex);
+    const int current = FCurrent;
+    if (current < 0)
+        return false;
+    TDeviceCommandInfo& c = *FList[size_t(current)];
+    if (c.Device != Device || c.Ended())
+        return false;
+    c.Cancelled = true;
+    return true;
+}
+
 void TDeviceCommandProccess::Run()
 {
     FBusy = true;
@@ -723,6 +737,14 @@ uint8_t TDeviceCommandProccess::Execute(TDeviceCommandInfo& C, TDevice* Copy)
             // Every exchange with the device speaks its own link key.
             FDrivers->DeviceLib->SetPassword(Copy->Device_Info.Panel_Info.Link_Key);
         }
+        // Every request of the command first asks whether its device is still served.
+        TPDeviceLib& lib = *FDrivers->DeviceLib;
+        lib.Cancelled = [&C] { return C.Cancelled.load(); };
+        struct TUncancel
+        {
+            TPDeviceLib& Lib;
+            ~TUncancel() { Lib.Cancelled = nullptr; }
+        } uncancel{lib};
         // Without its device (the station is going down) the command does not run.
         if (!C.Device || Copy)
             if (const TExecutor run = Executor(C.Code))

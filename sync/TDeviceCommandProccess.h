@@ -86,6 +86,9 @@ public:
         // What the code's preparer took on the main thread with the device copy; null
         // without one. Dropped as the command ends.
         std::shared_ptr<void> Prepared;
+        // Its device left the run (being deleted): nothing more goes to the panel, the
+        // command stops before its next request.
+        std::atomic<bool> Cancelled{false};
 
         // The flag word; 0 when Param holds an object.
         int32_t Flags() const;
@@ -184,6 +187,9 @@ public:
     int Drop_Pending(const TDevice* Device, const std::function<void(const TDeviceCommandInfo&)>& Dropped = {});
     // Whether the worker has taken a command of Device that has not ended.
     bool Runs_For(const TDevice* Device);
+    // The command of Device the worker has taken stops before its next request to the
+    // panel (the exchange under way ends as it would); True when there was one.
+    bool Cancel_Running(const TDevice* Device);
     // Runs the current command: its device copied on the main thread, the executor here,
     // the copy assigned back on the main thread, then its end state.
     void Run();

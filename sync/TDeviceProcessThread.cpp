@@ -99,6 +99,8 @@ struct TDeviceProcessList::TShared
         bool Removed = false;
         // Stored settings changed while a worker ran a command of it: taken as it ends.
         std::unique_ptr<TDevice> Settings;
+        // Its deletion went through: nothing is kept for it any more.
+        bool Gone = false;
     };
 
     // Rings, Skip, Done, relay triggers, the paces and the worker records under the
@@ -386,8 +388,14 @@ void TDeviceProcessThread::Add_Kinds_Device(bool Done, bool Skip, TKinds Kinds, 
     {
         std::lock_guard lock(Requests());
         const int i = Index_Of(Code, false);
-        if (i < 0)
+        if (i < 0) {
+            // Taken out while its deletion is under way: a write is kept for it, should
+            // the deletion fail and the device come back.
+            const int removed = Index_Of(Code, true);
+            if (removed >= 0 && !FShared->Paces[size_t(removed)].Gone)
+                FShared->Paces[size_t(removed)].Held.Bits |= uint8_t(Kinds.Bits & Write_Kinds.Bits);
             return;
+        }
         TDevice* device = FShared->Devices[i];
         std::lock_guard state(device->Run_State_Lock());
         if (TDevice::TDeviceSynchronizeCommandParamList::Has_Command(Kinds))
@@ -442,6 +450,10 @@ void TDeviceProcessThread::Remove_Device(int64_t Code)
                     if (c.Param != TDevice::dcMonitoring)
                         pace.Held.Bits |= TKinds{c.Param}.Bits;
                 });
+        // The command under way sends nothing more after its exchange in flight.
+        for (auto& w : FShared->Workers)
+            if (!w.Ended)
+                w.Thread->Commands().Cancel_Running(FShared->Devices[i]);
     }
     Wake();
 }
@@ -454,8 +466,33 @@ void TDeviceProcessThread::Restore_Device(int64_t Code)
         if (i < 0)
             return;
         FShared->Paces[size_t(i)].Removed = false;
+        FShared->Paces[size_t(i)].Gone = false;
     }
     Wake();
+}
+
+void TDeviceProcessThread::Drop_Device(int64_t Code)
+{
+    {
+        std::lock_guard lock(Requests());
+        const int i = Index_Of(Code, true);
+        if (i < 0)
+            return;
+        TDeviceProcessList::TShared::TPace& pace = FShared->Paces[size_t(i)];
+        pace.Gone = true;
+        pace.Held = {};
+        TDevice* device = FShared->Devices[i];
+        std::lock_guard state(device->Run_State_Lock());
+        device->Sync_Commands.Clear();
+    }
+    Wake();
+}
+
+bool TDeviceProcessThread::Device_Gone(int64_t Code)
+{
+    std::lock_guard lock(Requests());
+    const int i = Index_Of(Code, true);
+    return i >= 0 && FShared->Paces[size_t(i)].Gone;
 }
 
 bool TDeviceProcessThread::Device_Running(int64_t Code)
@@ -680,8 +717,13 @@ void TDeviceProcessThread::run()
                     // Done marks a device finished only in a one-shot run: in a continuous
                     // one a device whose write has ended goes back to monitoring.
                     if (s.Paces[size_t(i)].Removed || device->Skip ||
-                        (ring.Is_Empty() && s.Paces[size_t(i)].Held.Empty() && device->Done && !FContinuous))
+                        (ring.Is_Empty() && s.Paces[size_t(i)].Held.Empty() && device->Done && !FContinuous)) {
+                        // A write held for a device whose deletion may yet fail keeps a
+                        // one-shot run going until the deletion is decided.
+                        const auto& pace = s.Paces[size_t(i)];
+                        holding = holding || (pace.Removed && !pace.Gone && !pace.Held.Empty());
                         break;
+                    }
                     const int given = Find_Worker(i);
                     if (given < 0) {
                         state.unlock();

@@ -99,16 +99,23 @@ public:
     // whose Done is cleared.
     void Add_Kinds_All(TDevice::TDeviceSynchronizeCommandParams Kinds);
     // The same for the first device of the run with that code, whose Done and Skip take
-    // the values given.
+    // the values given. For a device removed from the run only its writes are kept, held
+    // for its return.
     void Add_Kinds_Device(bool Done, bool Skip, TDevice::TDeviceSynchronizeCommandParams Kinds, int64_t Code);
     // Queues the relay triggers of Command for the device with that code.
     void Queue_Relay_Trigger(const TSynchronizeCommand& Command, int64_t Code);
     // Main thread. The device with that code leaves the run: nothing more is queued for
     // it, its commands no worker has taken yet are taken off the workers (their kinds kept
-    // should it come back), and a worker beyond the run's devices left ends once idle.
+    // should it come back), its command under way stops before its next request to the
+    // panel, and a worker beyond the run's devices left ends once idle.
     void Remove_Device(int64_t Code);
     // A device removed comes back to the run with the kinds it was owed.
     void Restore_Device(int64_t Code);
+    // A device removed is gone for good (its deletion went through): what was kept for
+    // its return is dropped, and a one-shot run no longer waits for it.
+    void Drop_Device(int64_t Code);
+    // Whether the device with that code was removed and its deletion went through.
+    bool Device_Gone(int64_t Code);
     // Whether a worker still runs a command of the device with that code.
     bool Device_Running(int64_t Code);
     // Main thread. A stored device the run does not hold joins it, a worker made for it

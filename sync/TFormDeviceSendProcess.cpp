@@ -681,6 +681,9 @@ void TFormDeviceSendProcess::Run_After(TDeviceThread*, TDevice* Device, int64_t,
             std::lock_guard lock(Device->Run_State_Lock());
             Device->Done = true;
         } else {
+            // A write stopped by its device's deletion is owed to nobody.
+            if (d->Run && d->Run->Device_Gone(Device->Code))
+                return;
             Set_Row(Icon_Failure, Icon_Failure, Not_Written_Text(), Column_Write, Device->Code);
             Show_Send_Button(false);
             // A refusing panel is written again, at its poll pace, until it takes the write.
@@ -709,30 +712,35 @@ bool TFormDeviceSendProcess::Delete_Device(int64_t Code, const std::function<boo
     TDeviceProcessThread* run = d->Run;
     if (!run)
         return Delete();
-    FMain.Set_Menus_Enabled(false);
     bool deleted = false;
     try {
         run->Remove_Device(Code);
-        // The run goes on meanwhile: its calls to this thread are served.
+        // At most the exchange in flight: its command sends nothing after it. The window
+        // stays usable meanwhile, and the run's calls to this thread are served.
         TDeviceWait::Until([&] { return d->Run != run || !run->Device_Running(Code); },
                            TDeviceProcessThread::Worker_Wait, 10);
         deleted = Delete();
     } catch (...) {
         if (d->Run == run)
             run->Restore_Device(Code);
-        FMain.Set_Menus_Enabled(true);
         throw;
     }
-    if (d->Run == run) {
-        if (!deleted) {
-            run->Restore_Device(Code);
-        } else if (d->Owed.erase(Code) > 0 && d->Owed.empty() && d->Writes <= 0) {
-            // the write it was owed was the last one: the send is over
-            Writes_Back();
-        }
+    TDeviceProcessThread* now = d->Run;
+    if (!now)
+        return deleted;
+    if (!deleted) {
+        if (now == run)
+            now->Restore_Device(Code);
+        return false;
     }
-    FMain.Set_Menus_Enabled(true);
-    return deleted;
+    // Gone for good, also from a run started again meanwhile (around a one-off command),
+    // which took the device from its row before the deletion.
+    now->Remove_Device(Code);
+    now->Drop_Device(Code);
+    if (d->Owed.erase(Code) > 0 && d->Owed.empty() && d->Writes <= 0)
+        // the write it was owed was the last one: the send is over
+        Writes_Back();
+    return true;
 }
 
 void TFormDeviceSendProcess::Run_Finish(TDeviceProcessThread* Sender)

@@ -80,8 +80,10 @@ public:
     void Without_Run(const std::function<void()>& Action);
     // Deletes the device with that code through Delete while a run may serve it: the run
     // lets the device go first and its exchange in progress ends, so what it read is stored
-    // before Delete takes the device's passages; nothing owed to it is sent any more. A
-    // device Delete failed on goes back to the run. Delete's result.
+    // before Delete takes the device's passages; nothing owed to it is sent any more, and a
+    // write under way to it stops before its next request. A device Delete failed on goes
+    // back to the run with every write taken from it. The window stays usable during the
+    // wait (re-entry is the caller's to refuse). Delete's result.
     bool Delete_Device(int64_t Code, const std::function<bool()>& Delete);
     // Monitoring started with web mode off: a continuous polling run.
     void Start_Polling(bool Start);

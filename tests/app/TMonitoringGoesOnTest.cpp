@@ -30,8 +30,10 @@
 
 #include <QAction>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <future>
 
 // Monitoring is one state the operator sees: whatever else he does while it runs, a
@@ -699,6 +701,121 @@ TEST_P(TMonitoringGoesOnTest, SavesOnTheDevicesPageKeepTheStatusesShown)
     TTestWindow::SavePng(Form.get(), "MonitoringStatusesAfterDeviceSaves");
     Monitoring_Goes_On();
     Stop_Monitoring();
+}
+
+// "Cihaza Yaz" to a slow panel, and the panel deleted ("Evet") while its reply to the
+// relay plan is still out: while the deletion waits for that exchange the window answers
+// (another button is handled; the same deletion is not started twice). Deleted, the panel
+// gets nothing after that exchange; a deletion that fails gives the write back, and the
+// panel is written.
+TEST_P(TMonitoringGoesOnTest, ADeviceDeletedDuringItsWriteGetsNothingMoreWhileTheWindowAnswers)
+{
+    Start_Station();
+    const int64_t code = Stored_Device(QStringLiteral("Panel A"))->Code;
+    struct TCase
+    {
+        const char* Name;
+        bool Fails;
+    };
+    for (const TCase& c : {TCase{"the deletion failing", true}, TCase{"deleted", false}}) {
+        SCOPED_TRACE(c.Name);
+        PanelSimFaults slow;
+        slow.DelayMs = 10;
+        slow.SpoilCommand = PanelProtocol::Cmd_Write_Relay_Program;
+        slow.Spoil = PanelSimFaults::Spoil_Held;
+        Sims[0]->SetFaults(slow);
+        const int plans = Requests(PanelProtocol::Cmd_Write_Relay_Program);
+        Panel->MenuItem_Send_Device_Update->trigger();
+        ASSERT_TRUE(Eventually([&] { return Requests(PanelProtocol::Cmd_Write_Relay_Program) == plans + 1; }));
+        ASSERT_TRUE(Panel->Current_Run());
+        if (c.Fails) {
+            // a door bound to the panel, which cannot be let go (set once the write has
+            // stored the device's reader names)
+            QStringList refuse{QStringLiteral("INSERT INTO Doors (Code, Code_Devices, Reader_Num) VALUES (990, %1, 1)").arg(code)};
+            if (IsPostgres())
+                refuse << "CREATE FUNCTION f_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; "
+                          "END $$ LANGUAGE plpgsql"
+                       << "CREATE TRIGGER t_refuse BEFORE UPDATE ON Doors FOR EACH ROW EXECUTE FUNCTION f_refuse()";
+            else
+                refuse << "CREATE TRIGGER t_refuse BEFORE UPDATE ON Doors BEGIN SELECT RAISE(ABORT, 'refused'); END";
+            QString error;
+            ASSERT_TRUE(Test->Raw(refuse, &error))
+                << error.toStdString();
+        }
+
+        ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
+        for (int r = 1; r < Devices->Grid_DeviceList->RowCount(); ++r)
+            if (TDevice* d = Devices->Device_Of_Row(r); d && d->Code == code)
+                Devices->Grid_DeviceList->SetRow(r);
+        TTestWindow::Pump();
+        const size_t messages = Sink.Messages.size();
+        const int listed = MainClass->Devices().Devices.Count();
+        // What the window does once the run has let the device go, before the deletion returns.
+        int sent = -1;
+        bool enabled = false, added = false, once = false;
+        QTimer probe;
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            TDeviceProcessThread* run = Panel->Current_Run();
+            if (sent >= 0 || !run)
+                return;
+            const std::vector<int64_t> codes = run->Device_Codes();
+            if (std::find(codes.begin(), codes.end(), code) != codes.end())
+                return;
+            sent = Sims[0]->RequestCount();
+            enabled = Form->findChild<QWidget*>(QStringLiteral("Panel_MainForm"))->isEnabled() &&
+                      run->Device_Running(code);
+            const int rows = Devices->Grid_DeviceList->RowCount();
+            Click(Devices->Btn_Add_Device);
+            added = Devices->Grid_DeviceList->RowCount() == rows + 1;
+            const size_t beeps = Sink.Beeps.size();
+            Devices->MenuItem_Device_Delete->trigger();
+            once = Sink.Beeps.size() == beeps + 1 && Sink.Messages.size() == messages + 1;
+            Sims[0]->ReleaseHeldReplies();
+        });
+        probe.start();
+        Sink.Answers = {IDYES};
+        Click(Devices->Btn_Del_Device);
+        probe.stop();
+        ASSERT_GE(sent, 0) << "the deletion did not wait for the exchange in flight";
+        EXPECT_TRUE(enabled);
+        EXPECT_TRUE(added);
+        EXPECT_TRUE(once);
+        ASSERT_EQ(Sink.Messages.size(), messages + (c.Fails ? 2 : 1));
+        EXPECT_EQ(Sink.Messages[messages].Text, "Bu cihazı gerçekten silmek istiyor musunuz?");
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Devices WHERE Code = %1").arg(code)), c.Fails ? 1 : 0);
+        // the device added meanwhile stays, the deleted one leaves the page
+        EXPECT_EQ(MainClass->Devices().Devices.Count(), listed + (c.Fails ? 1 : 0));
+        EXPECT_EQ(MainClass->Devices().Find_Device(code) != nullptr, c.Fails);
+
+        if (c.Fails) {
+            EXPECT_EQ(Sink.Messages.back().Text, "Cihaz silinemedi!");
+            ASSERT_TRUE(Test->Raw({IsPostgres() ? "DROP TRIGGER t_refuse ON Doors" : "DROP TRIGGER t_refuse"}));
+            // the write it lost comes back and is taken: its whole relay week this time
+            EXPECT_TRUE(Eventually([&] {
+                return Panel->Current_Run() == nullptr && Requests(PanelProtocol::Cmd_Write_Relay_Program) == plans + 1 + 7;
+            }));
+            const QStringList& row = Panel->ListView_Devices->Items()[0]->SubItems;
+            ASSERT_GT(row.size(), TFormDeviceSendProcess::Column_Write);
+            EXPECT_EQ(row[TFormDeviceSendProcess::Column_Write], QStringLiteral("Kişiler cihaza gönderildi."));
+        } else {
+            // the send is over: nothing went to the panel after the exchange in flight
+            ASSERT_TRUE(Eventually([&] { return Panel->Current_Run() == nullptr; }));
+            EXPECT_EQ(Sims[0]->RequestCount(), sent);
+            TTestWindow::SavePng(Form.get(), "DeviceDeletedDuringItsWrite");
+        }
+        EXPECT_FALSE(Panel->Btn_Send_Devices->isHidden());
+        EXPECT_FALSE(Panel->Is_Working());
+
+        // the device added meanwhile goes again before it is ever stored (the next send
+        // would store it first)
+        for (int r = 1; r < Devices->Grid_DeviceList->RowCount(); ++r)
+            if (TDevice* d = Devices->Device_Of_Row(r); d && d->Code == 0)
+                Devices->Grid_DeviceList->SetRow(r);
+        Sink.Answers = {IDYES};
+        Click(Devices->Btn_Del_Device);
+        EXPECT_EQ(MainClass->Devices().Devices.Count(), listed - (c.Fails ? 0 : 1));
+    }
 }
 
 PORTAVO_DB_TEST_SUITE(TMonitoringGoesOnTest);

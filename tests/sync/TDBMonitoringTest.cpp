@@ -108,6 +108,14 @@ protected:
         return q->FieldByName("Last_Id").AsLargeInt();
     }
 
+    // The row of a panel whose passages the tests store: a passage of no device is not stored.
+    void Insert_Device(int64_t Code)
+    {
+        TModelSQL::TColumnValues v;
+        v.Add("Code", qlonglong(Code));
+        ASSERT_EQ(TModelSQL::Insert(DB(), "Devices", v), 1);
+    }
+
     void Insert_Door(int64_t Code, int Group_Type, int32_t Sensors, int32_t Group_Id, int32_t Limit, int32_t Count)
     {
         TModelSQL::TColumnValues v;
@@ -254,6 +262,7 @@ TEST_P(TMonitorTest, WriterPausesTheMonitorForEachBatch)
 {
     TDevice device;
     device.Code = 7;
+    Insert_Device(device.Code);
     device.Device_Name = QStringLiteral("Panel A");
     device.IP_Addr = QStringLiteral("10.0.0.5");
     device.Port = 4001;
@@ -325,6 +334,8 @@ TEST_P(TMonitorTest, ManyWritersAtOnceReachTheMonitorEveryRowOnceInIdOrder)
     Monitor->Start(true);
     constexpr int kWriters = 16, kBatches = 12, kLong = 70;
     std::latch go(kWriters);
+    for (int w = 0; w < kWriters; ++w)
+        Insert_Device(100 + w);
     std::atomic<int64_t> stored{0}, sent{0};
     std::vector<QThread*> writers;
     for (int w = 0; w < kWriters; ++w)
@@ -442,6 +453,7 @@ TEST_P(TMonitorTest, WriterPausesEvenForAnEmptyBatchAndWritesWithoutAnAcknowledg
     TLogs::Add_Pause_Client(&silent);
     TDevice device;
     device.Code = 7;
+    Insert_Device(device.Code);
     device.IP_Addr = QStringLiteral("10.0.0.5");
     TBatchList batch;
     EXPECT_EQ(TLogs::Save(DB(), batch, device, nullptr), 0);

@@ -55,10 +55,16 @@ public:
                 hold->Arrive_And_Wait();
             if (delay > 0)
                 QThread::msleep(uint64_t(delay));
+            // its next request to the panel: not sent once its device has left the run
+            const auto& cancelled = Queue.Drivers().DeviceLib->Cancelled;
+            const bool stopped = cancelled && cancelled();
             std::lock_guard lock(FMutex);
             --FInside[seen.Code];
+            if (stopped)
+                FStopped.push_back(seen.Code);
             // the outcome is left in the device, as the station's cycle leaves it
-            const uint8_t state = refuse ? TDeviceCommandProccess::csWrite_Failed : TDeviceCommandProccess::csDone;
+            const uint8_t state =
+                refuse || stopped ? TDeviceCommandProccess::csWrite_Failed : TDeviceCommandProccess::csDone;
             Device->Status = uint8_t(TDeviceCommandProccess::State_Index(state));
             return state;
         });
@@ -77,6 +83,12 @@ public:
             if (s.Code == Code && (Param == TDevice::dcNone || s.Command.Param == Param))
                 r.push_back(s);
         return r;
+    }
+    // Devices whose command found its next request refused, in order.
+    std::vector<int64_t> Stopped()
+    {
+        std::lock_guard lock(FMutex);
+        return FStopped;
     }
     int Most_Inside()
     {
@@ -106,6 +118,7 @@ public:
 private:
     std::mutex FMutex;
     std::vector<TSeen> FSeen;
+    std::vector<int64_t> FStopped;
     std::map<int64_t, int> FInside;
     int FMost_Inside = 0;
     std::shared_ptr<TLatch> Hold;
@@ -738,4 +751,64 @@ TEST_F(TDispatcherTest, AChangedDeviceTakesItsSettingsBetweenItsCommandsKeepingW
     EXPECT_TRUE(run->List().Devices()[1]->Skip);
     other.Code = 999;
     EXPECT_FALSE(run->Change_Device(other));
+}
+
+// "Cihaza Yaz" without monitoring, one panel deleted while its write is under way, its
+// refusal handled as the synchronisation panel handles it. The write sends nothing after
+// the exchange in flight; the refusal is kept for the device, so a deletion that fails
+// gives the write back, and the run waits for the deletion to be decided.
+TEST_F(TDispatcherTest, AWriteToADeviceRemovedStopsAtItsNextRequestAndComesBackWithIt)
+{
+    struct TCase
+    {
+        const char* Name;
+        int64_t Gone, Other;
+        bool Deleted;
+    };
+    for (const TCase& c : {TCase{"deletion failed", 91, 92, false}, TCase{"deleted", 93, 94, true}}) {
+        SCOPED_TRACE(c.Name);
+        Devices.Clear();
+        Finished = 0;
+        Add_Device(c.Gone);
+        Add_Device(c.Other);
+        auto hold = std::make_shared<TLatch>();
+        Cycle.Set_Hold(hold, c.Gone);
+        QPointer<TDeviceProcessThread> run = Make(false);
+        run->Set_Poll_Period(TDeviceProcessThread::Min_Poll_Period);
+        std::atomic<int> refused{0};
+        run->List().SetOnAfter([&, run](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool, bool&) {
+            if (Command->State == TDeviceCommandProccess::csDone) {
+                std::lock_guard lock(Device->Run_State_Lock());
+                Device->Done = true;
+                return;
+            }
+            ++refused;
+            if (run)
+                run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize}, Device->Code);
+        });
+        run->Add_Kinds_All({TDevice::dcSynchronize});
+        run->Start();
+        ASSERT_TRUE(Eventually([&] { return hold->Arrived(); }));
+
+        run->Remove_Device(c.Gone);
+        Cycle.Set_Hold(nullptr);
+        hold->Open();
+        ASSERT_TRUE(Eventually([&] { return !run->Device_Running(c.Gone) && refused == 1; }));
+        EXPECT_EQ(Cycle.Stopped().back(), c.Gone);
+        // the other panel is written meanwhile; the run waits for the deletion
+        ASSERT_TRUE(Eventually([&] { return Cycle.Of(c.Other, TDevice::dcSynchronize).size() == 1u; }));
+        EXPECT_EQ(Cycle.Of(c.Gone).size(), 1u);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(Finished, 0);
+
+        if (c.Deleted)
+            run->Drop_Device(c.Gone);
+        else
+            run->Restore_Device(c.Gone);
+        ASSERT_TRUE(Ended());
+        EXPECT_EQ(Cycle.Of(c.Gone, TDevice::dcSynchronize).size(), c.Deleted ? 1u : 2u);
+        EXPECT_EQ(Cycle.Of(c.Other, TDevice::dcSynchronize).size(), 1u);
+        EXPECT_EQ(refused, 1);
+        EXPECT_EQ(Finished, 1);
+    }
 }

@@ -221,7 +221,17 @@ protected:
         tarnDB::DestroyDataSet(q);
     }
 
-    void Save(const TBatchList& Batch) { ASSERT_EQ(TLogs::Save(DB(), Batch, Device, &Device_Doors), Batch.Count()); }
+    void Save(const TBatchList& Batch)
+    {
+        // panel 9's row, made only now: the station started without a panel to poll
+        if (!Device_There) {
+            TModelSQL::TColumnValues v;
+            v.Add("Code", qlonglong(Device.Code));
+            ASSERT_EQ(TModelSQL::Insert(DB(), "Devices", v), 1);
+            Device_There = true;
+        }
+        ASSERT_EQ(TLogs::Save(DB(), Batch, Device, &Device_Doors), Batch.Count());
+    }
 
     // The cards of the grid's passages, top down.
     QStringList Cards() const
@@ -241,6 +251,7 @@ protected:
 
     QTemporaryDir Home;
     TDevice Device;
+    bool Device_There = false;
     TDoors::TDoorList Device_Doors;
     TDoors::TDoor* Region = nullptr;
     std::unique_ptr<TMainClass> Container;

@@ -23,6 +23,7 @@
 #include "tools/panel-sim/PanelSim.h"
 #include "tools/web-terminal/WebTerminal.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -463,6 +464,36 @@ TEST_P(TFormDeviceSendProcessTest, AnOwedWriteOfASendGivesWayToACommandAndIsSent
     // the panel that had taken it was not written again
     EXPECT_EQ(Requests(0, PanelProtocol::Cmd_Write_Date), taken);
     EXPECT_TRUE(Row_Is(0, TPanel::Column_Write, kWritten, TPanel::Icon_Success)) << Show(0);
+}
+
+// Polling restarted around a one-off command while a deletion waited takes the device
+// from its row anew: once deleted, the device leaves that run too and is asked nothing
+// more, while the other panel is polled on.
+TEST_P(TFormDeviceSendProcessTest, ADeviceDeletedLeavesARunStartedAgainWhileItsDeletionWaited)
+{
+    Add_Panels(2);
+    Panel->Start_Polling(true);
+    TDeviceProcessThread* first = Panel->Current_Run();
+    ASSERT_TRUE(first);
+    const int64_t gone = Codes[0];
+    const auto listed = [&](int64_t Code) {
+        const std::vector<int64_t> codes = Panel->Current_Run()->Device_Codes();
+        return std::find(codes.begin(), codes.end(), Code) != codes.end();
+    };
+    EXPECT_TRUE(Panel->Delete_Device(gone, [&] {
+        EXPECT_TRUE(Panel->Without_Run([] {}));
+        EXPECT_NE(Panel->Current_Run(), nullptr);
+        EXPECT_TRUE(listed(gone));
+        return MainClass->Devices().Delete_Device(gone);
+    }));
+    ASSERT_TRUE(Panel->Current_Run());
+    EXPECT_FALSE(listed(gone));
+    EXPECT_TRUE(listed(Codes[1]));
+    const int asked = Sims[0]->RequestCount();
+    const int other = Sims[1]->RequestCount();
+    EXPECT_TRUE(Eventually([&] { return Sims[1]->RequestCount() > other + 6; }));
+    EXPECT_EQ(Sims[0]->RequestCount(), asked);
+    Panel->Stop_All();
 }
 
 TEST_P(TFormDeviceSendProcessTest, ASendWithoutPanelsOrDuringAnotherSendStartsNothing)

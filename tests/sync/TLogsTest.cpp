@@ -5,6 +5,7 @@
 #include "core/TVeritabani.h"
 #include "core/tarnZaman.h"
 #include "model/TDevice.h"
+#include "model/TDevicesMan.h"
 #include "model/TModelSQL.h"
 #include "controls/TTarnGrid.h"
 #include "core/TDefaultDateTime.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTest>
+#include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
 #include <algorithm>
@@ -79,6 +81,32 @@ protected:
         door->Parent = Region;
     }
 
+    // The rows of the panels the tests' passages come from: a passage of no device is
+    // not stored. Made at the first save, after a test's own schema.
+    void panels()
+    {
+        if (Panels_There)
+            return;
+        Panels_There = true;
+        for (int64_t code : {7, 8, 9})
+            device_row(code);
+    }
+
+    void device_row(int64_t Code)
+    {
+        TModelSQL::TColumnValues v;
+        v.Add("Code", qlonglong(Code));
+        v.Add("Log_Rollback_Count", 0);
+        ASSERT_EQ(TModelSQL::Insert(DB(), "Devices", v), 1);
+    }
+
+    // The N of a "SELECT COUNT(*) AS N ..." statement.
+    int64_t count(const QString& Sql)
+    {
+        auto q = DB().CreateQuery(Sql, true, ctOpenForwardOnly);
+        return q->FieldByName("N").AsLargeInt();
+    }
+
     void person(int64_t Code, int Group_Type, const QString& Ad, const QString& Soyad, int64_t Sicil, int64_t Kart1,
                 int64_t Kart2, int64_t Sifre, const QString& Display = QString(), int Deleted = 0)
     {
@@ -113,12 +141,14 @@ protected:
 
     int64_t save(const TBatchList& Batch, const TDevice* D = nullptr)
     {
+        panels();
         return TLogs::Save(DB(), Batch, D ? *D : Device, &Doors);
     }
 
     TDevice Device;
     TDoors::TDoorList Doors;
     TDoors::TDoor* Region = nullptr;
+    bool Panels_There = false;
 };
 
 qlonglong num(const TRow& R, const char* Column) { return R.value(QString(Column).toLower()).toLongLong(); }
@@ -390,6 +420,7 @@ TEST_P(LogsTest, OverlappingBatchesFromTwoThreadsAreStoredOnce)
         add(second, 1000 + i, i);
     int64_t results[2] = {-1, -1};
     TVeritabani& db = DB();
+    panels();
     QThread* a = QThread::create([&] { results[0] = TLogs::Save(db, first, Device, &Doors); });
     QThread* b = QThread::create([&] { results[1] = TLogs::Save(db, second, Device, &Doors); });
     a->start();
@@ -414,6 +445,7 @@ TEST_P(LogsTest, WritingGoesOnWhenEveryConnectionWasClosedUnderIt)
     // compaction close every thread's connection under it; its next batch is written on
     // a new one, and the old statements go quietly.
     TVeritabani& db = DB();
+    panels();
     TWarnings::Seen().clear();
     TWarnings warnings;
     // a writer thread that lives across the closing, as web mode's does
@@ -849,6 +881,139 @@ TEST_P(LogsTest, PersonLogListShowsPagesAsTheGridScrolls)
     EXPECT_EQ(grid->Row(), kRows);
     EXPECT_EQ(grid->Cells(4, kRows), "1");
     TTestWindow::SavePng(&window, "PersonLogList");
+}
+
+// Passages of a device deleted before they come: a web-mode passage, a larger batch not
+// handed out, and a batch the panel handed out. Nothing is stored for it; the first two
+// count as written (the terminal or panel may drop them, as an unknown panel's), the
+// handed-out one raises (its roll-back count has no row to go to).
+TEST_P(LogsTest, PassagesOfADeviceDeletedAreNotStored)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Records;
+        bool Handed_Out;
+    };
+    const TCase cases[] = {{"a web-mode passage", 1, false},
+                           {"a batch larger than one statement", 150, false},
+                           {"a batch handed out", 3, true}};
+    int64_t code = 40;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDevice gone;
+        gone.Code = ++code;
+        gone.IP_Addr = "10.0.0.5";
+        device_row(gone.Code);
+        ASSERT_TRUE(TDevicesMan(&DB()).Delete_Device(gone.Code));
+        TBatchList batch;
+        for (int i = 0; i < c.Records; ++i)
+            add(batch, uint64_t(7000 + code * 1000 + i), i);
+        if (c.Handed_Out) {
+            EXPECT_ANY_THROW(TLogs::Save(DB(), batch, gone, &Doors, true));
+        } else {
+            EXPECT_EQ(TLogs::Save(DB(), batch, gone, &Doors), c.Records);
+        }
+        EXPECT_EQ(count(QString("SELECT COUNT(*) AS N FROM Logs WHERE Code_Devices = %1").arg(gone.Code)), 0);
+    }
+    // the same passage for a device that is there is stored
+    TBatchList batch;
+    add(batch, 6999, 0);
+    EXPECT_EQ(save(batch), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) AS N FROM Logs WHERE Code_Devices = 7"), 1);
+}
+
+// A deletion held up between its steps (another connection locks a table it changes
+// later) while a batch for the device comes: the batch waits for the deletion. Deleted,
+// no row of the device is left; a deletion that fails keeps the batch.
+TEST_P(LogsTest, ABatchStoredDuringTheDeviceDeletionLeavesNoRowOfNoDevice)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "the file's write transaction runs the deletion and a batch one after the other";
+    struct TCase
+    {
+        const char* Name;
+        bool Handed_Out;
+        bool Deletion_Fails;
+    };
+    const TCase cases[] = {{"a web-mode passage", false, false},
+                           {"a batch handed out", true, false},
+                           {"a passage, the deletion failing", false, true}};
+    int64_t code = 60;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDevice device;
+        device.Code = ++code;
+        device.IP_Addr = "10.0.0.5";
+        device_row(device.Code);
+        // a door bound to it, which the deletion unbinds (or, failing, cannot)
+        TModelSQL::TColumnValues door;
+        door.Add("Code", qlonglong(900 + code));
+        door.Add("Code_Devices", qlonglong(code));
+        door.Add("Reader_Num", 1);
+        ASSERT_EQ(TModelSQL::Insert(DB(), "Doors", door), 1);
+        if (c.Deletion_Fails) {
+            QString error;
+            ASSERT_TRUE(Test->Raw({"CREATE OR REPLACE FUNCTION f_refuse() RETURNS trigger AS $$ BEGIN "
+                                   "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql",
+                                   "CREATE TRIGGER t_refuse BEFORE UPDATE ON Doors FOR EACH ROW EXECUTE FUNCTION f_refuse()"},
+                                  &error))
+                << error.toStdString();
+        }
+        TBatchList batch;
+        for (int i = 0; i < 3; ++i)
+            add(batch, uint64_t(8000 + code * 10 + i), i);
+        const QString waiting = "SELECT COUNT(*) AS N FROM pg_stat_activity WHERE datname = current_database() "
+                                "AND wait_event_type = 'Lock'";
+
+        TVeritabani& db = DB();
+        TLatch release;
+        std::atomic<bool> locked{false};
+        QThread* blocker = QThread::create([&] {
+            QSqlQuery q(db.Connection());
+            q.exec("BEGIN");
+            q.exec("LOCK TABLE Access_Groups IN EXCLUSIVE MODE");
+            locked = true;
+            release.Arrive_And_Wait();
+            q.exec("ROLLBACK");
+        });
+        blocker->start();
+        ASSERT_TRUE(Eventually([&] { return locked.load(); }));
+        TDevicesMan devices(&db);
+        std::atomic<int> deleted{-1};
+        QThread* deletion = QThread::create([&] { deleted = devices.Delete_Device(device.Code) ? 1 : 0; });
+        deletion->start();
+        ASSERT_TRUE(Eventually([&] { return count(waiting) == 1; }));
+        std::atomic<int64_t> result{-1};
+        std::atomic<bool> raised{false};
+        QThread* writer = QThread::create([&] {
+            try {
+                result = TLogs::Save(db, batch, device, nullptr, c.Handed_Out);
+            } catch (const std::exception&) {
+                raised = true;
+            }
+        });
+        writer->start();
+        // the batch waits for the deletion, which waits for the lock
+        EXPECT_TRUE(Eventually([&] { return count(waiting) == 2; }));
+        release.Open();
+        Join(blocker);
+        Join(deletion);
+        Join(writer);
+
+        EXPECT_EQ(deleted, c.Deletion_Fails ? 0 : 1);
+        EXPECT_EQ(count("SELECT COUNT(*) AS N FROM Logs WHERE Code_Devices NOT IN (SELECT Code FROM Devices)"), 0);
+        const int64_t stored =
+            count(QString("SELECT COUNT(*) AS N FROM Logs WHERE Code_Devices = %1").arg(device.Code));
+        EXPECT_EQ(stored, c.Deletion_Fails ? 3 : 0);
+        EXPECT_EQ(raised.load(), c.Handed_Out && !c.Deletion_Fails);
+        if (!c.Handed_Out) {
+            EXPECT_EQ(result, 3);
+        }
+        if (c.Deletion_Fails) {
+            ASSERT_TRUE(Test->Raw({"DROP TRIGGER t_refuse ON Doors"}));
+        }
+    }
 }
 
 } // namespace

@@ -368,6 +368,26 @@ TEST_P(WebProcessTest, KnownTerminalIsAnsweredWithoutTheMainThreadFromCopiesKept
     EXPECT_EQ(A->Stored_Log_Count, 2);
 }
 
+// The terminal's device deleted just before its passage comes, while the request thread
+// still holds a copy of it: nothing is stored for it, and the passage counts as taken (the
+// terminal drops it, as the deleted device's own passages are gone with it).
+TEST_P(WebProcessTest, PassageOfATerminalJustDeletedIsNotStored)
+{
+    Listen(false);
+    auto t = Terminal("127.0.0.2", false);
+    const uint64_t id = TTerminal::Make_Session_Id(6);
+    const int64_t code = A->Code;
+    ASSERT_TRUE(Devices->Delete_Device(code));
+    Devices->Devices.Delete(Devices->Devices.IndexOf(A));
+    A = nullptr;
+    const TReply r = post(*t, TMessage::Passage(id, kCard, 1, "2024-03-05 08:00:00"), TForm::Block_Part);
+    EXPECT_EQ(r.Text, crlf({"<Session_Id>" + std::to_string(id) + "</>", "{", "}"}));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 0);
+    // what the request posted to the main thread finds no device to count it for
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Passages.empty());
+}
+
 TEST_P(WebProcessTest, PassageTheDatabaseRefusesGetsTheCancelLine)
 {
     const QStringList trigger =
