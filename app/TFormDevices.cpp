@@ -505,12 +505,19 @@ void TFormDevices::Save_Row(int Row)
     TDevice* d = Device_Of_Row(Row);
     if (!d || !d->Changed)
         return;
-    FDevices.Save_Device(*d);
-    FDevices_Changed = true;
+    Store_Device(*d);
     Panel_Device_Body->setEnabled(true);
     Btn_Save_Device->setEnabled(d->Changed);
     if (d->Changed != Grid_DeviceList->Editable())
         Grid_DeviceList->Set_Editable(d->Changed, Grid_DeviceList->Col());
+}
+
+void TFormDevices::Store_Device(TDevice& Device)
+{
+    FDevices.Save_Device(Device);
+    FDevices_Changed = true;
+    if (FMain && FMain->Links.Sync_Device_Saved)
+        FMain->Links.Sync_Device_Saved();
 }
 
 void TFormDevices::Commit_Edits()
@@ -984,8 +991,7 @@ void TFormDevices::Btn_Load_DeviceClick()
 void TFormDevices::Read_Settings_Finished(TDevice* Device)
 {
     Device->Changed = true;
-    FDevices.Save_Device(*Device);
-    FDevices_Changed = true;
+    Store_Device(*Device);
     // the model the panel's facts gave: a later edit of the row must not take the old one back
     Show_Panel_Model(Device);
     for (int r = 1; r < Grid_DeviceList->RowCount(); ++r)
@@ -1092,10 +1098,9 @@ void TFormDevices::Run_Batch(const TBytes& Pack)
 
 void TFormDevices::Initialize_Finished(TDevice* Device)
 {
-    FDevices_Changed = true;
     FDevices.Save_Status(*Device);
     Show_Panel_Model(Device);
-    FDevices.Save_Device(*Device);
+    Store_Device(*Device);
 }
 
 void TFormDevices::Show_Panel_Model(const TDevice* Device)

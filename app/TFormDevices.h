@@ -67,6 +67,8 @@ public:
     TDevice* Device_Of_Row(int Row) const;
     void Commit_Edits();
     void Save_Row(int Row);
+    // Stores the device in table Devices and tells a device run going on.
+    void Store_Device(TDevice& Device);
     void Grid_To_Device(int Row);
     void Update_Body_Visibility();
     void End_Editing();

@@ -614,6 +614,15 @@ void TFormMain::Set_Sync_Panel(TFormDeviceSendProcess* Panel)
     Links.Sync_Delete_Device = [p](int64_t Code, const std::function<bool()>& Delete) {
         return p ? p->Delete_Device(Code, Delete) : Delete();
     };
+    // Unlike the pages, which learn of device changes as the devices page is left, a run
+    // going on is told at each save: a stored panel is polled from the next round while the
+    // operator stays on the devices page.
+    Links.Sync_Device_Saved = [p] {
+        if (p && p->Is_Device_Run()) {
+            p->Load_Devices();
+            p->Fill_Rows();
+        }
+    };
     Links.Sync_Rights = [p](bool M, bool Monitoring_Mode, bool Send, bool Top_Panel) {
         if (p)
             p->Set_Rights(M, Monitoring_Mode, Send, Top_Panel);

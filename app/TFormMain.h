@@ -69,6 +69,8 @@ public:
         // Deletes a device through Delete with the synchronisation panel's run letting it go
         // first; Delete's result.
         std::function<bool(int64_t Code, const std::function<bool()>& Delete)> Sync_Delete_Device;
+        // The devices page stored a device: a device run going on takes the stored devices.
+        std::function<void()> Sync_Device_Saved;
         // Rights inside the pages: doors (week days, weekly access times), persons editing,
         // and the synchronisation panel (monitoring mode, send, top panel; M False detaches it).
         std::function<void(bool Kapi, bool Gecis)> Doors_Edit_Rights;

@@ -170,14 +170,17 @@ protected:
         FAIL() << Name.toStdString();
     }
     // The current row's cell edited and the row saved, then back to the live monitor (the
-    // devices page hidden tells the other pages).
-    void Save_Cells(const std::vector<std::pair<int, QString>>& Cells)
+    // devices page hidden tells the other pages) unless told to stay.
+    enum TAfterSave { Leave, Stay };
+    void Save_Cells(const std::vector<std::pair<int, QString>>& Cells, TAfterSave After = Leave)
     {
         for (const auto& [col, text] : Cells)
             Edit_Grid_Cell(Devices->Grid_DeviceList, col, text);
         ASSERT_TRUE(Devices->Btn_Save_Device->isEnabled());
         Click(Devices->Btn_Save_Device);
         EXPECT_TRUE(Shows_Running());
+        if (After == Stay)
+            return;
         ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkMonitor));
         TTestWindow::Pump();
     }
@@ -605,10 +608,11 @@ TEST_P(TMonitoringGoesOnTest, ADeviceDeletedDuringMonitoringIsAskedNothingMoreAn
     Stop_Monitoring();
 }
 
-// A panel stored on the devices page during monitoring joins the polling, the top bar showing
-// the stop picture throughout: its passages are stored and shown. A panel whose port is changed
-// to another stand-in is polled there from then on, and the old one is asked nothing more once
-// the change is taken.
+// A panel stored on the devices page during monitoring joins the polling at its save, the
+// operator staying on the page and the top bar showing the stop picture throughout: its passages
+// are stored and shown. A panel whose port is changed to another stand-in is polled there from
+// then on, and the old one is asked nothing more once the change is taken. Leaving the page
+// later changes none of it.
 TEST_P(TMonitoringGoesOnTest, ADeviceAddedOrChangedDuringMonitoringIsPolledWithItsNewSettings)
 {
     Start_Station();
@@ -617,11 +621,13 @@ TEST_P(TMonitoringGoesOnTest, ADeviceAddedOrChangedDuringMonitoringIsPolledWithI
     TDeviceProcessThread* run = Panel->Current_Run();
     PanelSim& added = Sim();
     PanelSim& moved = Sim();
+    const auto on_devices_page = [&] { return Form->Visible_Page() == TFormMain::pkDevices; };
 
     ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkDevices));
     TTestWindow::Pump();
     Click(Devices->Btn_Add_Device);
-    Save_Cells({{1, QStringLiteral("Panel C")}, {2, QStringLiteral("127.0.0.1")}, {3, QString::number(added.TcpPort())}});
+    Save_Cells({{1, QStringLiteral("Panel C")}, {2, QStringLiteral("127.0.0.1")}, {3, QString::number(added.TcpPort())}},
+               Stay);
     const int64_t code = Stored_Device(QStringLiteral("Panel C"))->Code;
     ASSERT_GT(code, 0);
     EXPECT_EQ(Panel->Current_Run(), run);
@@ -629,15 +635,24 @@ TEST_P(TMonitoringGoesOnTest, ADeviceAddedOrChangedDuringMonitoringIsPolledWithI
     Monitoring_Goes_On(&added);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Code_Devices = %1").arg(code)), 1);
     Monitoring_Goes_On();
+    EXPECT_TRUE(on_devices_page());
 
     Select_Device(QStringLiteral("Panel A"));
-    Save_Cells({{3, QString::number(moved.TcpPort())}});
+    Save_Cells({{3, QString::number(moved.TcpPort())}}, Stay);
     EXPECT_EQ(Stored_Device(QStringLiteral("Panel A"))->Port, int(moved.TcpPort()));
     // taken between two of its commands: the new stand-in is asked from then on
     ASSERT_TRUE(Eventually([&] { return moved.RequestCount() > 0; }));
     const int old = Sims[0]->RequestCount();
     const int polls = Asked(moved, PanelProtocol::Cmd_Read_Log_Count);
     EXPECT_TRUE(Eventually([&] { return Asked(moved, PanelProtocol::Cmd_Read_Log_Count) >= polls + 3; }));
+    Monitoring_Goes_On(&moved);
+    Monitoring_Goes_On(&added);
+    EXPECT_TRUE(on_devices_page());
+    EXPECT_EQ(Sims[0]->RequestCount(), old);
+    EXPECT_EQ(Panel->Current_Run(), run);
+
+    ASSERT_TRUE(Form->Sayfa_Goster(TFormMain::pkMonitor));
+    TTestWindow::Pump();
     Monitoring_Goes_On(&moved);
     Monitoring_Goes_On(&added);
     EXPECT_EQ(Sims[0]->RequestCount(), old);
