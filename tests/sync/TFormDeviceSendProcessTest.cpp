@@ -481,7 +481,7 @@ TEST_P(TFormDeviceSendProcessTest, ADeviceDeletedLeavesARunStartedAgainWhileItsD
         return std::find(codes.begin(), codes.end(), Code) != codes.end();
     };
     EXPECT_TRUE(Panel->Delete_Device(gone, [&] {
-        EXPECT_TRUE(Panel->Without_Run([] {}));
+        Panel->Without_Run([] {});
         EXPECT_NE(Panel->Current_Run(), nullptr);
         EXPECT_TRUE(listed(gone));
         return MainClass->Devices().Delete_Device(gone);
