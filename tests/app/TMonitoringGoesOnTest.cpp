@@ -810,7 +810,13 @@ TEST_P(TMonitoringGoesOnTest, ADeviceDeletedDuringItsWriteGetsNothingMoreWhileTh
             EXPECT_TRUE(Eventually([&] {
                 return Panel->Current_Run() == nullptr && Requests(PanelProtocol::Cmd_Write_Relay_Program) == plans + 1 + 7;
             }));
-            const QStringList& row = Panel->ListView_Devices->Items()[0]->SubItems;
+            // its row, wherever the device added meanwhile (stored as the grid left its row) puts it
+            const TListItem* item = nullptr;
+            for (int i = 0; i < Panel->ListView_Devices->Items().Count(); ++i)
+                if (const auto* d = static_cast<const TDevice*>(Panel->ListView_Devices->Items()[i]->Data); d && d->Code == code)
+                    item = Panel->ListView_Devices->Items()[i];
+            ASSERT_TRUE(item);
+            const QStringList& row = item->SubItems;
             ASSERT_GT(row.size(), TFormDeviceSendProcess::Column_Write);
             EXPECT_EQ(row[TFormDeviceSendProcess::Column_Write], QStringLiteral("Kişiler cihaza gönderildi."));
         } else {
