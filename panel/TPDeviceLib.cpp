@@ -210,8 +210,6 @@ void TPDeviceLib::Halt()
     link->Dur = true;
 }
 
-bool TPDeviceLib::Halted() const { return Haberlesme()->Halt->Set; }
-
 TPDeviceLib::TDeviceThread::TDeviceThread(TPDeviceLib* d) : Device(d), FLink(d->Haberlesme())
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);

@@ -142,7 +142,6 @@ public:
     // Ends the exchange under way and sends nothing more on this library, on any later
     // link too: the owner is going away. Once it returns, no request of it leaves.
     void Halt();
-    bool Halted() const;
     bool StopProcess(bool DoFree);
     bool Stop_Process(const QString& Source, uint32_t Port, uint32_t Device_Num);
 

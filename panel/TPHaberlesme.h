@@ -133,7 +133,7 @@ private:
     // The longest frame the reply to Komut may be, from the most data bytes it can hold.
     uint64_t Frame_Limit(uint8_t Komut) const;
     void Run_While_Waiting();
-    // Sends Paket through Write unless the link is halted; False when halted.
+    // Runs Write, the sending of a request, unless the link is halted; False when halted.
     bool Send_Unless_Halted(const std::function<bool()>& Write);
     bool Halted() const { return Halt->Set; }
     void Not_Sent();
