@@ -5,6 +5,7 @@
 #include "core/tarnZaman.h"
 #include "panel/PanelProtocol.h"
 #include "tests/app/TPanelDeviceFixture.h"
+#include "tests/support/TDeadPort.h"
 
 #include <QDateEdit>
 #include <QFontMetrics>
@@ -80,7 +81,8 @@ TEST_P(TFormPanelDeviceServiceTest, ThePanelClockIsReadWrittenAndSetToTheStation
     EXPECT_EQ(sim.Settings().Time.toHex(), "0a0b0c");
 
     // a panel that cannot be reached reads as 1 Jan 2000
-    sim.Close();
+    const TDeadPort gone;
+    d.Port = gone.Port();
     Click(Panel->Btn_Read_Date_Time);
     EXPECT_EQ(Pickers(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
     EXPECT_TRUE(Sink.Messages.empty());
@@ -175,7 +177,8 @@ TEST_P(TFormPanelDeviceServiceTest, ServiceActionsTellTheOutcomeWithThePanelsAdd
     }
     EXPECT_EQ(sim.Stores().UserCount(), 0);
 
-    sim.Close();
+    const TDeadPort gone;
+    Device("Panel")->Port = gone.Port();
     for (const auto& a : actions) {
         Click(a.Button);
         EXPECT_EQ(Last_Message(), "127.0.0.1" + QString::fromUtf8(a.Failed));

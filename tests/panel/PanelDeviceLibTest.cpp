@@ -4,6 +4,7 @@
 #include "panel/TPDeviceLib.h"
 #include "panel/TPHaberlesme.h"
 #include "tests/panel/PanelTestSupport.h"
+#include "tests/support/TDeadPort.h"
 #include "tools/panel-sim/PanelSim.h"
 
 #include <QCoreApplication>
@@ -192,10 +193,8 @@ TEST(DeviceLib, PingBeforeTheCheck)
 
 TEST(DeviceLib, FailedCheckIsRetriedOnANewLink)
 {
-    PanelSim closed;
-    ASSERT_TRUE(closed.ListenTcp());
-    const uint16_t port = closed.TcpPort();
-    closed.Close();
+    const TDeadPort closed;
+    const uint16_t port = closed.Port();
     TPDeviceLib lib;
     lib.SetPassword("AB");
     EXPECT_EQ(lib.Password(), "AB");

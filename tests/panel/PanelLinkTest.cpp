@@ -5,6 +5,7 @@
 #include "panel/TPHaberlesme.h"
 #include "tests/panel/PanelOnSim.h"
 #include "tests/panel/PanelTestSupport.h"
+#include "tests/support/TDeadPort.h"
 #include "tools/panel-sim/PanelSim.h"
 
 #include <QTimer>
@@ -134,10 +135,8 @@ TEST_F(TcpLink, FaultKnobs)
 
 TEST_F(TcpLink, RefusedConnectionIsStatus5)
 {
-    PanelSim closed;
-    ASSERT_TRUE(closed.ListenTcp());
-    const uint16_t port = closed.TcpPort();
-    closed.Close();
+    const TDeadPort closed;
+    const uint16_t port = closed.Port();
     link.FYanit_Verisi = {1};
     EXPECT_FALSE(link.Gonder(LinkHost, port, 1, 41, {}, 1000, true));
     EXPECT_EQ(link.FYanit_Komutu, 5);
@@ -182,10 +181,8 @@ TEST_F(TcpLink, WorkWhileWaitingRunsOnceBetweenRequestAndReply)
     EXPECT_EQ(runs, 2);
     link.Network()->OnConnect = nullptr;
 
-    PanelSim closed;
-    ASSERT_TRUE(closed.ListenTcp());
-    const uint16_t port = closed.TcpPort();
-    closed.Close();
+    const TDeadPort closed;
+    const uint16_t port = closed.Port();
     link.While_Waiting = [&] { ++runs; };
     EXPECT_FALSE(link.Gonder(LinkHost, port, 1, 41, {}, 1000, true));
     EXPECT_FALSE(link.While_Waiting);
