@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -298,6 +299,16 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 QString TDBDialect::DriverName() const
 {
     return FEngine == dePostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+}
+
+TDBDialect::TEngine TDBDialect::EngineOf(const QSqlDatabase& Db)
+{
+    return Db.driverName() == TDBDialect(deSQLite).DriverName() ? deSQLite : dePostgreSQL;
+}
+
+QString TDBDialect::BeginWrite() const
+{
+    return FEngine == deSQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
 const std::vector<TDBDialect::TTable>& TDBDialect::Tables()

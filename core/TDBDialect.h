@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class QSqlDatabase;
+
 class TDBDialect
 {
 public:
@@ -106,11 +108,18 @@ public:
     // Appended to a SELECT inside a transaction: the rows read stay as they are until it
     // ends (the server's share lock; the file's write transaction holds the whole file).
     QString ShareLock() const;
+    // Opens a transaction that writes. The file engine's deferred BEGIN takes the write
+    // lock only at the first write, and a transaction that has read by then cannot wait
+    // for it (another connection's commit in between fails it at once, busy time-out or
+    // not); IMMEDIATE takes it as the transaction begins, where the time-out applies.
+    QString BeginWrite() const;
     // An ORDER BY term in which NULL sorts as the smallest value on both engines (the
     // server would put it last in ascending order, the file first), as a NULL reads as 0.
     static QString OrderTerm(const QString& Column, bool Descending);
 
     static bool IsIdentifier(const QString& name);
+    // The engine of an open connection, told by its driver.
+    static TEngine EngineOf(const QSqlDatabase& Db);
 
     // Name of the SQLite collation that every text column uses: the Turkish comparison,
     // trailing blanks ignored. (Older files declare the same name; it compared by

@@ -672,8 +672,14 @@ void TVeritabani::InTransaction(QSqlDatabase& Db, const std::function<void()>& W
         Work();
         return;
     }
-    if (!Db.transaction())
+    // The driver's own begin is the file engine's deferred one; the commit stays the driver's.
+    if (TDBDialect::EngineOf(Db) == TDBDialect::deSQLite) {
+        QSqlQuery begin(Db);
+        if (!begin.exec(TDBDialect(TDBDialect::deSQLite).BeginWrite()))
+            throw EDatabaseError(begin.lastError().text());
+    } else if (!Db.transaction()) {
         throw EDatabaseError(Db.lastError().text());
+    }
     tOpenTransactions << name;
     try {
         Work();

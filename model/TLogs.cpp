@@ -236,7 +236,7 @@ struct TBatchTexts
                   TDBDialect::OrderTerm(QStringLiteral("Code"), false) + " " + Dialect.Limit(1);
         Cars = "SELECT Code, Plaka_No, Kisi_Adi FROM Cars WHERE Code_Persons = " + n + " AND Kart_No = " + n;
         Insert = insertSql(Dialect, 1);
-        Begin = Dialect.Engine() == TDBDialect::deSQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+        Begin = Dialect.BeginWrite();
     }
 
     static const TBatchTexts& Of(const TDBDialect& Dialect)
@@ -958,7 +958,7 @@ bool writeToServer(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDe
         TServerInsert chunk(B.Database, kChunk, -1, Device.Code);
         TServerInsert tail(B.Database, last, owed, Device.Code);
         QSqlDatabase db = B.Database.Connection();
-        exec(db, QStringLiteral("BEGIN"));
+        exec(db, B.Texts.Begin);
         try {
             const std::lock_guard<std::mutex> lock(gLogLock);
             const TReadersPaused paused;

@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlRecord>
+#include <QDeadlineTimer>
 #include <QThread>
+#include <atomic>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -208,6 +211,63 @@ TEST_P(DatabaseTest, TransactionsCommitRollBackAndNestedOnesJoinTheOuter)
     EXPECT_EQ(count(), 1);
     db.InTransaction([&] { db.InTransaction([&] { insert(4); }); });
     EXPECT_EQ(count(), 2);
+}
+
+// A transaction that reads before it writes (a new code drawn, then the row) while
+// another connection writes: on the file the transaction holds the write lock from its
+// start, so the other writer waits its turn and neither fails.
+TEST_P(DatabaseTest, AWriteTransactionThatReadsFirstOutlastsAnotherWriter)
+{
+    TVeritabani& db = DB();
+    auto insert = [&](qlonglong code) {
+        auto q = db.CreateQuery("INSERT INTO Ozel_Gruplar (Code) VALUES (:Code)", false, ctOpenForwardOnly);
+        tarnDB::AddParam(q, "Code", code, true);
+        q->ExecSQL();
+    };
+    std::atomic<bool> other_stored{false};
+    std::unique_ptr<QThread> other;
+    EXPECT_NO_THROW(db.InTransaction([&] {
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Ozel_Gruplar"), 0);
+        other.reset(QThread::create([&] {
+            try {
+                insert(2);
+                other_stored = true;
+            } catch (const std::exception&) {
+            }
+        }));
+        other->start();
+        // Given the chance to commit first. Where it has to wait, this is only a bound.
+        other->wait(QDeadlineTimer(300));
+        insert(1);
+    }));
+    ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));
+    EXPECT_TRUE(other_stored);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Ozel_Gruplar"), 2);
+}
+
+// A commit the engine refuses (a deferred check) leaves nothing of the transaction, and
+// the connection free for the next one.
+TEST_P(DatabaseTest, ACommitThatFailsIsRolledBack)
+{
+    TVeritabani& db = DB();
+    auto exec = [&](const QString& sql) {
+        auto q = db.CreateQuery(sql, false, ctOpenForwardOnly);
+        q->ExecSQL();
+    };
+    if (!IsPostgres())
+        exec("PRAGMA foreign_keys = ON");
+    exec("CREATE TEMP TABLE Commit_Parent (Id INTEGER PRIMARY KEY)");
+    exec("CREATE TEMP TABLE Commit_Child (Id INTEGER, Parent_Id INTEGER REFERENCES Commit_Parent (Id) "
+         "DEFERRABLE INITIALLY DEFERRED)");
+    EXPECT_THROW(db.InTransaction([&] {
+        exec("INSERT INTO Commit_Parent (Id) VALUES (1)");
+        exec("INSERT INTO Commit_Child (Id, Parent_Id) VALUES (1, 7)");
+    }), EDatabaseError);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Commit_Parent"), 0);
+    db.InTransaction([&] { exec("INSERT INTO Commit_Parent (Id) VALUES (2)"); });
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Commit_Parent"), 1);
+    if (!IsPostgres())
+        exec("PRAGMA foreign_keys = OFF");
 }
 
 TEST_P(DatabaseTest, EachThreadGetsItsOwnConnectionClosedWhenItEnds)
