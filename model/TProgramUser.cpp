@@ -314,36 +314,45 @@ bool TProgramUser::Save_User(TProgramUser& Account)
     }
     const TBytes info = Account.UserInfo().To_Bytes();
     const QByteArray infoBytes(reinterpret_cast<const char*>(info.data()), qsizetype(info.size()));
-    auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
-    if (Account.Code < 1) {
-        Account.Code = FDatabase->NewCode("Users", false, "Code");
-        q->SQL.Add("INSERT INTO Users");
-        q->SQL.Add("(Code, Deleted, User_Type, User_Name, User_Password, User_Info)");
-        q->SQL.Add("VALUES (:Code, :Deleted, :User_Type, :User_Name, :User_Password, :User_Info)");
-        tarnDB::AddParam(q, "Code", qlonglong(Account.Code), true);
-        tarnDB::AddParam(q, "Deleted", Account.Deleted, false);
-        tarnDB::AddParam(q, "User_Type", int(Account.User_Type), false);
-        tarnDB::AddParam(q, "User_Name", Account.User_Name, false);
-        tarnDB::AddParam(q, "User_Password", Account.Password_Hash, false);
-        tarnDB::AddParam(q, "User_Info", infoBytes, false);
-    } else {
-        q->SQL.Add("UPDATE Users");
-        q->SQL.Add("SET ");
-        q->SQL.Add("Deleted = :Deleted,");
-        q->SQL.Add("User_Type = :User_Type,");
-        q->SQL.Add("User_Name = :User_Name,");
-        q->SQL.Add("User_Password = :User_Password,");
-        q->SQL.Add("User_Info = :User_Info");
-        q->SQL.Add("WHERE Code = :Code;");
-        tarnDB::AddParam(q, "Deleted", Account.Deleted, true);
-        tarnDB::AddParam(q, "User_Type", int(Account.User_Type), false);
-        tarnDB::AddParam(q, "User_Name", Account.User_Name, false);
-        tarnDB::AddParam(q, "User_Password", Account.Password_Hash, false);
-        tarnDB::AddParam(q, "User_Info", infoBytes, false);
-        tarnDB::AddParam(q, "Code", qlonglong(Account.Code), false);
-    }
-    const bool result = q->ExecSQL() > 0;
-    tarnDB::DestroyDataSet(q);
+    // The code drawn and the row stored in one transaction: no other writer takes the
+    // code in between. The account takes it only once it is stored, so a failed store
+    // leaves a new account new, to be stored again.
+    int64_t code = Account.Code;
+    bool result = false;
+    FDatabase->InTransaction([&] {
+        auto q = FDatabase->CreateQuery(ctOpenForwardOnly);
+        if (code < 1) {
+            code = FDatabase->NewCode("Users", false, "Code");
+            q->SQL.Add("INSERT INTO Users");
+            q->SQL.Add("(Code, Deleted, User_Type, User_Name, User_Password, User_Info)");
+            q->SQL.Add("VALUES (:Code, :Deleted, :User_Type, :User_Name, :User_Password, :User_Info)");
+            tarnDB::AddParam(q, "Code", qlonglong(code), true);
+            tarnDB::AddParam(q, "Deleted", Account.Deleted, false);
+            tarnDB::AddParam(q, "User_Type", int(Account.User_Type), false);
+            tarnDB::AddParam(q, "User_Name", Account.User_Name, false);
+            tarnDB::AddParam(q, "User_Password", Account.Password_Hash, false);
+            tarnDB::AddParam(q, "User_Info", infoBytes, false);
+        } else {
+            q->SQL.Add("UPDATE Users");
+            q->SQL.Add("SET ");
+            q->SQL.Add("Deleted = :Deleted,");
+            q->SQL.Add("User_Type = :User_Type,");
+            q->SQL.Add("User_Name = :User_Name,");
+            q->SQL.Add("User_Password = :User_Password,");
+            q->SQL.Add("User_Info = :User_Info");
+            q->SQL.Add("WHERE Code = :Code;");
+            tarnDB::AddParam(q, "Deleted", Account.Deleted, true);
+            tarnDB::AddParam(q, "User_Type", int(Account.User_Type), false);
+            tarnDB::AddParam(q, "User_Name", Account.User_Name, false);
+            tarnDB::AddParam(q, "User_Password", Account.Password_Hash, false);
+            tarnDB::AddParam(q, "User_Info", infoBytes, false);
+            tarnDB::AddParam(q, "Code", qlonglong(code), false);
+        }
+        result = q->ExecSQL() > 0;
+        tarnDB::DestroyDataSet(q);
+    });
+    if (result)
+        Account.Code = code;
     return result;
 }
 
