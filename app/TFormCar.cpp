@@ -1,5 +1,6 @@
 #include "app/TFormCar.h"
 
+#include "app/TPageParts.h"
 #include "controls/TEdit.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
@@ -203,27 +204,28 @@ bool TFormCar::Arac_Duzenle(TMainClass& Main, QWidget* Owner, TPersonel* Group, 
     form.Fill_Users(Main.Personeller(), Group);
     if (Car)
         form.Car_To_Controls(*Car);
-    if (TModalRunner::Execute(form) != QDialog::Accepted)
-        return false;
-
     // The edit reaches the group's list only once it is stored, so a failed store
-    // leaves neither a vehicle that is not in the table nor values that are not.
-    auto edited = std::make_unique<TAracBilgisi>();
-    if (Car)
-        edited->Assign(*Car);
-    else
-        edited->Code_Persons = Group->Code;
-    form.Controls_To_Car(*Group, *edited);
-    if (Kart_Kontrol)
-        Kart_Kontrol(Group, edited.get());
-    bool stored = false;
-    try {
-        stored = Car ? Main.Personeller().Update_Car(edited.get()) : Main.Personeller().Insert_Car(edited.get());
-    } catch (const Exception&) {
-        stored = false;
+    // leaves neither a vehicle that is not in the table nor values that are not. The
+    // operator is told, and the dialog comes back as he left it, to store again or cancel.
+    std::unique_ptr<TAracBilgisi> edited;
+    for (bool stored = false; !stored;) {
+        if (TModalRunner::Execute(form) != QDialog::Accepted)
+            return false;
+        edited = std::make_unique<TAracBilgisi>();
+        if (Car)
+            edited->Assign(*Car);
+        else
+            edited->Code_Persons = Group->Code;
+        form.Controls_To_Car(*Group, *edited);
+        if (Kart_Kontrol)
+            Kart_Kontrol(Group, edited.get());
+        try {
+            stored = Car ? Main.Personeller().Update_Car(edited.get()) : Main.Personeller().Insert_Car(edited.get());
+        } catch (const std::exception&) {
+        }
+        if (!stored)
+            TPageParts::Warn_Not_Saved(Owner);
     }
-    if (!stored)
-        return false;
     if (Car)
         Car->Assign(*edited);
     else

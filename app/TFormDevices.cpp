@@ -2,6 +2,7 @@
 
 #include "app/TFormDevicePassword.h"
 #include "app/TFormMain.h"
+#include "app/TPageParts.h"
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TKeyFirstGrid.h"
@@ -512,12 +513,22 @@ void TFormDevices::Save_Row(int Row)
         Grid_DeviceList->Set_Editable(d->Changed, Grid_DeviceList->Col());
 }
 
-void TFormDevices::Store_Device(TDevice& Device)
+bool TFormDevices::Store_Device(TDevice& Device)
 {
-    FDevices.Save_Device(Device);
+    bool saved = false;
+    try {
+        saved = FDevices.Save_Device(Device);
+    } catch (const std::exception&) {
+    }
+    if (!saved) {
+        // the device keeps what was typed, still changed, for another try
+        TPageParts::Warn_Not_Saved(this);
+        return false;
+    }
     FDevices_Changed = true;
     if (FMain && FMain->Links.Sync_Device_Saved)
         FMain->Links.Sync_Device_Saved();
+    return true;
 }
 
 void TFormDevices::Commit_Edits()

@@ -67,8 +67,9 @@ public:
     TDevice* Device_Of_Row(int Row) const;
     void Commit_Edits();
     void Save_Row(int Row);
-    // Stores the device in table Devices and tells a device run going on.
-    void Store_Device(TDevice& Device);
+    // Stores the device in table Devices and tells a device run going on; a store that
+    // fails is told to the operator and leaves the device changed. False then.
+    bool Store_Device(TDevice& Device);
     void Grid_To_Device(int Row);
     void Update_Body_Visibility();
     void End_Editing();

@@ -1,6 +1,7 @@
 #include "app/TFormMonitoringCar.h"
 
 #include "app/TFormPersons.h"
+#include "app/TPageParts.h"
 #include "app/TPassagePersonSaved.h"
 #include "controls/TEdit.h"
 #include "controls/TMyComboBox.h"
@@ -89,7 +90,7 @@ void TFormMonitoringCar::Btn_OkClick()
     }
     // a vehicle that did not reach the table is not reported as stored: the dialog stays
     if (!stored) {
-        TFormPersons::Warn_Not_Saved(this);
+        TPageParts::Warn_Not_Saved(this);
         return;
     }
     Passage_Person_Saved(FForm_Main, this);

@@ -294,7 +294,7 @@ void TFormMonitoringPerson::Btn_OkClick()
     tarnEkran::Normal_Imlec();
     if (!saved) {
         // a failed store is no OK: the dialog stays with the typed values for another try
-        TFormPersons::Warn_Not_Saved(this);
+        TPageParts::Warn_Not_Saved(this);
         return;
     }
     Passage_Person_Saved(FForm_Main, this);

@@ -1,5 +1,6 @@
 #include "app/TFormOzelGruplar.h"
 
+#include "app/TPageParts.h"
 #include "controls/TBaseMenuForm.h"
 #include "controls/TEdit.h"
 #include "controls/TTarnGrid.h"
@@ -173,11 +174,15 @@ void TFormOzelGruplar::Grid_Grup_ListesiGridChangedApply(int Row)
     // a new entry is written once it has a name
     if (!entry || (entry->Code < 1 && tarnStr::Trim(entry->Grup_Adi).isEmpty()))
         return;
+    bool saved = false;
     try {
-        FDepartmanlar.Save_Ozel_Grup(*entry);
-    } catch (const Exception&) {
-        // reported by the result only; the grid must stay usable
+        saved = FDepartmanlar.Save_Ozel_Grup(*entry);
+    } catch (const std::exception&) {
+        // told below; the grid must stay usable
     }
+    // the name stays in its row and entry, stored again with its next edit
+    if (!saved)
+        TPageParts::Warn_Not_Saved(this);
 }
 
 void TFormOzelGruplar::done(int Result)

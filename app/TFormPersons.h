@@ -160,8 +160,6 @@ public:
     void Show_Car_Card(TPersoneller::TPersonel* Node);
     void Show_Special_Groups(TPersoneller::TPersonel* Node);
     void Read_Special_Groups(TPersoneller::TPersonel* Node);
-    // "Değişiklikler kaydedilemedi!"; also used by the monitor's person dialog.
-    static void Warn_Not_Saved(QWidget* Owner);
 
     // The vehicle dialog (no vehicle: a new one) and the special-group dialog (group 0..3);
     // each True when confirmed.

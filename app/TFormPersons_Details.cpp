@@ -381,7 +381,7 @@ void TFormPersons::Save_If_Changed(TTreeNode* Node)
     if (Store(FMain, this, p))
         Btn_Save_Person->setEnabled(false);
     else
-        Warn_Not_Saved(this);
+        TPageParts::Warn_Not_Saved(this);
 }
 
 bool TFormPersons::Form_Ayrilabilir()
@@ -396,7 +396,7 @@ bool TFormPersons::Form_Ayrilabilir()
     if (saved)
         Btn_Save_Person->setEnabled(false);
     else
-        Warn_Not_Saved(this);
+        TPageParts::Warn_Not_Saved(this);
     if (warned)
         Edit_Kart_No->setFocus();
     return saved && !warned;
@@ -412,18 +412,12 @@ void TFormPersons::Btn_Save_PersonClick()
     const bool ok = Store(FMain, this, p);
     tarnEkran::Normal_Imlec();
     if (!ok) {
-        Warn_Not_Saved(this);
+        TPageParts::Warn_Not_Saved(this);
         return;
     }
     Btn_Save_Person->setEnabled(false);
     TPersoneller::Set_Person_Node_Image(t, p);
     Tree_Persons->viewport()->update();
-}
-
-void TFormPersons::Warn_Not_Saved(QWidget* Owner)
-{
-    // the edits stay in the node and the button stays for another try
-    tarnMesaj::Mesaj(Owner, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"), MB_ICONWARNING);
 }
 
 bool TFormPersons::Kart_Kontrol(TMainClass& Main, QWidget* Owner, TPersoneller::TPersonel* Node,

@@ -4,6 +4,7 @@
 #include "app/TFormPersons.h"
 
 #include "app/TFormMain.h"
+#include "app/TPageParts.h"
 #include "app/TPersonelEI.h"
 #include "controls/TBalloonHint.h"
 #include "controls/TDialogParts.h"
@@ -486,8 +487,8 @@ void TFormPersons::Tree_PersonsMouseMove(int X, int Y)
 namespace {
 
 // A new node stored below Parent (Prepare fills it before the insert); null, with
-// nothing left in the model, when the insert failed.
-TPersonel* Add_Under(TPersoneller& Persons, TPersonel* Parent, uint8_t Type, const QString& Name,
+// nothing left in the model and the operator told, when the insert failed.
+TPersonel* Add_Under(QWidget* Owner, TPersoneller& Persons, TPersonel* Parent, uint8_t Type, const QString& Name,
                      const std::function<void(TPersonel&)>& Prepare = {})
 {
     TPersonel* n = nullptr;
@@ -503,6 +504,7 @@ TPersonel* Add_Under(TPersoneller& Persons, TPersonel* Parent, uint8_t Type, con
     }
     if (!saved) {
         Persons.Remove_Node(n, false);
+        TPageParts::Warn_Not_Saved(Owner);
         return nullptr;
     }
     return n;
@@ -524,7 +526,7 @@ void TFormPersons::MenuItem_Organizasyon_OlusturClick()
 {
     if (!Edit_Right())
         return;
-    TPersonel* n = Add_Under(FMain.Personeller(), nullptr, gtOrganizasyon, tarnStr::Trim(QStringLiteral("Yeni Organizasyon")));
+    TPersonel* n = Add_Under(this, FMain.Personeller(), nullptr, gtOrganizasyon, tarnStr::Trim(QStringLiteral("Yeni Organizasyon")));
     if (n)
         Show_New_Node(n, true);
 }
@@ -534,7 +536,7 @@ void TFormPersons::MenuItem_Klasor_EkleClick()
     TPersonel* parent = Add_Parent(QStringLiteral("Organizasyon veya klasörler dışındaki bir konuma klasör eklenemez!"));
     if (!parent)
         return;
-    if (TPersonel* n = Add_Under(FMain.Personeller(), parent, gtFolder, tarnStr::Bas_Harfleri_Buyut(QStringLiteral("Yeni Klasör"))))
+    if (TPersonel* n = Add_Under(this, FMain.Personeller(), parent, gtFolder, tarnStr::Bas_Harfleri_Buyut(QStringLiteral("Yeni Klasör"))))
         Show_New_Node(n, true);
 }
 
@@ -544,7 +546,7 @@ void TFormPersons::MenuItem_Arac_Grubu_EkleClick()
         Add_Parent(QStringLiteral("Organizasyon veya klasörler dışındaki bir konuma araç grubu eklenemez!"));
     if (!parent)
         return;
-    if (TPersonel* n = Add_Under(FMain.Personeller(), parent, gtVehicleGroup,
+    if (TPersonel* n = Add_Under(this, FMain.Personeller(), parent, gtVehicleGroup,
                                  tarnStr::Bas_Harfleri_Buyut(QStringLiteral("Yeni Araç Grubu"))))
         Show_New_Node(n, true);
 }
@@ -581,7 +583,7 @@ void TFormPersons::MenuItem_Kisi_EkleClick()
     }
     QString ad, soyad;
     tarnStr::Isim_Parcala(tarnStr::Bas_Harfleri_Buyut(QStringLiteral("Ad-Soyad")), ad, soyad, false);
-    if (TPersonel* n = Add_Under(FMain.Personeller(), parent, gtPerson, QString(), Names(ad, soyad)))
+    if (TPersonel* n = Add_Under(this, FMain.Personeller(), parent, gtPerson, QString(), Names(ad, soyad)))
         Show_New_Node(n, true);
 }
 
@@ -607,7 +609,7 @@ void TFormPersons::Add_Person_Dialog()
     if (ad.isEmpty())
         return;
     const QString soyad = tarnStr::Bas_Harfleri_Buyut(tarnStr::Trim(input.Edit_Soyad->text()));
-    if (TPersonel* n = Add_Under(FMain.Personeller(), parent, gtPerson, QString(), Names(tarnStr::Bas_Harfleri_Buyut(ad), soyad)))
+    if (TPersonel* n = Add_Under(this, FMain.Personeller(), parent, gtPerson, QString(), Names(tarnStr::Bas_Harfleri_Buyut(ad), soyad)))
         Show_New_Node(n, false);
 }
 
@@ -707,9 +709,16 @@ void TFormPersons::Tree_PersonsEdited(TTreeNode* Node, QString& Text)
         Show_Node(Node);
         Loading = false;
     }
+    bool saved = false;
     try {
-        FMain.Personeller().Save_Person(p, true);
+        saved = FMain.Personeller().Save_Person(p, true);
     } catch (...) {
+    }
+    if (!saved) {
+        // the new name stays on the node, to be saved again
+        if (Tree_Persons->Selected() == Node)
+            Btn_Save_Person->setEnabled(true);
+        TPageParts::Warn_Not_Saved(this);
     }
 }
 

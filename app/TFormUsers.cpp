@@ -1,6 +1,7 @@
 #include "app/TFormUsers.h"
 
 #include "app/TAppExceptions.h"
+#include "app/TPageParts.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
@@ -427,8 +428,8 @@ bool TFormUsers::Save_If_Changed(int Row)
     if (!Btn_Save->isEnabled())
         return true;
     bool saved = false;
+    TProgramUser* u = Selected_User(Row);
     try {
-        TProgramUser* u = Selected_User(Row);
         // a new password too short is not taken; the rest of the account is
         const QString problem = u && !u->User_Password.isEmpty()
                                     ? Password_Problem(u->User_Password, u->User_Password)
@@ -445,6 +446,8 @@ bool TFormUsers::Save_If_Changed(int Row)
         saved = false;
     }
     Btn_Save->setEnabled(!saved);
+    if (u && !saved)
+        TPageParts::Warn_Not_Saved(this);
     return saved;
 }
 
@@ -457,6 +460,10 @@ void TFormUsers::Show_Count()
 bool TFormUsers::Ask_User_Name(QString& Name, QString& Password, QString& Again)
 {
     TInputForm form(QStringLiteral("Kullanıcı Ekle"), QStringLiteral("Kullanıcı Adı"), this);
+    // asked again after a failed store: what was typed is there
+    form.Edit_Value->setText(Name);
+    form.Edit_Password->setText(Password);
+    form.Edit_Password_Again->setText(Again);
     // no account without a password: one that could never log in is not stored
     form.Problem = [&](QLineEdit*& Focus) {
         const QString name = tarnStr::Trim(form.Edit_Value->text());
@@ -481,21 +488,30 @@ void TFormUsers::Btn_AddClick()
     Form_To_User(-1);
     Save_If_Changed(-1);
     QString name, password, again;
-    if (Ask_User_Name(name, password, again)) {
+    while (Ask_User_Name(name, password, again)) {
         auto u = std::make_unique<TProgramUser>(FOperator.Database());
         u->User_Name = name;
         u->User_Password = password;
-        if (u->Save()) {
-            TProgramUser* added = u.release();
-            FOperator.Users().Add(added);
-            const int row = Grid_Users->AddRow(added, true);
-            Grid_Users->SetCells(1, row, added->User_Name);
-            Number_Rows();
-            if (Grid_Users->Row() == row)
-                User_To_Form(row);
-            else
-                Grid_Users->SetRow(row);
+        bool saved = false;
+        try {
+            saved = u->Save();
+        } catch (...) {
+            TAppExceptions::CurrentException(this);
         }
+        if (!saved) {
+            TPageParts::Warn_Not_Saved(this);
+            continue;
+        }
+        TProgramUser* added = u.release();
+        FOperator.Users().Add(added);
+        const int row = Grid_Users->AddRow(added, true);
+        Grid_Users->SetCells(1, row, added->User_Name);
+        Number_Rows();
+        if (Grid_Users->Row() == row)
+            User_To_Form(row);
+        else
+            Grid_Users->SetRow(row);
+        break;
     }
     Show_Count();
 }

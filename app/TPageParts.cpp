@@ -5,6 +5,7 @@
 #include "controls/TTarnPopupControl.h"
 #include "controls/TTarnSearchBox.h"
 #include "controls/TTarnTreeView.h"
+#include "core/tarnMesaj.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -151,4 +152,9 @@ void TPageParts::Make_Search_Popup(QWidget* Parent, TTarnSearchBox* Box, TTarnPo
     results->addWidget(Count);
     Popup->hide();
     Box->SetSearchDropDownMenu(Popup);
+}
+
+void TPageParts::Warn_Not_Saved(QWidget* Owner)
+{
+    tarnMesaj::Mesaj(Owner, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"), MB_ICONWARNING);
 }

@@ -4,6 +4,7 @@
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
 #include "model/TMainClass.h"
+#include "platform/TMessageSink.h"
 #include "tests/support/TModalDrive.h"
 #include "tests/support/TStationFixture.h"
 #include "tests/support/TTestWindow.h"
@@ -283,23 +284,47 @@ TEST_P(TFormCarTest, CancelChangesNothing)
     }
 }
 
-TEST_P(TFormCarTest, AFailedStoreLeavesTheGroupAsItWas)
+TEST_P(TFormCarTest, AFailedStoreIsToldAndTheDialogComesBackAsTyped)
 {
     TCar* car = Seed_Car("06 XYZ 9", 42);
+    const QStringList before = Stored_Cars();
+    TRecordingSink sink;
     Exec("ALTER TABLE Cars RENAME TO Cars_Gone");
-    EXPECT_FALSE(Edit(nullptr, [](TFormCar& F) {
-        Retype(F.Edit_Plaka_No, "35 NEW 1");
-        F.Btn_Ok->click();
-    }));
-    EXPECT_FALSE(Edit(car, [](TFormCar& F) {
-        Retype(F.Edit_Plaka_No, "35 NEW 2");
-        F.Btn_Ok->click();
-    }));
-    Exec("ALTER TABLE Cars_Gone RENAME TO Cars");
+    // Each showing after a failed store still holds what was typed; the new vehicle is
+    // given up, the stored one is stored once the table is back.
+    QStringList shown;
+    const auto drive = [&](bool Restore) {
+        return [&, Restore](TFormCar& F) {
+            shown << F.Edit_Plaka_No->text();
+            if (shown.size() == 1) {
+                Retype(F.Edit_Plaka_No, "35 NEW 1");
+                F.Btn_Ok->click();
+            } else if (Restore) {
+                Exec("ALTER TABLE Cars_Gone RENAME TO Cars");
+                F.Btn_Ok->click();
+            } else {
+                F.Btn_Cancel->click();
+            }
+        };
+    };
+    EXPECT_FALSE(Edit(nullptr, drive(false)));
+    EXPECT_EQ(shown, QStringList({"", "35 NEW 1"}));
     ASSERT_EQ(Servis->Cars.Count(), 1);
     EXPECT_EQ(car->Plaka_No, "06 XYZ 9");
-    // the warning is given before the store, failed or not
-    EXPECT_EQ(Checked.size(), 2u);
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Değişiklikler kaydedilemedi!");
+    EXPECT_EQ(sink.Messages[0].Caption, "Uyarı");
+
+    shown.clear();
+    EXPECT_TRUE(Edit(car, drive(true)));
+    EXPECT_EQ(shown, QStringList({"06 XYZ 9", "35 NEW 1"}));
+    EXPECT_EQ(sink.Messages.size(), 2u);
+    ASSERT_EQ(Servis->Cars.Count(), 1);
+    EXPECT_EQ(car->Plaka_No, "35 NEW 1");
+    EXPECT_NE(Stored_Cars(), before);
+    EXPECT_TRUE(Stored_Cars().first().startsWith("35 NEW 1")) << Stored_Cars().join('\n').toStdString();
+    // the card check runs before each store, failed or not
+    EXPECT_EQ(Checked.size(), 3u);
 }
 
 TEST_P(TFormCarTest, HelpOfTheParkCapacity)

@@ -181,6 +181,44 @@ TEST_P(TFormDevicesTest, AddingToAnEmptyListThenEditingStoresTheRowWhenItIsLeft)
     TTestWindow::SavePng(Form.get(), "devices_page_added");
 }
 
+// The devices held off by another writer past the wait: the new device's store is
+// told as failed, the row keeps what was typed, still changed, and the next press
+// stores it once they are free.
+TEST_P(TFormDevicesTest, AStoreHeldOffByAnotherWriterIsToldAndTheRowKeepsWhatWasTyped)
+{
+    Open();
+    Click(Page->Btn_Add_Device);
+    ASSERT_EQ(List().Count(), 1);
+    Edit_Cell(1, "Giriş Kapısı");
+    Edit_Cell(2, "127.0.0.1");
+    {
+        const THeld_Write_Lock held(DB(), MainClass->Database(), {"Devices"});
+        Click(Page->Btn_Save_Device);
+        TTestWindow::SavePng(Form.get(), "devices_page_not_saved");
+    }
+    ASSERT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_EQ(Sink.Messages[0].Text, "Değişiklikler kaydedilemedi!");
+    EXPECT_EQ(Sink.Messages[0].Caption, "Uyarı");
+    const TDevice& d = *List()[0];
+    EXPECT_EQ(d.Code, 0);
+    EXPECT_TRUE(d.Changed);
+    EXPECT_EQ(d.Device_Name, "Giriş Kapısı");
+    EXPECT_EQ(Grid->Cells(1, 1), "Giriş Kapısı");
+    EXPECT_EQ(Grid->Cells(2, 1), "127.0.0.1");
+    EXPECT_TRUE(Page->Btn_Save_Device->isEnabled());
+    EXPECT_TRUE(Stored().empty());
+
+    Click(Page->Btn_Save_Device);
+    EXPECT_EQ(Sink.Messages.size(), 1u);
+    EXPECT_GT(d.Code, 0);
+    EXPECT_FALSE(d.Changed);
+    EXPECT_FALSE(Page->Btn_Save_Device->isEnabled());
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->Device_Name, "Giriş Kapısı");
+    EXPECT_EQ(stored[0]->IP_Addr, "127.0.0.1");
+}
+
 // The settings below the grid are closed only while a cell editor is open: a double click
 // opens the model list, a closed editor or a column without one leaves them usable.
 TEST_P(TFormDevicesTest, SettingsStayUsableOutsideAnOpenCellEditor)

@@ -243,4 +243,31 @@ TEST_P(TFormOzelGruplarTest, CancelKeepsTheTitleAndAnUnnamedEntryStaysUnstored)
     EXPECT_TRUE(Stored(2).isEmpty());
 }
 
+// A new entry held off by another writer past the wait is told; its name stays in its
+// row and is written by its next edit once the entries are free.
+TEST_P(TFormOzelGruplarTest, AnEntryHeldOffByAnotherWriterIsToldAndKeepsItsName)
+{
+    TRecordingSink sink;
+    EXPECT_TRUE(Edit(0, [&](TFormOzelGruplar& F) {
+        F.Btn_Add->click();
+        {
+            const THeld_Write_Lock held(DB(), MainClass->Database(), {"Ozel_Gruplar"});
+            Keys("Kalite");
+            Key(Qt::Key_Return);
+        }
+        ASSERT_EQ(sink.Messages.size(), 1u);
+        EXPECT_EQ(sink.Messages[0].Text, "Değişiklikler kaydedilemedi!");
+        EXPECT_EQ(sink.Messages[0].Caption, "Uyarı");
+        EXPECT_EQ(Rows(F), (QStringList{"Muhasebe", "Satış", "Kalite"}));
+        EXPECT_EQ(Stored(0), (QStringList{"Muhasebe", "Satış"}));
+
+        Click_Row(F.Grid_Grup_Listesi, 3);
+        Edit_Grid_Cell(F.Grid_Grup_Listesi, 1, "Kalite Güvence");
+        EXPECT_EQ(Rows(F), (QStringList{"Muhasebe", "Satış", "Kalite Güvence"}));
+        F.Btn_Ok->click();
+    }));
+    EXPECT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(Stored(0), (QStringList{"Kalite Güvence", "Muhasebe", "Satış"}));
+}
+
 PORTAVO_DB_TEST_SUITE(TFormOzelGruplarTest);

@@ -479,6 +479,46 @@ TEST_P(TFormPersonsDetailsTest, FailedSaveKeepsTheButtonAndTheEdits)
     EXPECT_EQ(sink.Messages.size(), 2u);
 }
 
+// The persons held off by another writer past the wait: a new person, a name typed
+// in the tree and a card's edit are each told as not saved; what was typed stays, with
+// the save button, and is stored by the next save once they are free.
+TEST_P(TFormPersonsDetailsTest, StoresHeldOffByAnotherWriterAreToldAndKeepWhatWasTyped)
+{
+    Open();
+    Select(Ayse);
+    const int nodes = Page->Tree_Persons->Items().Count();
+    TRecordingSink sink;
+    {
+        const THeld_Write_Lock held(DB(), MainClass->Database(), {"Persons"});
+        Page->MenuItem_Kisi_EkleClick();
+        EXPECT_EQ(Page->Tree_Persons->Items().Count(), nodes);
+        EXPECT_EQ(Page->Tree_Persons->Selected(), Node(Ayse)->Tree_Node);
+
+        QString name = "Ayşe Yılmaz";
+        Page->Tree_PersonsEdited(Node(Ayse)->Tree_Node, name);
+        EXPECT_EQ(Node(Ayse)->Soyad, "Yılmaz");
+        EXPECT_TRUE(Page->Btn_Save_Person->isEnabled());
+
+        Retype(Page->Edit_Soyad, "Demir");
+        Click(Page->Btn_Save_Person);
+        TTestWindow::SavePng(Form.get(), "persons_not_saved");
+    }
+    EXPECT_EQ(Texts(sink), QStringList(3, "Değişiklikler kaydedilemedi!"));
+    for (const auto& m : sink.Messages)
+        EXPECT_EQ(m.Caption, "Uyarı");
+    EXPECT_TRUE(Page->Btn_Save_Person->isEnabled());
+    EXPECT_EQ(Page->Edit_Soyad->text(), "Demir");
+    EXPECT_EQ(Node(Ayse)->Soyad, "Demir");
+    EXPECT_EQ(Stored(Ayse)->Soyad, "Kaya");
+
+    Click(Page->Btn_Save_Person);
+    EXPECT_FALSE(Page->Btn_Save_Person->isEnabled());
+    EXPECT_EQ(Stored(Ayse)->Soyad, "Demir");
+    Page->MenuItem_Kisi_EkleClick();
+    EXPECT_EQ(Page->Tree_Persons->Items().Count(), nodes + 1);
+    EXPECT_EQ(sink.Messages.size(), 3u);
+}
+
 TEST_P(TFormPersonsDetailsTest, PicturesFromAFileAreStoredInBothSizesAndDeletedFromTheFrameMenu)
 {
     QTemporaryDir dir;

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
+
 using TUserInfo = TProgramUser::TUserInfo;
 using TDoor = TDoors::TDoor;
 
@@ -403,18 +405,56 @@ TEST_P(TFormUsersTest, DeleteAsksAndShowsTheAccountThatTakesTheRow)
     EXPECT_EQ(F.StatusBar_Panel->text(), "Toplam 2 kullanıcı");
 }
 
-TEST_P(TFormUsersTest, ASaveThatFailsIsTriedAgain)
+TEST_P(TFormUsersTest, ASaveThatFailsIsToldAndTriedAgain)
 {
+    TRecordingSink sink;
     TFormUsers& F = Open();
     Select("ali");
     QTest::mouseClick(F.Check_Personeller, Qt::LeftButton, {}, QPoint(6, F.Check_Personeller->height() / 2));
     Exec("ALTER TABLE Users RENAME TO Users_Gone");
     F.Btn_Save->click();
     EXPECT_TRUE(F.Btn_Save->isEnabled());
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Değişiklikler kaydedilemedi!");
+    EXPECT_EQ(sink.Messages[0].Caption, "Uyarı");
+
     Exec("ALTER TABLE Users_Gone RENAME TO Users");
     F.Btn_Save->click();
     EXPECT_FALSE(F.Btn_Save->isEnabled());
     EXPECT_FALSE(Stored("ali")->UserInfo().Personeller);
+}
+
+// A new account held off by another writer past the wait is told, and asked again
+// with what was typed; once the accounts are free it is stored.
+TEST_P(TFormUsersTest, ANewAccountNotStoredIsAskedAgainAsTyped)
+{
+    TRecordingSink sink;
+    TFormUsers& F = Open();
+    TVeritabani holder(Test->Info);
+    std::optional<THeld_Write_Lock> held;
+    QStringList shown;
+    DriveModal<TFormUsers::TInputForm>([&] { F.Btn_Add->click(); }, [&](TFormUsers::TInputForm& d) {
+        shown << d.Edit_Value->text() + '/' + d.Edit_Password->text() + '/' + d.Edit_Password_Again->text();
+        if (shown.size() == 1) {
+            // taken once the shown account is stored, which the press does first
+            held.emplace(holder, DB(), QStringList{"Users"});
+            QTest::keyClicks(d.Edit_Value, "zeki");
+            QTest::keyClicks(d.Edit_Password, "zeki1234");
+            QTest::keyClicks(d.Edit_Password_Again, "zeki1234");
+        } else {
+            EXPECT_EQ(Operator->Users().Count(), 3);
+            EXPECT_EQ(Stored("zeki")->Code, 0);
+            held.reset();
+        }
+        QTest::keyClick(d.Edit_Value, Qt::Key_Return);
+    });
+    EXPECT_EQ(shown, QStringList({"//", "zeki/zeki1234/zeki1234"}));
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Değişiklikler kaydedilemedi!");
+    EXPECT_EQ(sink.Messages[0].Caption, "Uyarı");
+    EXPECT_GT(Stored("zeki")->Code, 0);
+    EXPECT_EQ(Operator->Users().Count(), 4);
+    EXPECT_EQ(F.Grid_Users->Cells(1, F.Grid_Users->Row()), "zeki");
 }
 
 PORTAVO_DB_TEST_SUITE(TFormUsersTest);

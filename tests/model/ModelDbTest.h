@@ -2,10 +2,15 @@
 // Database tests of the model managers: DbFixture with short reads and writes that
 // look behind the managers' backs.
 
+#include "core/TDBDialect.h"
+#include "core/TVeritabani.h"
 #include "core/tarnDB.h"
 #include "model/TDoors.h"
 #include "model/TPersoneller.h"
 #include "tests/support/DbFixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -22,6 +27,47 @@ protected:
         q->ExecSQL();
         tarnDB::DestroyDataSet(q);
     }
+
+    // Writes to Tables held off by Holder's connection of this thread while Station's
+    // waits only a moment for them, as with a writer that holds on past the wait: the
+    // file's write lock against its busy time-out, the server's table locks against its
+    // lock time-out. Station's stores to them fail meanwhile; let go, all is as before.
+    class THeld_Write_Lock
+    {
+    public:
+        THeld_Write_Lock(TVeritabani& Holder, TVeritabani& Station, const QStringList& Tables)
+            : FHolder(Holder), FStation(Station), FSqlite(Station.Dialect().Engine() == TDBDialect::deSQLite)
+        {
+            QSqlQuery wait(FStation.Connection());
+            EXPECT_TRUE(wait.exec(FSqlite ? "PRAGMA busy_timeout" : "SHOW lock_timeout") && wait.next());
+            FWait = wait.value(0).toString();
+            Run(FStation, FSqlite ? "PRAGMA busy_timeout = 20" : "SET lock_timeout = 20");
+            if (FSqlite) {
+                Run(FHolder, "BEGIN IMMEDIATE");
+            } else {
+                Run(FHolder, "BEGIN");
+                Run(FHolder, "LOCK TABLE " + Tables.join(", ") + " IN EXCLUSIVE MODE");
+            }
+        }
+        ~THeld_Write_Lock()
+        {
+            Run(FHolder, "ROLLBACK");
+            Run(FStation, FSqlite ? "PRAGMA busy_timeout = " + FWait : "SET lock_timeout = '" + FWait + "'");
+        }
+        THeld_Write_Lock(const THeld_Write_Lock&) = delete;
+        THeld_Write_Lock& operator=(const THeld_Write_Lock&) = delete;
+
+    private:
+        static void Run(TVeritabani& Database, const QString& Sql)
+        {
+            QSqlQuery q(Database.Connection());
+            EXPECT_TRUE(q.exec(Sql)) << Sql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        TVeritabani& FHolder;
+        TVeritabani& FStation;
+        const bool FSqlite;
+        QString FWait;
+    };
 
     // A node of the door tree, stored.
     static TDoors::TDoor* Add_Door(TDoors& Doors, TDoors::TDoor* Parent, uint8_t Type, const QString& Name,
