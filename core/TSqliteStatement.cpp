@@ -60,7 +60,7 @@ void TSqliteStatement::Bind(int Index, const QString& Value)
         Fail();
 }
 
-void TSqliteStatement::Exec()
+int64_t TSqliteStatement::Exec()
 {
     int rc;
     while ((rc = sqlite3_step(FStmt)) == SQLITE_ROW) {
@@ -68,6 +68,7 @@ void TSqliteStatement::Exec()
     if (rc != SQLITE_DONE)
         Fail();
     Reset();
+    return sqlite3_changes(FDb);
 }
 
 bool TSqliteStatement::Next()

@@ -432,14 +432,19 @@ void lookUp(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TD
 // writer of the table stores it; reports compare and join these columns.
 QVariant textValue(const QString& Text) { return Text.isNull() ? QVariant(QStringLiteral("")) : QVariant(Text); }
 
-// Values bound through Qt, each as TDBDialect::BindValue gives it.
+// Values bound through Qt, each as TDBDialect::BindValue gives it. Run answers the rows
+// the statement wrote: an insert that finds its record stored writes none.
 struct TQtBinder
 {
     QSqlQuery& Q;
     void Int(int Index, int64_t Value) { Q.bindValue(Index, TDBDialect::BindValue(qlonglong(Value))); }
     void Real(int Index, double Value) { Q.bindValue(Index, TDBDialect::BindValue(Value)); }
     void Text(int Index, const QString& Value) { Q.bindValue(Index, TDBDialect::BindValue(textValue(Value))); }
-    void Run() { run(Q); }
+    int64_t Run()
+    {
+        run(Q);
+        return std::max(Q.numRowsAffected(), 0);
+    }
 };
 
 // The same values through SQLite's own calls, stored as Qt stores them.
@@ -453,7 +458,7 @@ struct TFileBinder
         static const QString empty = QStringLiteral("");
         S.Bind(Index, Value.isNull() ? empty : Value);
     }
-    void Run() { S.Exec(); }
+    int64_t Run() { return S.Exec(); }
 };
 
 // Binds the row's values in place, in kColumns' order, from marker First on.
@@ -498,45 +503,42 @@ void bindValues(TBinder& B, int First, const TLogs::TLog& Row)
 }
 
 template <class TBinder>
-void insertWith(TBinder& B, const TLogs::TLog* Rows, int Count, int First = 0)
+int64_t insertWith(TBinder& B, const TLogs::TLog* Rows, int Count, int First = 0)
 {
     for (int r = 0; r < Count; ++r)
         bindValues(B, First + r * kColumnCount, Rows[r]);
-    B.Run();
+    return B.Run();
 }
 
-// Binds Count rows to the insert Q (from its first marker) and runs it.
-void insertRows(QSqlQuery& Q, const TLogs::TLog* Rows, int Count)
+// Binds Count rows to the insert Q (from its first marker) and runs it; the rows it added.
+int64_t insertRows(QSqlQuery& Q, const TLogs::TLog* Rows, int Count)
 {
-    if (TFileBinder file{TSqliteStatement(Q)}; file.S) {
-        insertWith(file, Rows, Count);
-    } else {
-        TQtBinder qt{Q};
-        insertWith(qt, Rows, Count);
-    }
+    if (TFileBinder file{TSqliteStatement(Q)}; file.S)
+        return insertWith(file, Rows, Count);
+    TQtBinder qt{Q};
+    return insertWith(qt, Rows, Count);
 }
 
-// One attempt at one row: its lookups and its insert. False when the insert neither
-// stored the row nor found it stored; an error raises.
-bool writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TDoorList* Doors)
+// One attempt at one row: its lookups and its insert. Returns the rows it added: none
+// when the key was there already, which counts as stored all the same. An error raises.
+int64_t writeRow(TBatch& B, TLogs::TLog& Row, const TDevice& Device, const TDoors::TDoorList* Doors)
 {
     lookUp(B, Row, Device, Doors);
-    insertRows(B.Rows(1), &Row, 1);
-    // No row affected: the key was there already, which counts as stored.
-    return true;
+    return insertRows(B.Rows(1), &Row, 1);
 }
 
 // Every valid record in list order, kChunk rows to an insert and no savepoint: the
-// common case, a round trip per record for its person and one per chunk. Any error
-// raises and leaves the transaction to be rolled back.
-void writeAll(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-              const TDoors::TDoorList* Doors)
+// common case, a round trip per record for its person and one per chunk. Returns the
+// rows added. Any error raises and leaves the transaction to be rolled back.
+int64_t writeAll(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
+                 const TDoors::TDoorList* Doors)
 {
     // no more rows than records: each row reads the clock as it is made
     std::vector<TLogs::TLog> rows(static_cast<size_t>(std::min<int64_t>(kChunk, Logs.Count())));
     int filled = 0;
+    int64_t added = 0;
     const auto flush = [&](QSqlQuery& q) {
-        insertRows(q, rows.data(), filled);
+        added += insertRows(q, rows.data(), filled);
         filled = 0;
     };
     for (int64_t i = 0; i < Logs.Count(); ++i) {
@@ -551,21 +553,24 @@ void writeAll(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice&
     }
     if (filled > 0)
         flush(B.Rows(filled));
+    return added;
 }
 
 // Record by record, each with its attempts; how many records, from the first, are
-// stored or skipped.
+// stored or skipped. Added: the rows added.
 int64_t writeEach(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                  const TDoors::TDoorList* Doors, bool Sqlite)
+                  const TDoors::TDoorList* Doors, bool Sqlite, int64_t& Added)
 {
     QSqlDatabase db = B.Database.Connection();
     TLogs::TLog row;
     int64_t written = 0;
+    Added = 0;
     for (; written < Logs.Count(); ++written) {
         const TPDeviceLib::TLogLib::TLog& record = *Logs.Get_Item(written);
         if (!record.IsValid())
             continue;
         bool stored = false;
+        int64_t added = 0;
         for (int attempt = 0; attempt < kAttempts && !stored; ++attempt) {
             if (attempt > 0)
                 QThread::msleep(kRetryWaitMSec);
@@ -577,7 +582,8 @@ int64_t writeEach(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDev
             if (!Sqlite)
                 exec(db, QStringLiteral("SAVEPOINT Log_Record"));
             try {
-                stored = writeRow(B, row, Device, Doors);
+                added = writeRow(B, row, Device, Doors);
+                stored = true;
             } catch (const std::exception&) {
                 stored = false;
             }
@@ -587,6 +593,7 @@ int64_t writeEach(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDev
         }
         if (!stored)
             break;
+        Added += added;
     }
     return written;
 }
@@ -646,24 +653,26 @@ public:
     TServerInsert(const TServerInsert&) = delete;
     TServerInsert& operator=(const TServerInsert&) = delete;
 
-    // Runs it; an error raises, and so does a roll-back count that found no device row.
-    void Run(const TLogs::TLog* Rows)
+    // Runs it and returns the rows it added; an error raises, and so does a roll-back
+    // count that found no device row.
+    int64_t Run(const TLogs::TLog* Rows)
     {
         QSqlQuery& q = *FQuery;
         TQtBinder b{q};
-        if (FOwed < 0) {
-            insertWith(b, Rows, FCount);
-            return;
-        }
+        if (FOwed < 0)
+            return insertWith(b, Rows, FCount);
         // The whole result before exec returns: an error after its row must not pass.
         q.setForwardOnly(false);
         b.Int(0, FOwed);
         b.Int(1, FCode);
         insertWith(b, Rows, FCount, 2);
-        const int64_t owed = q.next() ? q.value(0).toLongLong() : 0;
+        const bool answered = q.next();
+        const int64_t owed = answered ? q.value(0).toLongLong() : 0;
+        const int64_t added = answered ? q.value(1).toLongLong() : 0;
         q.finish();
         if (owed < 1)
             throw EDatabaseError(QStringLiteral("Log_Rollback_Count"));
+        return added;
     }
 
 private:
@@ -691,9 +700,18 @@ struct TWaiting
     // The roll-back count owed to the device, stored with the rows; negative: none.
     int64_t Owed = -1;
     int64_t Code = 0;
-    // Under the list's mutex, and told to the owner through Changed.
+    // Under the list's mutex, and told to the owner through Changed; Added (the rows the
+    // batch added) with its end.
     TState State = TState::Waiting;
+    int64_t Added = 0;
     std::condition_variable Changed;
+};
+
+// How a group's statement ended for one of its batches.
+struct TGroupEnd
+{
+    bool Stored = false;
+    int64_t Added = 0;
 };
 
 // Batches waiting to be written, oldest first, and whether a group is being written.
@@ -752,9 +770,10 @@ struct TArrayBinder
 // One statement for any group: each column's values come as one array, so it is
 // prepared once per connection. The counts go to their device rows; a batch's rows
 // (Handed 1) are stored only with its device's count, the others (Handed 0) only while
-// their device row is there, held until the statement ends; the result is the device
-// rows the counts went to, made after the rows are stored, so an error they raise comes
-// first.
+// their device row is there, held until the statement ends. The result has a row for
+// each batch, in the group's order (its device's code is the last array): whether a
+// count went to its device row, and the rows it added (a group holds one batch of a
+// device). It is made after the rows are stored, so an error they raise comes first.
 const QString& groupSql()
 {
     static const QString sql = [] {
@@ -778,30 +797,35 @@ const QString& groupSql()
                QStringLiteral(" FROM Batch WHERE Code_Devices IN (SELECT Code FROM Owed)\n"
                               "OR (Handed = 0 AND Code_Devices IN (SELECT Code FROM Live))\n"
                               "ORDER BY Place\n") +
-               onRecordStored() + QStringLiteral(" RETURNING Id)\nSELECT Code, (SELECT COUNT(*) FROM Stored) FROM Owed");
+               onRecordStored() +
+               QStringLiteral(" RETURNING Code_Devices)\n"
+                              "SELECT g.Code IN (SELECT Code FROM Owed), "
+                              "(SELECT COUNT(*) FROM Stored WHERE Stored.Code_Devices = g.Code)\n"
+                              "FROM unnest(CAST(? AS BIGINT[])) WITH ORDINALITY AS g(Code, Place) ORDER BY g.Place");
     }();
     return sql;
 }
 
 // Writes Group with Query (groupSql on this thread's connection), the log lock held.
-// Returns which batches are stored: not one whose device row is gone, nor any when the
-// statement failed (which stores nothing).
-std::vector<bool> writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Group)
+// Returns how each batch ended: stored unless its device row is gone; none stored when
+// the statement failed (which stores nothing).
+std::vector<TGroupEnd> writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Group)
 {
     TArrayBinder values;
-    QString owed, codes, handed;
+    QString owed, codes, handed, batches;
     const auto add = [](QString& Array, int64_t Value) { TArrayBinder::Next(Array) += QString::number(Value); };
     for (const TWaiting* w : Group) {
         if (w->Owed >= 0) {
             add(owed, w->Owed);
             add(codes, w->Code);
         }
+        add(batches, w->Code);
         for (const TLogs::TLog& row : *w->Rows) {
             add(handed, w->Owed >= 0 ? 1 : 0);
             bindValues(values, 0, row);
         }
     }
-    std::vector<int64_t> found;
+    std::vector<TGroupEnd> ends(Group.size());
     try {
         // The whole result before exec returns: an error after its rows must not pass.
         Query.setForwardOnly(false);
@@ -810,22 +834,23 @@ std::vector<bool> writeGroup(QSqlQuery& Query, const std::vector<TWaiting*>& Gro
         Query.bindValue(2, TArrayBinder::Array(handed));
         for (int c = 0; c < kColumnCount; ++c)
             Query.bindValue(3 + c, TArrayBinder::Array(values.Arrays[size_t(c)]));
+        Query.bindValue(3 + kColumnCount, TArrayBinder::Array(batches));
         run(Query);
-        while (Query.next())
-            found.push_back(Query.value(0).toLongLong());
+        for (size_t i = 0; i < Group.size() && Query.next(); ++i) {
+            ends[i].Stored = Group[i]->Owed < 0 || Query.value(0).toBool();
+            ends[i].Added = Query.value(1).toLongLong();
+        }
         Query.finish();
     } catch (const std::exception&) {
         Query.finish();
-        return std::vector<bool>(Group.size(), false);
+        return std::vector<TGroupEnd>(Group.size());
     }
-    std::vector<bool> stored;
-    for (const TWaiting* w : Group)
-        stored.push_back(w->Owed < 0 || std::find(found.begin(), found.end(), w->Code) != found.end());
-    return stored;
+    return ends;
 }
 
 // Takes the group Own leads from the waiting list into Group: Own first, then the oldest
-// waiting, one roll-back count per device row, at most kGroupRows rows and batches.
+// waiting, at most kGroupRows rows and batches. One batch per device: its roll-back count
+// is one value of the device row, and the rows a batch added are counted by device.
 void takeGroup(TWaitingList& Waiting, TWaiting& Own, std::vector<TWaiting*>& Group)
 {
     std::erase(Waiting.List, &Own);
@@ -835,9 +860,7 @@ void takeGroup(TWaitingList& Waiting, TWaiting& Own, std::vector<TWaiting*>& Gro
         const int more = int(w->Rows->size());
         if (Group.size() == size_t(kGroupRows) || rows + more > kGroupRows)
             return false;
-        if (w->Owed >= 0 && std::any_of(Group.begin(), Group.end(), [&](const TWaiting* g) {
-                return g->Owed >= 0 && g->Code == w->Code;
-            }))
+        if (std::any_of(Group.begin(), Group.end(), [&](const TWaiting* g) { return g->Code == w->Code; }))
             return false;
         rows += more;
         Group.push_back(w);
@@ -846,9 +869,10 @@ void takeGroup(TWaitingList& Waiting, TWaiting& Own, std::vector<TWaiting*>& Gro
 }
 
 // Writes Rows (at most a chunk) with every batch waiting beside them, or alone after a
-// failed group. True when they are stored; false when the server did not store them
-// (the caller writes them record by record then).
-bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, int64_t Owed, int64_t Code)
+// failed group. True when they are stored, Added saying how many rows they added; false
+// when the server did not store them (the caller writes them record by record then).
+bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, int64_t Owed, int64_t Code,
+                  int64_t& Added)
 {
     using TState = TWaiting::TState;
     // prepared before anything waits: the first use on a connection is a round trip
@@ -873,7 +897,7 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
     if (lead) {
         // Whatever happens, every batch of the group learns its end, and the oldest left
         // leads the next group; a batch told its end may be gone at once.
-        std::vector<bool> stored;
+        std::vector<TGroupEnd> ends;
         const auto handOn = [&] {
             std::lock_guard l(waiting.Mutex);
             if (group.empty()) {
@@ -883,7 +907,9 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
             }
             for (size_t i = 0; i < group.size(); ++i) {
                 TWaiting* w = group[i];
-                w->State = i < stored.size() && stored[i] ? TState::Stored : TState::Alone;
+                const bool stored = i < ends.size() && ends[i].Stored;
+                w->State = stored ? TState::Stored : TState::Alone;
+                w->Added = stored ? ends[i].Added : 0;
                 if (w != &own)
                     w->Changed.notify_one();
             }
@@ -906,7 +932,7 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
                 takeGroup(waiting, own, group);
             }
             alone = group.size() == 1;
-            stored = writeGroup(*query, group);
+            ends = writeGroup(*query, group);
         } catch (...) {
             handOn();
             throw;
@@ -918,8 +944,11 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
     if (own.State == TState::Alone && !alone) {
         const std::lock_guard<std::mutex> lock(gLogLock);
         const TReadersPaused paused;
-        return writeGroup(*query, {&own}).front();
+        const TGroupEnd end = writeGroup(*query, {&own}).front();
+        Added = end.Added;
+        return end.Stored;
     }
+    Added = own.Added;
     return own.State == TState::Stored;
 }
 
@@ -928,12 +957,13 @@ bool writeGrouped(TVeritabani& Database, const std::vector<TLogs::TLog>& Rows, i
 // the log lock covers only the writing: up to a chunk of rows, with the roll-back count,
 // in one statement that is its own transaction; more in one transaction begun before
 // the lock, a statement a chunk. False when the server refused something: nothing of the
-// batch is stored then.
+// batch is stored then. Added: the rows the batch added.
 bool writeToServer(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                   const TDoors::TDoorList* Doors, bool Handed_Out)
+                   const TDoors::TDoorList* Doors, bool Handed_Out, int64_t& Added)
 {
     // Every record stored or skipped: nothing is owed to the panel.
     const int64_t owed = Handed_Out ? 0 : -1;
+    Added = 0;
     try {
         std::vector<TLogs::TLog> rows;
         rows.reserve(size_t(Logs.Count()));
@@ -949,7 +979,7 @@ bool writeToServer(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDe
         const int count = int(rows.size());
         if (count <= kChunk) {
             if (count > 0 || Handed_Out)
-                return writeGrouped(B.Database, rows, owed, Device.Code);
+                return writeGrouped(B.Database, rows, owed, Device.Code, Added);
             const std::lock_guard<std::mutex> lock(gLogLock);
             const TReadersPaused paused;
             return true;
@@ -969,10 +999,12 @@ bool writeToServer(TBatch& B, const TPDeviceLib::TLogLib::TLogs& Logs, const TDe
                 return true;
             }
             int at = 0;
+            int64_t added = 0;
             for (; at + last < count; at += kChunk)
-                chunk.Run(rows.data() + at);
-            tail.Run(rows.data() + at);
+                added += chunk.Run(rows.data() + at);
+            added += tail.Run(rows.data() + at);
             exec(db, QStringLiteral("COMMIT"));
+            Added = added;
         } catch (const std::exception&) {
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             throw;
@@ -1057,8 +1089,12 @@ void TLogs::Remove_Pause_Client(TPauseClient* Client)
 }
 
 int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                    const TDoors::TDoorList* Doors, bool Handed_Out)
+                    const TDoors::TDoorList* Doors, bool Handed_Out, int64_t* Added)
 {
+    // told once the batch is committed; nothing is added where it is not
+    if (Added)
+        *Added = 0;
+    int64_t added = 0;
     if (Logs.Count() == 0) {
         const std::lock_guard<std::mutex> lock(gLogLock);
         const TReadersPaused paused;
@@ -1068,8 +1104,11 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
     const bool sqlite = Database.Dialect().Engine() == TDBDialect::deSQLite;
     TBatch batch(Database);
     // The server after a refusal, and the file, write under the lock from the start.
-    if (!sqlite && writeToServer(batch, Logs, Device, Doors, Handed_Out))
+    if (!sqlite && writeToServer(batch, Logs, Device, Doors, Handed_Out, added)) {
+        if (Added)
+            *Added = added;
         return Logs.Count();
+    }
     const std::lock_guard<std::mutex> lock(gLogLock);
     const QString& begin = batch.Texts.Begin;
     int64_t written = 0;
@@ -1090,7 +1129,7 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
         bool whole = false;
         if (sqlite) {
             try {
-                writeAll(batch, Logs, Device, Doors);
+                added = writeAll(batch, Logs, Device, Doors);
                 whole = true;
             } catch (const std::exception&) {
             }
@@ -1105,7 +1144,7 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
                 }
             }
         }
-        written = whole ? Logs.Count() : writeEach(batch, Logs, Device, Doors, sqlite);
+        written = whole ? Logs.Count() : writeEach(batch, Logs, Device, Doors, sqlite, added);
         batch.Persons->finish();
         batch.Cars->finish();
         if (Handed_Out)
@@ -1115,6 +1154,8 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+    if (Added)
+        *Added = added;
     return written;
 }
 

@@ -159,8 +159,10 @@ public:
     // with the rows, or nothing is stored; no such row raises. A batch not handed out is
     // stored only while Device's row is there (checked inside the batch's transaction);
     // for a device deleted meanwhile nothing is stored and the records count as written.
+    // Added, when given: the rows this call put into table Logs (0 unless it returns),
+    // which leaves out the records stored before, the invalid ones and those not stored.
     static int64_t Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                        const TDoors::TDoorList* Doors, bool Handed_Out = false);
+                        const TDoors::TDoorList* Doors, bool Handed_Out = false, int64_t* Added = nullptr);
 
 private:
     std::unique_ptr<TLogList> FLog_List;

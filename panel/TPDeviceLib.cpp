@@ -316,9 +316,7 @@ bool TPDeviceLib::Read_Device_Capacity(const QString& Source, uint32_t Port, uin
     // Facts no panel can have are refused as a lying reply is: nothing of them is kept,
     // the cipher switch included, and no command built on them goes out.
     if (!R.Within_Ceilings()) {
-        const auto link = Haberlesme();
-        link->FYanit_Komutu = TPHaberlesme::Status_BadReply;
-        link->FYanit_Verisi.clear();
+        Refuse_Reply();
         R.Clear();
         return false;
     }
@@ -329,6 +327,13 @@ bool TPDeviceLib::Read_Device_Capacity(const QString& Source, uint32_t Port, uin
     R.UserReaders_Size = R.UserReader_Size * R.Reader_Count;
     R.TimeCode_Record_Size = R.TimeCode_Item_Size * 5;
     return true;
+}
+
+void TPDeviceLib::Refuse_Reply()
+{
+    const auto link = Haberlesme();
+    link->FYanit_Komutu = TPHaberlesme::Status_BadReply;
+    link->FYanit_Verisi.clear();
 }
 
 bool TPDeviceLib::Device_Check(const QString& Source, uint32_t Port, uint32_t Device_Num)

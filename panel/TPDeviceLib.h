@@ -169,6 +169,7 @@ public:
     static int Kullanicilari_Gonder_Timeout_Suresi(uint8_t Kayit_Tipi);
 
     // Logs. A negative time-out waits 10 000 ms; a time-out of 0 reads nothing and sends nothing.
+    // A count above Max_Panel_Logs is refused as a bad reply (false, Count 0).
     bool Read_Log_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t& Count);
     bool Read_Logs(const QString& Source, uint32_t Port, uint32_t Device_Num, bool Delete_After_Reading,
                    TLogLib::TLogs* Logs, bool Valid_Recods_Only, int MilliSeconds_TimeOut);
@@ -296,6 +297,9 @@ private:
     static uint64_t Frame_Users(uint64_t Size);
     // The most users one upload frame the panel accepts can carry.
     static uint32_t Max_Batch(const TReadDeviceCapacity& Facts, TUserLib::TUsers* Users);
+    // The reply just taken says what no panel can: it is marked a bad reply and its data
+    // is dropped.
+    void Refuse_Reply();
     // A count reply: 4 or 8 bytes little-endian, 0 for any other non-empty block.
     bool Read_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint8_t Command, uint64_t& Count);
     // Most records at most, or without Most as many as the panel counts waiting just

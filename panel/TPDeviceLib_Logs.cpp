@@ -26,7 +26,16 @@ bool TPDeviceLib::Log_Bilgisi_Al(const QString& Source, uint32_t Port, uint32_t 
 
 bool TPDeviceLib::Read_Log_Count(const QString& Source, uint32_t Port, uint32_t Device_Num, uint64_t& Count)
 {
-    return Read_Count(Source, Port, Device_Num, P::Cmd_Read_Log_Count, Count);
+    if (!Read_Count(Source, Port, Device_Num, P::Cmd_Read_Log_Count, Count))
+        return false;
+    // More waiting passages than any panel holds is a faulty reply, as a read refuses it:
+    // nothing is handed out, sized or shown on it.
+    if (Count > PDevice_Const::Max_Panel_Logs) {
+        Refuse_Reply();
+        Count = 0;
+        return false;
+    }
+    return true;
 }
 
 bool TPDeviceLib::Read_Logs(const QString& Source, uint32_t Port, uint32_t Device_Num, bool Delete_After_Reading,

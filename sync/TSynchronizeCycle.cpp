@@ -44,12 +44,13 @@ private:
     uint8_t Sensors();
     uint8_t Trigger_Relays();
     uint8_t Monitor();
-    uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out);
+    // Added: the rows the batch put into table Logs (none for records stored before).
+    uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out, int64_t* Added = nullptr);
     // The device's pending roll-back, in memory and in its row; False when not stored.
     // Durable: on stable storage when it returns (the panel drops records next).
     bool Save_Rollback_Count(int64_t Count, bool Durable = false);
-    // The most records one read asks for; a fuller panel is read again at once, up to
-    // what it counted as the cycle began.
+    // The most records one read asks for; a fuller panel is read again at once while its
+    // batches bring passages not stored before, up to what it counted as the cycle began.
     static constexpr uint64_t Log_Batch = 1000;
     uint8_t Write();
     uint8_t Write_Settings();
@@ -152,8 +153,11 @@ uint8_t TCycle::Monitor()
     // Batches back to back while records wait, each at most as large as the waiting
     // count said, so the panel never hands out more than the count stored for it. The loop
     // goes round only on progress, at most over the records first counted: a batch shorter
-    // than asked leaves the rest, and what came meanwhile, to the next poll, so a panel
-    // whose count never falls costs one short batch a poll. A stop of the worker ends it
+    // than asked, or one that adds no row to table Logs (every record stored before,
+    // invalid or refused), leaves the rest, and what came meanwhile, to the next poll. So
+    // a panel whose count never falls costs one batch a poll, and so does one that hands
+    // the same records out again and again. A count past what any panel holds is refused
+    // by the library, and nothing is handed out on it. A stop of the worker ends the loop
     // before the next exchange.
     uint64_t budget = 0;
     for (bool first = true;; first = false) {
@@ -185,10 +189,11 @@ uint8_t TCycle::Monitor()
         TPDeviceLib::TLogLib::TLogs logs;
         if (!Lib.Read_Logs_Limited(Ip, Port, Num, uint32_t(limit), &logs, false, -1))
             return Q::csLogs_Not_Read;
-        const uint8_t state = Store_Logs(logs, true);
+        int64_t added = 0;
+        const uint8_t state = Store_Logs(logs, true, &added);
         budget -= limit;
         if (state != Q::csDone || Param.Log_Count > 0 || uint64_t(logs.Count()) < limit || waiting <= limit ||
-            budget == 0)
+            budget == 0 || added == 0)
             return state;
     }
 }
@@ -211,14 +216,14 @@ bool TCycle::Save_Rollback_Count(int64_t Count, bool Durable)
     }
 }
 
-uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out)
+uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out, int64_t* Added)
 {
     const int64_t count = Logs.Count();
     int64_t stored = 0;
     try {
         // The count still owed to the panel is committed with the rows: a batch is
         // either stored with its roll-back count cleared, or not at all.
-        stored = count > 0 ? TLogs::Save(*M.Database, Logs, D, Regions.get(), Handed_Out) : 0;
+        stored = count > 0 ? TLogs::Save(*M.Database, Logs, D, Regions.get(), Handed_Out, Added) : 0;
         if (count > 0 && Handed_Out)
             D.Log_Rollback_Count = count - stored;
         if (count == 0 && Handed_Out)

@@ -215,6 +215,14 @@ TEST(PanelBoundedReplies, ACountAboveThePanelsCapacityIsRefusedBeforeTheRead)
             L::TLogs logs;
             EXPECT_FALSE(p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, false, -1));
             EXPECT_EQ(p.Requests(P::Cmd_Read_Logs).size(), 0);
+            // the count alone: past the ceiling it is a faulty reply whatever reads it
+            uint64_t counted = 1;
+            const bool beyond = c.Claim > PDevice_Const::Max_Panel_Logs;
+            EXPECT_EQ(p.Lib.Read_Log_Count(Local, p.Port, 1, counted), !beyond);
+            EXPECT_EQ(counted, beyond ? 0 : c.Claim);
+            if (beyond) {
+                EXPECT_EQ(p.Lib.ResponseCmd(), TPHaberlesme::Status_BadReply);
+            }
         }
         // one short of it is asked
         f.Claim_Count = c.Claim - 1;
@@ -228,6 +236,9 @@ TEST(PanelBoundedReplies, ACountAboveThePanelsCapacityIsRefusedBeforeTheRead)
             L::TLogs logs;
             p.Lib.Read_Logs(Local, p.Port, 1, false, &logs, false, -1);
             EXPECT_EQ(p.Requests(P::Cmd_Read_Logs).size(), 1);
+            uint64_t counted = 0;
+            EXPECT_TRUE(p.Lib.Read_Log_Count(Local, p.Port, 1, counted));
+            EXPECT_EQ(counted, c.Claim - 1);
         }
     }
 }

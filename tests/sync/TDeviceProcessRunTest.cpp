@@ -9,6 +9,7 @@
 #include "model/TDoors.h"
 #include "model/TPersoneller.h"
 #include "sync/TDBMonitoring.h"
+#include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
 #include "sync/TDeviceProcessThread.h"
 #include "sync/TSynchronizeCommand.h"
@@ -558,52 +559,96 @@ TEST_P(TDeviceProcessRunTest, PanelsLyingInTheirFactsFailWhileTheHonestOnesAreCo
     }
 }
 
-// A panel whose count never falls (it says 5000 waiting and holds none), beside honest
-// ones: each of its cycles ends at one short batch, so its log reads follow its polls,
-// the honest panels' passages are stored meanwhile, and Stop ends the run with nothing
-// asked of any panel after its end.
+// A panel whose count never falls, beside honest ones: it says 5000 waiting and holds
+// none, or it hands the same full batch out at every read (its hand-out pointer stuck).
+// Each of its cycles ends at one short batch, or at the first batch that adds nothing,
+// so its log reads follow its polls; the honest panels' passages are stored meanwhile, a
+// write for it ("Cihaza Yaz") is sent at its next pass, and Stop ends the run with
+// nothing asked of any panel after its end.
 TEST_P(TDeviceProcessRunTest, APanelWhoseCountNeverFallsIsReadOnceAPollAndStopEndsAll)
 {
-    PanelSimFaults f;
-    f.Claim_Count = 5000;
-    Sims[0]->SetFaults(f);
+    struct TCase
+    {
+        const char* Name;
+        uint64_t Claimed;
+        int Repeated; // records every read hands back again
+    };
+    const TCase cases[] = {
+        {"a count that never falls", 5000, 0},
+        {"the same full batch at every read", PDevice_Const::Max_Panel_Logs, 1000},
+    };
     const int64_t stuck = Run_Devices[0]->Code;
-    std::map<int64_t, int> cycles;
-    bool finished = false;
-    std::vector<int> at_end;
-    QPointer<TDeviceProcessThread> run = new TDeviceProcessThread(
-        false, 64, true, Run_Devices, {},
-        [&](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool, bool&) {
-            if (Command && Command->Code == 1 && Command->Ended())
-                ++cycles[Device->Code];
-        },
-        [&](TDeviceProcessThread*, int64_t) {
-            finished = true;
-            for (const auto& sim : Sims)
-                at_end.push_back(sim->RequestCount());
-        },
-        &Registry);
-
-    const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+    PanelSim& panel = *Sims[0];
     int64_t injected = 0;
-    for (size_t i = 1; i < Sims.size(); ++i)
-        for (int k = 0; k < 5; ++k, ++injected)
-            Sims[i]->Stores().AddLog({uint64_t(2000 + injected), 0, 0, seconds, 0});
-    constexpr int kPolls = 6;
-    ASSERT_TRUE(Eventually(
-        [&] { return cycles[stuck] >= kPolls && Scalar("SELECT COUNT(*) FROM Logs") == injected; }));
-    run->Stop();
-    ASSERT_TRUE(Eventually([&] { return finished && run.isNull() && Registry.Count() == 0; }));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PanelSimFaults f;
+        f.Claim_Count = c.Claimed;
+        f.Extra_Records = c.Repeated;
+        panel.SetFaults(f);
+        panel.ClearRequests();
+        const int64_t stored_before = Scalar(QString("SELECT COUNT(*) FROM Logs WHERE Code_Devices = %1").arg(stuck));
+        std::map<int64_t, int> polls;
+        int written = 0;
+        bool finished = false;
+        std::vector<int> at_end;
+        QPointer<TDeviceProcessThread> run = new TDeviceProcessThread(
+            false, 64, true, Run_Devices, {},
+            [&](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool, bool&) {
+                if (!Command || Command->Code != 1 || !Command->Ended())
+                    return;
+                TSynchronizeCommand w;
+                w.Decode(Command->Data);
+                if (w.Read_Logs) {
+                    ++polls[Device->Code];
+                } else if (Command->State == TDeviceCommandProccess::csDone) {
+                    ++written;
+                    std::lock_guard lock(Device->Run_State_Lock());
+                    Device->Done = true;
+                }
+            },
+            [&](TDeviceProcessThread*, int64_t) {
+                finished = true;
+                for (const auto& sim : Sims)
+                    at_end.push_back(sim->RequestCount());
+            },
+            &Registry);
 
-    int reads = 0;
-    for (const PanelSimRequest& r : Sims[0]->Requests())
-        reads += r.Command == PanelProtocol::Cmd_Read_Logs_Limited ? 1 : 0;
-    EXPECT_GE(reads, kPolls);
-    EXPECT_LE(reads, cycles[stuck]) << "one short batch a cycle";
-    EXPECT_EQ(Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(stuck)), 0);
-    ASSERT_EQ(at_end.size(), Sims.size());
-    for (size_t i = 0; i < Sims.size(); ++i)
-        EXPECT_EQ(Sims[i]->RequestCount(), at_end[i]) << "asked after the run's end: panel " << i;
+        const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+        for (size_t i = 1; i < Sims.size(); ++i)
+            for (int k = 0; k < 5; ++k, ++injected)
+                Sims[i]->Stores().AddLog({uint64_t(2000 + injected), 0, 0, seconds, 0});
+        const QString honest = QString("SELECT COUNT(*) FROM Logs WHERE Code_Devices <> %1").arg(stuck);
+        constexpr int kPolls = 6;
+        ASSERT_TRUE(Eventually([&] { return polls[stuck] >= kPolls && Scalar(honest) == injected; }));
+
+        // a write owed to it goes out at its next pass, between two polls
+        const auto asked = [&](uint8_t Command) {
+            int n = 0;
+            for (const PanelSimRequest& r : panel.Requests())
+                n += r.Command == Command ? 1 : 0;
+            return n;
+        };
+        run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize_Update}, stuck);
+        EXPECT_TRUE(Eventually([&] { return asked(PanelProtocol::Cmd_Write_Date) >= 1 && written >= 1; }));
+        const int polled = polls[stuck];
+        EXPECT_TRUE(Eventually([&] { return polls[stuck] >= polled + 2; })) << "polled on after the write";
+
+        run->Stop();
+        ASSERT_TRUE(Eventually([&] { return finished && run.isNull() && Registry.Count() == 0; }));
+
+        // one batch a poll; the repeating panel's first poll takes one more, which brings
+        // its records, stored once
+        const int reads = asked(PanelProtocol::Cmd_Read_Logs_Limited);
+        EXPECT_GE(reads, kPolls);
+        EXPECT_LE(reads, polls[stuck] + (c.Repeated > 0 ? 1 : 0)) << "one batch a poll";
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Logs WHERE Code_Devices = %1").arg(stuck)) - stored_before,
+                  c.Repeated);
+        EXPECT_EQ(Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(stuck)), 0);
+        ASSERT_EQ(at_end.size(), Sims.size());
+        for (size_t i = 0; i < Sims.size(); ++i)
+            EXPECT_EQ(Sims[i]->RequestCount(), at_end[i]) << "asked after the run's end: panel " << i;
+    }
 }
 
 PORTAVO_DB_TEST_SUITE(TDeviceProcessRunTest);

@@ -414,38 +414,49 @@ TEST_P(TLogCollectionTest, ABacklogIsReadInFullBatchesBackToBackInOneCycle)
 }
 
 // A count that says more than the panel holds, or never falls: one cycle hands out at
-// most what was counted as it began, and a batch shorter than asked ends it; nothing is
-// owed afterwards.
-TEST_P(TLogCollectionTest, ACountThatNeverFallsEndsTheCycleAtAShortBatch)
+// most what was counted as it began, and a batch shorter than asked, or one that adds no
+// row (a panel handing the same records out again and again), ends it; nothing is owed
+// afterwards. A count past what any panel holds is refused, and nothing is handed out.
+TEST_P(TLogCollectionTest, ACountThatNeverFallsEndsTheCycleAtAShortOrStaleBatch)
 {
     struct TCase
     {
         const char* Name;
         uint64_t Claimed;
         int Held;
+        int Repeated; // records every read hands back again, beyond those held
+        uint8_t State;
         int Reads;
+        int Added;
         int Left;
     };
+    constexpr uint64_t Most = PDevice_Const::Max_Panel_Logs;
     const TCase cases[] = {
-        {"nothing held", 5000, 0, 1, 0},
-        {"fewer held than counted", 5000, 1500, 2, 0}, // 1000, then 500 of 1000 asked
-        {"more held than counted", 1500, 3000, 2, 1500}, // 1000 and 500: all it counted
+        {"nothing held", 5000, 0, 0, Q::csDone, 1, 0, 0},
+        {"fewer held than counted", 5000, 1500, 0, Q::csDone, 2, 1500, 0}, // 1000, then 500 of 1000 asked
+        // the first read brings them, the second the same again
+        {"the same full batch, first poll", Most, 0, 1000, Q::csDone, 2, 1000, 0},
+        {"the same full batch, next poll", Most, 0, 1000, Q::csDone, 1, 0, 0},
+        {"a count past the ceiling", Most + 1, 0, 1000, Q::csLogs_Not_Read, 0, 0, 0},
+        {"more held than counted", 1500, 3000, 0, Q::csDone, 2, 1500, 1500}, // 1000 and 500: all it counted
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         PanelSimFaults f;
         f.Claim_Count = c.Claimed;
+        f.Extra_Records = c.Repeated;
         Sim->SetFaults(f);
         const int64_t before = Scalar("SELECT COUNT(*) FROM Logs");
         Seed(c.Held);
         Sim->ClearRequests();
-        EXPECT_EQ(Station->Run(Device), Q::csDone);
+        EXPECT_EQ(Station->Run(Device), c.State);
         EXPECT_EQ(Requests_Of(P::Cmd_Read_Logs_Limited), c.Reads);
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs") - before, c.Held - c.Left);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs") - before, c.Added);
         EXPECT_EQ(Sim->Stores().WaitingLogs(), c.Left);
         EXPECT_EQ(Device.Log_Rollback_Count, 0);
         EXPECT_EQ(Stored_Rollback_Count(), 0);
     }
+    EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Registration_Number) FROM Logs"), Scalar("SELECT COUNT(*) FROM Logs"));
 }
 
 // The worker asked to end while a backlog is being read: the batch handed out is stored,

@@ -139,10 +139,11 @@ protected:
         return out;
     }
 
-    int64_t save(const TBatchList& Batch, const TDevice* D = nullptr)
+    int64_t save(const TBatchList& Batch, const TDevice* D = nullptr, int64_t* Added = nullptr,
+                 bool Handed_Out = false)
     {
         panels();
-        return TLogs::Save(DB(), Batch, D ? *D : Device, &Doors);
+        return TLogs::Save(DB(), Batch, D ? *D : Device, &Doors, Handed_Out, Added);
     }
 
     TDevice Device;
@@ -343,12 +344,15 @@ TEST_P(LogsTest, RecordIsStoredOnceWhateverHappensBetween)
     add(batch, 888, 0); // sent twice
     add(batch, 888, 1); // differs only in time
     add(batch, 777, 2);
-    EXPECT_EQ(save(batch), 4);
+    int64_t added = -1;
+    EXPECT_EQ(save(batch, nullptr, &added), 4);
     EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(added, 3);
 
     // The panel sends it all again, after the card found its person.
     person(1, 2, "Ali", "Veli", 0, 888, 0, 0);
-    EXPECT_EQ(save(batch), 4);
+    EXPECT_EQ(save(batch, nullptr, &added), 4);
+    EXPECT_EQ(added, 0);
     const auto r = rows();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(num(r[0], "Code_Persons"), 0);
@@ -531,6 +535,7 @@ struct TWriters
         TDevice Device;
         TBatchList Batch;
         std::atomic<int64_t> Result{-1};
+        std::atomic<int64_t> Added{-1};
         std::atomic<bool> Raised{false};
         std::atomic<pid_t> Tid{0};
     };
@@ -562,7 +567,9 @@ struct TWriters
             threads.push_back(QThread::create([&Db, &w = *w] {
                 w.Tid = pid_t(gettid());
                 try {
-                    w.Result = TLogs::Save(Db, w.Batch, w.Device, nullptr, true);
+                    int64_t added = -1;
+                    w.Result = TLogs::Save(Db, w.Batch, w.Device, nullptr, true, &added);
+                    w.Added = added;
                 } catch (const std::exception&) {
                     w.Raised = true;
                 }
@@ -591,6 +598,12 @@ TEST_P(LogsTest, BatchesWaitingTogetherAreWrittenTogetherAndEachAnswersForItself
         v.Add("Log_Rollback_Count", qlonglong(99));
         ASSERT_EQ(TModelSQL::Insert(DB(), "Devices", v), 1);
     }
+    // one passage of panel 22 stored before: its batch below brings it again
+    TDevice panel22;
+    panel22.Code = 22;
+    TBatchList before;
+    add(before, 110, 1);
+    ASSERT_EQ(TLogs::Save(DB(), before, panel22, nullptr), 1);
     // the server counts its inserts into Logs
     if (IsPostgres()) {
         ASSERT_TRUE(Test->Raw({"CREATE TABLE Log_Statements (N INTEGER)", "INSERT INTO Log_Statements VALUES (0)",
@@ -617,19 +630,24 @@ TEST_P(LogsTest, BatchesWaitingTogetherAreWrittenTogetherAndEachAnswersForItself
 
     {
         // Panels 21 and 23 twice: a panel's count is one row, so its second batch waits
-        // for the next turn.
+        // for the next turn. Each batch is told the rows it added, 22's without the one
+        // stored before.
         TWriters w;
         add(w.Add(21), 100, 0);
-        add(w.Add(22), 110, 1);
+        TBatchList& half = w.Add(22);
+        add(half, 110, 1);
+        add(half, 111, 5);
         add(w.Add(23), 120, 2);
         add(w.Add(23), 121, 3);
         add(w.Add(21), 101, 4);
         w.Run(DB());
         for (const auto& one : w.List) {
             EXPECT_FALSE(one->Raised.load());
-            EXPECT_EQ(one->Result.load(), 1);
+            EXPECT_EQ(one->Result.load(), one->Batch.Count());
+            EXPECT_EQ(one->Added.load(), 1) << one->Device.Code;
         }
         EXPECT_EQ(cards(21), std::vector<qlonglong>({100, 101}));
+        EXPECT_EQ(cards(22), std::vector<qlonglong>({110, 111}));
         EXPECT_EQ(cards(23, 2), std::vector<qlonglong>({120, 121}));
         EXPECT_EQ(scalar("SELECT SUM(Log_Rollback_Count) FROM Devices"), 0);
         if (IsPostgres()) {
@@ -650,19 +668,24 @@ TEST_P(LogsTest, BatchesWaitingTogetherAreWrittenTogetherAndEachAnswersForItself
                           &error))
         << error.toStdString();
     TWriters w;
-    add(w.Add(21), 300, 10);
+    TBatchList& again = w.Add(21);
+    add(again, 100, 0); // stored before
+    add(again, 300, 10);
     TBatchList& refused = w.Add(22);
     for (int card = 1; card <= 4; ++card)
         add(refused, uint64_t(card), 10 + card);
     add(w.Add(24), 400, 20);
     add(w.Add(23), 310, 21);
     w.Run(DB());
-    EXPECT_EQ(w.List[0]->Result.load(), 1);
+    EXPECT_EQ(w.List[0]->Result.load(), 2);
+    EXPECT_EQ(w.List[0]->Added.load(), 1);
     EXPECT_EQ(w.List[1]->Result.load(), 2);
+    EXPECT_EQ(w.List[1]->Added.load(), 2);
     EXPECT_TRUE(w.List[2]->Raised.load());
     EXPECT_EQ(w.List[3]->Result.load(), 1);
+    EXPECT_EQ(w.List[3]->Added.load(), 1);
     EXPECT_EQ(cards(21), std::vector<qlonglong>({100, 101, 300}));
-    EXPECT_EQ(cards(22), std::vector<qlonglong>({110, 1, 2}));
+    EXPECT_EQ(cards(22), std::vector<qlonglong>({110, 111, 1, 2}));
     EXPECT_TRUE(cards(24).empty());
     EXPECT_EQ(cards(23, 2), std::vector<qlonglong>({120, 121, 310}));
     EXPECT_EQ(scalar("SELECT Log_Rollback_Count FROM Devices WHERE Code = 21"), 0);
@@ -705,6 +728,63 @@ TEST_P(LogsTest, RefusedRecordEndsTheBatchAndKeepsWhatCameBefore)
 
     TBatchList empty;
     EXPECT_EQ(save(empty), 0);
+}
+
+// A batch is told the rows it added, apart from those stored before, on every way it can
+// be written: a short batch (on the server with its group), whole chunks, and record by
+// record after a refusal; handed out (with the roll-back count) or not. Every other record
+// was stored before; the one refused ends the batch.
+TEST_P(LogsTest, ABatchIsToldTheRowsItAddedLeavingOutThoseStoredBefore)
+{
+    const QStringList trigger =
+        IsPostgres()
+            ? QStringList{"CREATE FUNCTION refuse_marked() RETURNS trigger AS $$ BEGIN IF NEW.Registration_Number = 1 "
+                          "THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+                          "CREATE TRIGGER refuse_marked BEFORE INSERT ON Logs FOR EACH ROW EXECUTE FUNCTION "
+                          "refuse_marked()"}
+            : QStringList{"CREATE TRIGGER refuse_marked BEFORE INSERT ON Logs WHEN NEW.Registration_Number = 1 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"};
+    DB();
+    panels();
+    QString error;
+    ASSERT_TRUE(Test->Raw(trigger, &error)) << error.toStdString();
+    struct TCase
+    {
+        const char* Name;
+        int Records;
+        int Refused; // the place of the record refused; Records: none
+        bool Handed_Out;
+    };
+    const TCase cases[] = {
+        {"a short batch", 6, 6, false},
+        {"a short batch handed out", 6, 6, true},
+        {"whole chunks", 200, 200, false},
+        {"whole chunks handed out", 200, 200, true},
+        {"a short batch, one refused", 6, 3, true},
+        {"whole chunks, one refused", 200, 151, false},
+        {"whole chunks handed out, one refused", 200, 151, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Test->Raw({"DELETE FROM Logs", "UPDATE Devices SET Log_Rollback_Count = 0"}));
+        TBatchList evens, batch;
+        for (int i = 0; i < c.Records; ++i) {
+            add(batch, uint64_t(1000 + i), i, 1, 0, i == c.Refused ? 1 : 0);
+            if (i % 2 == 0)
+                add(evens, uint64_t(1000 + i), i);
+        }
+        int64_t added = -1;
+        ASSERT_EQ(save(evens, nullptr, &added), evens.Count());
+        EXPECT_EQ(added, evens.Count());
+
+        added = -1;
+        EXPECT_EQ(save(batch, nullptr, &added, c.Handed_Out), c.Refused);
+        EXPECT_EQ(added, c.Refused / 2) << "the odd ones before the refused one";
+        EXPECT_EQ(int64_t(rows().size()), evens.Count() + added);
+        auto owed = DB().CreateQuery("SELECT Log_Rollback_Count FROM Devices WHERE Code = 7", true,
+                                     ctOpenForwardOnly);
+        EXPECT_EQ(owed->FieldByName("Log_Rollback_Count").AsLargeInt(), c.Handed_Out ? c.Records - c.Refused : 0);
+    }
 }
 
 // Only a record stored already is passed over: a row that clashes on anything else (an

@@ -87,9 +87,11 @@ void PanelSimHostile(const PanelSimFaults& f, uint8_t Command, const PanelSimFac
     }
     case PanelProtocol::Cmd_Read_Logs:
     case PanelProtocol::Cmd_Read_Logs_Limited:
-        // numbered far above any the panel keeps, none of them handed out
+        // numbered far above any the panel keeps, each its own passage, none of them
+        // handed out: every read brings the same ones again
         for (int i = 0; i < f.Extra_Records; ++i)
-            Data.append(PanelSimStores::EncodeLog({0x7E, 0, 0, 700000000u, 900000000u + uint64_t(i)}, Facts));
+            Data.append(PanelSimStores::EncodeLog(
+                {0x7E, 0, 0, 700000000u + uint32_t(i), 900000000u + uint64_t(i)}, Facts));
         break;
     default:
         break;
