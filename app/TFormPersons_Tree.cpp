@@ -602,15 +602,21 @@ void TFormPersons::Add_Person_Dialog()
         Warn(Tree_Persons, QStringLiteral("Organizasyon veya klasörler dışındaki bir konuma personel eklenemez!"));
         return;
     }
+    // A store that fails is told, and the dialog comes back as typed, to store again or cancel.
     TPersonInput input(Tree_Persons->window());
-    if (TModalRunner::Execute(input) != QDialog::Accepted)
-        return;
-    const QString ad = tarnStr::Trim(input.Edit_Ad->text());
-    if (ad.isEmpty())
-        return;
-    const QString soyad = tarnStr::Bas_Harfleri_Buyut(tarnStr::Trim(input.Edit_Soyad->text()));
-    if (TPersonel* n = Add_Under(this, FMain.Personeller(), parent, gtPerson, QString(), Names(tarnStr::Bas_Harfleri_Buyut(ad), soyad)))
-        Show_New_Node(n, false);
+    for (;;) {
+        if (TModalRunner::Execute(input) != QDialog::Accepted)
+            return;
+        const QString ad = tarnStr::Trim(input.Edit_Ad->text());
+        if (ad.isEmpty())
+            return;
+        const QString soyad = tarnStr::Bas_Harfleri_Buyut(tarnStr::Trim(input.Edit_Soyad->text()));
+        if (TPersonel* n = Add_Under(this, FMain.Personeller(), parent, gtPerson, QString(),
+                                     Names(tarnStr::Bas_Harfleri_Buyut(ad), soyad))) {
+            Show_New_Node(n, false);
+            return;
+        }
+    }
 }
 
 void TFormPersons::Show_New_Node(TPersonel* Node, bool Edit)

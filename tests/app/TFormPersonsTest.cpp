@@ -36,6 +36,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -710,6 +711,40 @@ TEST_P(TFormPersonsTest, ThePersonDialogAddsAPersonWithoutEditingItsName)
     add("   ", "kara", nullptr);
     EXPECT_EQ(Tree->Items().Count(), nodes + 1);
     EXPECT_TRUE(sink.Messages.empty());
+}
+
+TEST_P(TFormPersonsTest, ThePersonDialogComesBackAsTypedWhenItsStoreFails)
+{
+    Seed();
+    Open();
+    TRecordingSink sink;
+    Select(Node(Org2));
+    const int nodes = Tree->Items().Count();
+    std::optional<THeld_Write_Lock> held(std::in_place, DB(), MainClass->Database(), QStringList{"Persons"});
+    QStringList shown;
+    DriveModal<QDialog>([&] { Page->Add_Person_Dialog(); },
+                        [&](QDialog& D) {
+                            auto* ad = D.findChild<QLineEdit*>("Edit_Personel_Adi");
+                            auto* soyad = D.findChild<QLineEdit*>("Edit_Personel_Soyadi");
+                            ASSERT_TRUE(ad && soyad);
+                            shown << ad->text() + '|' + soyad->text();
+                            if (shown.size() == 1) {
+                                Type(ad, "Ahmet");
+                                Type(soyad, "Kara");
+                            } else {
+                                held.reset();
+                            }
+                            for (QPushButton* b : D.findChildren<QPushButton*>())
+                                if (b->text() == "Tamam")
+                                    QTest::mouseClick(b, Qt::LeftButton);
+                        });
+    EXPECT_EQ(shown, QStringList({"|", "Ahmet|Kara"}));
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, "Değişiklikler kaydedilemedi!");
+    EXPECT_EQ(Tree->Items().Count(), nodes + 1);
+    TTreeNode* made = Node_Named("Ahmet Kara");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Parent(), Node(Org2));
 }
 
 TEST_P(TFormPersonsTest, DoorPasteRepeatsAfterOneCopyAndACutIsPastedOnce)
