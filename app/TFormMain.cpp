@@ -65,12 +65,11 @@ QPixmap Logo_Picture(const QFont& Base, int Point_Size)
     return pm;
 }
 
-// A top-bar button that keeps its own hover. A dialog opened from a menu item lying over
-// the bar leaves the button lit with the enter the closing menu handed it, and as the
-// dialog ends Qt enters the widget at the last place it saw the mouse, the menu item's
-// when the dialog was closed with Escape: the button would show lit with the mouse gone
-// from it. So a modal dialog's end, or the window coming back, puts the hover out until
-// the mouse moves over the button again; an enter meanwhile does not light it.
+// A top-bar button that keeps its own hover. As a modal dialog ends, Qt enters the widget
+// where it last saw the mouse: after an Escape, for a dialog opened from a menu item lying
+// over the bar, that is the item's place over the button, which would show lit though the
+// mouse never came to it. So a modal dialog's end, or the window coming back, puts the
+// hover out until the mouse moves over the button; an enter meanwhile does not light it.
 class TTopBarButton : public QToolButton
 {
 public:
