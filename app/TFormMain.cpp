@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,9 +65,11 @@ QPixmap Logo_Picture(const QFont& Base, int Point_Size)
     return pm;
 }
 
-// A top-bar button that keeps its own hover. A dialog opened from a menu item lying over
-// the bar takes the mouse while the leave never reaches the button; Qt would keep it lit
-// after the dialog closed, with the mouse elsewhere.
+// A top-bar button that keeps its own hover. As a modal dialog ends, Qt enters the widget
+// where it last saw the mouse: after an Escape, for a dialog opened from a menu item lying
+// over the bar, that is the item's place over the button, which would show lit though the
+// mouse never came to it. So a modal dialog's end, or the window coming back, puts the
+// hover out until the mouse moves over the button; an enter meanwhile does not light it.
 class TTopBarButton : public QToolButton
 {
 public:
@@ -78,15 +79,22 @@ protected:
     bool event(QEvent* Event) override
     {
         switch (Event->type()) {
-        // back over the button while Qt still counts it as the one under the mouse
-        case QEvent::MouseMove: Set_Hover(rect().contains(static_cast<QMouseEvent*>(Event)->position().toPoint())); break;
-        // a modal dialog closed, or the window came back: the mouse is wherever the
-        // operator left it
+        case QEvent::MouseMove:
+            FWait_Move = false;
+            Set_Hover(rect().contains(static_cast<QMouseEvent*>(Event)->position().toPoint()));
+            break;
         case QEvent::WindowUnblocked:
-        case QEvent::WindowActivate: Set_Hover(underMouse() && rect().contains(mapFromGlobal(QCursor::pos()))); break;
+        case QEvent::WindowActivate:
+            FWait_Move = true;
+            Set_Hover(false);
+            break;
         default: break;
         }
-        return QToolButton::event(Event);
+        const bool done = QToolButton::event(Event);
+        // Qt marks the button as under the mouse before the enter reaches it
+        if (Event->type() == QEvent::Enter && FWait_Move)
+            Set_Hover(false);
+        return done;
     }
 
 private:
@@ -98,6 +106,8 @@ private:
         setAttribute(Qt::WA_UnderMouse, On);
         update();
     }
+
+    bool FWait_Move = false;
 };
 
 QToolButton* Make_Button(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint)

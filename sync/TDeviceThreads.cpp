@@ -126,8 +126,17 @@ bool TDeviceThreads::Finish_And_Wait(const TThreads& Threads, int64_t TimeOut)
 {
     Finish_Threads(Threads);
     TDeviceWait::Pause(Finish_Pause);
-    if (!Wait_Threads(Threads, TimeOut))
-        Finish_All();
+    if (Wait_Threads(Threads, TimeOut))
+        return true;
+    // Only the workers given: another run's workers, registered beside them, go on.
+    std::lock_guard lock(FLock);
+    for (TDeviceThread* t : Threads) {
+        try {
+            if (Alive_Locked(t))
+                t->Terminate();
+        } catch (...) {
+        }
+    }
     return true;
 }
 

@@ -39,7 +39,13 @@ public:
     bool Any_Busy(const TThreads& Threads);
     bool Wait_Threads(const TThreads& Threads, int64_t TimeOut);
     void Finish_Threads(const TThreads& Threads);
+    // Finishes the given workers, pauses 100 ms, then waits up to TimeOut for them; those
+    // not yet ended then are terminated (their panel links halted for good). Workers not
+    // given are left alone. Blocks no longer than the pause, TimeOut and one 10 ms step.
+    // Always True.
     bool Finish_And_Wait(const TThreads& Threads, int64_t TimeOut);
+    // Every registered worker is finished, and those still registered 100 ms later are
+    // terminated. The station's close. Always True.
     bool Finish_All();
 
     // The station's end: every worker is told to finish and its exchange is stopped;

@@ -36,6 +36,7 @@ using TUserInfo = TProgramUser::TUserInfo;
 #include <array>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
 
 
 // Puts back the dialog runners a test replaced.
@@ -610,6 +611,85 @@ TEST_P(TFormMainCommandsTest, ATopButtonIsPlainAfterADialogFromTheMenuOverIt)
         EXPECT_NE(TTestWindow::Grab(button), plain);
         QTest::mouseMove(F.Panel_Layer, F.Panel_Layer->rect().center());
         TTestWindow::Pump();
+    }
+}
+
+// The same in the station's own modal loop. Closed with Escape, the dialog leaves the mouse
+// where the menu item was, and Qt, ending the dialog, enters the button there; closed with
+// its own button, the mouse went to it. Either way the top-bar button shows plain, then
+// lights and goes out as the mouse passes over it.
+TEST_P(TFormMainCommandsTest, ATopButtonIsPlainAfterAModalDialogOverItClosedEitherWay)
+{
+    Login(TUserInfo(), true);
+    TFormMain& F = MakeForm(false);
+    F.show();
+    F.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    if (!F.MenuItem_Yedek_Al->isVisible())
+        GTEST_SKIP() << "the backup items are offered only for a database file";
+    QToolButton* button = F.Btn_Persons;
+    const QPoint over = button->mapToGlobal(button->rect().center());
+    const QPoint away = F.Panel_Layer->mapToGlobal(F.Panel_Layer->rect().center());
+    const auto moveTo = [](const QPoint& At) {
+        QCursor::setPos(At);
+        TTestWindow::Pump();
+    };
+    moveTo(away);
+    const QImage plain = TTestWindow::Grab(button);
+    const struct
+    {
+        const char* Name;
+        bool Escape;
+        const char* Png;
+    } cases[] = {
+        {"Escape, the mouse still over the button", true, "main_top_button_after_escape"},
+        {"its own button", false, "main_top_button_after_exit_button"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        moveTo(over);
+        ASSERT_TRUE(button->underMouse());
+        bool shown = false;
+        QTimer drive;
+        drive.setInterval(10);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            auto* d = dynamic_cast<TFormBackupSave*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            drive.stop();
+            shown = true;
+            // the enter the closing menu hands the button under its item
+            const QPoint at = button->rect().center();
+            QEnterEvent enter(at, button->mapTo(&F, at), button->mapToGlobal(at));
+            QCoreApplication::sendEvent(button, &enter);
+            EXPECT_TRUE(button->underMouse());
+            if (c.Escape) {
+                QTest::keyClick(d, Qt::Key_Escape);
+            } else {
+                moveTo(d->Btn_Cikis->mapToGlobal(d->Btn_Cikis->rect().center()));
+                QTest::mouseClick(d->Btn_Cikis, Qt::LeftButton);
+            }
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                d->reject();
+            }
+        });
+        drive.start();
+        F.MenuItem_Yedek_Al->trigger(); // returns once the dialog's loop ended
+        drive.stop();
+        ASSERT_TRUE(shown);
+        TTestWindow::Pump();
+        EXPECT_FALSE(button->underMouse());
+        EXPECT_EQ(TTestWindow::Grab(button), plain);
+        TTestWindow::SavePng(&F, c.Png);
+        moveTo(away);
+        EXPECT_FALSE(button->underMouse());
+        moveTo(over);
+        EXPECT_TRUE(button->underMouse());
+        EXPECT_NE(TTestWindow::Grab(button), plain);
+        moveTo(away);
+        EXPECT_FALSE(button->underMouse()) << "the leave reaches it";
+        EXPECT_EQ(TTestWindow::Grab(button), plain);
     }
 }
 

@@ -185,6 +185,72 @@ TEST_F(TRegistryTest, FinishAllFromAnotherThreadWhileTheMainThreadAddsAndRemoves
     EXPECT_GT(made, 5);
 }
 
+// A run's stop that outlives its wait halts the workers of that run only: another run's
+// worker, on another panel, is polled throughout and after, while the stopped one's panel
+// hears nothing more.
+TEST_F(TRegistryTest, AStopPastItsWaitHaltsOnlyTheWorkersItWasGiven)
+{
+    PanelSim held(1002);
+    PanelSim honest(1002);
+    ASSERT_TRUE(held.ListenTcp());
+    ASSERT_TRUE(honest.ListenTcp());
+    // The stopped run's panel keeps its answers: only the halt ends its exchange.
+    PanelSimFaults keep;
+    keep.Spoil = PanelSimFaults::Spoil_Held;
+    keep.SpoilCommand = PanelProtocol::Cmd_Device_Check;
+    keep.SpoilOnNth = 0;
+    held.SetFaults(keep);
+    const uint16_t heldPort = held.TcpPort();
+    const uint16_t honestPort = honest.TcpPort();
+    const auto check = [](TDeviceCommandProccess& q, uint16_t Port, uint32_t TimeOut) {
+        return q.Drivers().DeviceLib->Send_Bytes(QStringLiteral("127.0.0.1"), Port, 1,
+                                                 PanelProtocol::Cmd_Device_Check, {}, TimeOut, true);
+    };
+    // A command that goes on asking its panel, each time waiting longer than the test.
+    Executors.Set(4, [&](TDeviceCommandProccess& q, auto&, TDevice*) {
+        for (int i = 0; i < 3; ++i)
+            check(q, heldPort, kBound);
+        return uint8_t(3);
+    });
+    Executors.Set(3, [&](TDeviceCommandProccess& q, auto&, TDevice*) {
+        return uint8_t(check(q, honestPort, 10000) ? 1 : 3);
+    });
+    TDeviceThread* stopped = Registry.Add_Thread(0, {}, {}, {});
+    TDeviceThread* other = Registry.Add_Thread(0, {}, {}, {});
+    QPointer<TDeviceThread> stoppedAlive(stopped);
+    QPointer<TDeviceThread> otherAlive(other);
+    stopped->Commands().Read_Settings(nullptr, false);
+    ASSERT_TRUE(held.WaitForRequests(1));
+
+    // From a thread of its own, as a run's dispatcher stops its workers.
+    std::atomic<bool> stopping{true};
+    QThread* dispatcher = QThread::create([&] {
+        Registry.Finish_And_Wait({stopped}, 200);
+        stopping = false;
+    });
+    dispatcher->start();
+    int polled = 0;
+    int failed = 0;
+    while (stopping) {
+        ++polled;
+        failed += other->Commands().Write_Settings(nullptr, true)->State.load() != 1;
+    }
+    Join(dispatcher);
+    EXPECT_GT(polled, 0);
+    EXPECT_EQ(failed, 0);
+    ASSERT_TRUE(Eventually([&] { return stoppedAlive.isNull(); }));
+    EXPECT_EQ(held.RequestCount(), 1);
+
+    ASSERT_FALSE(otherAlive.isNull());
+    EXPECT_FALSE(other->Stop());
+    const int before = honest.RequestCount();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(other->Commands().Write_Settings(nullptr, true)->State.load(), 1) << i;
+    EXPECT_EQ(honest.RequestCount(), before + 3);
+    EXPECT_EQ(held.RequestCount(), 1);
+    Registry.Finish_Threads({other});
+}
+
 TEST_F(TRegistryTest, ShutdownEndsAWorkerInOnAfterAndOneInASilentExchange)
 {
     PanelSim sim(1002);
