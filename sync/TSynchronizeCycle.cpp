@@ -219,11 +219,11 @@ bool TCycle::Save_Rollback_Count(int64_t Count, bool Durable)
 uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out, int64_t* Added)
 {
     const int64_t count = Logs.Count();
-    int64_t stored = 0;
+    int64_t stored = 0, added = 0;
     try {
         // The count still owed to the panel is committed with the rows: a batch is
         // either stored with its roll-back count cleared, or not at all.
-        stored = count > 0 ? TLogs::Save(*M.Database, Logs, D, Regions.get(), Handed_Out, Added) : 0;
+        stored = count > 0 ? TLogs::Save(*M.Database, Logs, D, Regions.get(), Handed_Out, &added) : 0;
         if (count > 0 && Handed_Out)
             D.Log_Rollback_Count = count - stored;
         if (count == 0 && Handed_Out)
@@ -231,12 +231,16 @@ uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_
     } catch (...) {
         // The batch's transaction is gone: none of it is stored, all of it goes back,
         // as the count stored before the read says.
-        stored = 0;
+        stored = added = 0;
         if (Handed_Out)
             D.Log_Rollback_Count = count;
     }
-    D.Stored_Log_Count = stored;
-    D.Log_Count += stored;
+    if (Added)
+        *Added = added;
+    // What the operator is shown as loaded: the rows this batch added, not the records a
+    // panel handed out again that were stored before.
+    D.Stored_Log_Count = added;
+    D.Log_Count += added;
     if (Handed_Out && D.Log_Rollback_Count > 0) {
         // Refused: the count stays stored and the next cycle tries again.
         if (!Lib.Log_Rollback(Ip, Port, Num, uint64_t(D.Log_Rollback_Count)))

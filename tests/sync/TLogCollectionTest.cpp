@@ -447,11 +447,14 @@ TEST_P(TLogCollectionTest, ACountThatNeverFallsEndsTheCycleAtAShortOrStaleBatch)
         f.Extra_Records = c.Repeated;
         Sim->SetFaults(f);
         const int64_t before = Scalar("SELECT COUNT(*) FROM Logs");
+        const int64_t shown = Device.Log_Count;
         Seed(c.Held);
         Sim->ClearRequests();
         EXPECT_EQ(Station->Run(Device), c.State);
         EXPECT_EQ(Requests_Of(P::Cmd_Read_Logs_Limited), c.Reads);
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs") - before, c.Added);
+        // the operator is shown what came in, never records stored before counted again
+        EXPECT_EQ(Device.Log_Count - shown, c.Added);
         EXPECT_EQ(Sim->Stores().WaitingLogs(), c.Left);
         EXPECT_EQ(Device.Log_Rollback_Count, 0);
         EXPECT_EQ(Stored_Rollback_Count(), 0);

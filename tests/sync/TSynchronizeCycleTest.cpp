@@ -286,16 +286,16 @@ TEST_P(TSynchronizeCycleTest, MonitoringStoresSensorsCountersAndRollsBackWhatWas
     ASSERT_EQ(Run(Cycle_Monitoring()), 1);
     ASSERT_EQ(Sim->Stores().WaitingLogs(), 0);
     Device.Log_Rollback_Count = 3;
-    Sim->Stores().SeedLogs(2);
+    Sim->Stores().SeedLogs(2, 0, 800000000u);
 
     const int64_t before = Device.Log_Count;
     ASSERT_EQ(Run(Cycle_Monitoring()), 1);
     EXPECT_EQ(Device.Description, "Bağlantı kuruldu");
     EXPECT_EQ(Device.Log_Rollback_Count, 0);
     EXPECT_EQ(Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(Device.Code)), 0);
-    // the three handed back and the two new ones
-    EXPECT_EQ(Device.Stored_Log_Count, 5);
-    EXPECT_EQ(Device.Log_Count, before + 5);
+    // the three handed back were stored before: only the two new ones are counted loaded
+    EXPECT_EQ(Device.Stored_Log_Count, 2);
+    EXPECT_EQ(Device.Log_Count, before + 2);
 
     EXPECT_EQ(Device.Device_Sensors, 0b100001);
     EXPECT_EQ(Scalar(QString("SELECT Device_Sensors FROM Devices WHERE Code = %1").arg(Device.Code)), 0b100001);
@@ -312,8 +312,8 @@ TEST_P(TSynchronizeCycleTest, MonitoringStoresSensorsCountersAndRollsBackWhatWas
     EXPECT_EQ(Scalar(QString("SELECT Door_Sensors FROM Doors WHERE Code = %1").arg(D1->Code)), 99);
     EXPECT_EQ(Scalar(QString("SELECT Device_Sensors FROM Devices WHERE Code = %1").arg(Device.Code)), 99);
     // a panel without logs leaves the counters alone
-    EXPECT_EQ(Device.Stored_Log_Count, 5);
-    EXPECT_EQ(Device.Log_Count, before + 5);
+    EXPECT_EQ(Device.Stored_Log_Count, 2);
+    EXPECT_EQ(Device.Log_Count, before + 2);
 }
 
 TEST_P(TSynchronizeCycleTest, EveryValidLogIsStoredOnceOverCyclesAndAWriterErrorHandsTheBatchBack)
@@ -331,9 +331,9 @@ TEST_P(TSynchronizeCycleTest, EveryValidLogIsStoredOnceOverCyclesAndAWriterError
     QString error;
     ASSERT_TRUE(Test->Raw(refuse, &error)) << error.toStdString();
 
-    // records 1..10 (two invalid) are taken; the panel gets 10 back
+    // records 1..10 (two invalid, not counted loaded) are taken; the panel gets 10 back
     EXPECT_EQ(Run(Cycle_Monitoring()), 1);
-    EXPECT_EQ(Device.Stored_Log_Count, 10);
+    EXPECT_EQ(Device.Stored_Log_Count, 8);
     EXPECT_EQ(Sim->Stores().WaitingLogs(), 10);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 8);
     // the refused record is now first: nothing of the batch can be stored
@@ -776,7 +776,7 @@ TEST_P(TSynchronizeCycleTest, MonitoringOverASerialLine)
     Device.Port = 115200;
     Sim->Stores().SeedLogs(5, 5);
     EXPECT_EQ(Run(Cycle_Monitoring()), 1);
-    EXPECT_EQ(Device.Stored_Log_Count, 5);
+    EXPECT_EQ(Device.Stored_Log_Count, 4);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 4);
     TPHaberlesme::Set_Com_Port_Device(11, QString());
 }
