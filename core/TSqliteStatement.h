@@ -28,7 +28,7 @@ public:
 
     // Runs the statement to its end, skipping any rows, and makes it ready to be bound
     // and run again; an error raises EDatabaseError (and does the same). Returns the rows
-    // it inserted, changed or deleted.
+    // an INSERT, UPDATE or DELETE inserted, changed or deleted.
     int64_t Exec();
     // A query's next row; false at its end, which resets it as Reset does. Reset ends it
     // early and clears what was bound.

@@ -44,8 +44,9 @@ private:
     uint8_t Sensors();
     uint8_t Trigger_Relays();
     uint8_t Monitor();
-    // Added: the rows the batch put into table Logs (none for records stored before).
-    uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out, int64_t* Added = nullptr);
+    // The device's Stored_Log_Count becomes the rows the batch put into table Logs (none
+    // for records stored before).
+    uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out);
     // The device's pending roll-back, in memory and in its row; False when not stored.
     // Durable: on stable storage when it returns (the panel drops records next).
     bool Save_Rollback_Count(int64_t Count, bool Durable = false);
@@ -189,11 +190,10 @@ uint8_t TCycle::Monitor()
         TPDeviceLib::TLogLib::TLogs logs;
         if (!Lib.Read_Logs_Limited(Ip, Port, Num, uint32_t(limit), &logs, false, -1))
             return Q::csLogs_Not_Read;
-        int64_t added = 0;
-        const uint8_t state = Store_Logs(logs, true, &added);
+        const uint8_t state = Store_Logs(logs, true);
         budget -= limit;
         if (state != Q::csDone || Param.Log_Count > 0 || uint64_t(logs.Count()) < limit || waiting <= limit ||
-            budget == 0 || added == 0)
+            budget == 0 || D.Stored_Log_Count == 0)
             return state;
     }
 }
@@ -216,7 +216,7 @@ bool TCycle::Save_Rollback_Count(int64_t Count, bool Durable)
     }
 }
 
-uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out, int64_t* Added)
+uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out)
 {
     const int64_t count = Logs.Count();
     int64_t stored = 0, added = 0;
@@ -235,8 +235,6 @@ uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_
         if (Handed_Out)
             D.Log_Rollback_Count = count;
     }
-    if (Added)
-        *Added = added;
     // What the operator is shown as loaded: the rows this batch added, not the records a
     // panel handed out again that were stored before.
     D.Stored_Log_Count = added;
