@@ -13,6 +13,7 @@
 #include "core/Exception.h"
 #include "core/TModalRunner.h"
 #include "core/tarnEkran.h"
+#include "core/tarnMesaj.h"
 #include "core/tarnStr.h"
 #include "model/TAccessGroups.h"
 #include "model/TMainClass.h"
@@ -458,7 +459,7 @@ void TFormDoors::Btn_Save_DoorClick()
     // what could not be saved stays marked, and the button with it
     Btn_Save_Door->setEnabled(!(doors && entries));
     if (!(doors && entries))
-        Warn(QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"));
+        tarnMesaj::Kaydedilemedi(this);
 }
 
 void TFormDoors::Btn_Form_HiddenClick()
@@ -494,6 +495,31 @@ TDoors::TDoor* TFormDoors::Door_Of(const TTreeNode* Node) const
 void TFormDoors::Warn(const QString& Text, const QString& Title)
 {
     TMessageSink::Current().Message(this, Text, Title, MB_ICONWARNING);
+}
+
+void TFormDoors::Keep_Not_Saved()
+{
+    Btn_Save_Door->setEnabled(true);
+    tarnMesaj::Kaydedilemedi(this);
+}
+
+bool TFormDoors::Store_Together(size_t Count, const std::function<void(size_t, bool)>& Set,
+                                const std::function<bool(size_t)>& Save)
+{
+    try {
+        FMain.Database().InTransaction([&] {
+            for (size_t i = 0; i < Count; ++i) {
+                Set(i, true);
+                if (!Save(i))
+                    throw EDatabaseError(QStringLiteral("not stored"));
+            }
+        });
+        return true;
+    } catch (...) {
+        for (size_t i = 0; i < Count; ++i)
+            Set(i, false);
+        return false;
+    }
 }
 
 void TFormDoors::Set_Events(bool Attach) { FEvents_Off += Attach ? -1 : 1; }
@@ -1032,8 +1058,13 @@ void TFormDoors::Rename_Door(TTreeNode* Node, QString& Text)
     Node->Text = name;
     d->Display_Name = name;
     Refresh_Door_Row(d);
-    if (Save_Door_Edit(d))
+    if (Save_Door_Edit(d)) {
         FMain.Doors().Update_Linked_Doors(d);
+    } else {
+        // the new name stays, to be saved again
+        d->Modified = true;
+        Keep_Not_Saved();
+    }
     Doors_Changed = true;
 }
 
@@ -1127,21 +1158,33 @@ void TFormDoors::Set_Direction(int Direction)
             if (c && c->Copied_From)
                 list.push_back(c->Copied_From);
     }
+    // a failed store shows the directions the panels still get
+    struct TOld
+    {
+        uint8_t Direction;
+        bool Modified;
+    };
+    std::vector<TOld> old;
+    for (const TDoor* door : list)
+        old.push_back({door->Direction, door->Modified});
+    auto set = [&](size_t I, bool New) {
+        TDoor* door = list[I];
+        door->Direction = New ? uint8_t(Direction) : old[I].Direction;
+        if (!New)
+            door->Modified = old[I].Modified;
+        TDoors::Set_Node_Image(door->Tree_Node, door->Group_Type, door, true, door->Direction);
+        Refresh_Door_Row(door);
+    };
+    bool stored = false;
     {
         TModelViews::TTreeUpdate update(*Tree_Door_List);
-        for (TDoor* door : list) {
-            door->Direction = uint8_t(Direction);
-            TDoors::Set_Node_Image(door->Tree_Node, door->Group_Type, door, true, Direction);
-            Refresh_Door_Row(door);
-            try {
-                if (doors.Save_Door(door))
-                    Doors_Changed = true;
-            } catch (...) {
-            }
-        }
+        stored = Store_Together(list.size(), set, [&](size_t I) { return doors.Save_Door(list[I]); });
     }
+    Doors_Changed = Doors_Changed || (stored && !list.empty());
     Tree_Door_List->viewport()->update();
     tarnEkran::Normal_Imlec();
+    if (!stored)
+        tarnMesaj::Kaydedilemedi(this);
 }
 
 void TFormDoors::MenuItem_KesClick()
@@ -1308,7 +1351,7 @@ bool TFormDoors::Move_Door_Node(TTreeNode* Source, TTreeNode* Target, bool Move)
     if (!ok) {
         // the tree shows what the database holds
         Load_Door_Tree();
-        Warn(QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"));
+        tarnMesaj::Kaydedilemedi(this);
     }
     Clear_Search();
     QCoreApplication::processEvents();

@@ -331,6 +331,14 @@ private:
     void Build_Access_Tree();
     void Build_Access_Grid();
     void Warn(const QString& Text, const QString& Title = QString());
+    // A store that failed: what it held stays marked for Btn_Save_Door, which is enabled,
+    // and the warning is told.
+    void Keep_Not_Saved();
+    // One menu choice over Count nodes, stored together or not at all: Set(i, true) shows
+    // node i's new value and Save(i) stores it; when one is not stored, Set(i, false)
+    // shows every node's old value again and the result is False.
+    bool Store_Together(size_t Count, const std::function<void(size_t, bool)>& Set,
+                        const std::function<bool(size_t)>& Save);
     // The common end of the four adds.
     void Save_New_Door_Node(TTreeNode* Parent, TDoors::TDoor* Door);
     // The selected node's door when a node may be added below it; else the warning that

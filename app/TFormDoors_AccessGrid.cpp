@@ -350,9 +350,7 @@ bool TFormDoors::Apply_Access_Row(int Row)
         Groups_Changed = Groups_Changed || ok;
     }
     if (!ok) {
-        // the entry keeps its mark, and the button with it
-        Btn_Save_Door->setEnabled(true);
-        Warn(QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"));
+        Keep_Not_Saved();
         return false;
     }
     Grid_Access_Group_List->Set_Changed(false);

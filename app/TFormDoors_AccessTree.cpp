@@ -38,7 +38,6 @@ const QString Only_In_Groups = QStringLiteral(
     "ekleyiniz.");
 const QString No_Group = QStringLiteral("Lütfen, öncelikle bir geçiş grubu seçiniz!");
 const QString No_Group_Title = QStringLiteral("Geçiş grubu tanımlanmamış");
-const QString Not_Saved = QStringLiteral("Değişiklikler kaydedilemedi!");
 
 // The persons folder and the reserved kind take no part in editing.
 bool Is_Persons(const TAccessGroup* G) { return G && (G->Group_Type == TAG::gtPersons || G->Group_Type == TAG::gtReserved); }
@@ -446,9 +445,15 @@ void TFormDoors::Rename_Access_Node(TTreeNode* Node, QString& Text)
     }
     Text = tarnStr::Trim(Text);
     g->Info.Display_Name = Text;
+    bool saved = false;
     try {
-        FMain.Access_Groups().Save_Group(g);
+        saved = FMain.Access_Groups().Save_Group(g);
     } catch (...) {
+    }
+    if (!saved) {
+        // the new name stays, to be saved again
+        g->Modified = true;
+        Keep_Not_Saved();
     }
     Groups_Changed = true;
 }
@@ -519,24 +524,37 @@ void TFormDoors::Set_Door_Using(int Door_Using)
     if (!Access_Right() || !g || g->Group_Type > TAG::gtDoor)
         return;
     tarnEkran::Kum_Saati();
+    const std::vector<TAccessGroup*> list = Entries_Of(g);
+    // a failed store shows the uses the panels still get
+    struct TOld
+    {
+        uint8_t Use;
+        bool Modified;
+    };
+    std::vector<TOld> old;
+    for (const TAccessGroup* e : list)
+        old.push_back({e->Info.Door_Using_Type, e->Modified});
+    auto set = [&](size_t I, bool New) {
+        TAccessGroup* e = list[I];
+        const uint8_t use = !New ? old[I].Use : Door_Using < 0 ? Auto_Door_Use(e) : uint8_t(Door_Using);
+        e->Info.Door_Using_Type = use;
+        if (!New)
+            e->Modified = old[I].Modified;
+        TAG::Set_Node_Image(e->Tree_Node, e->Group_Type, use);
+        if (const int row = TModelViews::Find_Row(*Grid_Access_Group_List, e->Tree_Node); row >= 0)
+            Grid_Access_Group_List->SetCells(2, row, TAG::TAccessGroupInfo::Door_Using_Text(use));
+    };
+    bool stored = false;
     {
         TModelViews::TTreeUpdate update(*Tree_Access_Groups_List);
         TModelViews::TUpdate grid(*Grid_Access_Group_List);
-        for (TAccessGroup* e : Entries_Of(g)) {
-            const uint8_t use = Door_Using < 0 ? Auto_Door_Use(e) : uint8_t(Door_Using);
-            e->Info.Door_Using_Type = use;
-            TAG::Set_Node_Image(e->Tree_Node, e->Group_Type, use);
-            if (const int row = TModelViews::Find_Row(*Grid_Access_Group_List, e->Tree_Node); row >= 0)
-                Grid_Access_Group_List->SetCells(2, row, TAG::TAccessGroupInfo::Door_Using_Text(use));
-            try {
-                FMain.Access_Groups().Save_Group(e);
-            } catch (...) {
-            }
-        }
+        stored = Store_Together(list.size(), set, [&](size_t I) { return FMain.Access_Groups().Save_Group(list[I]); });
     }
     Grid_Access_Group_List->viewport()->update();
     Tree_Access_Groups_List->viewport()->update();
     tarnEkran::Normal_Imlec();
+    if (!stored)
+        tarnMesaj::Kaydedilemedi(this);
 }
 
 void TFormDoors::MenuItem_Access_Kisilere_UygulaClick()
@@ -548,9 +566,11 @@ void TFormDoors::MenuItem_Access_Kisilere_UygulaClick()
     if (!g)
         return;
     FMain.Set_Menus_Enabled(false);
+    bool applied = true;
     try {
         FMain.Personeller().Update_Group_Access_Doors(g->Code);
     } catch (...) {
+        applied = false;
     }
     if (FForm_Main && FForm_Main->Pages[TFormMain::pkPersons])
         FForm_Main->Pages[TFormMain::pkPersons]->Form_Hazirla();
@@ -559,6 +579,8 @@ void TFormDoors::MenuItem_Access_Kisilere_UygulaClick()
     Shown_Group = -1;
     Show_Access_Node(sel);
     FMain.Set_Menus_Enabled(true);
+    if (!applied)
+        tarnMesaj::Kaydedilemedi(this);
 }
 
 void TFormDoors::MenuItem_Access_Kapiya_GitClick()
@@ -727,7 +749,7 @@ bool TFormDoors::Paste_Door_Node(const TDoors::TDoor* Door)
     if (!ok) {
         // the tree shows what the database holds
         Load_Access_Group_Tree();
-        Warn(Not_Saved, QStringLiteral("Uyarı"));
+        tarnMesaj::Kaydedilemedi(this);
         return false;
     }
     tree->setFocus();
@@ -765,7 +787,7 @@ bool TFormDoors::Paste_Access_Entry(const TAccessGroups::TAccessGroup* Entry)
     });
     if (!g) {
         Load_Access_Group_Tree();
-        Warn(Not_Saved, QStringLiteral("Uyarı"));
+        tarnMesaj::Kaydedilemedi(this);
         return false;
     }
     Save_New_Access_Node(target->Tree_Node, g);
@@ -939,7 +961,7 @@ bool TFormDoors::Move_Access_Node(TTreeNode* Source, TTreeNode* Target, bool Mov
     if (!ok) {
         // the tree shows what the database holds
         Load_Access_Group_Tree();
-        Warn(Not_Saved, QStringLiteral("Uyarı"));
+        tarnMesaj::Kaydedilemedi(this);
     }
     Clear_Search();
     Access_Copying = false;

@@ -446,9 +446,7 @@ bool TFormDoors::Apply_Door_Row(int Row)
         return true;
     Grid_Door_List->Set_Changed(false);
     if (!Save_Door_Edit(d)) {
-        // what could not be saved stays marked, and the button with it
-        Btn_Save_Door->setEnabled(true);
-        Warn(QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"));
+        Keep_Not_Saved();
         return false;
     }
     Btn_Save_Door->setEnabled(Edits_Pending());

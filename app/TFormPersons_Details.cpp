@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -94,17 +95,25 @@ QString Fuel_Text(uint8_t Fuel)
     return Fuel >= 1 && Fuel <= 6 ? QString::fromUtf8(texts[Fuel - 1]) : QString();
 }
 
-// The card check, then the row; a database error counts as a failed save. A card
-// warning does not stop the save; Warned, when given, tells that one was shown.
-bool Store(TMainClass& Main, QWidget* Owner, TPersonel* P, bool* Warned = nullptr)
+// A write of the page; a database error counts as not stored.
+bool Stored(const std::function<bool()>& Write)
 {
     try {
-        if (P->Group_Type == TPersoneller::gtPerson && TFormPersons::Kart_Kontrol(Main, Owner, P, nullptr) && Warned)
-            *Warned = true;
-        return Main.Personeller().Save_Person(P, true);
+        return Write();
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// The card check, then the row. A card warning does not stop the save; Warned, when
+// given, tells that one was shown.
+bool Store(TMainClass& Main, QWidget* Owner, TPersonel* P, bool* Warned = nullptr)
+{
+    return Stored([&] {
+        if (P->Group_Type == TPersoneller::gtPerson && TFormPersons::Kart_Kontrol(Main, Owner, P, nullptr) && Warned)
+            *Warned = true;
+        return Main.Personeller().Save_Person(P, true);
+    });
 }
 
 } // namespace
@@ -493,30 +502,37 @@ void TFormPersons::Choose_Picture(bool Car)
     if (file.isEmpty())
         return;
 
-    tarnEkran::Kum_Saati();
-    struct TCursorBack
+    bool stored = true;
     {
-        ~TCursorBack() { tarnEkran::Normal_Imlec(); }
-    } back;
-    QImageReader reader(file);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return;
-    TBitmap source, shown, large;
-    source.SetImage(image);
-    const QSize s = Car ? Car_Shown : Person_Shown, l = Car ? Car_Large : Person_Large;
-    if (!tarnGoruntu::Boy_Ayarla(&source, &shown, s.width(), s.height(), 1, 2) ||
-        !tarnGoruntu::Boy_Ayarla(&source, &large, l.width(), l.height(), 1, 2))
-        return;
-    if (Car) {
-        Show_Picture(Image_Arac_Resim, shown.Image());
-        // without a vehicle in the row there is nowhere to store it
-        if (const TAracBilgisi* car = Grid_Araclar->RowObjectAs<TAracBilgisi>(Grid_Araclar->Row()))
-            FMain.Personeller().Save_Car_Pictures(&shown, &large, car->Code);
-    } else {
-        Show_Picture(Image_Kisi_Resim, shown.Image());
-        FMain.Personeller().Save_Person_Pictures(&shown, &large, p->Code);
+        tarnEkran::Kum_Saati();
+        struct TCursorBack
+        {
+            ~TCursorBack() { tarnEkran::Normal_Imlec(); }
+        } back;
+        QImageReader reader(file);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return;
+        TBitmap source, shown, large;
+        source.SetImage(image);
+        const QSize s = Car ? Car_Shown : Person_Shown, l = Car ? Car_Large : Person_Large;
+        if (!tarnGoruntu::Boy_Ayarla(&source, &shown, s.width(), s.height(), 1, 2) ||
+            !tarnGoruntu::Boy_Ayarla(&source, &large, l.width(), l.height(), 1, 2))
+            return;
+        // shown once stored: the frame keeps the stored picture when the store fails
+        TPersoneller& persons = FMain.Personeller();
+        if (Car) {
+            // without a vehicle in the row there is nowhere to store it
+            if (const TAracBilgisi* car = Grid_Araclar->RowObjectAs<TAracBilgisi>(Grid_Araclar->Row()))
+                stored = Stored([&] { return persons.Save_Car_Pictures(&shown, &large, car->Code); });
+        } else {
+            stored = Stored([&] { return persons.Save_Person_Pictures(&shown, &large, p->Code); });
+        }
+        if (stored)
+            Show_Picture(Car ? Image_Arac_Resim : Image_Kisi_Resim, shown.Image());
     }
+    if (!stored)
+        TPageParts::Warn_Not_Saved(this);
 }
 
 void TFormPersons::MenuItem_Kisi_Resmini_SilClick()
@@ -525,7 +541,11 @@ void TFormPersons::MenuItem_Kisi_Resmini_SilClick()
     const TPersonel* p = Person_Of(t);
     if (!Edit_Right() || !p || p->Group_Type != TPersoneller::gtPerson)
         return;
-    FMain.Personeller().Delete_Person_Pictures(p->Code);
+    // a picture still stored stays shown
+    if (!Stored([&] { return FMain.Personeller().Delete_Person_Pictures(p->Code); })) {
+        TPageParts::Warn_Not_Saved(this);
+        return;
+    }
     Show_Node(t);
 }
 
@@ -536,7 +556,10 @@ void TFormPersons::MenuItem_Arac_Resmini_SilClick()
     const TAracBilgisi* car = Grid_Araclar->RowObjectAs<TAracBilgisi>(row);
     if (!Edit_Right() || !p || p->Group_Type != TPersoneller::gtVehicleGroup || !car)
         return;
-    FMain.Personeller().Clear_Car_Picture(car->Code);
+    if (!Stored([&] { return FMain.Personeller().Clear_Car_Picture(car->Code); })) {
+        TPageParts::Warn_Not_Saved(this);
+        return;
+    }
     Show_Car_Picture(row);
 }
 
@@ -582,8 +605,12 @@ void TFormPersons::Btn_Delete_CarClick()
     TAracBilgisi* car = Grid_Araclar->RowObjectAs<TAracBilgisi>(Grid_Araclar->Row());
     if (!Edit_Right() || !p || p->Group_Type != TPersoneller::gtVehicleGroup || !car)
         return;
-    if (FMain.Personeller().Delete_Car(car))
-        p->Cars.Delete(p->Cars.Find(car));
+    // a vehicle still stored stays listed
+    if (!Stored([&] { return FMain.Personeller().Delete_Car(car); })) {
+        TPageParts::Warn_Not_Saved(this);
+        return;
+    }
+    p->Cars.Delete(p->Cars.Find(car));
     Show_Node(t);
 }
 

@@ -947,7 +947,7 @@ bool TFormPersons::Move_Person_Node(TTreeNode* Source, TTreeNode* Target)
     if (!ok) {
         // the tree shows what the database holds
         Load_Page();
-        Warn(Tree_Persons, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"));
+        TPageParts::Warn_Not_Saved(Tree_Persons);
         return false;
     }
     if (TTreeNode* t = Node_Of(made))

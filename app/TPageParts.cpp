@@ -156,5 +156,5 @@ void TPageParts::Make_Search_Popup(QWidget* Parent, TTarnSearchBox* Box, TTarnPo
 
 void TPageParts::Warn_Not_Saved(QWidget* Owner)
 {
-    tarnMesaj::Mesaj(Owner, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"), MB_ICONWARNING);
+    tarnMesaj::Kaydedilemedi(Owner);
 }

@@ -27,6 +27,11 @@ void tarnMesaj::Mesaj(std::initializer_list<TDeger> Mesaj, QChar Ayirac, TMsgDlg
                                     Dialog_Stili(MesajTipi));
 }
 
+void tarnMesaj::Kaydedilemedi(QWidget* Bicim)
+{
+    Mesaj(Bicim, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"), MB_ICONWARNING);
+}
+
 QString tarnMesaj::Birlestir(std::initializer_list<TDeger> Mesaj, QChar Ayirac)
 {
     QString s;

@@ -42,6 +42,9 @@ public:
     // No beep: the values joined by Ayirac ('|' joins them in pairs, one line a pair)
     // in a box of the dialog type.
     static void Mesaj(std::initializer_list<TDeger> Mesaj, QChar Ayirac, TMsgDlgType MesajTipi);
+    // The warning of a store that failed ("Değişiklikler kaydedilemedi!"), owned by Bicim's
+    // window; every window that stores tells it in these words.
+    static void Kaydedilemedi(QWidget* Bicim);
 
     // The text the last overload shows.
     static QString Birlestir(std::initializer_list<TDeger> Mesaj, QChar Ayirac);

@@ -9,6 +9,7 @@
 #include "controls/TTreeNodes.h"
 #include "core/TModalRunner.h"
 #include "core/tarnEkran.h"
+#include "core/tarnMesaj.h"
 #include "core/tarnStr.h"
 #include "controls/TNumberEdit.h"
 #include "model/TDevicesMan.h"
@@ -16,7 +17,6 @@
 #include "model/TModelViews.h"
 #include "model/TProgramUser.h"
 #include "panel/TPDeviceLib.h"
-#include "platform/TMessageSink.h"
 #include "platform/TScreens.h"
 #include "sync/TDeviceProcessThread.h"
 #include "sync/TFormCapacityForm.h"
@@ -419,8 +419,7 @@ void TFormDBMonitoring::Edit_Region_Capacity(int Row)
             live->Access_Zone.Assign(before);
     }
     if (!saved) {
-        TMessageSink::Current().Message(this, QStringLiteral("Değişiklikler kaydedilemedi!"), QStringLiteral("Uyarı"),
-                                        MB_ICONWARNING);
+        tarnMesaj::Kaydedilemedi(this);
         return;
     }
     // events ran while the dialog was open: the region and its row are found again

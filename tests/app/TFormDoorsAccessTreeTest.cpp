@@ -5,6 +5,7 @@
 #include "model/TAccessGroups.h"
 #include "model/TMainClass.h"
 #include "model/TModelTree.h"
+#include "model/TModelViews.h"
 #include "model/TPersoneller.h"
 #include "platform/TMessageSink.h"
 #include "tests/app/TStubPage.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -809,6 +811,110 @@ TEST_P(TFormDoorsAccessTreeTest, WithoutTheAccessRightNothingChanges)
     EXPECT_EQ(Rows(), rows);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Access_Groups WHERE Door_Using_Type <> 0"), 0);
     EXPECT_FALSE(Page->Groups_Changed);
+}
+
+// Stores held off by another writer past the wait are told once each. A door use chosen
+// for a group shows the stored uses again on every entry, and a group applied to its
+// persons leaves them as they were (each is chosen again in one click); a name typed in
+// either tree stays with the save button, which stores it once free.
+TEST_P(TFormDoorsAccessTreeTest, StoresHeldOffByAnotherWriterAreToldOnce)
+{
+    Open();
+    TRecordingSink sink;
+    std::optional<THeld_Write_Lock> held;
+    auto hold = [&] { held.emplace(DB(), MainClass->Database(), QStringList{"Access_Groups", "Persons"}); };
+    auto told = [&](size_t Count) {
+        ASSERT_EQ(sink.Messages.size(), Count);
+        EXPECT_EQ(sink.Messages.back().Text, "Değişiklikler kaydedilemedi!");
+        EXPECT_EQ(sink.Messages.back().Caption, "Uyarı");
+    };
+
+    // the door use of G2's entries: in the entry, its picture and its grid cell
+    TTarnGrid* grid = Page->Grid_Access_Group_List;
+    const int64_t entries[] = {G2_A, G2_B};
+    auto use_line = [](int Use, int Image, const QString& Cell) {
+        return QString("%1/%2/%3").arg(Use).arg(Image).arg(Cell);
+    };
+    auto shown = [&] {
+        QStringList l;
+        for (int64_t code : entries) {
+            const int row = TModelViews::Find_Row(*grid, Node(code));
+            l << use_line(Page->Access_Of(Node(code))->Info.Door_Using_Type, Node(code)->ImageIndex,
+                          row >= 0 ? grid->Cells(2, row) : "-");
+        }
+        return l;
+    };
+    auto stored = [&] {
+        QStringList l;
+        for (int64_t code : entries) {
+            const auto use = uint8_t(Field("Door_Using_Type", code));
+            l << use_line(use, TAG::Image_Index(TAG::gtDoor, use), TAG::TAccessGroupInfo::Door_Using_Text(use));
+        }
+        return l;
+    };
+    auto auto_use = [&] {
+        Select(Node(G2));
+        Menu(Item_Of(Page->MenuItem_Access_Kullanim_Sekli, "Otomatik Ayarla"));
+    };
+    const QStringList before = stored();
+    hold();
+    auto_use();
+    TTestWindow::SavePng(Form.get(), "access_door_use_not_saved");
+    held.reset();
+    told(1);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(shown(), before);
+    EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << "nothing is left to save";
+    auto_use();
+    EXPECT_EQ(Field("Door_Using_Type", G2_A), 2);
+    EXPECT_EQ(Field("Door_Using_Type", G2_B), 3);
+    EXPECT_EQ(shown(), stored());
+
+    // the group's rights into its persons
+    auto doors = [&] {
+        return Scalar(QString("SELECT LENGTH(Access_Doors) FROM Persons WHERE Code = %1").arg(Person));
+    };
+    const int64_t own = doors();
+    ASSERT_GT(own, 1);
+    Select(Node(G1));
+    hold();
+    Menu(Page->MenuItem_Access_Kisilere_Uygula);
+    held.reset();
+    told(2);
+    EXPECT_EQ(doors(), own);
+    Menu(Page->MenuItem_Access_Kisilere_Uygula);
+    EXPECT_EQ(doors(), 1);
+
+    // a name typed while held stays in either tree, marked for the save button
+    struct TRename
+    {
+        TTarnTreeView* Tree;
+        TTreeNode* Node;
+        const char* Table;
+        int64_t Code;
+        QString Old, Typed;
+    } const renames[] = {
+        {Page->Tree_Door_List, Door_Node(Door["A"]), "Doors", Door["A"], "A", "Ana Giriş"},
+        {Tree, Node(G1), "Access_Groups", G1, "G1", "Gece Grubu"},
+    };
+    size_t warned = 2;
+    for (const TRename& r : renames) {
+        const QString name = QString("SELECT Display_Name FROM %1 WHERE Code = %2").arg(r.Table).arg(r.Code);
+        TStationFixture::Select(r.Tree, r.Node);
+        hold();
+        Key(Qt::Key_F2);
+        TStationFixture::Finish_Edit(r.Tree, r.Typed);
+        TTestWindow::SavePng(Form.get(), QString("%1_name_not_saved").arg(r.Table).toLower());
+        held.reset();
+        told(++warned);
+        EXPECT_EQ(r.Node->Text, r.Typed) << r.Table;
+        EXPECT_EQ(Text(name), r.Old) << r.Table;
+        ASSERT_TRUE(Page->Btn_Save_Door->isEnabled()) << r.Table;
+        Click(Page->Btn_Save_Door);
+        EXPECT_EQ(Text(name), r.Typed) << r.Table;
+        EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << r.Table;
+        EXPECT_EQ(sink.Messages.size(), warned) << r.Table;
+    }
 }
 
 TEST_P(TFormDoorsAccessTreeTest, ApplyingAGroupToItsPersonsNeedsThePersonsRights)

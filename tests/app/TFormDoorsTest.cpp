@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -617,6 +618,60 @@ TEST_P(TFormDoorsTest, AFailedSaveInsideAMoveRollsBackAndReloads)
     ASSERT_TRUE(Node(R));
     EXPECT_EQ(Node(R)->Parent(), Node(Plan));
     EXPECT_EQ(Node_Named("B"), nullptr);
+}
+
+// A direction chosen for a region while another writer holds the doors past the wait is
+// told once, not once a door, and every door below shows the stored direction again;
+// chosen again once free, it is stored.
+TEST_P(TFormDoorsTest, ADirectionHeldOffByAnotherWriterIsToldOnceAndShowsTheStoredOne)
+{
+    Open();
+    TRecordingSink sink;
+    std::optional<THeld_Write_Lock> held;
+    TTarnGrid* grid = Page->Grid_Door_List;
+    const int64_t doors[] = {A, B};
+    // direction in the door, its picture and its grid cell, door by door
+    auto shown = [&] {
+        QStringList l;
+        for (int64_t code : doors) {
+            const int row = TModelViews::Find_Row(*grid, Node(code));
+            l << QString("%1/%2/%3")
+                     .arg(MainClass->Doors().Find_Door({}, code)->Direction)
+                     .arg(Node(code)->ImageIndex)
+                     .arg(row >= 0 ? grid->Cells(2, row) : "-");
+        }
+        return l;
+    };
+    auto stored = [&] {
+        QStringList l;
+        for (int64_t code : doors)
+            l << QString::number(Scalar(QString("SELECT Direction FROM Doors WHERE Code = %1").arg(code)));
+        return l;
+    };
+    auto choose = [&](const QString& Direction) {
+        Select(Node(R));
+        Menu(Item_Of(Page->MenuItem_Kapi_Yonu, Direction));
+        TTestWindow::Pump();
+    };
+
+    Select(Node(R));
+    const QStringList before = shown();
+    // B, without a reader, keeps the problem picture
+    EXPECT_EQ(before, (QStringList{"0/6/Giriş-Çıkış", "0/87/Giriş-Çıkış"}));
+    held.emplace(DB(), MainClass->Database(), QStringList{"Doors"});
+    choose("Giriş");
+    TTestWindow::SavePng(Form.get(), "doors_direction_not_saved");
+    held.reset();
+    ASSERT_EQ(sink.Messages.size(), 1u) << "once for the region, not once a door";
+    EXPECT_EQ(sink.Messages[0].Text, "Değişiklikler kaydedilemedi!");
+    EXPECT_EQ(sink.Messages[0].Caption, "Uyarı");
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(stored(), (QStringList{"0", "0"}));
+    EXPECT_FALSE(Page->Btn_Save_Door->isEnabled()) << "nothing is left to save";
+    choose("Giriş");
+    EXPECT_EQ(stored(), (QStringList{"1", "1"}));
+    EXPECT_EQ(shown(), (QStringList{"1/7/Giriş", "1/87/Giriş"}));
+
 }
 
 TEST_P(TFormDoorsTest, WithoutTheDoorRightNothingChangesButCopy)

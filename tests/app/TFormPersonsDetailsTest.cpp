@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -610,6 +611,89 @@ TEST_P(TFormPersonsDetailsTest, PicturesFromAFileAreStoredInBothSizesAndDeletedF
     TTestWindow::Pump();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(rows(Ayse), 0);
+}
+
+// Pictures and vehicles held off by another writer past the wait are told once each, and
+// the frame or the vehicle list goes on showing what is stored; once free, the same
+// action (a picture is chosen again in two clicks) stores.
+TEST_P(TFormPersonsDetailsTest, PictureAndVehicleStoresHeldOffAreToldAndShowWhatIsStored)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath("foto.jpg");
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(QColor(30, 90, 160));
+    ASSERT_TRUE(photo.save(jpeg, "JPG"));
+    Open();
+    Page->OPD = [&] { return jpeg; };
+    const int64_t car = Node(Servis)->Cars[0]->Code;
+    TTarnGrid* grid = Page->Grid_Araclar;
+
+    auto picture = [](const QLabel* L) {
+        const QImage i = Pixmap_Of(L);
+        return QByteArray(reinterpret_cast<const char*>(i.constBits()), int(i.sizeInBytes()));
+    };
+    auto plates = [&] {
+        QStringList l;
+        for (int r = grid->FirstDataRow(); r < grid->RowCount(); ++r)
+            l << grid->Cells(grid->FirstDataCol(), r);
+        return l.join(',').toUtf8();
+    };
+    auto person_rows = [&] {
+        return Scalar(QString("SELECT COUNT(*) FROM Person_Images WHERE Code_Persons = %1").arg(Ayse));
+    };
+    auto car_pictures = [&] {
+        return Scalar(QString("SELECT COUNT(*) FROM Cars WHERE Code = %1 AND LENGTH(Resim) > 0").arg(car));
+    };
+    auto cars = [&] { return Scalar(QString("SELECT COUNT(*) FROM Cars WHERE Code_Persons = %1").arg(Servis)); };
+    auto click_frame = [](QLabel* Frame) {
+        QTest::mouseClick(Frame, Qt::LeftButton);
+        TTestWindow::Pump();
+    };
+    struct TCase
+    {
+        const char* What;
+        int64_t Node;
+        std::function<void()> Act;
+        std::function<QByteArray()> Shown;
+        std::function<int64_t()> Stored;
+        int64_t Before, After;
+        const char* Png;
+    } const cases[] = {
+        {"person picture chosen", Ayse, [&] { click_frame(Page->Image_Kisi_Resim); },
+         [&] { return picture(Page->Image_Kisi_Resim); }, person_rows, 0, 1, "persons_picture_not_saved"},
+        {"person picture deleted", Ayse, [&] { Page->MenuItem_Kisi_Resmini_Sil->trigger(); },
+         [&] { return picture(Page->Image_Kisi_Resim); }, person_rows, 1, 0, nullptr},
+        {"vehicle picture chosen", Servis, [&] { click_frame(Page->Image_Arac_Resim); },
+         [&] { return picture(Page->Image_Arac_Resim); }, car_pictures, 0, 1, nullptr},
+        {"vehicle picture deleted", Servis, [&] { Page->MenuItem_Arac_Resmini_Sil->trigger(); },
+         [&] { return picture(Page->Image_Arac_Resim); }, car_pictures, 1, 0, nullptr},
+        {"vehicle deleted", Servis, [&] { Click(Page->Btn_Delete_Car); }, plates, cars, 4, 3, "vehicle_not_deleted"},
+    };
+    TRecordingSink sink;
+    for (const TCase& c : cases) {
+        Select(c.Node);
+        ASSERT_EQ(c.Stored(), c.Before) << c.What;
+        const QByteArray shown = c.Shown();
+        {
+            const THeld_Write_Lock held(DB(), MainClass->Database(), {"Person_Images", "Cars", "Logs"});
+            c.Act();
+            TTestWindow::Pump();
+        }
+        if (c.Png)
+            TTestWindow::SavePng(Form.get(), c.Png);
+        ASSERT_EQ(sink.Messages.size(), 1u) << c.What;
+        EXPECT_EQ(sink.Messages[0].Text, "Değişiklikler kaydedilemedi!") << c.What;
+        EXPECT_EQ(sink.Messages[0].Caption, "Uyarı") << c.What;
+        EXPECT_EQ(c.Stored(), c.Before) << c.What;
+        EXPECT_TRUE(c.Shown() == shown) << c.What << ": what is stored stays shown";
+        sink.Messages.clear();
+
+        c.Act();
+        TTestWindow::Pump();
+        EXPECT_TRUE(sink.Messages.empty()) << c.What;
+        EXPECT_EQ(c.Stored(), c.After) << c.What;
+        EXPECT_FALSE(c.Shown() == shown) << c.What;
+    }
 }
 
 TEST_P(TFormPersonsDetailsTest, FramePenFollowsTheMouse)
