@@ -501,6 +501,7 @@ TEST_P(TLogCollectionTest, AFullBatchOfInvalidRecordsEndsTheCycleAndThoseBehindC
         const int64_t before = Scalar("SELECT COUNT(*) FROM Logs");
         for (const TPoll& p : {c.First, c.Next}) {
             const int64_t total = Device.Log_Count;
+            Device.Stored_Log_Count = -1; // a reading of records sets it, whatever they were
             Sim->ClearRequests();
             EXPECT_EQ(Station->Run(Device), Q::csDone);
             EXPECT_EQ(Requests_Of(P::Cmd_Read_Logs_Limited), p.Reads);
