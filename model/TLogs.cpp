@@ -1088,13 +1088,12 @@ void TLogs::Remove_Pause_Client(TPauseClient* Client)
     std::erase(c.List, Client);
 }
 
-int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                    const TDoors::TDoorList* Doors, bool Handed_Out, int64_t* Added)
+namespace {
+
+// The batch of TLogs::Save: its result, and in Added the rows it added.
+int64_t saveBatch(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
+                  const TDoors::TDoorList* Doors, bool Handed_Out, int64_t& Added)
 {
-    // told once the batch is committed; nothing is added where it is not
-    if (Added)
-        *Added = 0;
-    int64_t added = 0;
     if (Logs.Count() == 0) {
         const std::lock_guard<std::mutex> lock(gLogLock);
         const TReadersPaused paused;
@@ -1104,11 +1103,8 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
     const bool sqlite = Database.Dialect().Engine() == TDBDialect::deSQLite;
     TBatch batch(Database);
     // The server after a refusal, and the file, write under the lock from the start.
-    if (!sqlite && writeToServer(batch, Logs, Device, Doors, Handed_Out, added)) {
-        if (Added)
-            *Added = added;
+    if (!sqlite && writeToServer(batch, Logs, Device, Doors, Handed_Out, Added))
         return Logs.Count();
-    }
     const std::lock_guard<std::mutex> lock(gLogLock);
     const QString& begin = batch.Texts.Begin;
     int64_t written = 0;
@@ -1129,7 +1125,7 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
         bool whole = false;
         if (sqlite) {
             try {
-                added = writeAll(batch, Logs, Device, Doors);
+                Added = writeAll(batch, Logs, Device, Doors);
                 whole = true;
             } catch (const std::exception&) {
             }
@@ -1144,7 +1140,7 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
                 }
             }
         }
-        written = whole ? Logs.Count() : writeEach(batch, Logs, Device, Doors, sqlite, added);
+        written = whole ? Logs.Count() : writeEach(batch, Logs, Device, Doors, sqlite, Added);
         batch.Persons->finish();
         batch.Cars->finish();
         if (Handed_Out)
@@ -1154,8 +1150,25 @@ int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Lo
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
-    if (Added)
-        *Added = added;
+    return written;
+}
+
+} // namespace
+
+int64_t TLogs::Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
+                    const TDoors::TDoorList* Doors, bool Handed_Out, TSaved* Saved)
+{
+    // told once the batch is committed; nothing is added where it is not
+    if (Saved)
+        *Saved = {};
+    int64_t added = 0;
+    const int64_t written = saveBatch(Database, Logs, Device, Doors, Handed_Out, added);
+    if (Saved) {
+        // An invalid record is passed over, never loaded: the panel may drop it all the same.
+        for (int64_t i = 0; i < written; ++i)
+            Saved->Loaded += Logs.Get_Item(i)->IsValid() ? 1 : 0;
+        Saved->Added = added;
+    }
     return written;
 }
 

@@ -159,10 +159,18 @@ public:
     // with the rows, or nothing is stored; no such row raises. A batch not handed out is
     // stored only while Device's row is there (checked inside the batch's transaction);
     // for a device deleted meanwhile nothing is stored and the records count as written.
-    // Added, when given: the rows this call put into table Logs (0 unless it returns),
-    // which leaves out the records stored before, the invalid ones and those not stored.
+    // Saved, when given: what the batch came to besides the result (all 0 unless it
+    // returns).
+    struct TSaved
+    {
+        // The valid records among those the result counts: stored now or before (or
+        // dropped with a device deleted meanwhile). What a reading is shown as loaded.
+        int64_t Loaded = 0;
+        // The rows this call put into table Logs: none for a record stored before.
+        int64_t Added = 0;
+    };
     static int64_t Save(TVeritabani& Database, const TPDeviceLib::TLogLib::TLogs& Logs, const TDevice& Device,
-                        const TDoors::TDoorList* Doors, bool Handed_Out = false, int64_t* Added = nullptr);
+                        const TDoors::TDoorList* Doors, bool Handed_Out = false, TSaved* Saved = nullptr);
 
 private:
     std::unique_ptr<TLogList> FLog_List;

@@ -44,9 +44,10 @@ private:
     uint8_t Sensors();
     uint8_t Trigger_Relays();
     uint8_t Monitor();
-    // The device's Stored_Log_Count becomes the rows the batch put into table Logs (none
+    // The batch's valid records stored now or before go to the device's counters, as
+    // part of the cycle's reading. Added: the rows the batch put into table Logs (none
     // for records stored before).
-    uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out);
+    uint8_t Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out, int64_t* Added = nullptr);
     // The device's pending roll-back, in memory and in its row; False when not stored.
     // Durable: on stable storage when it returns (the panel drops records next).
     bool Save_Rollback_Count(int64_t Count, bool Durable = false);
@@ -67,6 +68,8 @@ private:
     const uint32_t Num;
     TSynchronizeCommand Param;
     std::shared_ptr<TDoorList> Regions;
+    // The records this cycle's batches loaded so far: the batches are one reading.
+    int64_t Loaded = 0;
 };
 
 uint8_t TCycle::Run(const TBytes& Data)
@@ -190,10 +193,11 @@ uint8_t TCycle::Monitor()
         TPDeviceLib::TLogLib::TLogs logs;
         if (!Lib.Read_Logs_Limited(Ip, Port, Num, uint32_t(limit), &logs, false, -1))
             return Q::csLogs_Not_Read;
-        const uint8_t state = Store_Logs(logs, true);
+        int64_t added = 0;
+        const uint8_t state = Store_Logs(logs, true, &added);
         budget -= limit;
         if (state != Q::csDone || Param.Log_Count > 0 || uint64_t(logs.Count()) < limit || waiting <= limit ||
-            budget == 0 || D.Stored_Log_Count == 0)
+            budget == 0 || added == 0)
             return state;
     }
 }
@@ -216,14 +220,15 @@ bool TCycle::Save_Rollback_Count(int64_t Count, bool Durable)
     }
 }
 
-uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out)
+uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_Out, int64_t* Added)
 {
     const int64_t count = Logs.Count();
-    int64_t stored = 0, added = 0;
+    int64_t stored = 0;
+    TLogs::TSaved saved;
     try {
         // The count still owed to the panel is committed with the rows: a batch is
         // either stored with its roll-back count cleared, or not at all.
-        stored = count > 0 ? TLogs::Save(*M.Database, Logs, D, Regions.get(), Handed_Out, &added) : 0;
+        stored = count > 0 ? TLogs::Save(*M.Database, Logs, D, Regions.get(), Handed_Out, &saved) : 0;
         if (count > 0 && Handed_Out)
             D.Log_Rollback_Count = count - stored;
         if (count == 0 && Handed_Out)
@@ -231,14 +236,21 @@ uint8_t TCycle::Store_Logs(const TPDeviceLib::TLogLib::TLogs& Logs, bool Handed_
     } catch (...) {
         // The batch's transaction is gone: none of it is stored, all of it goes back,
         // as the count stored before the read says.
-        stored = added = 0;
+        stored = 0;
+        saved = {};
         if (Handed_Out)
             D.Log_Rollback_Count = count;
     }
-    // What the operator is shown as loaded: the rows this batch added, not the records a
-    // panel handed out again that were stored before.
-    D.Stored_Log_Count = added;
-    D.Log_Count += added;
+    if (Added)
+        *Added = saved.Added;
+    // What the reading loaded: the valid records stored now or before, so a panel that
+    // hands records out again is shown them again; a batch that brought nothing leaves
+    // the counters alone.
+    if (count > 0) {
+        Loaded += saved.Loaded;
+        D.Stored_Log_Count = Loaded;
+        D.Log_Count += saved.Loaded;
+    }
     if (Handed_Out && D.Log_Rollback_Count > 0) {
         // Refused: the count stays stored and the next cycle tries again.
         if (!Lib.Log_Rollback(Ip, Port, Num, uint64_t(D.Log_Rollback_Count)))

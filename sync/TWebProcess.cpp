@@ -241,10 +241,12 @@ TDevice* TWebProcess::FindDeviceByIp(const QString& Peer_IP) const
     return nullptr;
 }
 
-bool TWebProcess::DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::TDoorList* Doors, const QString& Peer)
+bool TWebProcess::DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::TDoorList* Doors, const QString& Peer,
+                                  int64_t& Loaded)
 {
     const THttpParams& message = Access.Http_Params;
     bool ok = true;
+    Loaded = 0;
     if (message.Message_Type == WebProtocol::Message_Heartbeat) {
         try {
             FDoors.Apply_Group_Access_Zones(message);
@@ -268,7 +270,9 @@ bool TWebProcess::DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::T
         try {
             // The terminal keeps nothing once it has its answer: the row is on stable
             // storage before the answer goes.
-            FDatabase.Durably([&] { ok = TLogs::Save(FDatabase, logs, Device, Doors) == 1; });
+            TLogs::TSaved saved;
+            FDatabase.Durably([&] { ok = TLogs::Save(FDatabase, logs, Device, Doors, false, &saved) == 1; });
+            Loaded = ok ? saved.Loaded : 0;
         } catch (...) {
             ok = false;
         }
@@ -313,7 +317,8 @@ void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServe
         return;
 
     const int32_t sensorsBefore = device->Device_Sensors;
-    const bool ok = DispatchMessage(access, *device, doors, peer);
+    int64_t loaded = 0;
+    const bool ok = DispatchMessage(access, *device, doors, peer, loaded);
     QString reply;
     access.BuildReply(!ok, reply);
     Response.Has_Content = true;
@@ -333,7 +338,7 @@ void TWebProcess::Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServe
     // panel's row to be redrawn.
     auto done = std::make_shared<TDone>();
     done->Code = device->Code;
-    done->Stored = ok && message.Message_Type == WebProtocol::Message_Passage;
+    done->Loaded = loaded;
     done->Sensors_Changed = device->Device_Sensors != sensorsBefore;
     done->Sensors = device->Device_Sensors;
     done->Trace = std::move(trace);
@@ -354,8 +359,7 @@ void TWebProcess::Apply_Done(const TDone& Done)
 {
     TDevice* live = FDevices.Find_Device(Done.Code);
     if (live) {
-        if (Done.Stored)
-            ++live->Stored_Log_Count;
+        live->Stored_Log_Count += Done.Loaded;
         if (Done.Sensors_Changed)
             live->Device_Sensors = Done.Sensors;
     }

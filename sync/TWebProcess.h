@@ -83,8 +83,10 @@ public:
     // The request thread: one request, start to end.
     void Process(const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TResponse& Response);
     // Stores what the message reports for Device (a copy; Doors: copies of its doors)
-    // and adds the reply's lines; False when a passage was not stored.
-    bool DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::TDoorList* Doors, const QString& Peer);
+    // and adds the reply's lines; False when a passage was not stored. Loaded: the
+    // passages stored now or before (an invalid one is passed over, not loaded).
+    bool DispatchMessage(TWebAccess& Access, TDevice& Device, TDoors::TDoorList* Doors, const QString& Peer,
+                         int64_t& Loaded);
 
 private:
     friend class TWebRequestThread;
@@ -93,7 +95,7 @@ private:
     struct TDone
     {
         int64_t Code = 0;
-        bool Stored = false;
+        int64_t Loaded = 0;
         bool Sensors_Changed = false;
         int32_t Sensors = 0;
         QStringList Trace;

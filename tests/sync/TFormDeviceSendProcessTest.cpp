@@ -10,6 +10,7 @@
 #include "core/TThreadSanitizer.h"
 #include "model/TMainClass.h"
 #include "model/TModelSQL.h"
+#include "panel/PDevice_Const.h"
 #include "panel/PanelProtocol.h"
 #include "platform/TMessageSink.h"
 #include "sync/TDeviceCommandExecutors.h"
@@ -269,6 +270,44 @@ TEST_P(TFormDeviceSendProcessTest, PollingShowsEachPanelsLastReadingUntilStopped
     EXPECT_FALSE(Panel->Btn_Monitor_Working_Mode->isHidden());
     EXPECT_FALSE(Form->GifImage_Monitor->isVisibleTo(Form.get()));
     EXPECT_FALSE(TFormBackupDelete::Is_Working()());
+}
+
+// The read column shows what a panel's reading loaded, as the writer counts it. A reading
+// of two batches, passages and then records the writer passes over, says its passages
+// were loaded; a panel handing the same full batch out at every read shows its total
+// rising, its records stored once.
+TEST_P(TFormDeviceSendProcessTest, TheReadColumnShowsWhatEachReadingLoaded)
+{
+    Add_Panels(2);
+    Sims[0]->Stores().SeedLogs(1000);
+    for (uint32_t i = 0; i < 5; ++i)
+        Sims[0]->Stores().AddLog({0, 0, 0, 710000000u + i, 0}); // card 0: passed over
+    PanelSimFaults same;
+    same.Claim_Count = PDevice_Const::Max_Panel_Logs;
+    same.Extra_Records = 1000;
+    Sims[1]->SetFaults(same);
+
+    QTest::mouseClick(Form->Btn_Device_Split_View, Qt::LeftButton);
+    Panel->Start_Polling(true);
+    ASSERT_TRUE(Panel->Current_Run());
+    const QString loaded = QStringLiteral("Toplam 1000 kayıt başarıyla yüklendi.");
+    EXPECT_TRUE(Eventually([&] { return Row_Is(0, TPanel::Column_Read, loaded, TPanel::Icon_Success); })) << Show(0);
+    // the total the row shows: "Toplam N kayıt başarıyla yüklendi."
+    const auto total = [&] {
+        const QString text = Text(1, TPanel::Column_Read);
+        const QString head = QStringLiteral("Toplam "), tail = QStringLiteral(" kayıt başarıyla yüklendi.");
+        return text.startsWith(head) && text.endsWith(tail)
+                   ? text.mid(head.size(), text.size() - head.size() - tail.size()).toLongLong()
+                   : -1;
+    };
+    EXPECT_TRUE(Eventually([&] { return total() >= 4000; })) << Show(1);
+    if (kOnScreen)
+        TTestWindow::SavePng(Form.get(), "SyncPanelLoadedCounts");
+    Panel->Stop_All();
+    EXPECT_EQ(Row(0)->SubItemImage(TPanel::Column_Read), TPanel::Icon_Success);
+    EXPECT_EQ(Text(0, TPanel::Column_Read).toStdString(), loaded.toStdString());
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Logs WHERE Code_Devices = %1").arg(Codes[0])), 1000);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Logs WHERE Code_Devices = %1").arg(Codes[1])), 1000);
 }
 
 TEST_P(TFormDeviceSendProcessTest, WritingFromThePopupRetriesARefusingPanelUntilItTakesTheWrite)

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <random>
@@ -417,6 +418,8 @@ TEST_P(TLogCollectionTest, ABacklogIsReadInFullBatchesBackToBackInOneCycle)
 // most what was counted as it began, and a batch shorter than asked, or one that adds no
 // row (a panel handing the same records out again and again), ends it; nothing is owed
 // afterwards. A count past what any panel holds is refused, and nothing is handed out.
+// The cycle's batches are one reading: it is shown loaded what they all stored, records
+// stored before included, while a batch that adds no row still ends it.
 TEST_P(TLogCollectionTest, ACountThatNeverFallsEndsTheCycleAtAShortOrStaleBatch)
 {
     struct TCase
@@ -429,17 +432,19 @@ TEST_P(TLogCollectionTest, ACountThatNeverFallsEndsTheCycleAtAShortOrStaleBatch)
         int Reads;
         int Added;
         int Left;
+        int Loaded; // below 0: nothing came, the counters stay
     };
     constexpr uint64_t Most = PDevice_Const::Max_Panel_Logs;
     const TCase cases[] = {
-        {"nothing held", 5000, 0, 0, Q::csDone, 1, 0, 0},
-        {"fewer held than counted", 5000, 1500, 0, Q::csDone, 2, 1500, 0}, // 1000, then 500 of 1000 asked
+        {"nothing held", 5000, 0, 0, Q::csDone, 1, 0, 0, -1},
+        {"fewer held than counted", 5000, 1500, 0, Q::csDone, 2, 1500, 0, 1500}, // 1000, then 500 of 1000 asked
         // the first read brings them, the second the same again
-        {"the same full batch, first poll", Most, 0, 1000, Q::csDone, 2, 1000, 0},
-        {"the same full batch, next poll", Most, 0, 1000, Q::csDone, 1, 0, 0},
-        {"a count past the ceiling", Most + 1, 0, 1000, Q::csLogs_Not_Read, 0, 0, 0},
-        {"more held than counted", 1500, 3000, 0, Q::csDone, 2, 1500, 1500}, // 1000 and 500: all it counted
+        {"the same full batch, first poll", Most, 0, 1000, Q::csDone, 2, 1000, 0, 2000},
+        {"the same full batch, next poll", Most, 0, 1000, Q::csDone, 1, 0, 0, 1000},
+        {"a count past the ceiling", Most + 1, 0, 1000, Q::csLogs_Not_Read, 0, 0, 0, -1},
+        {"more held than counted", 1500, 3000, 0, Q::csDone, 2, 1500, 1500, 1500}, // 1000 and 500: all it counted
     };
+    constexpr int64_t Untouched = 123456;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         PanelSimFaults f;
@@ -447,19 +452,68 @@ TEST_P(TLogCollectionTest, ACountThatNeverFallsEndsTheCycleAtAShortOrStaleBatch)
         f.Extra_Records = c.Repeated;
         Sim->SetFaults(f);
         const int64_t before = Scalar("SELECT COUNT(*) FROM Logs");
-        const int64_t shown = Device.Log_Count;
+        Device.Stored_Log_Count = Untouched;
+        const int64_t total = Device.Log_Count;
         Seed(c.Held);
         Sim->ClearRequests();
         EXPECT_EQ(Station->Run(Device), c.State);
         EXPECT_EQ(Requests_Of(P::Cmd_Read_Logs_Limited), c.Reads);
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs") - before, c.Added);
-        // the operator is shown what came in, never records stored before counted again
-        EXPECT_EQ(Device.Log_Count - shown, c.Added);
+        EXPECT_EQ(Device.Stored_Log_Count, c.Loaded < 0 ? Untouched : c.Loaded);
+        EXPECT_EQ(Device.Log_Count - total, std::max(c.Loaded, 0));
         EXPECT_EQ(Sim->Stores().WaitingLogs(), c.Left);
         EXPECT_EQ(Device.Log_Rollback_Count, 0);
         EXPECT_EQ(Stored_Rollback_Count(), 0);
     }
     EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Registration_Number) FROM Logs"), Scalar("SELECT COUNT(*) FROM Logs"));
+}
+
+// A full batch of invalid records adds no row and ends the cycle; the panel drops them
+// (nothing is owed for them) and the records behind them are stored at the next poll. A
+// cycle whose earlier batch stored passages is shown loaded with them: its reading is
+// all its batches, not the last.
+TEST_P(TLogCollectionTest, AFullBatchOfInvalidRecordsEndsTheCycleAndThoseBehindComeAtTheNextPoll)
+{
+    struct TPoll
+    {
+        int Reads;
+        int Loaded;
+        int Left;
+    };
+    struct TCase
+    {
+        const char* Name;
+        int Before; // valid records ahead of the invalid ones
+        int Behind; // valid records behind them
+        TPoll First, Next;
+    };
+    const TCase cases[] = {
+        {"invalid first", 0, 300, {1, 0, 300}, {1, 300, 0}},
+        {"after a full batch of passages", 1000, 300, {2, 1000, 300}, {1, 300, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Seed(c.Before);
+        // card 0: the writer passes them over
+        for (int i = 0; i < 1000; ++i)
+            Sim->Stores().AddLog({0, 0, 0, 710000000u + uint32_t(i), 0});
+        Seed(c.Behind);
+        const int64_t before = Scalar("SELECT COUNT(*) FROM Logs");
+        for (const TPoll& p : {c.First, c.Next}) {
+            const int64_t total = Device.Log_Count;
+            Device.Stored_Log_Count = -1; // a reading of records sets it, whatever they were
+            Sim->ClearRequests();
+            EXPECT_EQ(Station->Run(Device), Q::csDone);
+            EXPECT_EQ(Requests_Of(P::Cmd_Read_Logs_Limited), p.Reads);
+            EXPECT_EQ(Device.Stored_Log_Count, p.Loaded);
+            EXPECT_EQ(Device.Log_Count - total, p.Loaded);
+            EXPECT_EQ(Sim->Stores().WaitingLogs(), p.Left);
+            EXPECT_EQ(Device.Log_Rollback_Count, 0);
+            EXPECT_EQ(Stored_Rollback_Count(), 0);
+        }
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs") - before, c.Before + c.Behind);
+    }
+    Expect_Each_Once();
 }
 
 // The worker asked to end while a backlog is being read: the batch handed out is stored,

@@ -139,11 +139,11 @@ protected:
         return out;
     }
 
-    int64_t save(const TBatchList& Batch, const TDevice* D = nullptr, int64_t* Added = nullptr,
+    int64_t save(const TBatchList& Batch, const TDevice* D = nullptr, TLogs::TSaved* Saved = nullptr,
                  bool Handed_Out = false)
     {
         panels();
-        return TLogs::Save(DB(), Batch, D ? *D : Device, &Doors, Handed_Out, Added);
+        return TLogs::Save(DB(), Batch, D ? *D : Device, &Doors, Handed_Out, Saved);
     }
 
     TDevice Device;
@@ -344,15 +344,19 @@ TEST_P(LogsTest, RecordIsStoredOnceWhateverHappensBetween)
     add(batch, 888, 0); // sent twice
     add(batch, 888, 1); // differs only in time
     add(batch, 777, 2);
-    int64_t added = -1;
-    EXPECT_EQ(save(batch, nullptr, &added), 4);
+    add(batch, 0, 3); // invalid: passed over, never loaded
+    TLogs::TSaved saved{-1, -1};
+    EXPECT_EQ(save(batch, nullptr, &saved), 5);
     EXPECT_EQ(rows().size(), 3u);
-    EXPECT_EQ(added, 3);
+    EXPECT_EQ(saved.Added, 3);
+    EXPECT_EQ(saved.Loaded, 4) << "both of the record sent twice";
 
     // The panel sends it all again, after the card found its person.
     person(1, 2, "Ali", "Veli", 0, 888, 0, 0);
-    EXPECT_EQ(save(batch, nullptr, &added), 4);
-    EXPECT_EQ(added, 0);
+    saved = {-1, -1};
+    EXPECT_EQ(save(batch, nullptr, &saved), 5);
+    EXPECT_EQ(saved.Added, 0);
+    EXPECT_EQ(saved.Loaded, 4) << "stored before: loaded all the same";
     const auto r = rows();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(num(r[0], "Code_Persons"), 0);
@@ -567,9 +571,9 @@ struct TWriters
             threads.push_back(QThread::create([&Db, &w = *w] {
                 w.Tid = pid_t(gettid());
                 try {
-                    int64_t added = -1;
-                    w.Result = TLogs::Save(Db, w.Batch, w.Device, nullptr, true, &added);
-                    w.Added = added;
+                    TLogs::TSaved saved{-1, -1};
+                    w.Result = TLogs::Save(Db, w.Batch, w.Device, nullptr, true, &saved);
+                    w.Added = saved.Added;
                 } catch (const std::exception&) {
                     w.Raised = true;
                 }
@@ -730,11 +734,12 @@ TEST_P(LogsTest, RefusedRecordEndsTheBatchAndKeepsWhatCameBefore)
     EXPECT_EQ(save(empty), 0);
 }
 
-// A batch is told the rows it added, apart from those stored before, on every way it can
-// be written: a short batch (on the server with its group), whole chunks, and record by
-// record after a refusal; handed out (with the roll-back count) or not. Every other record
-// was stored before; the one refused ends the batch.
-TEST_P(LogsTest, ABatchIsToldTheRowsItAddedLeavingOutThoseStoredBefore)
+// A batch is told the rows it added, apart from those stored before, and the valid records
+// it loaded, those stored before included, on every way it can be written: a short batch
+// (on the server with its group), whole chunks, and record by record after a refusal;
+// handed out (with the roll-back count) or not. Every other record was stored before,
+// every fifth is invalid; the one refused ends the batch.
+TEST_P(LogsTest, ABatchIsToldTheRowsItAddedAndTheValidRecordsItLoaded)
 {
     const QStringList trigger =
         IsPostgres()
@@ -768,18 +773,26 @@ TEST_P(LogsTest, ABatchIsToldTheRowsItAddedLeavingOutThoseStoredBefore)
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(Test->Raw({"DELETE FROM Logs", "UPDATE Devices SET Log_Rollback_Count = 0"}));
         TBatchList evens, batch;
+        int64_t loaded = 0, added = 0;
         for (int i = 0; i < c.Records; ++i) {
-            add(batch, uint64_t(1000 + i), i, 1, 0, i == c.Refused ? 1 : 0);
+            const bool invalid = i % 5 == 4;
+            add(batch, invalid ? 0 : uint64_t(1000 + i), i, 1, 0, i == c.Refused ? 1 : 0);
             if (i % 2 == 0)
                 add(evens, uint64_t(1000 + i), i);
+            if (i < c.Refused && !invalid) {
+                ++loaded;
+                added += i % 2;
+            }
         }
-        int64_t added = -1;
-        ASSERT_EQ(save(evens, nullptr, &added), evens.Count());
-        EXPECT_EQ(added, evens.Count());
+        TLogs::TSaved saved{-1, -1};
+        ASSERT_EQ(save(evens, nullptr, &saved), evens.Count());
+        EXPECT_EQ(saved.Added, evens.Count());
+        EXPECT_EQ(saved.Loaded, evens.Count());
 
-        added = -1;
-        EXPECT_EQ(save(batch, nullptr, &added, c.Handed_Out), c.Refused);
-        EXPECT_EQ(added, c.Refused / 2) << "the odd ones before the refused one";
+        saved = {-1, -1};
+        EXPECT_EQ(save(batch, nullptr, &saved, c.Handed_Out), c.Refused);
+        EXPECT_EQ(saved.Added, added) << "the valid odd ones before the refused one";
+        EXPECT_EQ(saved.Loaded, loaded) << "the valid ones before the refused one";
         EXPECT_EQ(int64_t(rows().size()), evens.Count() + added);
         auto owed = DB().CreateQuery("SELECT Log_Rollback_Count FROM Devices WHERE Code = 7", true,
                                      ctOpenForwardOnly);

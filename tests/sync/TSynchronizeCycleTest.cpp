@@ -293,9 +293,9 @@ TEST_P(TSynchronizeCycleTest, MonitoringStoresSensorsCountersAndRollsBackWhatWas
     EXPECT_EQ(Device.Description, "Bağlantı kuruldu");
     EXPECT_EQ(Device.Log_Rollback_Count, 0);
     EXPECT_EQ(Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(Device.Code)), 0);
-    // the three handed back were stored before: only the two new ones are counted loaded
-    EXPECT_EQ(Device.Stored_Log_Count, 2);
-    EXPECT_EQ(Device.Log_Count, before + 2);
+    // the three handed back, stored before, count as loaded with the two new ones
+    EXPECT_EQ(Device.Stored_Log_Count, 5);
+    EXPECT_EQ(Device.Log_Count, before + 5);
 
     EXPECT_EQ(Device.Device_Sensors, 0b100001);
     EXPECT_EQ(Scalar(QString("SELECT Device_Sensors FROM Devices WHERE Code = %1").arg(Device.Code)), 0b100001);
@@ -312,8 +312,8 @@ TEST_P(TSynchronizeCycleTest, MonitoringStoresSensorsCountersAndRollsBackWhatWas
     EXPECT_EQ(Scalar(QString("SELECT Door_Sensors FROM Doors WHERE Code = %1").arg(D1->Code)), 99);
     EXPECT_EQ(Scalar(QString("SELECT Device_Sensors FROM Devices WHERE Code = %1").arg(Device.Code)), 99);
     // a panel without logs leaves the counters alone
-    EXPECT_EQ(Device.Stored_Log_Count, 2);
-    EXPECT_EQ(Device.Log_Count, before + 2);
+    EXPECT_EQ(Device.Stored_Log_Count, 5);
+    EXPECT_EQ(Device.Log_Count, before + 5);
 }
 
 TEST_P(TSynchronizeCycleTest, EveryValidLogIsStoredOnceOverCyclesAndAWriterErrorHandsTheBatchBack)

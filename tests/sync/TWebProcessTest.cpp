@@ -407,9 +407,11 @@ TEST_P(WebProcessTest, PassageTheDatabaseRefusesGetsTheCancelLine)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 0);
     EXPECT_EQ(A->Stored_Log_Count, 0);
 
-    // A record the writer does not take (no card) counts as stored: no cancel line.
+    // A record the writer does not take (no card) counts as stored: no cancel line. It is
+    // passed over, not loaded: the device's count stays.
     const TReply invalid = post(*t, TMessage::Passage(id, 0, 1, "2024-03-05 08:00:00"), TForm::Block_Part);
     EXPECT_EQ(invalid.Text, crlf({"<Session_Id>" + sid + "</>", "{", "}"}));
+    EXPECT_EQ(A->Stored_Log_Count, 0);
 }
 
 TEST_P(WebProcessTest, UnknownAddressIsRefusedWithoutTheMainThreadAndARefusedSessionGetsAnEmptyReply)
