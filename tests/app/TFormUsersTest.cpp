@@ -502,8 +502,9 @@ TEST_P(TFormUsersTest, AStoreHeldOffIsToldInOneBoxAndNotLoggedAsUnhandled)
             const THeld_Write_Lock held(holder, DB(), {"Users"});
             c.Act();
         }
-        if (c.Png)
+        if (c.Png) {
             EXPECT_FALSE(TTestWindow::SavePng(&F, c.Png).isEmpty());
+        }
         QStringList told;
         for (const auto& m : sink.Messages) {
             told << m.Text;
@@ -516,8 +517,9 @@ TEST_P(TFormUsersTest, AStoreHeldOffIsToldInOneBoxAndNotLoggedAsUnhandled)
         EXPECT_EQ(F.StatusBar_Panel->text(), "Toplam 3 kullanıcı");
         EXPECT_GE(Row_Of("ali"), 1);
         QFile log(TAppExceptions::LogFileName());
-        if (log.open(QIODevice::ReadOnly))
-            EXPECT_FALSE(log.readAll().contains("unhandled")) << c.Name;
+        if (log.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(log.readAll().contains("unhandled"));
+        }
 
         if (!F.isVisible())
             continue;
