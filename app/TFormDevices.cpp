@@ -521,18 +521,23 @@ bool TFormDevices::Store_Device(TDevice& Device)
     } catch (const std::exception&) {
     }
     if (!saved) {
-        // the device keeps what was typed or read, still changed, for another try
-        Device.Changed = true;
-        if (!FAction_Told) {
-            FAction_Told = FActions > 0;
-            TPageParts::Warn_Not_Saved(this);
-        }
+        Not_Stored(Device);
         return false;
     }
     FDevices_Changed = true;
     if (FMain && FMain->Links.Sync_Device_Saved)
         FMain->Links.Sync_Device_Saved();
     return true;
+}
+
+void TFormDevices::Not_Stored(TDevice& Device)
+{
+    // the device keeps what was typed or read, still changed, for another try
+    Device.Changed = true;
+    if (!FAction_Told) {
+        FAction_Told = FActions > 0;
+        TPageParts::Warn_Not_Saved(this);
+    }
 }
 
 void TFormDevices::Commit_Edits()
@@ -1125,13 +1130,18 @@ void TFormDevices::Run_Batch(const TBytes& Pack)
 
 void TFormDevices::Initialize_Finished(TDevice* Device)
 {
-    // the whole row is stored just after, the state with it: a failure is told there
+    bool held = false;
     try {
         FDevices.Save_Status(*Device);
     } catch (const std::exception&) {
+        held = true;
     }
     Show_Panel_Model(Device);
-    Store_Device(*Device);
+    // a table held past the wait is not waited for a second time for the same row
+    if (held)
+        Not_Stored(*Device);
+    else
+        Store_Device(*Device);
 }
 
 void TFormDevices::Show_Panel_Model(const TDevice* Device)

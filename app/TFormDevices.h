@@ -185,6 +185,9 @@ private:
     // The guard of the panel actions: True when the synchronisation panel is idle.
     bool Panel_Idle();
     void Run_Batch(const TBytes& Pack);
+    // A store of Device that failed: it stays changed, and the operator is told unless
+    // the action under way already told him.
+    void Not_Stored(TDevice& Device);
     void Forget_Device(TDevice* Device);
     QString Delete_Question(const TDevice& Device);
     int Row_Of_Device(const TDevice* Device) const;
