@@ -521,14 +521,23 @@ bool TFormDevices::Store_Device(TDevice& Device)
     } catch (const std::exception&) {
     }
     if (!saved) {
-        // the device keeps what was typed, still changed, for another try
-        TPageParts::Warn_Not_Saved(this);
+        Not_Stored(Device);
         return false;
     }
     FDevices_Changed = true;
     if (FMain && FMain->Links.Sync_Device_Saved)
         FMain->Links.Sync_Device_Saved();
     return true;
+}
+
+void TFormDevices::Not_Stored(TDevice& Device)
+{
+    // the device keeps what was typed or read, still changed, for another try
+    Device.Changed = true;
+    if (!FAction_Told) {
+        FAction_Told = FActions > 0;
+        TPageParts::Warn_Not_Saved(this);
+    }
 }
 
 void TFormDevices::Commit_Edits()
@@ -676,6 +685,7 @@ void TFormDevices::Panel_Device_ListResize()
 
 void TFormDevices::Btn_Save_DeviceClick()
 {
+    const TAction action(*this);
     Commit_Edits();
     Refresh_Row(Grid_DeviceList->Row());
 }
@@ -753,6 +763,8 @@ void TFormDevices::Btn_Del_DeviceClick()
     }
     if (!Device_Of_Row(0))
         return;
+    // the row is stored before the question and again when it is shown after it
+    const TAction action(*this);
     Set_Grid_Events(false);
     Commit_Edits();
     TDevice* d = Device_Of_Row(0);
@@ -770,6 +782,9 @@ void TFormDevices::Btn_Del_DeviceClick()
             try {
                 deleted =
                     FMain && FMain->Links.Sync_Delete_Device ? FMain->Links.Sync_Delete_Device(code, remove) : remove();
+            } catch (const std::exception&) {
+                // held off by another writer past the wait, say: a failed deletion like any other
+                deleted = false;
             } catch (...) {
                 FDeleting = false;
                 Btn_Del_Device->setEnabled(true);
@@ -982,6 +997,8 @@ void TFormDevices::Btn_Load_DeviceClick()
     if (!Panel_Idle() || !DeviceThreads)
         return;
     tarnEkran::Kum_Saati();
+    // the row is stored before the reading, after it and once more whatever the result
+    const TAction action(*this);
     Btn_Save_DeviceClick();
     if (TDevice* d = Device_Of_Row(0)) {
         Run_Single(
@@ -1077,6 +1094,7 @@ void TFormDevices::Btn_All_Device_PasswordClick()
 
 void TFormDevices::Run_Batch(const TBytes& Pack)
 {
+    const TAction action(*this);
     const int count = FDevices.Devices.Count();
     const int n = std::min(count, Max_Batch_Workers);
     if (n > 0) {
@@ -1105,13 +1123,25 @@ void TFormDevices::Run_Batch(const TBytes& Pack)
     Set_Menus(true);
     Grid_DeviceList->EndUpdate(false);
     Refresh_Row(Grid_DeviceList->Row());
+    // a panel whose results were not stored is stored again when its row is saved or left
+    if (const TDevice* d = Device_Of_Row(0))
+        Btn_Save_Device->setEnabled(d->Changed);
 }
 
 void TFormDevices::Initialize_Finished(TDevice* Device)
 {
-    FDevices.Save_Status(*Device);
+    bool held = false;
+    try {
+        FDevices.Save_Status(*Device);
+    } catch (const std::exception&) {
+        held = true;
+    }
     Show_Panel_Model(Device);
-    Store_Device(*Device);
+    // a table held past the wait is not waited for a second time for the same row
+    if (held)
+        Not_Stored(*Device);
+    else
+        Store_Device(*Device);
 }
 
 void TFormDevices::Show_Panel_Model(const TDevice* Device)

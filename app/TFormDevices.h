@@ -68,7 +68,8 @@ public:
     void Commit_Edits();
     void Save_Row(int Row);
     // Stores the device in table Devices and tells a device run going on; a store that
-    // fails is told to the operator and leaves the device changed. False then.
+    // fails is told to the operator and leaves the device changed. False then. Within one
+    // operator's action (TAction) only its first failed store is told.
     bool Store_Device(TDevice& Device);
     void Grid_To_Device(int Row);
     void Update_Body_Visibility();
@@ -153,6 +154,22 @@ protected:
 
 private:
     struct TRun;
+    // One operator's action, however many stores it makes: one warning at most.
+    class TAction
+    {
+    public:
+        explicit TAction(TFormDevices& Page) : FPage(Page) { ++FPage.FActions; }
+        ~TAction()
+        {
+            if (--FPage.FActions == 0)
+                FPage.FAction_Told = false;
+        }
+        TAction(const TAction&) = delete;
+        TAction& operator=(const TAction&) = delete;
+
+    private:
+        TFormDevices& FPage;
+    };
     // A worker for one action whose after-command work is After (may be empty).
     TDeviceThread* Make_Worker(const std::shared_ptr<TRun>& Run, std::function<void(TDevice*)> After);
     // Copies a command's results into the listed device it stands for, once; null when
@@ -168,6 +185,9 @@ private:
     // The guard of the panel actions: True when the synchronisation panel is idle.
     bool Panel_Idle();
     void Run_Batch(const TBytes& Pack);
+    // A store of Device that failed: it stays changed, and the operator is told unless
+    // the action under way already told him.
+    void Not_Stored(TDevice& Device);
     void Forget_Device(TDevice* Device);
     QString Delete_Question(const TDevice& Device);
     int Row_Of_Device(const TDevice* Device) const;
@@ -185,6 +205,9 @@ private:
     bool FGrid_Events = true;
     // A deletion waits for a run to let its device go.
     bool FDeleting = false;
+    // Actions under way (one inside another is part of it), and whether a store of theirs was told as failed.
+    int FActions = 0;
+    bool FAction_Told = false;
     // Devices whose relays this page opened (by Code, or by address for unstored ones).
     std::vector<const TDevice*> FRelays_Open;
     // Actions whose commands may still end; their stand-ins point back to the list.

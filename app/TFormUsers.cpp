@@ -1,6 +1,5 @@
 #include "app/TFormUsers.h"
 
-#include "app/TAppExceptions.h"
 #include "app/TPageParts.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TTarnGrid.h"
@@ -440,9 +439,8 @@ bool TFormUsers::Save_If_Changed(int Row)
             Error(this, problem);
         }
         saved = u && u->Save();
-    } catch (...) {
-        // a failed save: the next row change or close tries again
-        TAppExceptions::CurrentException(this);
+    } catch (const std::exception&) {
+        // a failed save, told below: the next row change or close tries again
         saved = false;
     }
     Btn_Save->setEnabled(!saved);
@@ -495,8 +493,8 @@ void TFormUsers::Btn_AddClick()
         bool saved = false;
         try {
             saved = u->Save();
-        } catch (...) {
-            TAppExceptions::CurrentException(this);
+        } catch (const std::exception&) {
+            // told below, and asked again as typed
         }
         if (!saved) {
             TPageParts::Warn_Not_Saved(this);
@@ -535,7 +533,8 @@ void TFormUsers::Btn_DelClick()
         }
     } reattach{this};
 
-    Save_If_Changed(-1);
+    // a failed save is told once for the whole command
+    const bool told = !Save_If_Changed(-1);
     TProgramUser* u = Selected_User(-1);
     if (!u)
         return;
@@ -547,7 +546,14 @@ void TFormUsers::Btn_DelClick()
                                         Warning_Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const int row = Grid_Users->Row();
-    FOperator.Delete_User(u);
+    try {
+        FOperator.Delete_User(u);
+    } catch (const std::exception&) {
+        // still stored, so still listed
+        if (!told)
+            TPageParts::Warn_Not_Saved(this);
+        return;
+    }
     Grid_Users->DeleteRow(row, false);
     if (FOperator.Users().Count() == 0)
         Grid_Users->FastClear();

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -217,6 +218,114 @@ TEST_P(TFormDevicesTest, AStoreHeldOffByAnotherWriterIsToldAndTheRowKeepsWhatWas
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->Device_Name, "Giriş Kapısı");
     EXPECT_EQ(stored[0]->IP_Addr, "127.0.0.1");
+}
+
+// Another writer holds the devices past the wait through a whole action: however many
+// stores the action makes (every panel of a batch; the row before a reading, after it and
+// once more; the row before a deletion's question and again after it), the operator is
+// told once, and a deletion held off is told as failed. What the panels gave stays on
+// screen, still changed, and is stored once the table is free and the rows are left.
+TEST_P(TFormDevicesTest, AnActionWhoseStoresAllFailIsToldOnce)
+{
+    const auto unknown = [](TDevice& d) { d.Set_Model(0, TDevice::Model_Name(0), true); };
+    for (const char* name : {"A", "B", "C"}) {
+        PanelSim& s = Sim();
+        Seed(name, "127.0.0.1", s.TcpPort(), unknown);
+    }
+    Open();
+    const auto password = [&] {
+        DriveModal<TFormDevicePassword>([&] { Click(Page->Btn_All_Device_Password); },
+                                        [](TFormDevicePassword& f) { QTest::mouseClick(f.Btn_Ok, Qt::LeftButton); });
+    };
+    const auto edit_b = [&] {
+        // the main window has the keys again after the dialog of the case before
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        Grid->SetRow(Row_Of("B"));
+        TTestWindow::Pump();
+        Edit_Cell(1, "B kapısı");
+    };
+    const auto remove = [&] { Click(Page->Btn_Del_Device); };
+    const QString not_saved = "Değişiklikler kaydedilemedi!";
+    const QString question = "Bu cihazı gerçekten silmek istiyor musunuz?";
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Before, Act;
+        std::deque<int> Answers; // to the boxes in turn
+        QStringList Told;
+        const char* Png;
+    } cases[] = {
+        {"detect", {}, [&] { Click(Page->Btn_Devices_Detect); }, {}, {not_saved}, "devices_page_batch_not_saved"},
+        {"card password", {}, password, {}, {not_saved}, nullptr},
+        {"read settings of an edited row", edit_b, [&] { Click(Page->Btn_Load_Device); }, {}, {not_saved},
+         "devices_page_read_not_saved"},
+        {"declined deletion of an edited row", edit_b, remove, {IDOK, IDNO}, {not_saved, question}, nullptr},
+        {"deletion of an edited row", edit_b, remove, {IDOK, IDYES}, {not_saved, question, "Cihaz silinemedi!"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // the panels' facts differ from the stored rows: the model is unknown again
+        for (TDevice* s : Stored()) {
+            EXPECT_EQ(s->Device_Model, 0);
+            EXPECT_TRUE(s->Description.isEmpty());
+        }
+        if (c.Before)
+            c.Before();
+        Sink.Messages.clear();
+        Sink.Answers = c.Answers;
+        {
+            const THeld_Write_Lock held(DB(), MainClass->Database(), {"Devices"});
+            c.Act();
+            if (c.Png)
+                TTestWindow::SavePng(Form.get(), c.Png);
+        }
+        EXPECT_TRUE(Form->Panel_MainForm->isEnabled()); // the menus are back
+        QStringList told;
+        for (const auto& m : Sink.Messages)
+            told << m.Text;
+        EXPECT_EQ(told, c.Told);
+        // nothing reached the table; what the action gave is kept to be stored
+        ASSERT_EQ(List().Count(), 3);
+        for (TDevice* s : Stored()) {
+            EXPECT_EQ(s->Device_Model, 0) << s->Device_Name.toStdString();
+            EXPECT_TRUE(s->Description.isEmpty()) << s->Device_Name.toStdString();
+            EXPECT_FALSE(s->Device_Name.startsWith("B ")) << s->Device_Name.toStdString();
+        }
+        bool any = false;
+        for (int i = 0; i < List().Count(); ++i)
+            any = any || List()[i]->Changed;
+        EXPECT_TRUE(any);
+        EXPECT_EQ(Page->Btn_Save_Device->isEnabled(), Page->Device_Of_Row(0)->Changed);
+
+        // once free, leaving each row stores it without a word, the last one as the page is left
+        for (int r = 1; r <= List().Count(); ++r) {
+            Grid->SetRow(r);
+            TTestWindow::Pump();
+        }
+        Page->Commit_Edits();
+        EXPECT_EQ(Sink.Messages.size(), size_t(c.Told.size()));
+        for (int i = 0; i < List().Count(); ++i) {
+            const TDevice& d = *List()[i];
+            EXPECT_FALSE(d.Changed) << i;
+            const auto s = Stored_Device(d.Device_Name);
+            EXPECT_EQ(s->Device_Model, d.Device_Model) << i;
+            EXPECT_EQ(s->Description, d.Description) << i;
+        }
+        // back to unknown models and no state for the next case
+        TDevicesMan man(&MainClass->Database());
+        for (int i = 0; i < List().Count(); ++i) {
+            TDevice& d = *List()[i];
+            unknown(d);
+            d.Description.clear();
+            d.Status = 0;
+            if (d.Device_Name.startsWith("B "))
+                d.Device_Name = "B";
+            ASSERT_TRUE(man.Save_Device(d));
+            Grid->SetCells(1, i + 1, d.Device_Name);
+            Page->Show_Panel_Model(&d);
+        }
+    }
 }
 
 // The settings below the grid are closed only while a cell editor is open: a double click

@@ -547,86 +547,19 @@ TEST_P(TFormMainCommandsTest, AccountsWindowOnlyForAdministrators)
 }
 
 // A dialog opened from a menu item lying over a top-bar button takes the mouse away from
-// the button; once the dialog is closed the button shows plain.
-TEST_P(TFormMainCommandsTest, ATopButtonIsPlainAfterADialogFromTheMenuOverIt)
+// the button, while the button keeps the enter the closing menu handed it: no leave
+// reaches a window under a modal dialog. Once the dialog is closed, whichever way, the
+// button shows plain, then lights and goes out as the mouse passes over it. The dialog is
+// run by the test's runner (shown, the mouse moved onto it) and in the station's own modal
+// loop: closed with Escape it leaves the mouse where the menu item was, and Qt, ending the
+// dialog, enters the button there; closed with its own button, the mouse went to it.
+TEST_P(TFormMainCommandsTest, ATopButtonIsPlainAfterADialogOverItClosedEitherWay)
 {
     Login(TUserInfo(), true);
     TFormMain& F = MakeForm(false);
     F.show();
     F.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
-    QToolButton* button = F.Btn_Persons;
-    const QImage plain = TTestWindow::Grab(button);
-    const struct
-    {
-        QAction* Item;
-        std::function<int(const std::function<void(QDialog&)>&)> Open;
-    } cases[] = {
-        {F.MenuItem_Yedek_Al,
-         [&](const auto& Drive) { return DriveModal<TFormBackupSave>([&] { F.MenuItem_Yedek_Al->trigger(); }, Drive); }},
-        {F.MenuItem_Sifre_Degistir,
-         [&](const auto& Drive) {
-             return DriveModal<TFormPasswordChange>([&] { F.MenuItem_Sifre_Degistir->trigger(); }, Drive);
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Item->text().toStdString());
-        // the backup items are offered only for a database file
-        if (!c.Item->isVisible())
-            continue;
-        QTest::mouseMove(button, button->rect().center());
-        TTestWindow::Pump();
-        ASSERT_TRUE(button->underMouse());
-        ASSERT_NE(TTestWindow::Grab(button), plain) << "the hover shows";
-        bool shown = false;
-        const int result = c.Open([&](QDialog& D) {
-            shown = true;
-            // the mouse goes to the dialog, while the button keeps the enter the closing
-            // menu handed it: no leave reaches a window under a modal dialog
-            QCursor::setPos(D.mapToGlobal(D.rect().center()));
-            TTestWindow::Pump();
-            const QPoint at = button->rect().center();
-            QEnterEvent enter(at, button->mapTo(&F, at), button->mapToGlobal(at));
-            QCoreApplication::sendEvent(button, &enter);
-            ASSERT_TRUE(button->underMouse());
-            TTestWindow::SavePng(&F, "main_top_button_under_dialog");
-            QTest::keyClick(&D, Qt::Key_Escape);
-        });
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(result, int(QDialog::Rejected));
-        // the window comes back to the operator as it does when a modal dialog closes
-        F.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
-        TTestWindow::Pump();
-        EXPECT_FALSE(button->underMouse());
-        EXPECT_EQ(TTestWindow::Grab(button), plain);
-        TTestWindow::SavePng(&F, "main_top_button_after_dialog");
-        // the mouse away and back over it: plain, then lit as ever
-        QTest::mouseMove(F.Panel_Layer, F.Panel_Layer->rect().center());
-        TTestWindow::Pump();
-        EXPECT_FALSE(button->underMouse());
-        QTest::mouseMove(button, button->rect().center() + QPoint(2, 0));
-        TTestWindow::Pump();
-        EXPECT_TRUE(button->underMouse());
-        EXPECT_NE(TTestWindow::Grab(button), plain);
-        QTest::mouseMove(F.Panel_Layer, F.Panel_Layer->rect().center());
-        TTestWindow::Pump();
-    }
-}
-
-// The same in the station's own modal loop. Closed with Escape, the dialog leaves the mouse
-// where the menu item was, and Qt, ending the dialog, enters the button there; closed with
-// its own button, the mouse went to it. Either way the top-bar button shows plain, then
-// lights and goes out as the mouse passes over it.
-TEST_P(TFormMainCommandsTest, ATopButtonIsPlainAfterAModalDialogOverItClosedEitherWay)
-{
-    Login(TUserInfo(), true);
-    TFormMain& F = MakeForm(false);
-    F.show();
-    F.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
-    if (!F.MenuItem_Yedek_Al->isVisible())
-        GTEST_SKIP() << "the backup items are offered only for a database file";
     QToolButton* button = F.Btn_Persons;
     const QPoint over = button->mapToGlobal(button->rect().center());
     const QPoint away = F.Panel_Layer->mapToGlobal(F.Panel_Layer->rect().center());
@@ -636,61 +569,96 @@ TEST_P(TFormMainCommandsTest, ATopButtonIsPlainAfterAModalDialogOverItClosedEith
     };
     moveTo(away);
     const QImage plain = TTestWindow::Grab(button);
+    enum TClose { Escape_On_Dialog, Escape_Over_Button, Own_Button };
     const struct
     {
         const char* Name;
-        bool Escape;
+        QAction* Item;
+        bool Own_Loop; // the station's modal loop, else the test's runner
+        TClose Close;
         const char* Png;
     } cases[] = {
-        {"Escape, the mouse still over the button", true, "main_top_button_after_escape"},
-        {"its own button", false, "main_top_button_after_exit_button"},
+        {"backup, runner, Escape", F.MenuItem_Yedek_Al, false, Escape_On_Dialog, "main_top_button_after_backup"},
+        {"password change, runner, Escape", F.MenuItem_Sifre_Degistir, false, Escape_On_Dialog,
+         "main_top_button_after_password_change"},
+        {"backup, modal loop, Escape with the mouse still over the button", F.MenuItem_Yedek_Al, true,
+         Escape_Over_Button, "main_top_button_after_escape"},
+        {"backup, modal loop, its own button", F.MenuItem_Yedek_Al, true, Own_Button,
+         "main_top_button_after_exit_button"},
     };
+    int ran = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        // the backup items are offered only for a database file
+        if (!c.Item->isVisible())
+            continue;
+        ++ran;
         moveTo(over);
         ASSERT_TRUE(button->underMouse());
+        ASSERT_NE(TTestWindow::Grab(button), plain) << "the hover shows";
         bool shown = false;
-        QTimer drive;
-        drive.setInterval(10);
-        QObject::connect(&drive, &QTimer::timeout, [&] {
-            auto* d = dynamic_cast<TFormBackupSave*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            drive.stop();
+        int result = -1;
+        const auto drive = [&](QDialog& D) {
             shown = true;
+            if (c.Close == Escape_On_Dialog)
+                moveTo(D.mapToGlobal(D.rect().center()));
             // the enter the closing menu hands the button under its item
             const QPoint at = button->rect().center();
             QEnterEvent enter(at, button->mapTo(&F, at), button->mapToGlobal(at));
             QCoreApplication::sendEvent(button, &enter);
             EXPECT_TRUE(button->underMouse());
-            if (c.Escape) {
-                QTest::keyClick(d, Qt::Key_Escape);
+            TTestWindow::SavePng(&F, QString(c.Png).replace("after", "under"));
+            if (c.Close == Own_Button) {
+                auto* backup = dynamic_cast<TFormBackupSave*>(&D);
+                ASSERT_TRUE(backup);
+                moveTo(backup->Btn_Cikis->mapToGlobal(backup->Btn_Cikis->rect().center()));
+                QTest::mouseClick(backup->Btn_Cikis, Qt::LeftButton);
             } else {
-                moveTo(d->Btn_Cikis->mapToGlobal(d->Btn_Cikis->rect().center()));
-                QTest::mouseClick(d->Btn_Cikis, Qt::LeftButton);
+                QTest::keyClick(&D, Qt::Key_Escape);
             }
-            if (d->isVisible()) {
+            if (D.isVisible()) {
                 ADD_FAILURE() << "the dialog stayed open";
-                d->reject();
+                D.reject();
+            } else {
+                result = D.result();
             }
-        });
-        drive.start();
-        F.MenuItem_Yedek_Al->trigger(); // returns once the dialog's loop ended
-        drive.stop();
+        };
+        if (c.Own_Loop) {
+            QTimer timer;
+            timer.setInterval(10);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                auto* d = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible())
+                    return;
+                timer.stop();
+                drive(*d);
+            });
+            timer.start();
+            c.Item->trigger(); // returns once the dialog's loop ended
+            timer.stop();
+        } else {
+            DriveModal<QDialog>([&] { c.Item->trigger(); }, drive);
+            // the window comes back to the operator as it does when a modal dialog closes
+            F.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+        }
         ASSERT_TRUE(shown);
+        EXPECT_EQ(result, int(QDialog::Rejected));
         TTestWindow::Pump();
         EXPECT_FALSE(button->underMouse());
         EXPECT_EQ(TTestWindow::Grab(button), plain);
         TTestWindow::SavePng(&F, c.Png);
+        // the mouse away and back over it: plain, then lit as ever, then plain again
         moveTo(away);
         EXPECT_FALSE(button->underMouse());
-        moveTo(over);
+        moveTo(over + QPoint(2, 0));
         EXPECT_TRUE(button->underMouse());
         EXPECT_NE(TTestWindow::Grab(button), plain);
         moveTo(away);
         EXPECT_FALSE(button->underMouse()) << "the leave reaches it";
         EXPECT_EQ(TTestWindow::Grab(button), plain);
     }
+    EXPECT_GT(ran, 0);
 }
 
 TEST_P(TFormMainCommandsTest, PasswordChange)

@@ -1,5 +1,7 @@
 #include "app/TFormUsers.h"
 
+#include "app/TAppExceptions.h"
+
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
 #include "model/TProgramUser.h"
@@ -9,6 +11,7 @@
 #include "tests/support/TTestWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -455,6 +458,78 @@ TEST_P(TFormUsersTest, ANewAccountNotStoredIsAskedAgainAsTyped)
     EXPECT_GT(Stored("zeki")->Code, 0);
     EXPECT_EQ(Operator->Users().Count(), 4);
     EXPECT_EQ(F.Grid_Users->Cells(1, F.Grid_Users->Row()), "zeki");
+}
+
+// Another writer holds the accounts past the wait through each command that stores a
+// changed account: the operator is told in one box (the deletion asks first), the
+// account stays as it was, and the failure the window handled is not written to the
+// station's log as an unhandled error. Once free, the change is stored.
+TEST_P(TFormUsersTest, AStoreHeldOffIsToldInOneBoxAndNotLoggedAsUnhandled)
+{
+    TRecordingSink sink;
+    TFormUsers& F = Open();
+    TVeritabani holder(Test->Info);
+    const QString warning = "Değişiklikler kaydedilemedi!";
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Act;
+        QStringList Told;
+        const char* Png = nullptr;
+    } cases[] = {
+        {"save", [&] { F.Btn_Save->click(); }, {warning}, "TFormUsers_not_saved"},
+        {"another row", [&] { Select("veli"); }, {warning}},
+        {"add, cancelled", [&] {
+             DriveModal<TFormUsers::TInputForm>([&] { F.Btn_Add->click(); },
+                                                [](TFormUsers::TInputForm& d) { d.Btn_Iptal->click(); });
+         },
+         {warning}},
+        {"delete", [&] {
+             sink.Answers = {IDYES};
+             F.Btn_Del->click();
+         },
+         {warning, "\"ali\" kullanıcısı silinsin mi?"}},
+        {"close", [&] { F.Btn_Close->click(); }, {warning}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Select("ali");
+        const bool before = Stored("ali")->UserInfo().Personeller;
+        QTest::mouseClick(F.Check_Personeller, Qt::LeftButton, {}, QPoint(6, F.Check_Personeller->height() / 2));
+        ASSERT_EQ(F.Check_Personeller->isChecked(), !before);
+        sink.Messages.clear();
+        {
+            const THeld_Write_Lock held(holder, DB(), {"Users"});
+            c.Act();
+        }
+        if (c.Png) {
+            EXPECT_FALSE(TTestWindow::SavePng(&F, c.Png).isEmpty());
+        }
+        QStringList told;
+        for (const auto& m : sink.Messages) {
+            told << m.Text;
+            EXPECT_EQ(m.Caption, "Uyarı");
+        }
+        EXPECT_EQ(told, c.Told);
+        EXPECT_GT(Stored("ali")->Code, 0);
+        EXPECT_EQ(Stored("ali")->UserInfo().Personeller, before);
+        EXPECT_EQ(Operator->Users().Count(), 3);
+        EXPECT_EQ(F.StatusBar_Panel->text(), "Toplam 3 kullanıcı");
+        EXPECT_GE(Row_Of("ali"), 1);
+        QFile log(TAppExceptions::LogFileName());
+        if (log.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(log.readAll().contains("unhandled"));
+        }
+
+        if (!F.isVisible())
+            continue;
+        // the change is still there: leaving the row stores it
+        Select("ali");
+        Select("veli");
+        EXPECT_EQ(sink.Messages.size(), size_t(c.Told.size()));
+        EXPECT_EQ(Stored("ali")->UserInfo().Personeller, !before);
+    }
+    EXPECT_FALSE(F.isVisible());
 }
 
 PORTAVO_DB_TEST_SUITE(TFormUsersTest);
