@@ -244,6 +244,8 @@ protected:
         ASSERT_TRUE(Server->Start(0)) << Server->Last_Error().toStdString();
     }
 
+    void Expect_Answered_Beside_Slow_Sockets(int Others);
+
     std::unique_ptr<TTerminal> Terminal(const std::string& Source, bool Encrypted, const std::string& Key = kKey)
     {
         return std::make_unique<TTerminal>("127.0.0.1", Server->Port(), Source, Key, Encrypted);
@@ -646,10 +648,12 @@ TEST_P(WebProcessTest, PassageWithoutItsTimeIsStoredAtTheStartOf2000InEveryForm)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 9);
 }
 
-TEST_P(WebProcessTest, TwentySlowSocketsDoNotHoldATerminalBack)
+// Terminal A posts five passages while four sockets from each of Others other terminals'
+// addresses send a header line now and then and never finish their request.
+void WebProcessTest::Expect_Answered_Beside_Slow_Sockets(int Others)
 {
     std::vector<std::string> others;
-    for (int i = 3; i <= 7; ++i) {
+    for (int i = 3; i < 3 + Others; ++i) {
         Add_Device(QString("127.0.0.%1").arg(i));
         others.push_back("127.0.0." + std::to_string(i));
     }
@@ -661,11 +665,9 @@ TEST_P(WebProcessTest, TwentySlowSocketsDoNotHoldATerminalBack)
     // Made before the sockets: a failed wait ends the drip and closes them first, which
     // frees a post that was held behind them.
     std::future<TReply> answer;
-    // Twenty sockets, four from each of five other terminals' addresses, each sending a
-    // header line now and then and never finishing its request.
     std::vector<std::unique_ptr<TRawSocket>> slow;
-    for (int i = 0; i < 20; ++i) {
-        slow.push_back(std::make_unique<TRawSocket>(Server->Port(), others[size_t(i % 5)].c_str()));
+    for (size_t i = 0; i < 4 * others.size(); ++i) {
+        slow.push_back(std::make_unique<TRawSocket>(Server->Port(), others[i % others.size()].c_str()));
         ASSERT_TRUE(slow.back()->Connected);
         ASSERT_TRUE(slow.back()->Send("POST / HTTP/1.1\r\nHost: x\r\n"));
     }
@@ -686,13 +688,25 @@ TEST_P(WebProcessTest, TwentySlowSocketsDoNotHoldATerminalBack)
         ASSERT_TRUE(waitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         EXPECT_NE(answer.get().Text.find("{"), std::string::npos);
     }
-    // every answer came while the twenty were held open and unanswered
+    // every answer came while the slow sockets were held open and unanswered
     for (size_t i = 0; i < slow.size(); ++i)
         EXPECT_TRUE(slow[i]->Still_Held()) << "slow socket " << i;
     drip.request_stop();
     drip.join();
     // the count is posted to the main thread after the reply
     EXPECT_TRUE(waitFor([&] { return A->Stored_Log_Count == 5; }));
+}
+
+TEST_P(WebProcessTest, TwentySlowSocketsDoNotHoldATerminalBack)
+{
+    Expect_Answered_Beside_Slow_Sockets(5);
+}
+
+// With many terminals, what the others' addresses may hold together is more than two
+// connections a terminal: it must still leave room for this one's.
+TEST_P(WebProcessTest, SlowSocketsOfEveryOtherTerminalLeaveRoomForThisOne)
+{
+    Expect_Answered_Beside_Slow_Sockets(11);
 }
 
 PORTAVO_DB_TEST_SUITE(WebProcessTest);
