@@ -157,8 +157,9 @@ void TWebProcess::Attach(TQenHTTPServer& Server)
     Server.OnCommandGet = [this](const TQenHTTPServer::TRequest& Request, TQenHTTPServer::TAnswer Answer) {
         Handle_Request(Request, std::move(Answer));
     };
-    // a kept-alive connection a terminal, some over for its reconnections and a few others
-    Server.Max_Connections = 2 * FDevices.Devices.Count() + 16;
+    // Room for every address's own connections: what the other terminals hold can never
+    // keep one out. Some over for devices added while listening.
+    Server.Max_Connections = std::max(Server.Connections_Per_Address, 1) * FDevices.Devices.Count() + 16;
     Server.Max_Params = TWebAccess::Max_Params;
     FServer = &Server;
     Update_Peers();

@@ -1,5 +1,6 @@
 #include "core/tarnZaman.h"
 #include "tests/core/FakeClock.h"
+#include "tests/support/TJoinedThread.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -203,10 +204,10 @@ TEST(Waits, BekleRunsEventsUntilItsTimerTicks)
 
     // on a worker thread the timer ticks there
     std::atomic<bool> workerResult{false};
-    QThread* worker = QThread::create([&] { workerResult = tarnZaman::Bekle(10); });
-    worker->start();
-    ASSERT_TRUE(worker->wait(60000));
-    delete worker;
+    {
+        TJoinedThread worker([&] { workerResult = tarnZaman::Bekle(10); });
+        ASSERT_TRUE(worker.Wait(60000));
+    }
     EXPECT_TRUE(workerResult);
 
     // a plain thread has no event loop: Bekle sleeps instead

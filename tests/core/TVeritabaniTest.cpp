@@ -5,6 +5,7 @@
 #include "core/tarnDB.h"
 #include "core/tarnZaman.h"
 #include "tests/support/DbFixture.h"
+#include "tests/support/TJoinedThread.h"
 #include "tests/support/TWarnings.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -225,22 +227,21 @@ TEST_P(DatabaseTest, AWriteTransactionThatReadsFirstOutlastsAnotherWriter)
         q->ExecSQL();
     };
     std::atomic<bool> other_stored{false};
-    std::unique_ptr<QThread> other;
+    std::optional<TJoinedThread> other;
     EXPECT_NO_THROW(db.InTransaction([&] {
         EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Ozel_Gruplar"), 0);
-        other.reset(QThread::create([&] {
+        other.emplace([&] {
             try {
                 insert(2);
                 other_stored = true;
             } catch (const std::exception&) {
             }
-        }));
-        other->start();
+        });
         // Given the chance to commit first. Where it has to wait, this is only a bound.
-        other->wait(QDeadlineTimer(300));
+        other->Wait(300);
         insert(1);
     }));
-    ASSERT_TRUE(other->wait(QDeadlineTimer(60000)));
+    ASSERT_TRUE(other && other->Wait(60000));
     EXPECT_TRUE(other_stored);
     EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Ozel_Gruplar"), 2);
 }
@@ -276,9 +277,9 @@ TEST_P(DatabaseTest, EachThreadGetsItsOwnConnectionClosedWhenItEnds)
     const QString mainName = db.Connection().connectionName();
     QString workerName;
     std::atomic<int> inserted{0};
-    std::vector<QThread*> threads;
+    std::vector<std::unique_ptr<TJoinedThread>> threads;
     for (int w = 0; w < 4; ++w) {
-        threads.push_back(QThread::create([&, w] {
+        threads.push_back(std::make_unique<TJoinedThread>([&, w] {
             auto q = db.CreateQuery("INSERT INTO Logs (Code_Devices, Indeks) VALUES (:D, :I)", false,
                                     ctOpenForwardOnly);
             for (int i = 0; i < 25; ++i) {
@@ -289,12 +290,9 @@ TEST_P(DatabaseTest, EachThreadGetsItsOwnConnectionClosedWhenItEnds)
             if (w == 0)
                 workerName = db.Connection().connectionName();
         }));
-        threads.back()->start();
     }
-    for (QThread* t : threads) {
-        ASSERT_TRUE(t->wait(60000));
-        delete t;
-    }
+    for (const auto& t : threads)
+        ASSERT_TRUE(t->Wait(60000));
     EXPECT_EQ(inserted.load(), 100);
     EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Logs"), 100);
     EXPECT_NE(workerName, mainName);
@@ -377,10 +375,10 @@ TEST_P(DatabaseTest, AServerWithLazyCommitsHasThemOnForTheStationsConnectionsAnd
         return q->FieldValue("synchronous_commit").toString();
     };
     QString worker;
-    QThread* t = QThread::create([&] { worker = setting(); });
-    t->start();
-    ASSERT_TRUE(t->wait(60000));
-    delete t;
+    {
+        TJoinedThread t([&] { worker = setting(); });
+        ASSERT_TRUE(t.Wait(60000));
+    }
     EXPECT_EQ(setting(), "on");
     EXPECT_EQ(worker, "on");
     ASSERT_EQ(warnings.Seen().size(), 1) << warnings.Seen().join("\n").toStdString();

@@ -1,6 +1,7 @@
 #include "core/tarnMath.h"
 #include "core/tarnPrinter.h"
 #include "core/tarnSistem.h"
+#include "tests/support/TJoinedThread.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -104,20 +105,23 @@ TEST(tarnSistem, ThreadTerminateOnlyAsks)
 {
     std::atomic<bool> started{false};
     std::atomic<bool> endedOnRequest{false};
-    std::unique_ptr<QThread> t(QThread::create([&] {
-        started = true;
-        while (!QThread::currentThread()->isInterruptionRequested())
-            QThread::msleep(1);
-        endedOnRequest = true;
-    }));
-    t->start();
+    // the test's own way out, should the request never reach it
+    std::atomic<bool> givenUp{false};
+    TJoinedThread t(
+        [&] {
+            started = true;
+            while (!QThread::currentThread()->isInterruptionRequested() && !givenUp)
+                QThread::msleep(1);
+            endedOnRequest = !givenUp;
+        },
+        [&] { givenUp = true; });
     while (!started)
         QThread::yieldCurrentThread();
     tarnSistem::Thread_Safe_Terminate(nullptr);
-    tarnSistem::Thread_Safe_Terminate(t.get());
+    tarnSistem::Thread_Safe_Terminate(t.Thread());
     // The thread may already have ended (Qt then reports no pending request), so judge
     // by how it ended: on its own, after seeing the request, not killed.
-    EXPECT_TRUE(t->wait(30000)); // bound only
+    EXPECT_TRUE(t.Wait(30000)); // bound only
     EXPECT_TRUE(endedOnRequest);
 }
 

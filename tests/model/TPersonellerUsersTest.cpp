@@ -2,6 +2,7 @@
 #include "model/TPersoneller.h"
 #include "model/TPersonellerEntrySkip.h"
 #include "tests/model/ModelDbTest.h"
+#include "tests/support/TJoinedThread.h"
 
 #include <QThread>
 #include <stdexcept>
@@ -131,10 +132,8 @@ TEST_P(TPersonellerUsersTest, CardsAndPinsBecomeUsersWithTheirGroupsRights)
 
     Users.Add(uint64_t(999)); // emptied first
     // the persons are read on a worker, as a synchronisation does
-    QThread* worker = QThread::create([&] { P->Build_Device_Users(&Groups, &Users, true, 0); });
-    worker->start();
-    ASSERT_TRUE(worker->wait(60000));
-    delete worker;
+    TJoinedThread worker([&] { P->Build_Device_Users(&Groups, &Users, true, 0); });
+    ASSERT_TRUE(worker.Wait(60000));
 
     EXPECT_EQ(Cards(), (std::vector<uint64_t>{55, 88, 200, 4321, uint64_t(big)}));
 

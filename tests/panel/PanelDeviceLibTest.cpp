@@ -5,6 +5,7 @@
 #include "panel/TPHaberlesme.h"
 #include "tests/panel/PanelTestSupport.h"
 #include "tests/support/TDeadPort.h"
+#include "tests/support/TJoinedThread.h"
 #include "tools/panel-sim/PanelSim.h"
 
 #include <QCoreApplication>
@@ -254,21 +255,22 @@ TEST(DeviceLib, WorkerExchangeAndStopFromTheInterfaceThread)
     bool factsOk = false;
     bool sendOk = true;
     uint8_t status = 0;
-    QThread* worker = QThread::create([&] {
-        TPDeviceLib::TReadDeviceCapacity r;
-        factsOk = lib.Read_Device_Capacity(DeviceLibHost, sim.TcpPort(), 1, r) && r.Device_Version == 1002;
-        PanelSimFaults silent;
-        silent.Silent = true;
-        sim.SetFaults(silent);
-        sendOk = lib.Send_Bytes(DeviceLibHost, sim.TcpPort(), 1, 41, {}, 20000, true);
-        status = lib.ResponseCmd();
-    });
-    worker->start();
+    TJoinedThread worker(
+        [&] {
+            TPDeviceLib::TReadDeviceCapacity r;
+            factsOk = lib.Read_Device_Capacity(DeviceLibHost, sim.TcpPort(), 1, r) && r.Device_Version == 1002;
+            PanelSimFaults silent;
+            silent.Silent = true;
+            sim.SetFaults(silent);
+            sendOk = lib.Send_Bytes(DeviceLibHost, sim.TcpPort(), 1, 41, {}, 20000, true);
+            status = lib.ResponseCmd();
+        },
+        [&] { lib.StopProcess(false); });
     // the second request is waiting once the panel has it and the loop runs
     ASSERT_TRUE(waitFor([&] { return sim.RequestCount() >= 2 && lib.Haberlesme()->Dongu_Icinde.load(); }));
     EXPECT_TRUE(lib.StopProcess(false));
-    ASSERT_TRUE(worker->wait(10000));
-    delete worker;
+    // the stop ends the send at once, long before its own 20 s
+    ASSERT_TRUE(worker.Wait(10000));
     EXPECT_TRUE(factsOk);
     EXPECT_FALSE(sendOk);
     EXPECT_EQ(status, 8);

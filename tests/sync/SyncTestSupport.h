@@ -7,6 +7,7 @@
 #include "sync/TDeviceThreads.h"
 #include "sync/TDeviceWait.h"
 #include "tests/support/TDeadPort.h"
+#include "tests/support/TJoinedThread.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -44,8 +45,7 @@ inline bool Eventually(const std::function<bool()>& Done, int64_t TimeOut = kBou
 // Joins and frees a helper thread of the test, events running meanwhile.
 inline void Join(QThread* Thread)
 {
-    while (!Thread->wait(QDeadlineTimer(1)))
-        QCoreApplication::processEvents();
+    Wait_Running_Events(*Thread);
     delete Thread;
 }
 

@@ -330,17 +330,18 @@ TEST_F(TWorkerTest, ResultsReachTheCallersDeviceBeforeTheStateIsFinal)
     });
     TDeviceThread* w = Registry.Add_Thread(0, {}, {}, {});
     // A caller polling the state from another thread sees the results with it.
-    std::atomic<bool> consistent{false};
-    QThread* watcher = QThread::create([&] {
-        TCommand* c = nullptr;
-        while (!(c = w->Commands().Current_Command()))
-            QThread::yieldCurrentThread();
-        while (!c->Ended())
-            QThread::yieldCurrentThread();
-        consistent = c->State == 1;
-    });
+    std::atomic<bool> consistent{false}, given_up{false};
     TCommand* c = w->Commands().Read_Settings(&device, false);
-    watcher->start();
+    TJoinedThread watcher(
+        [&] {
+            TCommand* current = nullptr;
+            while (!given_up && !(current = w->Commands().Current_Command()))
+                QThread::yieldCurrentThread();
+            while (!given_up && !current->Ended())
+                QThread::yieldCurrentThread();
+            consistent = !given_up && current->State == 1;
+        },
+        [&] { given_up = true; });
     ASSERT_TRUE(w->Commands().Wait_Command(*c, kBound));
     EXPECT_NE(seen, &device);
     EXPECT_EQ(c->State.load(), 1);
@@ -351,7 +352,7 @@ TEST_F(TWorkerTest, ResultsReachTheCallersDeviceBeforeTheStateIsFinal)
     EXPECT_TRUE(device.Skip);
     EXPECT_FALSE(device.Done);
     EXPECT_FALSE(device.Sync_Commands.Is_Empty());
-    Join(watcher);
+    watcher.Join();
     EXPECT_TRUE(consistent);
     w->Finish();
 }

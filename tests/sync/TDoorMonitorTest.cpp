@@ -288,7 +288,7 @@ TEST_P(TDoorMonitorTest, CapacityFiguresFollowTheDatabaseAndTurnRedWhenFull)
                  .arg(c.Limit)
                  .arg(c.Count));
         const QStringList expected{QString::number(c.Limit), QString::number(c.Count), c.Free};
-        ASSERT_TRUE(Eventually([&] { return Figures("Bina") == expected; }, 10000)) << Figures("Bina").join(" ").toStdString();
+        ASSERT_TRUE(Eventually([&] { return Figures("Bina") == expected; })) << Figures("Bina").join(" ").toStdString();
         const auto [red, grey] = Cell_Colours(TFormDBMonitoring::dcInside, Row("Bina"));
         EXPECT_EQ(red, c.Red);
         EXPECT_EQ(grey, !c.Red);

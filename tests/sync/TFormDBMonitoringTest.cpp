@@ -246,7 +246,7 @@ protected:
 
     bool Shows(const QStringList& Expected)
     {
-        return Eventually([&] { return Cards() == Expected; }, 10000);
+        return Eventually([&] { return Cards() == Expected; });
     }
 
     QTemporaryDir Home;
@@ -866,7 +866,7 @@ TEST_P(TMonitorPageTest, DoubleClickNeedsTheRightAReaderEventAndACard)
         TBatchList batch;
         Add(batch, 3003, 60, c.Event == 0 ? 1 : 6, c.Event);
         Save(batch);
-        ASSERT_TRUE(Eventually([&] { return Page->Grid_Logs->RowObject(1) != nullptr; }, 10000));
+        ASSERT_TRUE(Eventually([&] { return Page->Grid_Logs->RowObject(1) != nullptr; }));
         Page->Grid_Logs->RowObjectAs<TLogs::TLog>(1)->Card_Id = c.Card;
         int called = 0;
         Page->Main_Links.Edit_Passage_Person = [&](TPersoneller::TPersonel*, int64_t&) { return ++called > 0; };

@@ -464,18 +464,25 @@ TEST_P(LogsTest, WritingGoesOnWhenEveryConnectionWasClosedUnderIt)
     std::condition_variable changed;
     std::function<void()> work;
     bool ending = false;
-    std::unique_ptr<QThread> writer(QThread::create([&] {
-        std::unique_lock l(lock);
-        for (;;) {
-            changed.wait(l, [&] { return ending || work; });
-            if (!work)
-                return;
-            work();
-            work = nullptr;
+    TJoinedThread writer(
+        [&] {
+            std::unique_lock l(lock);
+            for (;;) {
+                changed.wait(l, [&] { return ending || work; });
+                if (!work)
+                    return;
+                work();
+                work = nullptr;
+                changed.notify_all();
+            }
+        },
+        [&] {
+            {
+                std::lock_guard l(lock);
+                ending = true;
+            }
             changed.notify_all();
-        }
-    }));
-    writer->start();
+        });
     const auto onWriter = [&](uint64_t Card, int Sec) {
         TBatchList batch;
         add(batch, Card, Sec);
@@ -501,12 +508,7 @@ TEST_P(LogsTest, WritingGoesOnWhenEveryConnectionWasClosedUnderIt)
     ASSERT_TRUE(db.Reopen());
     EXPECT_EQ(onWriter(5, 5), 1);
     EXPECT_EQ(here(6, 6), 1);
-    {
-        std::lock_guard l(lock);
-        ending = true;
-    }
-    changed.notify_all();
-    ASSERT_TRUE(writer->wait(60000));
+    writer.Stop_And_Join();
     std::vector<qlonglong> cards;
     for (const TRow& r : rows())
         cards.push_back(num(r, "Card_Id"));
@@ -1062,37 +1064,40 @@ TEST_P(LogsTest, ABatchStoredDuringTheDeviceDeletionLeavesNoRowOfNoDevice)
         TVeritabani& db = DB();
         TLatch release;
         std::atomic<bool> locked{false};
-        QThread* blocker = QThread::create([&] {
-            QSqlQuery q(db.Connection());
-            q.exec("BEGIN");
-            q.exec("LOCK TABLE Access_Groups IN EXCLUSIVE MODE");
-            locked = true;
-            release.Arrive_And_Wait();
-            q.exec("ROLLBACK");
-        });
-        blocker->start();
-        ASSERT_TRUE(Eventually([&] { return locked.load(); }));
-        TDevicesMan devices(&db);
         std::atomic<int> deleted{-1};
-        QThread* deletion = QThread::create([&] { deleted = devices.Delete_Device(device.Code) ? 1 : 0; });
-        deletion->start();
-        ASSERT_TRUE(Eventually([&] { return count(waiting) == 1; }));
         std::atomic<int64_t> result{-1};
         std::atomic<bool> raised{false};
-        QThread* writer = QThread::create([&] {
-            try {
-                result = TLogs::Save(db, batch, device, nullptr, c.Handed_Out);
-            } catch (const std::exception&) {
-                raised = true;
-            }
-        });
-        writer->start();
+        // each of them ends once the lock is given up
+        const auto open = [&] { release.Open(); };
+        TJoinedThread blocker(
+            [&] {
+                QSqlQuery q(db.Connection());
+                q.exec("BEGIN");
+                q.exec("LOCK TABLE Access_Groups IN EXCLUSIVE MODE");
+                locked = true;
+                release.Arrive_And_Wait();
+                q.exec("ROLLBACK");
+            },
+            open);
+        ASSERT_TRUE(Eventually([&] { return locked.load(); }));
+        TDevicesMan devices(&db);
+        TJoinedThread deletion([&] { deleted = devices.Delete_Device(device.Code) ? 1 : 0; }, open);
+        ASSERT_TRUE(Eventually([&] { return count(waiting) == 1; }));
+        TJoinedThread writer(
+            [&] {
+                try {
+                    result = TLogs::Save(db, batch, device, nullptr, c.Handed_Out);
+                } catch (const std::exception&) {
+                    raised = true;
+                }
+            },
+            open);
         // the batch waits for the deletion, which waits for the lock
         EXPECT_TRUE(Eventually([&] { return count(waiting) == 2; }));
         release.Open();
-        Join(blocker);
-        Join(deletion);
-        Join(writer);
+        blocker.Join();
+        deletion.Join();
+        writer.Join();
 
         EXPECT_EQ(deleted, c.Deletion_Fails ? 0 : 1);
         EXPECT_EQ(count("SELECT COUNT(*) AS N FROM Logs WHERE Code_Devices NOT IN (SELECT Code FROM Devices)"), 0);

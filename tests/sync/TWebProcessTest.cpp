@@ -22,9 +22,12 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stop_token>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -39,9 +42,12 @@ using WebTerminal::TTerminal;
 constexpr const char* kKey = "Anahtar1";
 constexpr int64_t kCard = 5000000123LL; // above 2^32
 
+// Failure bound only: what it bounds comes in milliseconds.
+constexpr int kBoundMs = 30000;
+
 // Waits with the main thread's events running (the request thread calls into it);
 // measured on the real clock, since some tests stop the station's.
-bool waitFor(const std::function<bool()>& Done, int Ms = 30000)
+bool waitFor(const std::function<bool()>& Done, int Ms = kBoundMs)
 {
     QElapsedTimer t;
     t.start();
@@ -123,6 +129,13 @@ public:
 
     // The sender's end closed: nothing more will come.
     void Shut_Write() { ::shutdown(FFd, SHUT_WR); }
+
+    // The station has neither answered nor closed this socket so far.
+    bool Still_Held() const
+    {
+        pollfd p{FFd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;
+    }
 
     bool Bound = false;
     bool Connected = false;
@@ -218,16 +231,20 @@ protected:
         return n;
     }
 
-    // The station listening on a free loopback port.
-    void Listen(bool Encrypted, QStringList* Trace = nullptr)
+    // The station listening on a free loopback port; Request_Timeout 0: the server's own.
+    void Listen(bool Encrypted, QStringList* Trace = nullptr, int Request_Timeout = 0)
     {
         Web = std::make_unique<TWebProcess>(DB(), *Devices, *Doors, kKey, Trace, Encrypted);
         Web->OnPassage = [this](TWebProcess*, TDevice* D) { Passages.push_back(D); };
         Server = std::make_unique<TQenHTTPServer>();
         Server->Binding_IP = "127.0.0.1";
+        if (Request_Timeout > 0)
+            Server->Request_Timeout = Request_Timeout;
         Web->Attach(*Server);
         ASSERT_TRUE(Server->Start(0)) << Server->Last_Error().toStdString();
     }
+
+    void Expect_Answered_Beside_Slow_Sockets(int Others);
 
     std::unique_ptr<TTerminal> Terminal(const std::string& Source, bool Encrypted, const std::string& Key = kKey)
     {
@@ -633,42 +650,65 @@ TEST_P(WebProcessTest, PassageWithoutItsTimeIsStoredAtTheStartOf2000InEveryForm)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Logs"), 9);
 }
 
-TEST_P(WebProcessTest, TwentySlowSocketsDoNotHoldATerminalBack)
+// Terminal A posts five passages while four sockets from each of Others other terminals'
+// addresses send a header line now and then and never finish their request.
+void WebProcessTest::Expect_Answered_Beside_Slow_Sockets(int Others)
 {
     std::vector<std::string> others;
-    for (int i = 3; i <= 7; ++i) {
+    for (int i = 3; i < 3 + Others; ++i) {
         Add_Device(QString("127.0.0.%1").arg(i));
         others.push_back("127.0.0." + std::to_string(i));
     }
-    Listen(false);
-    // Twenty sockets, four from each of five other terminals' addresses, each sending a
-    // header line now and then and never finishing its request.
+    // The slow sockets are cut only at their request deadline, far past the wait for each
+    // answer: a terminal they held back is not answered within it, while the seconds a
+    // loaded machine's database may take over a passage stay well inside it.
+    Listen(false, nullptr, 4 * kBoundMs / 1000);
+    auto t = Terminal("127.0.0.2", false);
+    // Made before the sockets: a failed wait ends the drip and closes them first, which
+    // frees a post that was held behind them.
+    std::future<TReply> answer;
     std::vector<std::unique_ptr<TRawSocket>> slow;
-    for (int i = 0; i < 20; ++i) {
-        slow.push_back(std::make_unique<TRawSocket>(Server->Port(), others[size_t(i % 5)].c_str()));
+    for (size_t i = 0; i < 4 * others.size(); ++i) {
+        slow.push_back(std::make_unique<TRawSocket>(Server->Port(), others[i % others.size()].c_str()));
         ASSERT_TRUE(slow.back()->Connected);
         ASSERT_TRUE(slow.back()->Send("POST / HTTP/1.1\r\nHost: x\r\n"));
     }
-    std::atomic<bool> dripping{true};
-    std::thread drip([&] {
-        for (int n = 0; dripping; ++n) {
+    std::jthread drip([&](std::stop_token Stop) {
+        std::mutex m;
+        std::condition_variable_any paced;
+        std::unique_lock lock(m);
+        for (int n = 0; !Stop.stop_requested(); ++n) {
             for (auto& s : slow)
                 s->Send("X-Slow-" + std::to_string(n) + ": 1\r\n", 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            paced.wait_for(lock, Stop, std::chrono::milliseconds(200), [] { return false; });
         }
     });
-    auto t = Terminal("127.0.0.2", false);
     for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE("passage " + std::to_string(n));
         const TMessage m = TMessage::Passage(TTerminal::Make_Session_Id(2), kCard, 1, "2024-03-05 09:00:0" + std::to_string(n));
-        auto f = std::async(std::launch::async, [&] { return t->Post(m, TForm::Url_Block); });
-        // a generous bound: the station answers in milliseconds
-        ASSERT_TRUE(waitFor([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
-        EXPECT_NE(f.get().Text.find("{"), std::string::npos);
+        answer = std::async(std::launch::async, [&t, m] { return t->Post(m, TForm::Url_Block); });
+        ASSERT_TRUE(waitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_NE(answer.get().Text.find("{"), std::string::npos);
     }
-    dripping = false;
+    // every answer came while the slow sockets were held open and unanswered
+    for (size_t i = 0; i < slow.size(); ++i)
+        EXPECT_TRUE(slow[i]->Still_Held()) << "slow socket " << i;
+    drip.request_stop();
     drip.join();
     // the count is posted to the main thread after the reply
     EXPECT_TRUE(waitFor([&] { return A->Stored_Log_Count == 5; }));
+}
+
+TEST_P(WebProcessTest, TwentySlowSocketsDoNotHoldATerminalBack)
+{
+    Expect_Answered_Beside_Slow_Sockets(5);
+}
+
+// With many terminals, what the others' addresses may hold together is more than two
+// connections a terminal: it must still leave room for this one's.
+TEST_P(WebProcessTest, SlowSocketsOfEveryOtherTerminalLeaveRoomForThisOne)
+{
+    Expect_Answered_Beside_Slow_Sockets(11);
 }
 
 PORTAVO_DB_TEST_SUITE(WebProcessTest);
@@ -827,12 +867,12 @@ TEST(WebServer, ConnectAndDisconnectReachTheirEvents)
         std::lock_guard l(lock);
         return events.size();
     };
-    EXPECT_TRUE(waitFor([&] { return count() == 2; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return count() == 2; }));
     // an address that is not known never connects
     server.Set_Known_Peers(std::vector<uint32_t>{0x7F000002});
     TRawSocket stranger(server.Port(), "127.0.0.9");
     bool closed = false;
-    stranger.Read_To_End(10, &closed);
+    stranger.Read_To_End(kBoundMs / 1000, &closed);
     EXPECT_TRUE(closed);
     server.Stop();
     std::lock_guard l(lock);
