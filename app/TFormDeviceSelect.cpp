@@ -251,15 +251,27 @@ void TFormDeviceSelect::Grid_DeviceListSelectRow(int Row)
     Fill_Readers(d, d && d->Code == FPre_Device_Code ? FPre_Reader_Num : 0);
 }
 
-void TFormDeviceSelect::Grid_ReadersChanged(int Row, const QString& Value)
+void TFormDeviceSelect::Grid_ReadersChanged(int Row, QString& Value)
 {
-    Reader_Names_Changed = true;
     TDevice* d = Current_Device();
     auto* reader = Row >= Grid_Readers->FirstDataRow() ? Grid_Readers->RowObjectAs<TPDeviceLib::TReader>(Row) : nullptr;
     if (!d || !reader)
         return;
+    const QString old = reader->Name();
     reader->Set_Reader_Name(Value);
-    FMain.Devices().Save_Device(*d);
+    bool stored = false;
+    try {
+        stored = FMain.Devices().Save_Device(*d);
+    } catch (const std::exception&) {
+    }
+    if (stored) {
+        Reader_Names_Changed = true;
+        return;
+    }
+    // the rename is stored at once, with no later save to retry it: show the stored name
+    reader->Set_Reader_Name(old);
+    Value = old;
+    tarnMesaj::Kaydedilemedi(this);
 }
 
 void TFormDeviceSelect::Btn_OkClick()

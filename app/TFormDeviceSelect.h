@@ -77,7 +77,7 @@ private:
     void Fill_Readers(TDevice* Device, int32_t Exempt);
     void Set_Grid_Events(bool Attach);
     void Grid_DeviceListSelectRow(int Row);
-    void Grid_ReadersChanged(int Row, const QString& Value);
+    void Grid_ReadersChanged(int Row, QString& Value);
     void Focus_Device_Grid();
     TDevice* Current_Device() const;
     TPDeviceLib::TReader* Current_Reader() const;

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -255,6 +256,16 @@ void TFormPersons::Build()
     // A vehicle is edited in its dialog only: a cell editor opened by the click before the
     // double click would write its old text back over the row shown after the dialog.
     Grid_Araclar->SetGridEditing(false);
+    // a card number has up to 10 digits: its column never fits below ten of the widest digit
+    {
+        const auto& card_col = Grid_Araclar->GridColumns()[2].Properties.VisualProperties;
+        const QFontMetrics fm(card_col.Font().ToQFont());
+        QChar widest = u'0';
+        for (char16_t d = u'1'; d <= u'9'; ++d)
+            if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widest))
+                widest = QChar(d);
+        Grid_Araclar->Set_Least_Width(2, fm.horizontalAdvance(QString(10, widest)) + card_col.MarginX + 4);
+    }
     TPageParts::Keep_Captions_Whole(Grid_Araclar);
     carList->addWidget(Grid_Araclar, 1);
     carRow->addLayout(carList, 1);

@@ -671,6 +671,8 @@ void TTarnGrid::Fit_Captions()
         if (c < captions.size())
             for (const QString& line : captions[c].split(u'|'))
                 need[size_t(c)] = std::max(need[size_t(c)], fm.horizontalAdvance(line) + 10);
+        if (size_t(c) < FLeast_Widths.size())
+            need[size_t(c)] = std::max(need[size_t(c)], FLeast_Widths[size_t(c)]);
         // the widths the columns were made with, so repeated fitting never drifts
         const int made = size_t(c) < FMade_Widths.size() ? FMade_Widths[size_t(c)] : 0;
         share[size_t(c)] = std::max(1, made > 0 ? made : ColWidths(c));
@@ -722,6 +724,15 @@ void TTarnGrid::Fit_Captions()
         SetColWidths(c, w);
     }
     EndUpdate(false);
+}
+
+void TTarnGrid::Set_Least_Width(int ACol, int Width)
+{
+    if (ACol < 0)
+        return;
+    if (FLeast_Widths.size() <= size_t(ACol))
+        FLeast_Widths.resize(size_t(ACol) + 1, 0);
+    FLeast_Widths[size_t(ACol)] = Width;
 }
 
 void TTarnGrid::SetColRow(int ACol, int ARow)

@@ -327,6 +327,9 @@ public:
     // made with, but never below what their caption lines need (a caption splits at "|"):
     // the others give up the room; the grid scrolls sideways only when none has any left.
     void Fit_Captions();
+    // A column's least width for Fit_Captions besides its caption's, for data that must
+    // show whole (0: the caption alone).
+    void Set_Least_Width(int ACol, int Width);
     void SetColRow(int ACol, int ARow);
     void Set_Editable(bool AEditable, int ACol);
     bool Editable() const;
@@ -500,6 +503,7 @@ private:
     bool FEditEnable = true;
     // The widths AddCol made the columns with: the shares Fit_Captions spreads.
     std::vector<int> FMade_Widths;
+    std::vector<int> FLeast_Widths;
     bool FInEditMode = false;
     TCell FEditCell;
     bool FWordWrap = true;

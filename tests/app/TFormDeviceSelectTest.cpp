@@ -1,3 +1,4 @@
+#include "app/TAppExceptions.h"
 #include "app/TFormDeviceSelect.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnPopupControl.h"
@@ -13,6 +14,7 @@
 #include "tests/support/TTestWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -309,6 +311,46 @@ TEST_P(TFormDeviceSelectTest, RenamedReaderIsStoredAtOnceWhateverTheAnswer)
     // at the next showing the list has the stored name
     Picker->Prepare_Readers(0, 0);
     EXPECT_EQ(Picker->Grid_Readers->Cells(1, 1), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+}
+
+// Another writer holds the devices past the wait: the rename is told as not stored, once,
+// and the reader keeps its stored name in the cell and in memory; once free it is stored.
+TEST_P(TFormDeviceSelectTest, ARenameHeldOffByAnotherWriterIsToldOnceAndShowsTheStoredName)
+{
+    const auto in_memory = [this] {
+        return MainClass->Devices().Find_Device(B)->Device_Info.Panel_Info.Readers.Reader(2)->Name();
+    };
+    const int answer = Run(0, 0, [&](TFormDeviceSelect& F) {
+        ASSERT_EQ(Current_Reader(F.Grid_Readers), 2);
+        {
+            const THeld_Write_Lock held(DB(), MainClass->Database(), {"Devices"});
+            Start_Rename("Yan Kapı");
+            Key(Qt::Key_Return);
+            TTestWindow::SavePng(&F, "device_select_not_saved");
+        }
+        EXPECT_FALSE(F.Grid_Readers->CellEditing());
+        ASSERT_EQ(Sink.Messages.size(), 1u);
+        EXPECT_EQ(Sink.Messages[0].Text, "Değişiklikler kaydedilemedi!");
+        EXPECT_EQ(Sink.Messages[0].Caption, "Uyarı");
+        EXPECT_EQ(F.Grid_Readers->Cells(1, 1), "Bina B-2");
+        EXPECT_EQ(in_memory(), "Bina B-2");
+        EXPECT_EQ(Stored_Name(B, 2), "Bina B-2");
+        EXPECT_FALSE(F.Reader_Names_Changed) << "the doors keep the names they show";
+        QFile log(TAppExceptions::LogFileName());
+        if (log.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(log.readAll().contains("unhandled"));
+        }
+
+        Start_Rename("Yan Kapı");
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Sink.Messages.size(), 1u);
+        EXPECT_EQ(F.Grid_Readers->Cells(1, 1), "Yan Kapı");
+        EXPECT_EQ(in_memory(), "Yan Kapı");
+        EXPECT_EQ(Stored_Name(B, 2), "Yan Kapı");
+        Click(F.Btn_Cancel);
+    });
+    EXPECT_EQ(answer, QDialog::Rejected);
+    EXPECT_TRUE(Picker->Reader_Names_Changed);
 }
 
 TEST_P(TFormDeviceSelectTest, ClosingWhileANameIsEditedOnlyEndsTheEditing)

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -749,6 +750,14 @@ TEST_P(TFormPersonsDetailsTest, VehiclesAreListedAddedUpToFiveAndDeleted)
     EXPECT_EQ(Row(g, first),
               QStringList({"34 SRV 1", QString::number(Card_Car), "Ali Veli", "", "", "", "Benzin", ""}));
     EXPECT_EQ(Row(g, first + 1)[3], "1");
+    // every caption, set in by its margin, ends within its column; a 10-digit card shows whole
+    const QFontMetrics top(g->GridCaptions().RowCaptions().Font().ToQFont());
+    for (int c = g->FirstDataCol(); c < g->ColCount(); ++c) {
+        const QString title = g->GridCaptions().RowCaptions().Captions().value(c);
+        EXPECT_LE(top.horizontalAdvance(title) + g->GridCaptions().RowCaptions().Margins().Left(), g->ColWidths(c))
+            << title.toStdString();
+    }
+    EXPECT_EQ(g->Shown_Text(g->FirstDataCol() + 1, first).toStdString(), QString::number(Card_Car).toStdString());
 
     // fuel texts, and an empty cell for anything outside them
     const std::pair<int, QString> fuels[] = {{0, ""},      {1, "Benzin"}, {2, "Motorin"},  {3, "LPG"},  {4, "Bio"},
