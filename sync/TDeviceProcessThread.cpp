@@ -44,6 +44,16 @@ void Take_Stored(TDevice& Copy, const TDevice& Stored)
     Copy.Description = description;
 }
 
+// Whether a command is a log reading (command 1 that reads logs).
+bool Reads_Logs(const TDeviceThread::TDeviceCommandInfo* Command)
+{
+    if (!Command || Command->Code != 1)
+        return false;
+    TSynchronizeCommand c;
+    c.Decode(Command->Data);
+    return c.Read_Logs;
+}
+
 // The wait after Failures failures in a row: the period, doubled for each, up to
 // Max_Poll_Backoff (never below the period).
 std::chrono::milliseconds Backoff(std::chrono::milliseconds Period, int Failures)
@@ -127,7 +137,7 @@ struct TDeviceProcessList::TShared
 
     // Main thread, as a command of the run has ended (its copy assigned back): settings
     // held for its device go in before its next command copies it.
-    void Take_Settings(const TDevice* Device)
+    void Take_Settings(const TDevice* Device, const TDeviceThread::TDeviceCommandInfo* Command)
     {
         if (!Device)
             return;
@@ -135,6 +145,12 @@ struct TDeviceProcessList::TShared
         for (int i = 0; i < Devices.Count(); ++i)
             if (Devices[i] == Device) {
                 TPace& pace = Paces[size_t(i)];
+                // A log reading stores what it owes the panel before each batch and clears
+                // it with the batch: a row read meanwhile holds that passing count, which
+                // taken back would hand the stored batch out again. What the reading
+                // ended with stands.
+                if (pace.Settings && Reads_Logs(Command))
+                    pace.Settings->Log_Rollback_Count = Device->Log_Rollback_Count;
                 if (pace.Settings && !Running(i)) {
                     Take_Stored(*Devices[i], *pace.Settings);
                     pace.Settings.reset();
@@ -203,7 +219,7 @@ TDeviceProcessList::TDeviceProcessList(TDeviceThreads& Threads, int MaxWorkers, 
     auto after = [shared = FShared](TDeviceThread* Sender, TDevice* Device, int64_t Key,
                                     TDeviceThread::TDeviceCommandInfo* Command, bool Idle, bool& Stop) {
         shared->Note_Write(Device, Command);
-        shared->Take_Settings(Device);
+        shared->Take_Settings(Device, Command);
         TDeviceThread::TAfterEvent handler;
         {
             std::lock_guard lock(shared->Mutex);

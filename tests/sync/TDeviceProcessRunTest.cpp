@@ -115,6 +115,14 @@ protected:
         Monitor.Stop();
         return Eventually([&] { return !Monitor.Is_Active(); });
     }
+    // Requests of that command the panel has taken.
+    static int Asked(const PanelSim& Panel, uint8_t Command)
+    {
+        int n = 0;
+        for (const PanelSimRequest& r : Panel.Requests())
+            n += r.Command == Command ? 1 : 0;
+        return n;
+    }
     static bool Delivered(const std::map<int64_t, int>& Cards, const std::set<int64_t>& Injected)
     {
         for (int64_t k : Injected)
@@ -387,12 +395,7 @@ TEST_P(TDeviceProcessRunTest, AWriteThePanelRefusesIsRetriedAtItsPollPaceUntilTa
     PanelSim& refusing = *Sims[1];
     refusing.SetRefuseUserWrites(true);
     const int64_t code = Run_Devices[1]->Code;
-    const auto user_writes = [&refusing] {
-        int n = 0;
-        for (const PanelSimRequest& r : refusing.Requests())
-            n += r.Command == PanelProtocol::Cmd_Write_Users ? 1 : 0;
-        return n;
-    };
+    const auto user_writes = [&refusing] { return Asked(refusing, PanelProtocol::Cmd_Write_Users); };
 
     std::map<int64_t, int> cards; // card -> deliveries
     const std::unique_ptr<TDBMonitoring> monitor = Counting_Monitor(cards);
@@ -623,12 +626,7 @@ TEST_P(TDeviceProcessRunTest, APanelWhoseCountNeverFallsIsReadOnceAPollAndStopEn
         ASSERT_TRUE(Eventually([&] { return polls[stuck] >= kPolls && Scalar(honest) == injected; }));
 
         // a write owed to it goes out at its next pass, between two polls
-        const auto asked = [&](uint8_t Command) {
-            int n = 0;
-            for (const PanelSimRequest& r : panel.Requests())
-                n += r.Command == Command ? 1 : 0;
-            return n;
-        };
+        const auto asked = [&](uint8_t Command) { return Asked(panel, Command); };
         run->Add_Kinds_Device(false, false, {TDevice::dcSynchronize_Update}, stuck);
         EXPECT_TRUE(Eventually([&] { return asked(PanelProtocol::Cmd_Write_Date) >= 1 && written >= 1; }));
         const int polled = polls[stuck];
@@ -648,6 +646,111 @@ TEST_P(TDeviceProcessRunTest, APanelWhoseCountNeverFallsIsReadOnceAPollAndStopEn
         ASSERT_EQ(at_end.size(), Sims.size());
         for (size_t i = 0; i < Sims.size(); ++i)
             EXPECT_EQ(Sims[i]->RequestCount(), at_end[i]) << "asked after the run's end: panel " << i;
+    }
+}
+
+// The devices re-read from their rows and given to a running run, as the synchronisation
+// panel does when the devices page is left. A reading stores what it owes the panel before
+// each batch: a re-read while the first batch is on the line finds that passing count in
+// the row, and the run must not keep it once the batch is stored, or the next poll rolls
+// the panel back and the batch is handed out and counted twice. An operator's roll-back
+// count given between commands is performed once, its records counted as loaded again.
+TEST_P(TDeviceProcessRunTest, DevicesReReadDuringAReadingRollThePanelBackOnlyByTheOperatorsCount)
+{
+    constexpr int kBatch = 20;
+    struct TCase
+    {
+        const char* Name;
+        bool During_First_Batch; // re-read while the first batch's reply is held
+        int64_t Operator_Count;  // saved in the row and given between commands (0: none)
+        int Rollbacks, Batches;
+        int64_t Log_Count, Stored_Log_Count;
+    };
+    const TCase cases[] = {
+        {"re-read during the first batch", true, 0, 0, 1, kBatch, kBatch},
+        {"operator's count between commands", false, 5, 1, 2, kBatch + 5, 5},
+    };
+    uint64_t card = 3000;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const TCase& c = cases[k];
+        SCOPED_TRACE(c.Name);
+        PanelSim& panel = *Sims[k];
+        const int64_t code = Run_Devices[int(k)]->Code;
+        const auto reload = [&](TDeviceProcessThread& Run) {
+            TDeviceList rows;
+            Devices->Load_Devices(&rows, 0);
+            bool changed = false;
+            for (int i = 0; i < rows.Count(); ++i)
+                if (Run.Change_Device(*rows[i]) && rows[i]->Code == code)
+                    changed = true;
+            return changed;
+        };
+        const uint32_t seconds = uint32_t(TDefaultDateTime::ToIndex(tarnZaman::Now(), false, false, false));
+        for (int i = 0; i < kBatch; ++i)
+            panel.Stores().AddLog({card++, 0, 0, seconds, 0});
+        PanelSimFaults held;
+        held.Spoil = PanelSimFaults::Spoil_Held;
+        held.SpoilCommand = PanelProtocol::Cmd_Read_Logs_Limited;
+        panel.SetFaults(c.During_First_Batch ? held : PanelSimFaults{});
+
+        // readings of the panel since its batch was stored, and the counts the last one left
+        int after_batch = -1;
+        int64_t log_count = 0, stored_log_count = 0, owed = -1;
+        bool given = false, taken = false, finished = false;
+        QPointer<TDeviceProcessThread> run;
+        run = new TDeviceProcessThread(
+            true, 64, true, Run_Devices, {},
+            [&](TDeviceThread*, TDevice* Device, int64_t, TCommand* Command, bool, bool&) {
+                if (!Device || Device->Code != code || !Command || Command->Code != 1 || !Command->Ended())
+                    return;
+                TSynchronizeCommand w;
+                w.Decode(Command->Data);
+                if (!w.Read_Logs)
+                    return;
+                log_count = Device->Log_Count;
+                stored_log_count = Device->Stored_Log_Count;
+                owed = Device->Log_Rollback_Count;
+                after_batch += after_batch >= 0 || log_count > 0 ? 1 : 0;
+                if (c.Operator_Count > 0 && log_count > 0 && !given && run) {
+                    // the devices page saves the operator's count; the device is between commands
+                    given = true;
+                    TDevice edited;
+                    edited.Code = code;
+                    edited.Log_Rollback_Count = c.Operator_Count;
+                    EXPECT_TRUE(Devices->Save_Log_Rollback_Count(edited));
+                    taken = reload(*run) && Device->Log_Rollback_Count == c.Operator_Count;
+                }
+            },
+            [&](TDeviceProcessThread*, int64_t) { finished = true; }, &Registry);
+        run->Start();
+        bool on_line = true;
+        if (c.During_First_Batch) {
+            on_line = Eventually([&] { return Asked(panel, PanelProtocol::Cmd_Read_Logs_Limited) >= 1; });
+            if (on_line) {
+                EXPECT_EQ(Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(code)),
+                          kBatch)
+                    << "the batch on the line is owed";
+                EXPECT_TRUE(reload(*run)) << "the row differs from the run's device";
+            }
+            panel.ReleaseHeldReplies();
+        }
+        // three polls after the one that stored the batch
+        const bool polled = on_line && Eventually([&] { return after_batch >= 3; });
+        run->Stop();
+        ASSERT_TRUE(Eventually([&] { return finished && run.isNull(); }));
+        ASSERT_TRUE(on_line) << "the first batch was never asked for";
+        ASSERT_TRUE(polled) << after_batch;
+
+        EXPECT_EQ(given, c.Operator_Count > 0);
+        EXPECT_EQ(taken, c.Operator_Count > 0) << "taken at once between commands";
+        EXPECT_EQ(Asked(panel, PanelProtocol::Cmd_Log_Rollback), c.Rollbacks);
+        EXPECT_EQ(Asked(panel, PanelProtocol::Cmd_Read_Logs_Limited), c.Batches) << "the batch handed out once";
+        EXPECT_EQ(log_count, c.Log_Count);
+        EXPECT_EQ(stored_log_count, c.Stored_Log_Count);
+        EXPECT_EQ(owed, 0);
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Logs WHERE Code_Devices = %1").arg(code)), kBatch);
+        EXPECT_EQ(Scalar(QString("SELECT Log_Rollback_Count FROM Devices WHERE Code = %1").arg(code)), 0);
+        EXPECT_EQ(panel.Stores().WaitingLogs(), 0);
     }
 }
 
