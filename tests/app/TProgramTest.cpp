@@ -437,12 +437,16 @@ TEST_P(TProgramClose, TheLoopEndsWhenTheMainWindowClosesAndEverythingIsFreed)
     QPointer<TFormMain> seen;
     bool made = false;
     QStringList opened;
-    // once the window is up, the operator closes it; the bound only ends a loop that hangs
+    // Once the window is up and the splash gone, the operator closes it. The window is
+    // visible while its pages are still being put in, under the splash: a close then
+    // leaves the splash as the last window and the loop running. The bound only ends a
+    // loop that hangs, and fails the case.
     QTimer operatorHand;
     int ticks = 0;
+    bool bound = false;
     QObject::connect(&operatorHand, &QTimer::timeout, [&] {
         TFormMain* main = TProgram::FormMain();
-        if (main && main->isVisible() && !made) {
+        if (main && main->isVisible() && !TMainClass::Tools::Splash() && !made) {
             made = true;
             seen = main;
             for (TFormMain::TPageKind k : GetParam().Pages) {
@@ -460,11 +464,13 @@ TEST_P(TProgramClose, TheLoopEndsWhenTheMainWindowClosesAndEverythingIsFreed)
             }
             seen->close();
         } else if (++ticks > 6000) {
+            bound = true;
             QCoreApplication::quit();
         }
     });
     operatorHand.start(5);
     EXPECT_EQ(TProgram::Run(), 0);
+    EXPECT_FALSE(bound) << "the loop went on after the window closed";
     EXPECT_EQ(typed.Shown, QStringList({"admin"}));
     EXPECT_TRUE(made);
     EXPECT_EQ(opened.size(), qsizetype(GetParam().Pages.size())) << opened.join(", ").toStdString();
