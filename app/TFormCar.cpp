@@ -1,12 +1,12 @@
 #include "app/TFormCar.h"
 
-#include "app/TPageParts.h"
 #include "controls/TEdit.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
 #include "core/Exception.h"
 #include "core/TModalRunner.h"
 #include "core/TStringList.h"
+#include "core/tarnMesaj.h"
 #include "core/tarnStr.h"
 #include "model/TMainClass.h"
 
@@ -224,7 +224,7 @@ bool TFormCar::Arac_Duzenle(TMainClass& Main, QWidget* Owner, TPersonel* Group, 
         } catch (const std::exception&) {
         }
         if (!stored)
-            TPageParts::Warn_Not_Saved(Owner);
+            tarnMesaj::Kaydedilemedi(Owner);
     }
     if (Car)
         Car->Assign(*edited);

@@ -2,7 +2,6 @@
 
 #include "app/TFormDevicePassword.h"
 #include "app/TFormMain.h"
-#include "app/TPageParts.h"
 #include "controls/TFormBackupDelete.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TKeyFirstGrid.h"
@@ -12,6 +11,7 @@
 #include "core/TModalRunner.h"
 #include "core/TSearchFind.h"
 #include "core/tarnEkran.h"
+#include "core/tarnMesaj.h"
 #include "core/tarnStr.h"
 #include "core/tarnZaman.h"
 #include "model/TDevicesMan.h"
@@ -536,7 +536,7 @@ void TFormDevices::Not_Stored(TDevice& Device)
     Device.Changed = true;
     if (!FAction_Told) {
         FAction_Told = FActions > 0;
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
     }
 }
 

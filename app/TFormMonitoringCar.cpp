@@ -1,12 +1,12 @@
 #include "app/TFormMonitoringCar.h"
 
 #include "app/TFormPersons.h"
-#include "app/TPageParts.h"
 #include "app/TPassagePersonSaved.h"
 #include "controls/TEdit.h"
 #include "controls/TMyComboBox.h"
 #include "controls/TNumberEdit.h"
 #include "core/Exception.h"
+#include "core/tarnMesaj.h"
 #include "model/TMainClass.h"
 
 #include <QLabel>
@@ -90,7 +90,7 @@ void TFormMonitoringCar::Btn_OkClick()
     }
     // a vehicle that did not reach the table is not reported as stored: the dialog stays
     if (!stored) {
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
         return;
     }
     Passage_Person_Saved(FForm_Main, this);

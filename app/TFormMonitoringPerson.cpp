@@ -12,6 +12,7 @@
 #include "controls/TTarnGrid.h"
 #include "core/tarnEkran.h"
 #include "core/tarnMath.h"
+#include "core/tarnMesaj.h"
 #include "core/tarnStr.h"
 #include "model/TMainClass.h"
 
@@ -294,7 +295,7 @@ void TFormMonitoringPerson::Btn_OkClick()
     tarnEkran::Normal_Imlec();
     if (!saved) {
         // a failed store is no OK: the dialog stays with the typed values for another try
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
         return;
     }
     Passage_Person_Saved(FForm_Main, this);

@@ -1,11 +1,11 @@
 #include "app/TFormOzelGruplar.h"
 
-#include "app/TPageParts.h"
 #include "controls/TBaseMenuForm.h"
 #include "controls/TEdit.h"
 #include "controls/TTarnGrid.h"
 #include "core/Exception.h"
 #include "core/TModalRunner.h"
+#include "core/tarnMesaj.h"
 #include "core/tarnStr.h"
 #include "model/TMainClass.h"
 #include "platform/TMessageSink.h"
@@ -182,7 +182,7 @@ void TFormOzelGruplar::Grid_Grup_ListesiGridChangedApply(int Row)
     }
     // the name stays in its row and entry, stored again with its next edit
     if (!saved)
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
 }
 
 void TFormOzelGruplar::done(int Result)

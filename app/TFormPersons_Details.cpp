@@ -390,7 +390,7 @@ void TFormPersons::Save_If_Changed(TTreeNode* Node)
     if (Store(FMain, this, p))
         Btn_Save_Person->setEnabled(false);
     else
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
 }
 
 bool TFormPersons::Form_Ayrilabilir()
@@ -405,7 +405,7 @@ bool TFormPersons::Form_Ayrilabilir()
     if (saved)
         Btn_Save_Person->setEnabled(false);
     else
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
     if (warned)
         Edit_Kart_No->setFocus();
     return saved && !warned;
@@ -421,7 +421,7 @@ void TFormPersons::Btn_Save_PersonClick()
     const bool ok = Store(FMain, this, p);
     tarnEkran::Normal_Imlec();
     if (!ok) {
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
         return;
     }
     Btn_Save_Person->setEnabled(false);
@@ -532,7 +532,7 @@ void TFormPersons::Choose_Picture(bool Car)
             Show_Picture(Car ? Image_Arac_Resim : Image_Kisi_Resim, shown.Image());
     }
     if (!stored)
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
 }
 
 void TFormPersons::MenuItem_Kisi_Resmini_SilClick()
@@ -543,7 +543,7 @@ void TFormPersons::MenuItem_Kisi_Resmini_SilClick()
         return;
     // a picture still stored stays shown
     if (!Stored([&] { return FMain.Personeller().Delete_Person_Pictures(p->Code); })) {
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
         return;
     }
     Show_Node(t);
@@ -557,7 +557,7 @@ void TFormPersons::MenuItem_Arac_Resmini_SilClick()
     if (!Edit_Right() || !p || p->Group_Type != TPersoneller::gtVehicleGroup || !car)
         return;
     if (!Stored([&] { return FMain.Personeller().Clear_Car_Picture(car->Code); })) {
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
         return;
     }
     Show_Car_Picture(row);
@@ -607,7 +607,7 @@ void TFormPersons::Btn_Delete_CarClick()
         return;
     // a vehicle still stored stays listed
     if (!Stored([&] { return FMain.Personeller().Delete_Car(car); })) {
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
         return;
     }
     p->Cars.Delete(p->Cars.Find(car));

@@ -4,7 +4,6 @@
 #include "app/TFormPersons.h"
 
 #include "app/TFormMain.h"
-#include "app/TPageParts.h"
 #include "app/TPersonelEI.h"
 #include "controls/TBalloonHint.h"
 #include "controls/TDialogParts.h"
@@ -504,7 +503,7 @@ TPersonel* Add_Under(QWidget* Owner, TPersoneller& Persons, TPersonel* Parent, u
     }
     if (!saved) {
         Persons.Remove_Node(n, false);
-        TPageParts::Warn_Not_Saved(Owner);
+        tarnMesaj::Kaydedilemedi(Owner);
         return nullptr;
     }
     return n;
@@ -724,7 +723,7 @@ void TFormPersons::Tree_PersonsEdited(TTreeNode* Node, QString& Text)
         // the new name stays on the node, to be saved again
         if (Tree_Persons->Selected() == Node)
             Btn_Save_Person->setEnabled(true);
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
     }
 }
 
@@ -947,7 +946,7 @@ bool TFormPersons::Move_Person_Node(TTreeNode* Source, TTreeNode* Target)
     if (!ok) {
         // the tree shows what the database holds
         Load_Page();
-        TPageParts::Warn_Not_Saved(Tree_Persons);
+        tarnMesaj::Kaydedilemedi(Tree_Persons);
         return false;
     }
     if (TTreeNode* t = Node_Of(made))

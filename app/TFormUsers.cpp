@@ -1,10 +1,10 @@
 #include "app/TFormUsers.h"
 
-#include "app/TPageParts.h"
 #include "controls/TFormResourcesImage.h"
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
 #include "core/tarnEkran.h"
+#include "core/tarnMesaj.h"
 #include "core/tarnStr.h"
 #include "model/TModalRunner.h"
 #include "model/TPasswordRule.h"
@@ -445,7 +445,7 @@ bool TFormUsers::Save_If_Changed(int Row)
     }
     Btn_Save->setEnabled(!saved);
     if (u && !saved)
-        TPageParts::Warn_Not_Saved(this);
+        tarnMesaj::Kaydedilemedi(this);
     return saved;
 }
 
@@ -497,7 +497,7 @@ void TFormUsers::Btn_AddClick()
             // told below, and asked again as typed
         }
         if (!saved) {
-            TPageParts::Warn_Not_Saved(this);
+            tarnMesaj::Kaydedilemedi(this);
             continue;
         }
         TProgramUser* added = u.release();
@@ -551,7 +551,7 @@ void TFormUsers::Btn_DelClick()
     } catch (const std::exception&) {
         // still stored, so still listed
         if (!told)
-            TPageParts::Warn_Not_Saved(this);
+            tarnMesaj::Kaydedilemedi(this);
         return;
     }
     Grid_Users->DeleteRow(row, false);

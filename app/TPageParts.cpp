@@ -5,7 +5,6 @@
 #include "controls/TTarnPopupControl.h"
 #include "controls/TTarnSearchBox.h"
 #include "controls/TTarnTreeView.h"
-#include "core/tarnMesaj.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -152,9 +151,4 @@ void TPageParts::Make_Search_Popup(QWidget* Parent, TTarnSearchBox* Box, TTarnPo
     results->addWidget(Count);
     Popup->hide();
     Box->SetSearchDropDownMenu(Popup);
-}
-
-void TPageParts::Warn_Not_Saved(QWidget* Owner)
-{
-    tarnMesaj::Kaydedilemedi(Owner);
 }

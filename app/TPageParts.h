@@ -45,6 +45,4 @@ public:
     // padded to one width) over the count label.
     static void Make_Search_Popup(QWidget* Parent, TTarnSearchBox* Box, TTarnPopupControl*& Popup, QListWidget*& List,
                                   QLabel*& Count);
-    // The warning of a store that failed; what was typed stays for another try.
-    static void Warn_Not_Saved(QWidget* Owner);
 };

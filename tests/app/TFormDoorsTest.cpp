@@ -671,7 +671,6 @@ TEST_P(TFormDoorsTest, ADirectionHeldOffByAnotherWriterIsToldOnceAndShowsTheStor
     choose("Giriş");
     EXPECT_EQ(stored(), (QStringList{"1", "1"}));
     EXPECT_EQ(shown(), (QStringList{"1/7/Giriş", "1/87/Giriş"}));
-
 }
 
 TEST_P(TFormDoorsTest, WithoutTheDoorRightNothingChangesButCopy)

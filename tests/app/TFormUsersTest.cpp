@@ -1,7 +1,6 @@
 #include "app/TFormUsers.h"
 
 #include "app/TAppExceptions.h"
-
 #include "controls/TTarnGrid.h"
 #include "controls/TTarnTreeView.h"
 #include "model/TProgramUser.h"
@@ -11,8 +10,8 @@
 #include "tests/support/TTestWindow.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QCheckBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
